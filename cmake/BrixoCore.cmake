@@ -1,0 +1,25 @@
+# The core library: every source under core/ and cocoa/ (no Qt).
+file(GLOB_RECURSE BRIXO_CORE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/core/*.cc
+  ${PROJECT_SOURCE_DIR}/cocoa/*.cc)
+
+add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
+target_include_directories(brixo_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(brixo_core PRIVATE
+  BRIXO_DEFAULT_SERVICE_DOMAIN="${BRIXO_SERVICE_DOMAIN}"
+  BRIXO_DEFAULT_BOX_HOST="${BRIXO_BOX_HOST}"
+  BRIXO_DEFAULT_SUPPORT_EMAIL="${BRIXO_SUPPORT_EMAIL}")
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET gloox)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
+
+target_link_libraries(brixo_core PUBLIC
+  nlohmann_json::nlohmann_json
+  OpenSSL::Crypto OpenSSL::SSL
+  PkgConfig::GLOOX PkgConfig::CURL PkgConfig::SQLITE3 PkgConfig::TINYXML2
+  PkgConfig::ZLIB PkgConfig::AMRNB
+  Threads::Threads)

@@ -1,0 +1,122 @@
+#include "core/utils/json.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brixo::json {
+namespace {
+
+const Json& EmptyArray() {
+  static const Json empty = Json::array();
+  return empty;
+}
+
+const Json& EmptyObject() {
+  static const Json empty = Json::object();
+  return empty;
+}
+
+const Json& Null() {
+  static const Json null;
+  return null;
+}
+
+const Json& MemberOrNull(const Json& object, std::string_view key) {
+  const Json* member = Member(object, key);
+  return member != nullptr ? *member : Null();
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, Json* out, std::string* error) {
+  try {
+    *out = Json::parse(text.begin(), text.end());
+    return true;
+  } catch (const Json::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return false;
+  }
+}
+
+Json ParseOrNull(std::string_view text) {
+  Json value;
+  if (!Parse(text, &value)) return Json();
+  return value;
+}
+
+const Json* Member(const Json& value, std::string_view key) {
+  if (!value.is_object()) return nullptr;
+  const auto it = value.find(key);
+  return it == value.end() ? nullptr : &*it;
+}
+
+std::string AsText(const Json& value) {
+  const auto* text = value.get_ptr<const Json::string_t*>();
+  return text != nullptr ? *text : std::string();
+}
+
+int64_t AsInt64(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_integer:
+      return value.get<Json::number_integer_t>();
+    case Json::value_t::number_unsigned: {
+      const auto whole = value.get<Json::number_unsigned_t>();
+      return whole <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                 ? static_cast<int64_t>(whole)
+                 : 0;
+    }
+    case Json::value_t::number_float: {
+      constexpr double kTwoPow63 = 9223372036854775808.0;
+      const double cut = std::trunc(value.get<double>());
+      return cut >= -kTwoPow63 && cut < kTwoPow63 ? static_cast<int64_t>(cut) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int32_t AsInt32(const Json& value) { return static_cast<int32_t>(AsUInt32(value)); }
+
+uint32_t AsUInt32(const Json& value) { return static_cast<uint32_t>(AsInt64(value)); }
+
+double AsDouble(const Json& value) { return value.is_number() ? value.get<double>() : 0.0; }
+
+bool AsFlag(const Json& value) { return value.is_number() && value.get<double>() == 1.0; }
+
+bool AsBool(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+
+std::string Text(const Json& object, std::string_view key) {
+  return AsText(MemberOrNull(object, key));
+}
+
+int64_t Int64(const Json& object, std::string_view key) {
+  return AsInt64(MemberOrNull(object, key));
+}
+
+int32_t Int32(const Json& object, std::string_view key) {
+  return AsInt32(MemberOrNull(object, key));
+}
+
+uint32_t UInt32(const Json& object, std::string_view key) {
+  return AsUInt32(MemberOrNull(object, key));
+}
+
+double Double(const Json& object, std::string_view key) {
+  return AsDouble(MemberOrNull(object, key));
+}
+
+bool Flag(const Json& object, std::string_view key) { return AsFlag(MemberOrNull(object, key)); }
+
+bool Bool(const Json& object, std::string_view key) { return AsBool(MemberOrNull(object, key)); }
+
+const Json& Array(const Json& object, std::string_view key) {
+  const Json& member = MemberOrNull(object, key);
+  return member.is_array() ? member : EmptyArray();
+}
+
+const Json& Object(const Json& object, std::string_view key) {
+  const Json& member = MemberOrNull(object, key);
+  return member.is_object() ? member : EmptyObject();
+}
+
+}  // namespace brixo::json

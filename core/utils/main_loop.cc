@@ -1,0 +1,136 @@
+#include "core/utils/main_loop.h"
+
+#include <algorithm>
+
+#include "core/utils/check.h"
+
+namespace brixo {
+namespace {
+
+// Upper bound on one wait, so that a predicate changed by another thread
+// without posting anything is still seen promptly.
+constexpr std::chrono::milliseconds kMaxWait{5};
+
+}  // namespace
+
+MainLoop::MainLoop() : main_thread_(std::this_thread::get_id()) {}
+
+void MainLoop::Post(MainQueue::Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    ready_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+}
+
+void MainLoop::PostAfter(std::chrono::milliseconds delay, MainQueue::Task task) {
+  const auto due = std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0));
+  {
+    std::lock_guard lock(mutex_);
+    timers_.insert(Timer{due, next_sequence_++, std::move(task)});
+  }
+  wake_.notify_all();
+}
+
+bool MainLoop::IsMainThread() const { return main_thread_.load() == std::this_thread::get_id(); }
+
+bool MainLoop::BeginPumping() {
+  std::lock_guard lock(mutex_);
+  if (!BRIXO_CHECK(!pumping_)) return false;
+  pumping_ = true;
+  main_thread_ = std::this_thread::get_id();
+  return true;
+}
+
+void MainLoop::EndPumping() {
+  std::lock_guard lock(mutex_);
+  pumping_ = false;
+}
+
+void MainLoop::MoveDueTimers(SteadyTime now) {
+  while (!timers_.empty() && timers_.begin()->due <= now) {
+    auto node = timers_.extract(timers_.begin());
+    ready_.push_back(std::move(node.value().task));
+  }
+}
+
+bool MainLoop::RunOneReadyTask() {
+  MainQueue::Task task;
+  {
+    std::lock_guard lock(mutex_);
+    MoveDueTimers(std::chrono::steady_clock::now());
+    if (ready_.empty()) return false;
+    task = std::move(ready_.front());
+    ready_.pop_front();
+  }
+  if (task) task();
+  return true;
+}
+
+void MainLoop::WaitForWork(SteadyTime until) {
+  std::unique_lock lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  auto wake_at = std::min(until, now + kMaxWait);
+  if (!timers_.empty()) wake_at = std::min(wake_at, timers_.begin()->due);
+  wake_.wait_until(lock, wake_at, [this] { return !ready_.empty() || quit_; });
+}
+
+namespace {
+
+class PumpGuard {
+ public:
+  explicit PumpGuard(std::function<void()> end) : end_(std::move(end)) {}
+  ~PumpGuard() { end_(); }
+  PumpGuard(const PumpGuard&) = delete;
+  PumpGuard& operator=(const PumpGuard&) = delete;
+
+ private:
+  std::function<void()> end_;
+};
+
+}  // namespace
+
+void MainLoop::Run() {
+  if (!BeginPumping()) return;
+  const PumpGuard guard([this] {
+    EndPumping();
+    std::lock_guard lock(mutex_);
+    quit_ = false;
+  });
+  while (true) {
+    {
+      std::lock_guard lock(mutex_);
+      if (quit_) return;
+    }
+    if (!RunOneReadyTask()) WaitForWork(SteadyTime::max());
+  }
+}
+
+void MainLoop::Quit() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool MainLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  if (!BeginPumping()) return false;
+  const PumpGuard guard([this] { EndPumping(); });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (RunOneReadyTask()) continue;
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    WaitForWork(deadline);
+  }
+  return true;
+}
+
+void MainLoop::RunUntilIdle() {
+  if (!BeginPumping()) return;
+  const PumpGuard guard([this] { EndPumping(); });
+  while (RunOneReadyTask()) {
+  }
+}
+
+}  // namespace brixo

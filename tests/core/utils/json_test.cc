@@ -1,0 +1,74 @@
+#include "core/utils/json.h"
+
+#include <gtest/gtest.h>
+
+namespace brixo::json {
+namespace {
+
+Json Parsed(const char* text) {
+  Json value;
+  EXPECT_TRUE(Parse(text, &value)) << text;
+  return value;
+}
+
+TEST(JsonReaderTest, IntegersAreCutTowardZeroAndNarrowedModulo) {
+  const Json object = Parsed(
+      R"({"up": 5.7, "down": -5.7, "minus": -1, "big": 4294967301, "huge": 1e30,
+          "unsigned": 18446744073709551615, "text": "12", "null": null})");
+  EXPECT_EQ(Int64(object, "up"), 5);
+  EXPECT_EQ(Int64(object, "down"), -5);
+  EXPECT_EQ(UInt32(object, "minus"), 4294967295u);
+  EXPECT_EQ(Int32(object, "minus"), -1);
+  EXPECT_EQ(Int32(object, "big"), 5);
+  EXPECT_EQ(Int64(object, "huge"), 0);
+  EXPECT_EQ(Int64(object, "unsigned"), 0);
+  EXPECT_EQ(Int64(object, "text"), 0);
+  EXPECT_EQ(Int64(object, "null"), 0);
+  EXPECT_EQ(Int64(object, "absent"), 0);
+}
+
+TEST(JsonReaderTest, FlagIsTrueOnlyForTheNumberOne) {
+  const Json object =
+      Parsed(R"({"one": 1, "one_real": 1.0, "two": 2, "true": true, "text": "1", "half": 1.5})");
+  const std::pair<const char*, bool> cases[] = {
+      {"one", true},   {"one_real", true}, {"two", false},   {"true", false},
+      {"text", false}, {"half", false},    {"absent", false}};
+  for (const auto& [key, expected] : cases) EXPECT_EQ(Flag(object, key), expected) << key;
+  EXPECT_TRUE(Bool(object, "true"));
+  EXPECT_FALSE(Bool(object, "one"));
+}
+
+TEST(JsonReaderTest, TextOnlyFromAString) {
+  const Json object = Parsed(R"({"s": "x", "n": 5, "a": ["x"], "o": {"s": "y"}})");
+  EXPECT_EQ(Text(object, "s"), "x");
+  EXPECT_EQ(Text(object, "n"), "");
+  EXPECT_EQ(Text(object, "a"), "");
+  EXPECT_EQ(Text(json::Object(object, "o"), "s"), "y");
+  EXPECT_TRUE(Array(object, "o").empty());
+  EXPECT_EQ(Array(object, "a").size(), 1u);
+}
+
+TEST(JsonReaderTest, NonObjectTopLevelGivesEmpties) {
+  for (const char* text : {"[1, 2]", "\"uid\"", "5", "null", "true"}) {
+    const Json value = Parsed(text);
+    EXPECT_EQ(Text(value, "uid"), "") << text;
+    EXPECT_EQ(Int64(value, "uid"), 0) << text;
+    EXPECT_FALSE(Flag(value, "uid")) << text;
+    EXPECT_TRUE(Array(value, "uid").is_array()) << text;
+    EXPECT_EQ(Member(value, "uid"), nullptr) << text;
+  }
+}
+
+TEST(JsonReaderTest, BrokenTextIsAnErrorWithoutException) {
+  for (const char* text : {"", "{", "{\"a\": }", "[1, 2", "{} x", "{\"a\": \"\xff\"}", "nul"}) {
+    Json value = Json::object({{"kept", 1}});
+    std::string error;
+    EXPECT_FALSE(Parse(text, &value, &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_EQ(value, Json::object({{"kept", 1}})) << "left alone on failure";
+    EXPECT_TRUE(ParseOrNull(text).is_null()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace brixo::json

@@ -1,0 +1,37 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
+#include "support/test_environment.h"
+
+namespace {
+
+void PrepareEnvironment() {
+  const std::string& root = brixo::test::TempRoot();
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    const std::string folder = root + "/" + name;
+    std::filesystem::create_directories(folder);
+    setenv(name, folder.c_str(), 1);
+  }
+  setenv("LOCPATH", BRIXO_TEST_LOCPATH, 1);
+  brixo::ServiceConfig::Install(brixo::test::TestServiceConfig());
+  // The test body's thread is the main thread of the built-in loop.
+  brixo::MainQueue::RunUntilIdle();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  PrepareEnvironment();
+  testing::InitGoogleMock(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(brixo::test::TempRoot(), ignored);
+  return result;
+}
