@@ -1,0 +1,33 @@
+#include "core/chat/star.h"
+
+#include "core/utils/json_writer.h"
+
+namespace brixo {
+namespace {
+
+const char kJsonKeyId[] = "_id";
+const char kJsonKeyType[] = "type";
+const char kJsonKeyContent[] = "reference";
+
+}  // namespace
+
+bool Star::InitWithJsonOrDie(const std::string& json) {
+  Json object;
+  if (!ParseModelJson(json, "Star InitWithJson died with error ", &object)) return false;
+  id_ = json::Text(object, kJsonKeyId);
+  type_ = static_cast<Type>(json::Int32(object, kJsonKeyType));
+  const Json* reference = json::Member(object, kJsonKeyContent);
+  reference_ = json::Write(reference != nullptr ? *reference : Json());
+  return true;
+}
+
+std::string Star::ToJson() const { return "NOT SUPPORT YET"; }
+
+std::unique_ptr<Entity> Star::ToEntity() const {
+  if (type_ != kEntity) return nullptr;
+  auto entity = std::make_unique<Entity>();
+  if (!entity->InitWithJsonOrDie(reference_)) return nullptr;
+  return entity;
+}
+
+}  // namespace brixo

@@ -1,0 +1,27 @@
+#include "core/entity/comment.h"
+
+namespace brixo {
+namespace {
+
+const char kJsonKeyCreatedAt[] = "created_at";
+const char kJsonKeyCreator[] = "created_by";
+const char kJsonKeyContent[] = "content";
+const char kJsonKeyUid[] = "uid";
+
+}  // namespace
+
+Comment::Comment(const std::string& creator, int64_t created_at, const std::string& content)
+    : creator_(creator), created_at_(created_at), content_(content) {}
+
+bool Comment::InitWithJsonOrDie(const std::string& json) {
+  Json object;
+  if (!ParseModelJson(json, "Comment InitWithJson died with error ", &object)) return false;
+  creator_ = json::Text(json::Object(object, kJsonKeyCreator), kJsonKeyUid);
+  created_at_ = json::Int64(object, kJsonKeyCreatedAt);
+  content_ = json::Text(object, kJsonKeyContent);
+  return true;
+}
+
+std::string Comment::ToJson() const { return "NOT SUPPORTED YET"; }
+
+}  // namespace brixo

@@ -1,0 +1,47 @@
+#include "core/im/im.h"
+
+#include "core/utils/json_writer.h"
+
+namespace brixo {
+namespace {
+
+const char kJsonKeyIMId[] = "_id";
+const char kJsonKeyToUser[] = "to";
+const char kJsonKeyCreatedAt[] = "created_at";
+const char kJsonKeyCreator[] = "created_by";
+const char kJsonKeyStarred[] = "starred";
+const char kJsonKeyUid[] = "uid";
+
+}  // namespace
+
+IM::IM(const std::string& id, const std::string& from_uid, const std::string& to_uid,
+       const std::string& creator, int64_t created_at, bool starred)
+    : id_(id),
+      from_uid_(from_uid),
+      to_uid_(to_uid),
+      creator_(creator),
+      created_at_(created_at),
+      starred_(starred) {}
+
+bool IM::InitWithJsonOrDie(const std::string& json) {
+  Json object;
+  if (!ParseModelJson(json, "IM InitWithJson died with error ", &object)) return false;
+  id_ = json::Text(object, kJsonKeyIMId);
+  created_at_ = json::Int64(object, kJsonKeyCreatedAt);
+  creator_ = json::Text(object, kJsonKeyCreator);
+  to_uid_ = json::Text(json::Object(object, kJsonKeyToUser), kJsonKeyUid);
+  starred_ = json::Flag(object, kJsonKeyStarred);
+  // Always the signed-in user; empty while no session is current.
+  from_uid_.clear();
+  return true;
+}
+
+std::string IM::ToJson() const {
+  return json::Write(Json{{kJsonKeyIMId, id_},
+                          {kJsonKeyCreator, creator_},
+                          {kJsonKeyCreatedAt, std::to_string(created_at_)},
+                          {kJsonKeyStarred, starred_ ? "1" : "0"},
+                          {kJsonKeyToUser, Json{{kJsonKeyUid, to_uid_}}}});
+}
+
+}  // namespace brixo

@@ -1,0 +1,41 @@
+#include "core/service/service.h"
+
+#include <cstdio>
+
+#include "core/utils/log.h"
+
+namespace brixo {
+namespace {
+
+const char kJsonKeyServiceId[] = "service_id";
+// Wins over "service_id" when it is a non-empty text.
+const char kJsonKeyOverrideServiceId[] = "addition_id";
+const char kJsonKeyDisplayName[] = "display_name";
+const char kJsonKeyAvatarUrl[] = "avatar";
+const char kJsonKeyType[] = "type";
+
+}  // namespace
+
+Service::Service(const std::string& id, const std::string& avatar, const std::string& display_name)
+    : id_(id), avatar_(avatar), display_name_(display_name) {}
+
+bool Service::InitWithJsonOrDie(const std::string& json) {
+  Json object;
+  std::string error;
+  if (!json::Parse(json, &object, &error)) {
+    log_error("Service InitWithJson died with error %s", error.c_str());
+    std::printf("Service InitWithJson died with error%s\n", error.c_str());
+    std::fflush(stdout);
+    return false;
+  }
+  id_ = json::Text(object, kJsonKeyOverrideServiceId);
+  if (id_.empty()) id_ = json::Text(object, kJsonKeyServiceId);
+  display_name_ = json::Text(object, kJsonKeyDisplayName);
+  avatar_ = json::Text(object, kJsonKeyAvatarUrl);
+  type_ = json::Int32(object, kJsonKeyType);
+  return true;
+}
+
+std::string Service::ToJson() const { return "Unsupported yet"; }
+
+}  // namespace brixo

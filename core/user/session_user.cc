@@ -1,0 +1,24 @@
+#include "core/user/session_user.h"
+
+namespace brixo {
+namespace {
+
+const char kJsonKeyUid[] = "uid";
+const char kJsonKeyPhone[] = "phone";
+const char kJsonKeyActive[] = "active";
+
+}  // namespace
+
+SessionUser::SessionUser(const std::string& uid, const std::string& phone, bool active)
+    : uid_(uid), phone_(phone), active_(active) {}
+
+bool SessionUser::InitWithJsonOrDie(const std::string& json) {
+  Json object;
+  if (!ParseModelJson(json, "SessionUser InitWithJson died with error ", &object)) return false;
+  uid_ = json::Text(object, kJsonKeyUid);
+  phone_ = json::Text(object, kJsonKeyPhone);
+  active_ = json::Flag(object, kJsonKeyActive);
+  return true;
+}
+
+}  // namespace brixo

@@ -1,0 +1,33 @@
+#ifndef BRIXO_TESTS_SUPPORT_LOG_CAPTURE_H_
+#define BRIXO_TESTS_SUPPORT_LOG_CAPTURE_H_
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/utils/log.h"
+
+namespace brixo::test {
+
+// Collects the core's log lines while it lives, then restores the old sink.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::pair<LogLevel, std::string>> lines() const;
+  // True when exactly one line was written, at error level, starting with `prefix`.
+  bool OneErrorStartingWith(const std::string& prefix) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<LogLevel, std::string>> lines_;
+  LogSink previous_;
+};
+
+}  // namespace brixo::test
+
+#endif  // BRIXO_TESTS_SUPPORT_LOG_CAPTURE_H_
