@@ -24,7 +24,7 @@ const char* FlagText(bool flag) { return flag ? "1" : "0"; }
 
 Channel::Type TypeFromVisibility(const Json& object) {
   return json::Double(object, kJsonKeyIsPrivate) == 2.0 ? Channel::kPrivateGroup
-                                                         : Channel::kPublicChannel;
+                                                        : Channel::kPublicChannel;
 }
 
 std::vector<Member> MembersFrom(const Json& object) {

@@ -41,11 +41,11 @@ const char kJsonKeyUid[] = "uid";
 const char kDefaultSnippetType[] = "Snippet file";
 
 const std::pair<int32_t, const char*> kSnippetTypes[] = {
-    {3, "C, C++, C#"}, {4, "Clojure"},      {6, "CoffeeScript"}, {7, "Common Lisp"},
-    {8, "Common Lisp"}, {10, "Cython"},     {18, "Erlang"},      {20, "F#"},
-    {23, "Go"},         {26, "Haskell"},    {31, "Java"},        {33, "JavaScript"},
-    {37, "LESS"},       {40, "Markdown"},   {49, "Perl"},        {54, "Python"},
-    {59, "Ruby"},       {62, "Scala"},      {65, "Shell"},       {72, "SQL"},
+    {3, "C, C++, C#"},  {4, "Clojure"},   {6, "CoffeeScript"}, {7, "Common Lisp"},
+    {8, "Common Lisp"}, {10, "Cython"},   {18, "Erlang"},      {20, "F#"},
+    {23, "Go"},         {26, "Haskell"},  {31, "Java"},        {33, "JavaScript"},
+    {37, "LESS"},       {40, "Markdown"}, {49, "Perl"},        {54, "Python"},
+    {59, "Ruby"},       {62, "Scala"},    {65, "Shell"},       {72, "SQL"},
     {82, "VB.NET"},     {86, "XML/HTML"}};
 
 std::string TextOr(const Json& object, const char* key, const Json& fallback_object,

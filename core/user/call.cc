@@ -20,8 +20,8 @@ const char kJsonKeyLatestTime[] = "latest_time";
 }  // namespace
 
 Call::Call(const std::string& id, Type type, const std::vector<std::string>& uids,
-           const std::vector<std::string>& phone_numbers, bool latest_status,
-           int32_t unread_count, int64_t latest_time)
+           const std::vector<std::string>& phone_numbers, bool latest_status, int32_t unread_count,
+           int64_t latest_time)
     : id_(id),
       type_(type),
       uids_(uids),

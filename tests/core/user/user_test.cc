@@ -27,17 +27,16 @@ TEST(UserTest, ReadsEveryFieldByTheForgivingRules) {
        false},
       {"flag one", R"({"is_deleted": 1})", "", "", "", "", "", 0, 0, 0, true, false},
       {"not an object", R"(["uid", "u1"])", "", "", "", "", "", 0, 0, 0, false, false},
-      {"recorded admin", test::ReadFixture("user_admin.json"),
-       "5f1c0a7e9b2d4c3e8a6f1b2c3d4e5f60", "mira", "Mira Okafor",
-       "7c2e41d0-3a9b-4f5e-8d21-6b0c9e1f2a34.png", "mira@acme.example", User::kRoleAdmin,
-       User::kStatusBusy, User::kStateActive, false, false},
+      {"recorded admin", test::ReadFixture("user_admin.json"), "5f1c0a7e9b2d4c3e8a6f1b2c3d4e5f60",
+       "mira", "Mira Okafor", "7c2e41d0-3a9b-4f5e-8d21-6b0c9e1f2a34.png", "mira@acme.example",
+       User::kRoleAdmin, User::kStatusBusy, User::kStateActive, false, false},
       {"mistyped keys", test::ReadFixture("user_deleted_mistyped.json"),
        "0b9e2c11d4a84f6e9c7a5d3b1e2f4a68", "old.bot", "", "", "", 0, -1, 2, true, false},
   };
   for (const UserCase& c : cases) {
     SCOPED_TRACE(c.name);
-    User user("stale", "stale", "stale", "stale@x", "stale.png", User::kRoleBot,
-              User::kStateActive, true, "1", "2", "3", User::kStatusAway);
+    User user("stale", "stale", "stale", "stale@x", "stale.png", User::kRoleBot, User::kStateActive,
+              true, "1", "2", "3", User::kStatusAway);
     user.set_description("stale");
     ASSERT_TRUE(user.InitWithJsonOrDie(c.json));
     EXPECT_EQ(user.uid(), c.uid);
@@ -90,8 +89,8 @@ TEST(UserTest, ConstructorsCloneAndEquality) {
   EXPECT_EQ(short_form.role(), User::kRoleMember);
   EXPECT_EQ(short_form.status(), User::kStatusOffline);
 
-  User full("u1", "mira", "Other name", "o@x", "o.png", User::kRoleBot, User::State{0}, true,
-            "1", "t", "d", User::kStatusAway);
+  User full("u1", "mira", "Other name", "o@x", "o.png", User::kRoleBot, User::State{0}, true, "1",
+            "t", "d", User::kStatusAway);
   full.set_description("desc");
   EXPECT_TRUE(short_form.Equals(full));
   EXPECT_FALSE(short_form.Equals(User("u1", "mira2", "Mira", "", "", User::kStateActive, false)));
