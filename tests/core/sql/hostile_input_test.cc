@@ -20,14 +20,7 @@ const sql::Field kNoteFields[] = {
 };
 
 std::vector<std::string> TableNames(sqlite3* handle) {
-  const sql::FieldSet name_column(std::vector<sql::Field>{sql::Field("name", sql::kTypeText)});
-  sql::RecordSet names(handle, name_column);
-  names.query("select name from sqlite_master where type = 'table' order by name");
-  std::vector<std::string> result;
-  for (int i = 0; i < names.count(); ++i) {
-    result.push_back(names.getRecord(i)->getValue("name")->asString());
-  }
-  return result;
+  return ColumnTexts(handle, "select name from sqlite_master where type = 'table' order by name");
 }
 
 std::string ExceptionOf(const std::function<void()>& run) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sql/field.h"
+#include "core/sql/record_set.h"
 #include "core/sql/sql_database.h"
 #include "support/test_environment.h"
 
@@ -46,6 +47,17 @@ class TempDatabase {
   std::string path_;
   sql::Database database_;
 };
+
+// The first column of every row a query returns, as text.
+inline std::vector<std::string> ColumnTexts(sqlite3* handle, const std::string& query) {
+  const sql::FieldSet column(std::vector<sql::Field>{sql::Field("text", sql::kTypeText)});
+  sql::RecordSet rows(handle, column);
+  rows.query(query);
+  std::vector<std::string> texts;
+  for (int i = 0; i < rows.count(); ++i)
+    texts.push_back(rows.getRecord(i)->getValue(0)->asString());
+  return texts;
+}
 
 // The sample table most tests use.
 inline const sql::Field kSampleFields[] = {
