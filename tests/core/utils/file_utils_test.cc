@@ -11,6 +11,7 @@
 
 #include "core/utils/check.h"
 #include "core/utils/log.h"
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 namespace brixo::test {
@@ -30,17 +31,7 @@ mode_t ModeOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-class LogCapture {
- public:
-  LogCapture()
-      : previous_(
-            SetLogSink([this](LogLevel, const std::string& line) { lines.push_back(line); })) {}
-  ~LogCapture() { SetLogSink(previous_); }
-  std::vector<std::string> lines;
-
- private:
-  LogSink previous_;
-};
+using LogLines = std::vector<std::pair<LogLevel, std::string>>;
 
 // A folder with a file, an empty folder, a filled folder, a link to a file
 // outside and the accounts database.
@@ -65,10 +56,9 @@ TEST(FileUtilsTest, RemoveAllTakesFilesAndFoldersButNoLinks) {
   ASSERT_TRUE(Files().RemoveAllFilesInDirectory(folder));
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"link"});
   EXPECT_TRUE(fs::is_symlink(folder + "link"));
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0],
-            "FileUtils::RemoveAllFilesInDirectory will not delete such type of file, name is link, "
-            "type is 10");
+  EXPECT_EQ(log.lines(), (LogLines{{LogLevel::kWarning,
+                                    "FileUtils::RemoveAllFilesInDirectory will not delete such "
+                                    "type of file, name is link, type is 10"}}));
 
   const std::string kept = FilledFolder(outside);
   ASSERT_TRUE(Files().RemoveAllFilesInDirectory(kept, {"Accounts.db", "filled"}));
@@ -98,8 +88,8 @@ TEST(FileUtilsTest, PathsWithoutTrailingSlashAreRefused) {
   EXPECT_FALSE(Files().RemoveAllFilesInDirectory(folder));
   EXPECT_FALSE(Files().RemoveAllFilesInDirectory(folder, {"x"}));
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"file"});
-  ASSERT_EQ(log.lines.size(), 3u);
-  EXPECT_EQ(log.lines[0], "Fail to remove directory, path must termniate with '/': " + folder);
+  const std::string refusal = "Fail to remove directory, path must termniate with '/': " + folder;
+  EXPECT_EQ(log.lines(), LogLines(3, {LogLevel::kError, refusal}));
   EXPECT_FALSE(Files().RemoveDirectory(""));
   EXPECT_FALSE(Files().RemoveAllFilesInDirectory(folder + "/missing/"));
 }
@@ -190,8 +180,9 @@ TEST(FileUtilsTest, CreateFolderOverAFileFailsAndSaysWhy) {
   LogCapture log;
   EXPECT_FALSE(Files().CreateFolderAtPath((base + "/file/sub").c_str()));
   EXPECT_FALSE(Files().CreateFolderAtPath((base + "/file").c_str()));
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0], "Cannot create directory " + base + "/file/sub: Not a directory");
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0], std::make_pair(LogLevel::kError, "Cannot create directory " + base +
+                                                                 "/file/sub: Not a directory"));
   EXPECT_FALSE(Files().CreateDirectory(base + "/file/sub"));
 }
 
