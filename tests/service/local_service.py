@@ -305,9 +305,7 @@ class XmppConnection:
     async def run(self):
         self.state("open")
         try:
-            if self.service.accept["xmpp"] == "stall":
-                self.state("stalled")
-                await self.reader.read()
+            if await self.service.stalled("xmpp", self):
                 return
             while not self.closed:
                 data = await self.reader.read(65536)
@@ -582,9 +580,7 @@ class HttpsConnection:
     async def run(self):
         self.state("open")
         try:
-            if self.service.accept["https"] == "stall":
-                self.state("stalled")
-                await self.reader.read()
+            if await self.service.stalled("https", self):
                 return
             await self.writer.start_tls(self.service.tls_context)
             self.state("tls")
@@ -702,6 +698,15 @@ class Service:
 
     async def on_https(self, reader, writer):
         await HttpsConnection(self, next(self.conn_ids), reader, writer).run()
+
+    async def stalled(self, port_name, connection):
+        """True when the port stalls: the connection stays silent until the
+        peer leaves."""
+        if self.accept[port_name] != "stall":
+            return False
+        connection.state("stalled")
+        await connection.reader.read()
+        return True
 
     async def set_accept(self, port_name, mode):
         self.accept[port_name] = mode

@@ -6,7 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "support/bare_xmpp_client.h"
@@ -39,8 +40,8 @@ class RawSocket {
   bool ReadUntil(const std::string& text, milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (received_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd fd{fd_, POLLIN, 0};
       if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
       char buffer[4096];
@@ -61,6 +62,21 @@ class RawSocket {
 const char kStreamHeader[] =
     "<?xml version='1.0'?><stream:stream to='brixo.test' xmlns='jabber:client' "
     "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>";
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "srv" and a number.
+bool IsServerId(const std::string& id) { return id.starts_with("srv") && AllDigits(id.substr(3)); }
+
+// Seconds with three decimals.
+bool IsTimestamp(const std::string& text) {
+  const size_t dot = text.find('.');
+  return dot == 10 && AllDigits(text.substr(0, dot)) && text.size() == dot + 4 &&
+         AllDigits(text.substr(dot + 1));
+}
 
 std::string Child(const gloox::Tag& tag, const std::string& name) {
   const gloox::Tag* child = tag.findChild(name);
@@ -110,10 +126,15 @@ TEST(XmppSignInTest, RefusedSignInsEndWithTheMatchingReason) {
        gloox::ConnTlsFailed},
       {"wrong token", TestService::Certificate::kServer, nullptr, "xmpp-u2",
        gloox::ConnAuthenticationFailed},
-      {"no STARTTLS", TestService::Certificate::kServer, {{"op", "set"}, {"starttls", "off"}},
-       "xmpp-u1", gloox::ConnTlsNotAvailable},
-      {"refused", TestService::Certificate::kServer,
-       {{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}}, "xmpp-u1",
+      {"no STARTTLS",
+       TestService::Certificate::kServer,
+       {{"op", "set"}, {"starttls", "off"}},
+       "xmpp-u1",
+       gloox::ConnTlsNotAvailable},
+      {"refused",
+       TestService::Certificate::kServer,
+       {{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}},
+       "xmpp-u1",
        gloox::ConnConnectionRefused},
   };
   for (const SignInFailure& failure : cases) {
@@ -145,11 +166,23 @@ TEST_F(XmppServiceTest, RoutesMessagesByTypeAndMembership) {
     std::string from;  // empty: an error goes back to the sender only
   };
   const Case cases[] = {
-      {"groupchat", a1.get(), "groupchat", "c1@channel.brixo.test", {a1.get(), a2.get(), b.get()},
+      {"groupchat",
+       a1.get(),
+       "groupchat",
+       "c1@channel.brixo.test",
+       {a1.get(), a2.get(), b.get()},
        "c1@channel.brixo.test/u1"},
-      {"chat", a1.get(), "chat", "u2@brixo.test", {a1.get(), a2.get(), b.get()},
+      {"chat",
+       a1.get(),
+       "chat",
+       "u2@brixo.test",
+       {a1.get(), a2.get(), b.get()},
        "u1@brixo.test/desk"},
-      {"chat back", b.get(), "chat", "u1@brixo.test", {a1.get(), a2.get(), b.get()},
+      {"chat back",
+       b.get(),
+       "chat",
+       "u1@brixo.test",
+       {a1.get(), a2.get(), b.get()},
        "u2@brixo.test/desk"},
       {"non-member", c.get(), "groupchat", "c1@channel.brixo.test", {c.get()}, ""},
       {"unknown user", a2.get(), "chat", "nobody@brixo.test", {a2.get()}, ""},
@@ -184,8 +217,8 @@ TEST_F(XmppServiceTest, RoutesMessagesByTypeAndMembership) {
       EXPECT_EQ(Child(message, "body"), "a <b> & c");
       EXPECT_EQ(Child(message, "bx_ft"), "1");
       EXPECT_NE(message.findChild("bx_sid"), nullptr);
-      EXPECT_TRUE(std::regex_match(Child(message, "tstamp"), std::regex("[0-9]{10}\\.[0-9]{3}")));
-      EXPECT_TRUE(std::regex_match(message.findAttribute("id"), std::regex("srv[0-9]+")));
+      EXPECT_TRUE(IsTimestamp(Child(message, "tstamp")));
+      EXPECT_TRUE(IsServerId(message.findAttribute("id")));
       if (server_id.empty()) server_id = message.findAttribute("id");
       EXPECT_EQ(message.findAttribute("id"), server_id) << "one id for every copy";
     }
@@ -311,9 +344,9 @@ TEST_F(XmppServiceTest, KickEndsTheConnectionWithItsReason) {
   for (const auto& [mode, reason] : cases) {
     SCOPED_TRACE(mode);
     auto client = SignedIn("u1", "desk");
-    EXPECT_EQ(json::Int32(service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}}),
-                          "count"),
-              1);
+    EXPECT_EQ(
+        json::Int32(service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}}), "count"),
+        1);
     EXPECT_TRUE(client->PumpUntil([&] { return client->disconnect_reason().has_value(); }));
     EXPECT_EQ(client->disconnect_reason(), reason);
   }
@@ -332,8 +365,8 @@ TEST_F(XmppServiceTest, ASecondBindOfAFullJidReplacesTheFirst) {
 }
 
 TEST_F(XmppServiceTest, StalledAcceptSendsNoStreamHeader) {
-  ASSERT_TRUE(json::Bool(
-      service().Command({{"op", "set"}, {"accept", "stall"}, {"port", "xmpp"}}), "ok"));
+  ASSERT_TRUE(
+      json::Bool(service().Command({{"op", "set"}, {"accept", "stall"}, {"port", "xmpp"}}), "ok"));
   RawSocket socket(service().xmpp_port());
   ASSERT_TRUE(socket.connected());
   ASSERT_TRUE(service().WaitEvent(IsConnection("xmpp", "stalled")));
@@ -348,8 +381,9 @@ TEST_F(XmppServiceTest, BrokenInputGetsAnErrorAndAnEvent) {
     RawSocket socket(service().xmpp_port());
     ASSERT_TRUE(socket.Send(kStreamHeader));
     ASSERT_TRUE(socket.ReadUntil("</stream:features>", TestService::kWait));
-    ASSERT_TRUE(socket.Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' "
-                            "mechanism='PLAIN'>not*base64</auth>"));
+    ASSERT_TRUE(
+        socket.Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' "
+                    "mechanism='PLAIN'>not*base64</auth>"));
     EXPECT_TRUE(socket.ReadUntil("<incorrect-encoding/>", TestService::kWait));
     EXPECT_TRUE(service().WaitEvent(IsEvent("error")));
   }

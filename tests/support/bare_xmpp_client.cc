@@ -85,9 +85,8 @@ bool BareXmppClient::Sync(TestService& service) {
   const auto is_marker = [&id](const std::unique_ptr<gloox::Tag>& tag) {
     return tag->findAttribute("id") == id;
   };
-  const bool arrived = PumpUntil([&] {
-    return std::any_of(received_.begin(), received_.end(), is_marker);
-  });
+  const bool arrived =
+      PumpUntil([&] { return std::any_of(received_.begin(), received_.end(), is_marker); });
   std::erase_if(received_, is_marker);
   return arrived;
 }

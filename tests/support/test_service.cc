@@ -38,7 +38,9 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::string PkiFile(const std::string& name) { return std::string(BRIXO_TEST_PKI_DIR) + "/" + name; }
+std::string PkiFile(const std::string& name) {
+  return std::string(BRIXO_TEST_PKI_DIR) + "/" + name;
+}
 
 std::string CertificateName(TestService::Certificate certificate) {
   switch (certificate) {
@@ -61,8 +63,8 @@ Json CompleteScenario(Json scenario) {
     positions.push_back(position);
   }
   const std::pair<const char*, Json> defaults[] = {
-      {"domain", config->service_domain()},  {"box_host", config->box_host()},
-      {"app_key", config->app_key()},        {"app_secret", config->app_secret()},
+      {"domain", config->service_domain()}, {"box_host", config->box_host()},
+      {"app_key", config->app_key()},       {"app_secret", config->app_secret()},
       {"signature_positions", positions},
   };
   for (const auto& [key, value] : defaults) {
@@ -141,8 +143,8 @@ bool TestService::Spawn(const std::string& scenario_path, Certificate certificat
   const std::string name = CertificateName(certificate);
   const std::string cert = PkiFile(name + ".pem");
   const std::string key = PkiFile(name + ".key");
-  std::vector<std::string> args = {BRIXO_TEST_PYTHON, "-u",  script,        "--cert", cert,
-                                   "--key",           key,   "--scenario", scenario_path};
+  std::vector<std::string> args = {BRIXO_TEST_PYTHON, "-u", script,       "--cert",     cert,
+                                   "--key",           key,  "--scenario", scenario_path};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
