@@ -11,7 +11,6 @@
 #include "core/network/http_utils.h"
 #include "core/network/url_encoding.h"
 #include "core/service/service.h"
-#include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/commons.h"
 #include "core/utils/main_queue.h"
