@@ -18,6 +18,8 @@ class NextCloser {
   explicit NextCloser(char closer) : closer_(closer) {}
 
   char closer() const { return closer_; }
+  // No closer is left, so this opener cannot start a token any more.
+  bool Exhausted() const { return searched_ && found_ == std::string_view::npos; }
 
   size_t From(std::string_view text, size_t from) {
     if (!searched_ || (found_ != std::string_view::npos && found_ < from)) {
@@ -42,11 +44,16 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsTokenStart(char c) { return c == '[' || c == '*' || c == '#'; }
+bool CanStartToken(char c, const NextCloser& bracket, const NextCloser& star) {
+  if (c == '[') return !bracket.Exhausted();
+  if (c == '*') return !star.Exhausted();
+  return c == '#';
+}
 
-size_t NextTokenStart(std::string_view text, size_t from) {
+size_t NextTokenStart(std::string_view text, size_t from, const NextCloser& bracket,
+                      const NextCloser& star) {
   for (size_t at = from; at < text.size(); ++at) {
-    if (IsTokenStart(text[at])) return at;
+    if (CanStartToken(text[at], bracket, star)) return at;
   }
   return std::string_view::npos;
 }
@@ -57,6 +64,15 @@ size_t EnclosedLength(std::string_view text, size_t at, NextCloser* closer) {
   const size_t close = closer->From(text, at + 1);
   if (close == std::string_view::npos || close == at + 1) return 0;
   return close - at + 1;
+}
+
+// Where to look after no token started at `at`. Inside a run of stars no
+// position but the last can open a bold span, so the run is stepped over.
+size_t NextStartAfterMiss(std::string_view text, size_t at) {
+  size_t next = at + 1;
+  if (text[at] != '*') return next;
+  while (next + 1 < text.size() && text[next] == '*' && text[next + 1] == '*') ++next;
+  return next;
 }
 
 // "#", six colour digits, then one white-space byte (part of the token) or the end.
@@ -90,7 +106,7 @@ std::vector<std::unique_ptr<MessageCheckingResult>> MessageFormatter::ReadFormat
   NextCloser bracket(']');
   NextCloser star('*');
   size_t at = 0;
-  while ((at = NextTokenStart(view, at)) != std::string_view::npos) {
+  while ((at = NextTokenStart(view, at, bracket, star)) != std::string_view::npos) {
     size_t length = 0;
     if (view[at] == '[') {
       length = EnclosedLength(view, at, &bracket);
@@ -100,7 +116,7 @@ std::vector<std::unique_ptr<MessageCheckingResult>> MessageFormatter::ReadFormat
       length = ColourLength(view, at);
     }
     if (length == 0) {
-      ++at;
+      at = NextStartAfterMiss(view, at);
       continue;
     }
     const std::string token(view.substr(at, length));

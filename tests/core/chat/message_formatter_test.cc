@@ -67,6 +67,7 @@ TEST(MessageFormatterTest, TokensOffsetsAndDisplayForm) {
       {"[abc]", "6@0+5:[abc] ", "[abc]"},
       {"[@u1||Ann]", "1@0+10:[@u1||Ann] ", "@Ann"},
       {"[] ** [", "", "[] ** ["},
+      {"***a* *", "4@2+3:*a* ", "**a *"},
       {"", "", ""},
       {"a [\nb] c", "6@2+4:[\nb] ", "a [\nb] c"},
       {"日本 [@u1|Ann]", "1@7+9:[@u1|Ann] ", "日本 @Ann"},
