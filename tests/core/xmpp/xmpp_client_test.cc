@@ -231,7 +231,7 @@ TEST_F(XmppClientTest, ReconnectSignsInAgainWithoutListenerCalls) {
   EXPECT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.result, XmppClient::kSignedIn);
   EXPECT_EQ(client->ticketsLeft, 3u);
-  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 2u);
+  EXPECT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "bound")) == 2; }));
   EXPECT_TRUE(recorder.changes().empty());
 }
 
@@ -355,6 +355,11 @@ TEST_F(XmppClientTest, UnacknowledgedSendFailsOnceAndTellsEveryMessageListener) 
   ASSERT_TRUE(WaitChanges(recorder, 3));
   EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected, XmppClient::kConnecting,
                                              XmppClient::kConnected));
+  // The presence goes out after anything resent, and the service keeps order.
+  bool ok = false;
+  EXPECT_EQ(
+      Request([&](auto done) { client->SendPresenceByStatus(User::kStatusOnline, done); }, &ok), 1);
+  EXPECT_TRUE(ok);
   EXPECT_EQ(Count(IsStanza("message", "chat")), 1u);
   EXPECT_EQ(result.calls, 1);
 }
@@ -376,7 +381,8 @@ TEST_F(XmppClientTest, KickedClientReconnectsAfterTheCheckAndResendsTheMessage) 
   EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected, XmppClient::kConnecting,
                                              XmppClient::kConnected));
   // The new connection verified the certificate again.
-  EXPECT_EQ(Count(IsConnection("xmpp", "tls")), 2u);
+  EXPECT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "tls")) == 2; }));
+  EXPECT_EQ(Count(IsStanza("message", "chat")), 1u);
   EXPECT_EQ(client->ticketsLeft, 3u);
 }
 
@@ -390,7 +396,9 @@ TEST_F(XmppClientTest, PresenceCompletesWithItsEchoOrFailsAndChecksTheConnection
   EXPECT_EQ(Request([&](auto done) { client->SendPresenceByStatus(User::kStatusAway, done); }, &ok),
             1);
   EXPECT_TRUE(ok);
-  // Priority 5 reads as online before any "show" is looked at.
+  // Listeners hear the echo after the completion is posted. Priority 5 reads
+  // as online before any "show" is looked at.
+  EXPECT_TRUE(Pump([&] { return !statuses.statuses().empty(); }));
   EXPECT_THAT(statuses.statuses(),
               testing::Contains(std::pair<std::string, User::Status>("u1", User::kStatusOnline)));
   const auto sent = service().WaitEvent([](const Json& event) {
@@ -425,7 +433,7 @@ TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
   EXPECT_EQ(changes[2].state, XmppClient::kConnected);
   EXPECT_EQ(changes[2].tickets, 3u);
   EXPECT_GE(Count(IsPing()), 3u);
-  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 2u);
+  EXPECT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "bound")) == 2; }));
 }
 
 TEST_F(XmppClientTest, ErrorRepliesToPingsCountAsAlive) {
@@ -478,7 +486,7 @@ TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndStopsWithoutThem) {
   }));
   EXPECT_EQ(recorder.changes()[before].state, XmppClient::kConnecting);
   EXPECT_EQ(recorder.changes().back().tickets, 3u);
-  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 2u);
+  EXPECT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "bound")) == 2; }));
 }
 
 TEST_F(XmppClientTest, WithoutAutoReconnectFailedPingsOnlyReportTheLoss) {
