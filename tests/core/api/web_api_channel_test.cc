@@ -60,42 +60,6 @@ TEST_F(WebApiTest, CreatingAChannelSendsItsMembersAsOneText) {
   }
 }
 
-TEST_F(WebApiTest, InvitingOneMemberOrSeveralChoosesTheBodyKey) {
-  SignIn();
-  Reply("PUT", kInvitePath, {{"code", 200}});
-  const struct {
-    const char* name;
-    std::function<void(WebApiCompletion)> call;
-    const char* body;
-  } cases[] = {
-      {"one user",
-       [](WebApiCompletion done) { WebApi::Api()->PutInviteToChannel("c1", "u1", done); },
-       R"({"uid": "u1"})"},
-      {"list of one",
-       [](WebApiCompletion done) {
-         WebApi::Api()->PutInviteToChannel("c1", std::vector<std::string>{"u1"}, done);
-       },
-       R"({"uid": "u1"})"},
-      {"list of two",
-       [](WebApiCompletion done) {
-         WebApi::Api()->PutInviteToChannel("c1", std::vector<std::string>{"u1", "u2"}, done);
-       },
-       R"({"uids": ["u1", "u2"]})"},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.name);
-    int calls = 0;
-    test.call([&](bool success, const std::string& error) {
-      ++calls;
-      EXPECT_TRUE(success) << error;
-    });
-    ASSERT_TRUE(CompletedOnce(calls));
-    const Json request = RequestEvent("PUT", kInvitePath);
-    EXPECT_EQ(json::Text(request, "body"), test.body);
-    EXPECT_TRUE(json::Bool(request, "signature_ok"));
-  }
-}
-
 TEST_F(WebApiTest, InvitingAnEmptyListSendsNothingAndFailsLater) {
   SignIn();
   Reply("PUT", kInvitePath, {{"code", 200}});

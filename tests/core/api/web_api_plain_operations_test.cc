@@ -34,6 +34,16 @@ std::vector<PlainOperation> PlainOperations() {
        "/api/user/mobile", R"({"code": "5678", "mobile": "+86 138"})"},
       {"join", [api](auto done) { api->PutJoinChannel("c1", done); }, "PUT",
        "/api/channels/c1/join", ""},
+      {"invite one user", [api](auto done) { api->PutInviteToChannel("c1", "u1", done); }, "PUT",
+       "/api/channels/c1/invite", R"({"uid": "u1"})"},
+      {"invite a list of one",
+       [api](auto done) { api->PutInviteToChannel("c1", std::vector<std::string>{"u1"}, done); },
+       "PUT", "/api/channels/c1/invite", R"({"uid": "u1"})"},
+      {"invite a list of two",
+       [api](auto done) {
+         api->PutInviteToChannel("c1", std::vector<std::string>{"u1", "u2"}, done);
+       },
+       "PUT", "/api/channels/c1/invite", R"({"uids": ["u1", "u2"]})"},
       {"leave", [api](auto done) { api->PutLeaveChannel("c1", done); }, "PUT",
        "/api/channels/c1/leave", ""},
       {"archive", [api](auto done) { api->PutArchiveChannel("c1", done); }, "PUT",
