@@ -190,6 +190,7 @@ WebApiReply WebApi::ReadEnvelope(const HttpResponse& response) {
     return reply;
   }
   reply.arrived = true;
+  reply.body = response.body;
   const Json body = json::ParseOrNull(response.body);
   reply.code = ReplyCode(body);
   if (const Json* data = json::Member(body, kJsonKeyData)) reply.data = *data;

@@ -3,13 +3,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/api/web_api_types.h"
+#include "core/channel/channel.h"
 #include "core/network/http_request.h"
+#include "core/user/menu.h"
 #include "core/user/preference.h"
+#include "core/user/user.h"
 #include "core/utils/json.h"
 #include "core/utils/json_writer.h"
 
@@ -117,6 +121,102 @@ class WebApi {
                                  WebApiCompletion completion);
   void PutChangeChannelNotificationType(Preference::PushNotificationType type,
                                         const std::string& channel_id, WebApiCompletion completion);
+
+  // ---- People, robot menus, avatar and phone; channels; direct messages.
+  // Ids, names and numbers put into a path or query are percent-encoded.
+
+  using UserCompletion =
+      std::function<void(bool success, const std::string& error, std::unique_ptr<User> user)>;
+  using TeamMembersCompletion =
+      std::function<void(bool success, const std::string& error, Models<User> new_members,
+                         Models<User> updated_members, Models<User> deleted_members)>;
+  using PresenceMap = std::map<std::string, User::Status>;
+  using PresenceCompletion =
+      std::function<void(bool success, const std::string& error, PresenceMap presence)>;
+  // Every failure reports `exists` true: taken unless the service said otherwise.
+  using ExistsCompletion = std::function<void(bool success, const std::string& error, bool exists)>;
+  using InviteCompletion =
+      std::function<void(bool success, long long code, const std::string& error)>;
+  using MenusCompletion =
+      std::function<void(bool success, const std::string& error, std::vector<Menu> menus)>;
+  using AvatarUploadCompletion =
+      std::function<void(bool success, const std::string& key, const std::string& error)>;
+  using ChannelCompletion =
+      std::function<void(bool success, const std::string& error, std::unique_ptr<Channel> channel)>;
+  using ChannelsCompletion =
+      std::function<void(bool success, const std::string& error, Models<Channel> channels)>;
+  using IMCompletion =
+      std::function<void(bool success, const std::string& error, std::unique_ptr<IM> session)>;
+  // The second and third lists are always empty.
+  using IMsCompletion =
+      std::function<void(bool success, const std::string& error, Models<IM> sessions,
+                         Models<IM> second, Models<IM> third)>;
+
+  // Users and team members (web_api_user.cc).
+  void GetUserInfo(const std::string& uid, UserCompletion completion);
+  void GetTeamMembers(long long timestamp, TeamMembersCompletion completion);
+  void GetTeamMemberByUid(const std::string& uid, UserCompletion completion);
+  void PutUser(const std::string& display_name, const std::string& title,
+               WebApiCompletion completion);
+  void GetUsersPresence(PresenceCompletion completion);
+  void GetCheckUserIsExist(const std::string& name, ExistsCompletion completion);
+  void GetCheckEmailOrMobileIsExist(const std::string& email_or_mobile,
+                                    ExistsCompletion completion);
+  void PostAddUser(const std::string& name, const std::string& password,
+                   const std::string& email_or_mobile, WebApiCompletion completion);
+  // The code is 200, the reply's code, or 0 when no reply came.
+  void PutInviteMembersByEmails(const std::vector<std::string>& emails,
+                                InviteCompletion completion);
+
+  // Robot menus and the own avatar (web_api_user.cc). The menus' owner is
+  // the reply's "uid". `size` is the picture's width and height.
+  void GetRobotMenus(const std::string& robot_uid, MenusCompletion completion);
+  void PostMenuAction(const std::string& service_id, const std::string& menu_id,
+                      WebApiCompletion completion);
+  void PostUploadUserAvatar(const std::vector<uint8_t>& picture, const std::string& extension,
+                            double size, AvatarUploadCompletion completion);
+  void PutSetUserAvatar(const std::string& avatar_key, WebApiCompletion completion);
+
+  // The own phone (web_api_bind_phone.cc).
+  void PutBindPhoneNumber(const std::string& mobile, const std::string& security_code,
+                          WebApiCompletion completion);
+  void GetCheckPhoneNumber(const std::string& mobile, ExistsCompletion completion);
+
+  // Channels and private groups (web_api_channel.cc). `timestamp` is not
+  // sent; `mine` lists the user's own channels instead of all.
+  void PostCreateChannel(const std::string& name, const std::string& desc, Channel::Type type,
+                         const std::vector<std::string>& member_uids, ChannelCompletion completion);
+  void PutJoinChannel(const std::string& channel_id, WebApiCompletion completion);
+  void GetChannels(long long timestamp, bool mine, ChannelsCompletion completion);
+  void PutInviteToChannel(const std::string& channel_id, const std::string& uid,
+                          WebApiCompletion completion);
+  // An empty list sends nothing and fails with "INVALID_INPUT".
+  void PutInviteToChannel(const std::string& channel_id, const std::vector<std::string>& uids,
+                          WebApiCompletion completion);
+  void PutLeaveChannel(const std::string& channel_id, WebApiCompletion completion);
+  void PutArchiveChannel(const std::string& channel_id, WebApiCompletion completion);
+  void PutEnableGroup(const std::string& group_id, WebApiCompletion completion);
+  void PutDisableGroup(const std::string& group_id, WebApiCompletion completion);
+  void PutStarChannel(const std::string& channel_id, WebApiCompletion completion);
+  void PutUnstarChannel(const std::string& channel_id, WebApiCompletion completion);
+  void DeleteChannel(const std::string& channel_id, WebApiCompletion completion);
+  void PutEditChannel(const std::string& channel_id, const std::string& name,
+                      const std::string& desc, WebApiCompletion completion);
+
+  // Direct-message sessions (web_api_im.cc). `timestamp` is not sent.
+  void PostNewIMRequest(const std::string& uid, IMCompletion completion);
+  void GetIMs(long long timestamp, IMsCompletion completion);
+  void DeleteIM(const std::string& session_id, WebApiCompletion completion);
+  void ActiveExistingIM(const std::string& session_id, WebApiCompletion completion);
+  void PutStarIM(const std::string& session_id, WebApiCompletion completion);
+  void PutUnstarIM(const std::string& session_id, WebApiCompletion completion);
+
+ private:
+  // Texts joined by "," with nothing around them; none gives "".
+  static std::string JoinWithCommas(const std::vector<std::string>& texts);
+  // The handler of an existence check: "data" as a boolean, true on failure.
+  static std::function<void(const WebApiReply& reply)> ReportExists(ExistsCompletion completion);
+  // ---- End of people, channels and direct messages.
 
  private:
   using ReplyHandler = std::function<void(const WebApiReply& reply)>;

@@ -28,10 +28,7 @@ void WebApi::GetMobileNumberByToken(const std::string& signup_token, TextComplet
 void WebApi::GetCheckDomainIsExist(const std::string& subdomain, DomainCheckCompletion completion) {
   Request::ToBase(HttpRequest::GET, "/api/team/domain/check?domain=" + PercentEncode(subdomain))
       .WithoutHeaders()
-      .Send([completion](const WebApiReply& reply) {
-        // Any failure says taken.
-        completion(reply.ok(), reply.error, reply.ok() ? json::AsBool(reply.data) : true);
-      });
+      .Send(ReportExists(completion));
 }
 
 void WebApi::PostCreateTeam(const std::string& subdomain, const std::string& owner_name,
