@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <filesystem>
@@ -39,6 +40,15 @@ std::shared_ptr<const ServiceConfig> TestServiceConfig() {
   config.Set("app_secret", "fedcba9876543210fedcba9876543210", "test");
   config.Set("signature_positions", "31,0,7,8,15,16,23,24", "test");
   return std::make_shared<const ServiceConfig>(std::move(config));
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string TestSourceDir() { return BRIXO_TEST_SOURCE_DIR; }

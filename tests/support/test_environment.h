@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/utils/service_config.h"
 
@@ -17,6 +18,9 @@ std::string MakeTempDir(const std::string& prefix = "dir");
 
 // The service settings every test starts with.
 std::shared_ptr<const ServiceConfig> TestServiceConfig();
+
+// Names of the entries of a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Source folder of the tests (fixtures live below it).
 std::string TestSourceDir();

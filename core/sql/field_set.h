@@ -1,0 +1,41 @@
+#ifndef BRIXO_CORE_SQL_FIELD_SET_H_
+#define BRIXO_CORE_SQL_FIELD_SET_H_
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/sql/field.h"
+
+namespace sql {
+
+// The ordered columns of a table; each field knows its 0-based position.
+class FieldSet {
+ public:
+  // From a field array ending in the end marker; null gives an empty set.
+  explicit FieldSet(const Field* fields);
+  explicit FieldSet(const std::vector<Field>& fields);
+
+  int count() const { return static_cast<int>(fields_.size()); }
+  const Field* getByIndex(int index) const;
+  const Field* getByName(const std::string& name) const;
+
+  // Every field's definition, joined by ", ".
+  std::string getDefinition() const;
+  // Every field's name, joined by ", ".
+  std::string toString() const;
+
+  // Parses definitions joined by ","; null as soon as one cannot be parsed.
+  static std::unique_ptr<FieldSet> createFromDefinition(const std::string& definition);
+
+ private:
+  void Place();
+
+  std::vector<Field> fields_;
+  std::unordered_map<std::string, int> by_name_;
+};
+
+}  // namespace sql
+
+#endif  // BRIXO_CORE_SQL_FIELD_SET_H_

@@ -1,0 +1,46 @@
+#include "core/sql/sql_database.h"
+
+#include <time.h>
+
+#include "core/sql/record_set.h"
+#include "core/sql/sql_exception.h"
+
+namespace sql {
+
+Database::Database() {
+  // Local-time formatting of stored times follows TZ.
+  tzset();
+}
+
+Database::~Database() { close(); }
+
+bool Database::open(const std::string& path) {
+  close();
+  sqlite3* handle = nullptr;
+  result_ = sqlite3_open(path.c_str(), &handle);
+  handle_.reset(handle);
+  if (result_ == SQLITE_OK) return true;
+  err_msg_ = sqlite3_errmsg(handle);
+  handle_.reset();
+  throw Exception("Database::open: " + err_msg_);
+}
+
+void Database::close() {
+  if (!handle_) return;
+  handle_.reset();
+  err_msg_.clear();
+  result_ = 1;
+}
+
+bool Database::run(const char* sql) {
+  RecordSet statement(handle_.get());
+  return statement.query(sql);
+}
+
+bool Database::transactionBegin() { return run("BEGIN TRANSACTION"); }
+
+bool Database::transactionCommit() { return run("COMMIT TRANSACTION"); }
+
+bool Database::transactionRollback() { return run("ROLLBACK TRANSACTION"); }
+
+}  // namespace sql
