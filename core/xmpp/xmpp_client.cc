@@ -1,20 +1,45 @@
 #include "core/xmpp/xmpp_client.h"
 
+#include <gloox/jid.h>
+#include <gloox/presence.h>
+#include <gloox/tag.h>
+
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <utility>
 
+#include "core/chat/message.h"
 #include "core/user/token.h"
+#include "core/utils/clock.h"
 #include "core/utils/commons.h"
+#include "core/utils/log.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
+#include "core/xmpp/connection_state_handler.h"
+#include "core/xmpp/engine_client.h"
+#include "core/xmpp/message_handler.h"
+#include "core/xmpp/ping.h"
+#include "core/xmpp/pong.h"
+#include "core/xmpp/presence.h"
+#include "core/xmpp/user_status_handler.h"
+#include "core/xmpp/xmpp_engine.h"
 
 namespace brixo {
 namespace {
 
-std::atomic<std::shared_ptr<XmppClient>>& Slot() {
-  static std::atomic<std::shared_ptr<XmppClient>> slot;
+constexpr int kXmppPort = 5222;
+constexpr int kKeepAliveAttempts = 3;
+constexpr char kPingIdPrefix[] = "ping_to_server_";
+
+std::mutex& SlotMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<XmppClient>& Slot() {
+  static std::shared_ptr<XmppClient> slot;
   return slot;
 }
 
@@ -25,12 +50,78 @@ std::string RandomHost() {
   return "x" + std::to_string(number(generator)) + "." + XMPP_DOMAIN();
 }
 
+template <typename Handler>
+void AddTo(std::vector<Handler*>& list, std::mutex& mutex, Handler* handler) {
+  std::lock_guard lock(mutex);
+  list.push_back(handler);
+}
+
+template <typename Handler>
+void RemoveFrom(std::vector<Handler*>& list, std::mutex& mutex, Handler* handler) {
+  std::lock_guard lock(mutex);
+  const auto found = std::find(list.begin(), list.end(), handler);
+  if (found != list.end()) list.erase(found);
+}
+
+// Listeners are called on a copy, so that they may add or remove listeners.
+template <typename Handler>
+std::vector<Handler*> Snapshot(const std::vector<Handler*>& list, std::mutex& mutex) {
+  std::lock_guard lock(mutex);
+  return list;
+}
+
+gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
+  switch (status) {
+    case User::kStatusOffline:
+      return gloox::Presence::Unavailable;
+    case User::kStatusBusy:
+      return gloox::Presence::Probe;
+    case User::kStatusAway:
+      return gloox::Presence::Away;
+    case User::kStatusOnline:
+      break;
+  }
+  return gloox::Presence::Available;
+}
+
+// The SASL payload carries the XMPP token.
+std::string WithoutAuthPayload(const std::string& text) {
+  std::string result = text;
+  size_t open = result.find("<auth");
+  while (open != std::string::npos) {
+    const size_t start = result.find('>', open);
+    const size_t end = result.find("</auth>", open);
+    if (start == std::string::npos || end == std::string::npos || end < start) break;
+    result.replace(start + 1, end - start - 1, "[redacted]");
+    open = result.find("<auth", start);
+  }
+  return result;
+}
+
+std::string TimeText(int seconds) {
+  const time_t time = seconds;
+  char text[32] = {};
+  if (!ctime_r(&time, text)) return std::string();
+  return text;
+}
+
 }  // namespace
 
-std::shared_ptr<XmppClient> XmppClient::SharedClient() { return Slot().load(); }
+XmppClient::~XmppClient() { Retire(); }
+
+std::shared_ptr<XmppClient> XmppClient::SharedClient() {
+  std::lock_guard lock(SlotMutex());
+  return Slot();
+}
 
 void XmppClient::ResetSharedClient(std::shared_ptr<XmppClient> client) {
-  Slot().store(std::move(client));
+  std::shared_ptr<XmppClient> previous;
+  {
+    std::lock_guard lock(SlotMutex());
+    if (Slot() == client) return;
+    previous = std::exchange(Slot(), std::move(client));
+  }
+  if (previous) previous->Retire();
 }
 
 void XmppClient::Init(const Token& token, const std::string& resource, unsigned int timeout_seconds,
@@ -43,45 +134,433 @@ void XmppClient::Init(const Token& token, const std::string& resource, unsigned 
 void XmppClient::Init(const std::string& jid, const std::string& password,
                       const std::string& resource) {
   jid_ = jid;
-  password_ = password;
+  uid_ = jid.substr(0, jid.find('@'));
   resource_ = resource;
   host_ = RandomHost();
+
+  gloox::JID address(jid);
+  address.setResource(resource);
+  auto client = std::make_unique<EngineClient>(address, password, host_, weak_from_this());
+  const std::shared_ptr<const ServiceConfig> config = ServiceConfig::Current();
+  if (const auto target = config->ConnectTarget(host_, kXmppPort)) {
+    client->SetTarget(target->host, target->port);
+  } else {
+    client->SetTarget(host_, -1);
+  }
+  client->SetCaFile(config->ca_file());
+  if (engine_) engine_->Stop();
+  engine_ = XmppEngine::Start(std::move(client));
 }
 
+// --- Requests
+
 void XmppClient::SignIn(SignInCompletion completion) {
-  AfterTimeout([completion = std::move(completion)] { completion(false, kTimedOut); });
+  ticketsLeft = maxTickets.load();
+  const uint64_t serial = Begin(sign_in_, std::move(completion));
+  Connect();
+  AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
+    if (SignInCompletion timed_out = client.Finish(client.sign_in_, serial)) {
+      HandleSignInCallbackInEventDispatchThread(std::move(timed_out), false, kTimedOut);
+    }
+  });
+}
+
+void XmppClient::Connect() {
+  OnEngine([](XmppClient&, EngineClient& engine) { engine.Open(); });
 }
 
 void XmppClient::Disconnect(RequestCompletion completion) {
-  AfterTimeout([completion = std::move(completion)] { completion(false); });
+  const uint64_t serial = Begin(disconnect_, std::move(completion));
+  OnEngine([](XmppClient&, EngineClient& engine) { engine.disconnect(); });
+  AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
+    if (RequestCompletion timed_out = client.Finish(client.disconnect_, serial)) {
+      HandleXmppRequestCallbackInEventDispatchThread(std::move(timed_out), false);
+    }
+  });
 }
 
 void XmppClient::Reconnect(SignInCompletion completion) {
   std::weak_ptr<XmppClient> weak = weak_from_this();
   Disconnect([weak, completion = std::move(completion)](bool) mutable {
-    if (auto client = weak.lock()) {
-      client->SignIn(std::move(completion));
-    } else {
-      completion(false, kTimedOut);
-    }
+    const std::shared_ptr<XmppClient> client = weak.lock();
+    if (client && !client->retired_) client->SignIn(std::move(completion));
   });
 }
 
+void XmppClient::SendTextMessage(const std::string& stanza, const std::string& client_message_id,
+                                 SendCompletion completion) {
+  std::lock_guard lock(send_mutex_);
+  const uint64_t serial = next_serial_++;
+  const bool added =
+      send_completions_.try_emplace(client_message_id, PendingSend{std::move(completion), serial})
+          .second;
+  if (added) unacknowledged_.emplace(client_message_id, stanza);
+  SendRaw(stanza);
+  if (!added) return;
+  OnEngine(
+      [client_message_id](XmppClient& client, EngineClient&) {
+        client.CheckSendingMessageSuccessInExpectedInterval(client_message_id);
+      },
+      ackIntervalSeconds);
+  AfterOnMainQueue(timeoutSeconds, [client_message_id, serial](XmppClient& client) {
+    client.SendTimedOut(client_message_id, serial);
+  });
+}
+
+void XmppClient::SendPresenceByStatus(User::Status status, RequestCompletion completion) {
+  const uint64_t serial = Begin(presence_, std::move(completion));
+  // A one-off stanza: gloox would replay its own presence at every reconnect.
+  OnEngine([status](XmppClient&, EngineClient& engine) {
+    engine.send(gloox::Presence(PresenceTypeFor(status), gloox::JID(), "", 5));
+  });
+  AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
+    RequestCompletion timed_out = client.Finish(client.presence_, serial);
+    if (!timed_out) return;
+    HandleXmppRequestCallbackInEventDispatchThread(std::move(timed_out), false);
+    if (client.autoReconnect) client.MaybeAttemptReconnect();
+  });
+}
+
+void XmppClient::SendTimedOut(const std::string& client_message_id, uint64_t serial) {
+  {
+    std::lock_guard lock(send_mutex_);
+    const auto found = send_completions_.find(client_message_id);
+    if (found == send_completions_.end() || found->second.serial != serial) return;
+    HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), false,
+                                                       nullptr);
+    send_completions_.erase(found);
+    unacknowledged_.erase(client_message_id);
+  }
+  // Outside the lock: a listener may send again.
+  for (MessageHandler* handler : Snapshot(message_handlers_, message_handlers_mutex_)) {
+    handler->HandleMessageFailure(client_message_id);
+  }
+}
+
+bool XmppClient::IsSendPending(const std::string& client_message_id) {
+  std::lock_guard lock(send_mutex_);
+  return send_completions_.count(client_message_id) > 0;
+}
+
+template <typename Completion>
+uint64_t XmppClient::Begin(PendingRequest<Completion>& request, Completion completion) {
+  std::lock_guard lock(request_mutex_);
+  request.pending = true;
+  request.serial = next_serial_++;
+  request.completion = std::move(completion);
+  return request.serial;
+}
+
+template <typename Completion>
+Completion XmppClient::Finish(PendingRequest<Completion>& request, uint64_t serial) {
+  std::lock_guard lock(request_mutex_);
+  if (!request.pending || (serial != kAnySerial && serial != request.serial)) return Completion();
+  request.pending = false;
+  return std::exchange(request.completion, Completion());
+}
+
+// --- Listeners
+
+void XmppClient::AddMessageHandler(MessageHandler* handler) {
+  AddTo(message_handlers_, message_handlers_mutex_, handler);
+}
+
+void XmppClient::RemoveMessageHandler(MessageHandler* handler) {
+  RemoveFrom(message_handlers_, message_handlers_mutex_, handler);
+}
+
+void XmppClient::AddNumUnreadChangeHandler(NumUnreadHandler* handler) {
+  AddTo(unread_handlers_, unread_handlers_mutex_, handler);
+}
+
+void XmppClient::RemoveNumUnreadChangeHandler(NumUnreadHandler* handler) {
+  RemoveFrom(unread_handlers_, unread_handlers_mutex_, handler);
+}
+
+void XmppClient::AddUserStatusHandler(UserStatusHandler* handler) {
+  AddTo(status_handlers_, status_handlers_mutex_, handler);
+}
+
+void XmppClient::RemoveUserStatusHandler(UserStatusHandler* handler) {
+  RemoveFrom(status_handlers_, status_handlers_mutex_, handler);
+}
+
 void XmppClient::AddConnectionStateHandler(ConnectionStateHandler* handler) {
-  std::lock_guard lock(connection_handlers_mutex_);
-  connection_handlers_.push_back(handler);
+  AddTo(connection_handlers_, connection_handlers_mutex_, handler);
 }
 
 void XmppClient::RemoveConnectionStateHandler(ConnectionStateHandler* handler) {
-  std::lock_guard lock(connection_handlers_mutex_);
-  auto found = std::find(connection_handlers_.begin(), connection_handlers_.end(), handler);
-  if (found != connection_handlers_.end()) connection_handlers_.erase(found);
+  RemoveFrom(connection_handlers_, connection_handlers_mutex_, handler);
 }
 
-std::string XmppClient::host() const { return host_; }
+void XmppClient::NotifyConnectionState(ConnectionState state) {
+  for (ConnectionStateHandler* handler :
+       Snapshot(connection_handlers_, connection_handlers_mutex_)) {
+    handler->HandleConnectionStateChanged(state);
+  }
+}
 
-void XmppClient::AfterTimeout(std::function<void()> report) {
-  MainQueue::PostAfter(std::chrono::seconds(timeoutSeconds), std::move(report));
+// --- Keep-alive and reconnect
+
+void XmppClient::StartCheckReachabilityToServer() {
+  // One loop per client; a later sign-in keeps it.
+  if (keep_alive_started_.exchange(true)) return;
+  OnEngine([](XmppClient& client, EngineClient&) { client.KeepAliveTick(); }, keepAliveSeconds);
+}
+
+void XmppClient::KeepAliveTick() {
+  if (state_ != kDisconnected) SendPingToServer(KeepAliveAttempt(1));
+  OnEngine([](XmppClient& client, EngineClient&) { client.KeepAliveTick(); }, keepAliveSeconds);
+}
+
+XmppClient::RequestCompletion XmppClient::KeepAliveAttempt(int attempt) {
+  return [weak = weak_from_this(), attempt](bool ok) {
+    const std::shared_ptr<XmppClient> client = weak.lock();
+    if (!client || client->retired_) return;
+    if (ok) {
+      log("Reachability : Server is reachable");
+    } else if (attempt < kKeepAliveAttempts) {
+      client->SendPingToServer(client->KeepAliveAttempt(attempt + 1));
+    } else {
+      client->KeepAliveFailed();
+    }
+  };
+}
+
+void XmppClient::KeepAliveFailed() {
+  error_ = kErrorPingFailed;
+  NotifyConnectionState(kDisconnected);
+  if (!autoReconnect) return;
+  OnEngine([](XmppClient& client, EngineClient& engine) { client.RenewConnection(engine); });
+}
+
+void XmppClient::SendPingToServer(RequestCompletion completion) {
+  log("Send ping to server");
+  const std::string id = kPingIdPrefix + std::to_string(Clock::NowSeconds());
+  std::lock_guard lock(ping_mutex_);
+  // A second ping in the same second shares the first one's answer.
+  pending_pings_[id].push_back(std::move(completion));
+  SendRaw(Ping(jid_ + "/" + resource_, "", id).ToXmppXml());
+  OnEngine([id](XmppClient& client, EngineClient&) { client.CheckPingToServerSuccess(id); },
+           ackIntervalSeconds);
+}
+
+void XmppClient::CheckPingToServerSuccess(const std::string& ping_id) {
+  for (RequestCompletion& completion : TakePing(ping_id)) completion(false);
+}
+
+std::vector<XmppClient::RequestCompletion> XmppClient::TakePing(const std::string& ping_id) {
+  std::lock_guard lock(ping_mutex_);
+  const auto found = pending_pings_.find(ping_id);
+  if (found == pending_pings_.end()) return {};
+  std::vector<RequestCompletion> completions = std::move(found->second);
+  pending_pings_.erase(found);
+  return completions;
+}
+
+void XmppClient::MaybeAttemptReconnect() {
+  OnEngine([](XmppClient& client, EngineClient& engine) { client.DecideReconnect(engine); });
+}
+
+void XmppClient::CheckSendingMessageSuccessInExpectedInterval(
+    const std::string& client_message_id) {
+  if (IsSendPending(client_message_id) && autoReconnect) MaybeAttemptReconnect();
+}
+
+void XmppClient::DecideReconnect(EngineClient& engine) {
+  log("XMPP Client MaybeAttemptReconnect with tickets : %u", ticketsLeft.load());
+  if (ticketsLeft == 0) {
+    error_ = kErrorOutOfTickets;
+    NotifyConnectionState(kDisconnected);
+    resendOnConnect = false;
+    return;
+  }
+  switch (engine.state()) {
+    case gloox::StateDisconnected:
+      StartReconnect(engine);
+      break;
+    case gloox::StateConnecting:
+      OnEngine([](XmppClient& client, EngineClient& later) { client.DecideReconnect(later); },
+               reconnectWaitSeconds);
+      break;
+    case gloox::StateConnected:
+      SendPingToServer([weak = weak_from_this()](bool ok) {
+        const std::shared_ptr<XmppClient> client = weak.lock();
+        if (ok || !client) return;
+        client->OnEngine(
+            [](XmppClient& renewing, EngineClient& later) { renewing.RenewConnection(later); });
+      });
+      break;
+  }
+}
+
+void XmppClient::RenewConnection(EngineClient& engine) {
+  engine.disconnect();
+  StartReconnect(engine);
+}
+
+void XmppClient::StartReconnect(EngineClient& engine) {
+  resendOnConnect = true;
+  error_ = kErrorNone;
+  NotifyConnectionState(kConnecting);
+  UseTicket();
+  engine.Open();
+}
+
+void XmppClient::UseTicket() {
+  uint32_t tickets = ticketsLeft.load();
+  while (tickets > 0 && !ticketsLeft.compare_exchange_weak(tickets, tickets - 1)) {
+  }
+}
+
+void XmppClient::ResendUnacknowledged() {
+  std::lock_guard lock(send_mutex_);
+  for (const auto& [client_message_id, stanza] : unacknowledged_) SendRaw(stanza);
+}
+
+// --- Engine events
+
+void XmppClient::handleLog(gloox::LogLevel, gloox::LogArea, const std::string& message) {
+  log("XMPP client log : %s", WithoutAuthPayload(message).c_str());
+}
+
+bool XmppClient::onTLSConnect(const gloox::CertInfo& info) {
+  log("status: %d\nissuer: %s\npeer: %s\nprotocol: %s\nmac: %s\ncipher: %s\ncompression: "
+      "%s\nfrom: %s\nto: %s\n",
+      info.status, info.issuer.c_str(), info.server.c_str(), info.protocol.c_str(),
+      info.mac.c_str(), info.cipher.c_str(), info.compression.c_str(),
+      TimeText(info.date_from).c_str(), TimeText(info.date_to).c_str());
+  return !retired_ && info.status == gloox::CertOk;
+}
+
+void XmppClient::onConnect() {
+  if (retired_) return;
+  log("XMPP server connected");
+  if (resendOnConnect) ResendUnacknowledged();
+  resendOnConnect = false;
+  ticketsLeft = maxTickets.load();
+  state_ = kConnected;
+  if (SignInCompletion completion = Finish(sign_in_, kAnySerial)) {
+    StartCheckReachabilityToServer();
+    HandleSignInCallbackInEventDispatchThread(std::move(completion), true, kSignedIn);
+    return;
+  }
+  error_ = kErrorNone;
+  NotifyConnectionState(kConnected);
+}
+
+void XmppClient::onDisconnect(gloox::ConnectionError reason) {
+  if (retired_) return;
+  log("XMPP server disconnected: %d\n", static_cast<int>(reason));
+  resendOnConnect = false;
+  state_ = kDisconnected;
+  if (RequestCompletion completion = Finish(disconnect_, kAnySerial)) {
+    HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
+    return;
+  }
+  if (reason == gloox::ConnUserDisconnected) return;
+  error_ = kErrorClosed;
+  NotifyConnectionState(kDisconnected);
+}
+
+void XmppClient::handleTag(gloox::Tag* tag) {
+  if (retired_) return;
+  const std::string xml = tag->xml();
+  log("Recv %s", xml.c_str());
+  const std::string& name = tag->name();
+  if (name == "message") {
+    HandleMessageTag(xml);
+  } else if (name == "presence") {
+    HandlePresenceTag(xml);
+  } else if (name == "iq") {
+    HandleIqTag(xml);
+  }
+}
+
+void XmppClient::HandleMessageTag(const std::string& xml) {
+  Message message;
+  if (!message.InitWithXmppXmlOrDie(xml)) return;
+  AcknowledgeSend(message);
+}
+
+bool XmppClient::AcknowledgeSend(const Message& message) {
+  if (message.uid != uid_ || message.clientID != resource_) return false;
+  std::lock_guard lock(send_mutex_);
+  const auto found = send_completions_.find(message.clientMessageID);
+  if (found == send_completions_.end()) return false;
+  HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), true,
+                                                     message.Clone());
+  send_completions_.erase(found);
+  unacknowledged_.erase(message.clientMessageID);
+  return true;
+}
+
+void XmppClient::HandlePresenceTag(const std::string& xml) {
+  Presence presence;
+  if (!presence.InitWithXmlOrDie(xml)) return;
+  if (presence.uid() == uid_) {
+    if (RequestCompletion completion = Finish(presence_, kAnySerial)) {
+      HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
+    }
+  }
+  for (UserStatusHandler* handler : Snapshot(status_handlers_, status_handlers_mutex_)) {
+    handler->HandleUserStatusChange(presence.uid(), presence.status());
+  }
+}
+
+void XmppClient::HandleIqTag(const std::string& xml) {
+  Pong pong;
+  if (!pong.InitWithXmppXmlOrDie(xml)) return;
+  ticketsLeft = maxTickets.load();
+  if (pong.type() == Pong::kError) log("XMPP server does not support ping");
+  for (RequestCompletion& completion : TakePing(pong.id())) completion(true);
+}
+
+// --- Threads and lifetime
+
+void XmppClient::AfterOnMainQueue(uint32_t seconds, std::function<void(XmppClient&)> action) {
+  MainQueue::PostAfter(std::chrono::seconds(seconds),
+                       [weak = weak_from_this(), action = std::move(action)] {
+                         const std::shared_ptr<XmppClient> client = weak.lock();
+                         if (client && !client->retired_) action(*client);
+                       });
+}
+
+void XmppClient::OnEngine(std::function<void(XmppClient&, EngineClient&)> action,
+                          uint32_t seconds) {
+  if (!engine_) return;
+  XmppEngine::Command command = [weak = weak_from_this(),
+                                 action = std::move(action)](EngineClient& engine) {
+    const std::shared_ptr<XmppClient> client = weak.lock();
+    if (client && !client->retired_) action(*client, engine);
+  };
+  if (seconds == 0) {
+    engine_->Post(std::move(command));
+  } else {
+    engine_->PostAfter(std::chrono::seconds(seconds), std::move(command));
+  }
+}
+
+void XmppClient::SendRaw(const std::string& xml) {
+  OnEngine([xml](XmppClient&, EngineClient& engine) { engine.SendRaw(xml); });
+}
+
+void XmppClient::Retire() {
+  retired_ = true;
+  if (engine_) engine_->Stop();
+  {
+    std::lock_guard lock(request_mutex_);
+    sign_in_ = {};
+    disconnect_ = {};
+    presence_ = {};
+  }
+  {
+    std::lock_guard lock(send_mutex_);
+    send_completions_.clear();
+    unacknowledged_.clear();
+  }
+  std::lock_guard lock(ping_mutex_);
+  pending_pings_.clear();
 }
 
 }  // namespace brixo

@@ -1,75 +1,213 @@
 #ifndef BRIXO_CORE_XMPP_XMPP_CLIENT_H_
 #define BRIXO_CORE_XMPP_XMPP_CLIENT_H_
 
+#include <gloox/connectionlistener.h>
+#include <gloox/loghandler.h>
+#include <gloox/taghandler.h>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/user/user.h"
+
 namespace brixo {
 
 class ConnectionStateHandler;
+class EngineClient;
+class Message;
+class MessageHandler;
+class NumUnreadHandler;
 class Token;
+class UserStatusHandler;
+class XmppEngine;
 
-// The process-wide real-time connection. This one prepares the session and
-// keeps the listeners but never connects: sign-in and disconnect report
-// failure once their time-out has passed.
-class XmppClient : public std::enable_shared_from_this<XmppClient> {
+// The process-wide real-time connection: sign-in, acknowledged sends,
+// presence, keep-alive pings and reconnects. Everything that touches the
+// connection runs on the client's engine thread; completions run on the main
+// queue; listeners are called on the engine thread (or the main queue for a
+// send that timed out). A replaced client is retired: nothing it was waiting
+// for completes any more and no listener hears from it.
+class XmppClient : public gloox::ConnectionListener,
+                   public gloox::LogHandler,
+                   public gloox::TagHandler,
+                   public std::enable_shared_from_this<XmppClient> {
  public:
   enum ConnectionState : int32_t { kConnected = 0, kConnecting = 1, kDisconnected = 2 };
   enum AuthResult : int32_t { kSignedIn = 1, kTimedOut = 2 };
+  // The last connection error.
+  enum ConnectionError : int32_t {
+    kErrorNone = -1,
+    kErrorClosed = 0,
+    kErrorOutOfTickets = 1,
+    kErrorPingFailed = 2,
+  };
 
   using SignInCompletion = std::function<void(bool ok, AuthResult result)>;
   using RequestCompletion = std::function<void(bool ok)>;
+  using SendCompletion = std::function<void(bool ok, std::unique_ptr<Message> message)>;
 
   XmppClient() = default;
-  virtual ~XmppClient() = default;
+  ~XmppClient() override;
   XmppClient(const XmppClient&) = delete;
   XmppClient& operator=(const XmppClient&) = delete;
 
   // The installed client; null before the first session.
   static std::shared_ptr<XmppClient> SharedClient();
-  // Installing the installed client again changes nothing.
+  // Retires the installed client and installs `client`; installing the
+  // installed client again changes nothing.
   static void ResetSharedClient(std::shared_ptr<XmppClient> client);
 
-  // Stores the time-out and the reconnect flag, then prepares the session for
-  // the token's XMPP address with `resource`.
+  // Must be called on a client held by a std::shared_ptr.
   void Init(const Token& token, const std::string& resource, unsigned int timeout_seconds,
             bool auto_reconnect);
   void Init(const std::string& jid, const std::string& password, const std::string& resource);
 
-  // Each completion runs once, on the main queue.
+  // Each completion runs at most once, on the main queue; a retired client
+  // calls none.
   void SignIn(SignInCompletion completion);
+  // Asks the engine thread to connect.
+  void Connect();
   void Disconnect(RequestCompletion completion);
   void Reconnect(SignInCompletion completion);
+  // Acknowledged by the server's copy of the stanza; the first send of an id
+  // keeps its completion while it is pending.
+  void SendTextMessage(const std::string& stanza, const std::string& client_message_id,
+                       SendCompletion completion);
+  void SendPresenceByStatus(User::Status status, RequestCompletion completion);
 
-  // The listener stays owned by the caller.
+  // Listeners stay owned by the caller.
+  void AddMessageHandler(MessageHandler* handler);
+  void RemoveMessageHandler(MessageHandler* handler);
+  void AddNumUnreadChangeHandler(NumUnreadHandler* handler);
+  void RemoveNumUnreadChangeHandler(NumUnreadHandler* handler);
+  void AddUserStatusHandler(UserStatusHandler* handler);
+  void RemoveUserStatusHandler(UserStatusHandler* handler);
   void AddConnectionStateHandler(ConnectionStateHandler* handler);
   void RemoveConnectionStateHandler(ConnectionStateHandler* handler);
 
+  // Keep-alive and reconnect decisions; they act on the engine thread.
+  void StartCheckReachabilityToServer();
+  void SendPingToServer(RequestCompletion completion);
+  void CheckPingToServerSuccess(const std::string& ping_id);
+  void MaybeAttemptReconnect();
+  void CheckSendingMessageSuccessInExpectedInterval(const std::string& client_message_id);
+
+  // Post the call of the completion with its values to the main queue.
+  static void HandleSignInCallbackInEventDispatchThread(SignInCompletion completion, bool ok,
+                                                        AuthResult result);
+  static void HandleXmppRequestCallbackInEventDispatchThread(RequestCompletion completion, bool ok);
+  static void HandleSendTextMessageCallbackInEventDispatchThread(SendCompletion completion, bool ok,
+                                                                 std::unique_ptr<Message> message);
+
   // One of "x1." .. "x3." + the XMPP domain, fixed by Init.
-  std::string host() const;
+  std::string host() const { return host_; }
   const std::string& jid() const { return jid_; }
   const std::string& resource() const { return resource_; }
+  ConnectionState state() const { return state_; }
+  ConnectionError error() const { return error_; }
 
-  // Time-out of sign-in, disconnect and the final acknowledgement wait.
-  uint32_t timeoutSeconds = 0;
-  bool autoReconnect = true;
+  // Called by the engine on its thread.
+  void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
+  bool onTLSConnect(const gloox::CertInfo& info) override;
+  void onConnect() override;
+  void onDisconnect(gloox::ConnectionError reason) override;
+  void handleTag(gloox::Tag* tag) override;
+
+  // Time-out of sign-in, disconnect, presence and the final acknowledgement.
+  std::atomic<uint32_t> timeoutSeconds{0};
+  // First acknowledgement check and the wait for a ping reply.
+  std::atomic<uint32_t> ackIntervalSeconds{10};
+  std::atomic<bool> autoReconnect{true};
+  // Wait before deciding again while the engine is still connecting.
+  std::atomic<uint32_t> reconnectWaitSeconds{30};
+  std::atomic<uint32_t> keepAliveSeconds{20};
+  std::atomic<uint32_t> maxTickets{3};
+  std::atomic<uint32_t> ticketsLeft{3};
+  // Send the unacknowledged stanzas again at the next connect.
+  std::atomic<bool> resendOnConnect{false};
 
  private:
-  // Posts `report` to the main queue after the time-out; it must not touch
-  // this client, which may be replaced by then.
-  void AfterTimeout(std::function<void()> report);
+  struct PendingSend {
+    SendCompletion completion;
+    uint64_t serial = 0;
+  };
+  // A request that waits for one answer or its time-out.
+  template <typename Completion>
+  struct PendingRequest {
+    bool pending = false;
+    uint64_t serial = 0;
+    Completion completion;
+  };
+  // Matches whichever request is pending.
+  static constexpr uint64_t kAnySerial = 0;
 
+  template <typename Completion>
+  uint64_t Begin(PendingRequest<Completion>& request, Completion completion);
+  // The completion when the request is pending under `serial`; it ends then.
+  template <typename Completion>
+  Completion Finish(PendingRequest<Completion>& request, uint64_t serial);
+
+  // Runs `action` on the main queue after `seconds` unless the client is gone
+  // or retired.
+  void AfterOnMainQueue(uint32_t seconds, std::function<void(XmppClient&)> action);
+  // Runs `action` on the engine thread, now or after `seconds`, likewise.
+  void OnEngine(std::function<void(XmppClient&, EngineClient&)> action, uint32_t seconds = 0);
+  void SendRaw(const std::string& xml);
+  void Retire();
+
+  void SendTimedOut(const std::string& client_message_id, uint64_t serial);
+  bool IsSendPending(const std::string& client_message_id);
+  std::vector<RequestCompletion> TakePing(const std::string& ping_id);
+
+  void KeepAliveTick();
+  RequestCompletion KeepAliveAttempt(int attempt);
+  void KeepAliveFailed();
+  void DecideReconnect(EngineClient& engine);
+  void RenewConnection(EngineClient& engine);
+  void StartReconnect(EngineClient& engine);
+  void UseTicket();
+  void ResendUnacknowledged();
+
+  void HandleMessageTag(const std::string& xml);
+  // True when `message` is the server's copy of a pending send.
+  bool AcknowledgeSend(const Message& message);
+  void HandlePresenceTag(const std::string& xml);
+  void HandleIqTag(const std::string& xml);
+  void NotifyConnectionState(ConnectionState state);
+
+  std::map<std::string, std::vector<RequestCompletion>> pending_pings_;
+  std::mutex ping_mutex_;
+  std::shared_ptr<XmppEngine> engine_;
+  std::mutex request_mutex_;
+  PendingRequest<SignInCompletion> sign_in_;
+  PendingRequest<RequestCompletion> disconnect_;
+  PendingRequest<RequestCompletion> presence_;
+  std::atomic<uint64_t> next_serial_{1};
+  std::vector<MessageHandler*> message_handlers_;
+  std::vector<NumUnreadHandler*> unread_handlers_;
+  std::vector<UserStatusHandler*> status_handlers_;
+  std::vector<ConnectionStateHandler*> connection_handlers_;
+  std::mutex message_handlers_mutex_;
+  std::mutex unread_handlers_mutex_;
+  std::mutex status_handlers_mutex_;
+  std::mutex connection_handlers_mutex_;
+  std::map<std::string, std::string> unacknowledged_;
+  std::map<std::string, PendingSend> send_completions_;
+  std::mutex send_mutex_;
   std::string jid_;
-  std::string password_;
+  std::string uid_;
   std::string resource_;
   std::string host_;
-
-  std::mutex connection_handlers_mutex_;
-  std::vector<ConnectionStateHandler*> connection_handlers_;
+  std::atomic<ConnectionState> state_{kDisconnected};
+  std::atomic<ConnectionError> error_{kErrorNone};
+  std::atomic<bool> keep_alive_started_{false};
+  std::atomic<bool> retired_{false};
 };
 
 }  // namespace brixo

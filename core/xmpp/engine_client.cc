@@ -1,0 +1,84 @@
+#include "core/xmpp/engine_client.h"
+
+#include <gloox/connectiontcpbase.h>
+#include <gloox/tag.h>
+#include <gloox/tlsdefault.h>
+
+#include "core/utils/log.h"
+#include "core/xmpp/xmpp_client.h"
+
+namespace brixo {
+namespace {
+
+bool IsRoutedStanza(const std::string& name) {
+  return name == "message" || name == "presence" || name == "iq";
+}
+
+}  // namespace
+
+EngineClient::EngineClient(const gloox::JID& jid, const std::string& password,
+                           const std::string& tls_name, std::weak_ptr<XmppClient> owner)
+    : gloox::Client(jid, password, -1), owner_(std::move(owner)) {
+  setTls(gloox::TLSRequired);
+  setCompression(false);
+  auto tls = std::make_unique<gloox::TLSDefault>(this, tls_name);
+  tls->init();
+  tls_ = tls.get();
+  setEncryptionImpl(tls.release());
+  registerConnectionListener(this);
+  logInstance().registerLogHandler(gloox::LogLevelDebug, ~0, this);
+}
+
+EngineClient::~EngineClient() {
+  removeConnectionListener(this);
+  logInstance().removeLogHandler(this);
+}
+
+void EngineClient::SetTarget(const std::string& server, int port) {
+  setServer(server);
+  setPort(port);
+}
+
+bool EngineClient::Open() {
+  // gloox drops the CA list at every disconnect, and ClientBase::setCACerts
+  // never reaches this TLS object.
+  if (!ca_file_.empty()) tls_->setCACerts(gloox::StringList{ca_file_});
+  return connect(false);
+}
+
+int EngineClient::Socket() const {
+  if (state() == gloox::StateDisconnected) return -1;
+  const auto* tcp = dynamic_cast<const gloox::ConnectionTCPBase*>(connectionImpl());
+  return tcp ? tcp->socket() : -1;
+}
+
+void EngineClient::handleTag(gloox::Tag* tag) {
+  if (tag && IsRoutedStanza(tag->name())) {
+    if (auto owner = owner_.lock()) owner->handleTag(tag);
+  }
+  gloox::Client::handleTag(tag);
+}
+
+void EngineClient::onConnect() {
+  if (auto owner = owner_.lock()) owner->onConnect();
+}
+
+void EngineClient::onDisconnect(gloox::ConnectionError reason) {
+  auto owner = owner_.lock();
+  if (owner) owner->onDisconnect(reason);
+  if (owner && reason == gloox::ConnAuthenticationFailed) {
+    log("auth failed. reason: %d\n", static_cast<int>(authError()));
+  }
+}
+
+bool EngineClient::onTLSConnect(const gloox::CertInfo& info) {
+  auto owner = owner_.lock();
+  return owner && owner->onTLSConnect(info);
+}
+
+void EngineClient::handleLog(gloox::LogLevel level, gloox::LogArea area,
+                             const std::string& message) {
+  if (auto owner = owner_.lock()) owner->handleLog(level, area, message);
+}
+
+}  // namespace brixo

@@ -1,0 +1,59 @@
+#ifndef BRIXO_CORE_XMPP_ENGINE_CLIENT_H_
+#define BRIXO_CORE_XMPP_ENGINE_CLIENT_H_
+
+#include <gloox/client.h>
+#include <gloox/connectionlistener.h>
+#include <gloox/loghandler.h>
+
+#include <memory>
+#include <string>
+
+namespace gloox {
+class TLSDefault;
+}
+
+namespace brixo {
+
+class XmppClient;
+
+// The gloox client under XmppClient, used on its engine thread only.
+// Debian's gloox hands message, presence and iq stanzas to no registered
+// TagHandler, so they are taken from handleTag here. Every event reaches the
+// owner through a weak reference: the owner may be replaced while this runs.
+class EngineClient : public gloox::Client,
+                     public gloox::ConnectionListener,
+                     public gloox::LogHandler {
+ public:
+  // `tls_name` is the host the certificate must name.
+  EngineClient(const gloox::JID& jid, const std::string& password, const std::string& tls_name,
+               std::weak_ptr<XmppClient> owner);
+  ~EngineClient() override;
+  EngineClient(const EngineClient&) = delete;
+  EngineClient& operator=(const EngineClient&) = delete;
+
+  // Where the TCP connection goes; -1 lets gloox find the port.
+  void SetTarget(const std::string& server, int port);
+  // Trusted in addition to the system's authorities; empty adds none.
+  void SetCaFile(const std::string& ca_file) { ca_file_ = ca_file; }
+
+  // Starts a connection without blocking on the stream; recv() carries it on.
+  bool Open();
+  void SendRaw(const std::string& xml) { send(xml); }
+  // The socket to wait on, or -1 while there is none.
+  int Socket() const;
+
+  void handleTag(gloox::Tag* tag) override;
+  void onConnect() override;
+  void onDisconnect(gloox::ConnectionError reason) override;
+  bool onTLSConnect(const gloox::CertInfo& info) override;
+  void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
+
+ private:
+  gloox::TLSDefault* tls_;  // owned by gloox::ClientBase
+  std::string ca_file_;
+  std::weak_ptr<XmppClient> owner_;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_XMPP_ENGINE_CLIENT_H_

@@ -1,0 +1,132 @@
+#include "core/xmpp/xmpp_engine.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "core/xmpp/engine_client.h"
+
+namespace brixo {
+namespace {
+
+// Longest wait for a stopping engine thread; a TCP connect in progress is
+// left to end on its own.
+constexpr std::chrono::seconds kStopWait{2};
+
+}  // namespace
+
+std::shared_ptr<XmppEngine> XmppEngine::Start(std::unique_ptr<EngineClient> client) {
+  std::shared_ptr<XmppEngine> engine(new XmppEngine(std::move(client)));
+  // The thread keeps the engine alive until it ends.
+  engine->thread_ = std::thread([engine] { engine->Run(); });
+  return engine;
+}
+
+XmppEngine::XmppEngine(std::unique_ptr<EngineClient> client)
+    : client_(std::move(client)), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+XmppEngine::~XmppEngine() {
+  if (thread_.joinable()) thread_.detach();
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void XmppEngine::Post(Command command) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    commands_.push_back(std::move(command));
+  }
+  Wake();
+}
+
+void XmppEngine::PostAfter(std::chrono::milliseconds delay, Command command) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    timed_.emplace(Clock::now() + delay, std::move(command));
+  }
+  Wake();
+}
+
+void XmppEngine::Stop() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  commands_.clear();
+  timed_.clear();
+  lock.unlock();
+  Wake();
+  if (IsEngineThread()) {
+    thread_.detach();
+    return;
+  }
+  lock.lock();
+  const bool finished = finished_changed_.wait_for(lock, kStopWait, [this] { return finished_; });
+  lock.unlock();
+  if (!thread_.joinable()) return;
+  if (finished) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+bool XmppEngine::IsEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+void XmppEngine::Run() {
+  std::deque<Command> due;
+  int wait_ms = -1;
+  while (TakeDue(&due, &wait_ms)) {
+    if (due.empty()) {
+      WaitForWork(wait_ms);
+      continue;
+    }
+    for (Command& command : due) command(*client_);
+    due.clear();
+  }
+  if (client_->state() != gloox::StateDisconnected) client_->disconnect();
+  Finish();
+}
+
+bool XmppEngine::TakeDue(std::deque<Command>* due, int* wait_ms) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  due->swap(commands_);
+  const Clock::time_point now = Clock::now();
+  while (!timed_.empty() && timed_.begin()->first <= now) {
+    due->push_back(std::move(timed_.begin()->second));
+    timed_.erase(timed_.begin());
+  }
+  *wait_ms = -1;
+  if (!timed_.empty()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(timed_.begin()->first - now);
+    *wait_ms = static_cast<int>(left.count());
+  }
+  return true;
+}
+
+void XmppEngine::WaitForWork(int wait_ms) {
+  const int socket = client_->Socket();
+  pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {socket, POLLIN, 0}};
+  const nfds_t count = socket >= 0 ? 2 : 1;
+  if (poll(fds, count, wait_ms) <= 0) return;
+  if (fds[0].revents & POLLIN) {
+    uint64_t wakes = 0;
+    static_cast<void>(read(wake_fd_, &wakes, sizeof wakes));
+  }
+  if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) client_->recv(0);
+}
+
+void XmppEngine::Wake() {
+  const uint64_t one = 1;
+  static_cast<void>(write(wake_fd_, &one, sizeof one));
+}
+
+void XmppEngine::Finish() {
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  finished_changed_.notify_all();
+}
+
+}  // namespace brixo

@@ -1,0 +1,66 @@
+#ifndef BRIXO_CORE_XMPP_XMPP_ENGINE_H_
+#define BRIXO_CORE_XMPP_XMPP_ENGINE_H_
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace brixo {
+
+class EngineClient;
+
+// One thread that owns a gloox client and does everything with it: connect,
+// receive, send and disconnect, taken from a queue, plus timed commands.
+// gloox serialises neither TLS sends nor a disconnect against a blocking
+// receive, so no other thread touches the client.
+class XmppEngine {
+ public:
+  using Command = std::function<void(EngineClient& client)>;
+
+  static std::shared_ptr<XmppEngine> Start(std::unique_ptr<EngineClient> client);
+  ~XmppEngine();
+  XmppEngine(const XmppEngine&) = delete;
+  XmppEngine& operator=(const XmppEngine&) = delete;
+
+  void Post(Command command);
+  void PostAfter(std::chrono::milliseconds delay, Command command);
+
+  // Drops what is queued, disconnects and ends the thread. Waits a bounded
+  // time for it (a TCP connect cannot be interrupted) unless called on the
+  // engine thread itself.
+  void Stop();
+  bool IsEngineThread() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  explicit XmppEngine(std::unique_ptr<EngineClient> client);
+
+  void Run();
+  // The commands due now; false once stopping. `wait_ms` is the time to the
+  // next timed command, -1 when there is none.
+  bool TakeDue(std::deque<Command>* due, int* wait_ms);
+  void WaitForWork(int wait_ms);
+  void Wake();
+  void Finish();
+
+  std::unique_ptr<EngineClient> client_;
+  const int wake_fd_;
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  std::deque<Command> commands_;
+  std::multimap<Clock::time_point, Command> timed_;
+  bool stopping_ = false;
+  bool finished_ = false;
+  std::condition_variable finished_changed_;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_XMPP_XMPP_ENGINE_H_

@@ -1,0 +1,182 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
+#include "core/xmpp/xmpp_client.h"
+#include "support/test_environment.h"
+#include "support/test_service.h"
+
+namespace brixo::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr char kProsody[] = "/usr/bin/prosody";
+constexpr char kProsodyCtl[] = "/usr/bin/prosodyctl";
+constexpr milliseconds kWait{10000};
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Run(const std::vector<std::string>& arguments, const std::string& output) {
+  const pid_t pid = Spawn(arguments, output);
+  int status = -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
+}
+
+// A Prosody of its own on a free loopback port, with the test PKI and one
+// account, requiring TLS.
+class ProsodyServer {
+ public:
+  ProsodyServer() : folder_(MakeTempDir("prosody")), port_(FreePort()) {}
+  ~ProsodyServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  bool Start(const std::string& uid, const std::string& password) {
+    const std::string pki = std::filesystem::path(TestService::CaFile()).parent_path();
+    std::filesystem::create_directories(folder_ + "/data");
+    std::filesystem::create_directories(folder_ + "/certs");
+    std::ofstream(config_path()) << "pidfile = \"" << folder_ << "/prosody.pid\"\n"
+                                 << "data_path = \"" << folder_ << "/data\"\n"
+                                 << "certificates = \"" << folder_ << "/certs\"\n"
+                                 << "log = { info = \"" << folder_ << "/prosody.log\" }\n"
+                                 << "run_as_root = true\n"
+                                 << "interfaces = { \"127.0.0.1\" }\n"
+                                 << "c2s_ports = { " << port_ << " }\n"
+                                 << "s2s_ports = {}\nhttp_ports = {}\nhttps_ports = {}\n"
+                                 << "c2s_require_encryption = true\n"
+                                 << "authentication = \"internal_plain\"\n"
+                                 << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", "
+                                    "\"disco\", \"ping\", \"presence\" }\n"
+                                 << "modules_disabled = { \"s2s\", \"offline\" }\n"
+                                 << "VirtualHost \"brixo.test\"\n"
+                                 << "  ssl = { certificate = \"" << pki << "/server.pem\", key = \""
+                                 << pki << "/server.key\" }\n";
+    const std::string output = folder_ + "/output.txt";
+    if (Run({kProsodyCtl, "--config", config_path(), "register", uid, "brixo.test", password},
+            output) != 0) {
+      return false;
+    }
+    pid_ = Spawn({kProsody, "--config", config_path(), "-F"}, output);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (pid_ > 0 && !Accepts(port_)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return pid_ > 0;
+  }
+
+  int port() const { return port_; }
+
+ private:
+  std::string config_path() const { return folder_ + "/prosody.cfg.lua"; }
+
+  std::string folder_;
+  int port_;
+  pid_t pid_ = -1;
+};
+
+class XmppProsodyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kProsody, X_OK) != 0) GTEST_SKIP() << "Prosody is not installed";
+    ASSERT_TRUE(prosody_.Start("u1", "xmpp-u1"));
+    ServiceConfig config = *TestServiceConfig();
+    config.Set("ca_file", TestService::CaFile(), "test");
+    std::string entries;
+    for (const char* host : {"x1", "x2", "x3"}) {
+      entries += std::string(entries.empty() ? "" : ",") + host +
+                 ".brixo.test:5222:127.0.0.1:" + std::to_string(prosody_.port());
+    }
+    config.Set("connect_to", entries, "test");
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  }
+  void TearDown() override { ServiceConfig::Install(TestServiceConfig()); }
+
+  ProsodyServer prosody_;
+};
+
+bool RequestSucceeds(const std::function<void(XmppClient::RequestCompletion)>& start) {
+  int calls = 0;
+  bool ok = false;
+  start([&](bool result) {
+    ++calls;
+    ok = result;
+  });
+  MainQueue::RunUntil([&] { return calls > 0; }, kWait);
+  return calls == 1 && ok;
+}
+
+bool SignInSucceeds(const std::function<void(XmppClient::SignInCompletion)>& start) {
+  return RequestSucceeds([&](XmppClient::RequestCompletion done) {
+    start([done](bool ok, XmppClient::AuthResult result) {
+      done(ok && result == XmppClient::kSignedIn);
+    });
+  });
+}
+
+TEST_F(XmppProsodyTest, SignsInSendsPresencePingsAndReconnectsWithVerifiedTls) {
+  auto client = std::make_shared<XmppClient>();
+  client->Init("u1@brixo.test", "xmpp-u1", "dev1");
+  client->timeoutSeconds = 5;
+  EXPECT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
+  EXPECT_TRUE(
+      RequestSucceeds([&](auto done) { client->SendPresenceByStatus(User::kStatusAway, done); }));
+  EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
+  EXPECT_TRUE(SignInSucceeds([&](auto done) { client->Reconnect(done); }));
+  EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
+}
+
+}  // namespace
+}  // namespace brixo::test

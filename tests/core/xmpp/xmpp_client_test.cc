@@ -1,0 +1,535 @@
+#include "core/xmpp/xmpp_client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/chat/message.h"
+#include "core/utils/main_queue.h"
+#include "core/xmpp/connection_state_handler.h"
+#include "core/xmpp/message_handler.h"
+#include "core/xmpp/user_status_handler.h"
+#include "support/log_capture.h"
+#include "support/service_fixture.h"
+
+namespace brixo::test {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::ElementsAre;
+
+constexpr milliseconds kWait{8000};
+
+// What the connection listeners heard, with the last error at that moment.
+class StateRecorder : public ConnectionStateHandler {
+ public:
+  struct Change {
+    XmppClient::ConnectionState state;
+    XmppClient::ConnectionError error;
+    uint32_t tickets;
+  };
+
+  explicit StateRecorder(XmppClient* client) : client_(client) {}
+
+  void HandleConnectionStateChanged(XmppClient::ConnectionState state) override {
+    std::lock_guard lock(mutex_);
+    changes_.push_back({state, client_->error(), client_->ticketsLeft.load()});
+  }
+
+  std::vector<Change> changes() const {
+    std::lock_guard lock(mutex_);
+    return changes_;
+  }
+  std::vector<XmppClient::ConnectionState> states() const {
+    std::vector<XmppClient::ConnectionState> states;
+    for (const Change& change : changes()) states.push_back(change.state);
+    return states;
+  }
+
+ private:
+  XmppClient* client_;
+  mutable std::mutex mutex_;
+  std::vector<Change> changes_;
+};
+
+// Failed sends as the message listeners hear them.
+class FailureRecorder : public MessageHandler {
+ public:
+  void HandleMessage(const Message&) override {}
+  void HandleDirectMessage(const Message&) override {}
+  void HandleChannelMessage(const Message&) override {}
+  void HandleMessageFailure(const std::string& client_message_id) override {
+    std::lock_guard lock(mutex_);
+    failures_.push_back(client_message_id);
+  }
+  std::vector<std::string> failures() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> failures_;
+};
+
+class StatusRecorder : public UserStatusHandler {
+ public:
+  void HandleUserStatusChange(const std::string& uid, User::Status status) override {
+    std::lock_guard lock(mutex_);
+    statuses_.emplace_back(uid, status);
+  }
+  std::vector<std::pair<std::string, User::Status>> statuses() const {
+    std::lock_guard lock(mutex_);
+    return statuses_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, User::Status>> statuses_;
+};
+
+struct SendResult {
+  int calls = 0;
+  bool ok = false;
+  std::unique_ptr<Message> message;
+};
+
+struct SignInResult {
+  int calls = 0;
+  bool ok = false;
+  XmppClient::AuthResult result = XmppClient::kTimedOut;
+  bool on_main_thread = false;
+};
+
+class XmppClientTest : public ServiceFixture {
+ protected:
+  std::shared_ptr<XmppClient> NewClient(const std::string& uid = "u1",
+                                        const std::string& token = "xmpp-u1") {
+    auto client = std::make_shared<XmppClient>();
+    client->Init(uid + "@" + service().domain(), token, "dev1");
+    client->timeoutSeconds = 2;
+    client->ackIntervalSeconds = 1;
+    client->keepAliveSeconds = 60;
+    client->reconnectWaitSeconds = 1;
+    return client;
+  }
+
+  static SignInResult SignIn(XmppClient& client) {
+    SignInResult outcome;
+    client.SignIn([&outcome](bool ok, XmppClient::AuthResult result) {
+      ++outcome.calls;
+      outcome.ok = ok;
+      outcome.result = result;
+      outcome.on_main_thread = MainQueue::IsMainThread();
+    });
+    MainQueue::RunUntil([&] { return outcome.calls > 0; }, kWait);
+    // A second completion would come right after the first.
+    MainQueue::RunUntilIdle();
+    return outcome;
+  }
+
+  static bool Pump(const std::function<bool()>& done, milliseconds timeout = kWait) {
+    return MainQueue::RunUntil(done, timeout);
+  }
+
+  static bool WaitChanges(const StateRecorder& recorder, size_t count) {
+    return Pump([&] { return recorder.changes().size() >= count; });
+  }
+
+  // A direct message from u1 on this device to u2.
+  static std::string ChatStanza(const std::string& client_message_id, const std::string& body) {
+    return "<message type='chat' to='u2@brixo.test' from='u1@brixo.test' client_message_id='" +
+           client_message_id + "' client_id='dev1'><body>" + body +
+           "</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>im1</bx_sid>"
+           "</message>";
+  }
+
+  static void Send(XmppClient& client, const std::string& id, SendResult* result) {
+    client.SendTextMessage(ChatStanza(id, "hello &lt;&amp;&gt;"), id,
+                           [result](bool ok, std::unique_ptr<Message> message) {
+                             ++result->calls;
+                             result->ok = ok;
+                             result->message = std::move(message);
+                           });
+  }
+
+  static int Request(const std::function<void(XmppClient::RequestCompletion)>& start, bool* ok) {
+    int calls = 0;
+    start([&calls, ok](bool result) {
+      ++calls;
+      *ok = result;
+    });
+    Pump([&] { return calls > 0; });
+    MainQueue::RunUntilIdle();
+    return calls;
+  }
+
+  void Set(const Json& modes) {
+    Json command = modes;
+    command["op"] = "set";
+    ASSERT_TRUE(json::Bool(service().Command(command), "ok")) << modes.dump();
+  }
+
+  void Kick(const std::string& mode) {
+    ASSERT_EQ(
+        json::Int32(service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}}), "count"),
+        1);
+  }
+
+  size_t Count(const TestService::Predicate& predicate) {
+    size_t count = 0;
+    for (const Json& event : service().Events()) count += predicate(event) ? 1 : 0;
+    return count;
+  }
+
+  static TestService::Predicate IsPing() {
+    return [](const Json& event) {
+      return IsStanza("iq", "get")(event) &&
+             json::Text(event, "xml").find("urn:xmpp:ping") != std::string::npos;
+    };
+  }
+
+  void ExpectSignedIn(XmppClient& client) {
+    const SignInResult outcome = SignIn(client);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.result, XmppClient::kSignedIn);
+    EXPECT_TRUE(outcome.on_main_thread);
+  }
+};
+
+TEST_F(XmppClientTest, SignInCompletesOnceOnTheMainQueueWithoutListenerCalls) {
+  auto client = NewClient();
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  client->ticketsLeft = 0;
+  ExpectSignedIn(*client);
+  EXPECT_EQ(client->ticketsLeft, 3u);
+  EXPECT_EQ(client->state(), XmppClient::kConnected);
+  EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "bound")));
+  EXPECT_TRUE(recorder.changes().empty());
+}
+
+TEST_F(XmppClientTest, ReconnectSignsInAgainWithoutListenerCalls) {
+  auto client = NewClient();
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  SignInResult outcome;
+  client->Reconnect([&outcome](bool ok, XmppClient::AuthResult result) {
+    ++outcome.calls;
+    outcome.ok = ok;
+    outcome.result = result;
+  });
+  ASSERT_TRUE(Pump([&] { return outcome.calls > 0; }));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(outcome.calls, 1);
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.result, XmppClient::kSignedIn);
+  EXPECT_EQ(client->ticketsLeft, 3u);
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 2u);
+  EXPECT_TRUE(recorder.changes().empty());
+}
+
+TEST_F(XmppClientTest, SignInThatCannotFinishFailsOnceAtTheTimeOut) {
+  struct Case {
+    const char* name;
+    Json modes;
+    std::string token;
+  };
+  const Case cases[] = {
+      {"stalled server", {{"accept", "stall"}, {"port", "xmpp"}}, "xmpp-u1"},
+      {"refused port", {{"accept", "refuse"}, {"port", "xmpp"}}, "xmpp-u1"},
+      {"wrong token", {{"accept", "normal"}, {"port", "xmpp"}}, "wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(c.modes);
+    auto client = NewClient("u1", c.token);
+    client->timeoutSeconds = 1;
+    const SignInResult outcome = SignIn(*client);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.result, XmppClient::kTimedOut);
+    EXPECT_EQ(client->state(), XmppClient::kDisconnected);
+  }
+}
+
+TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
+  for (const char* mode : {"graceful", "abort", "reset"}) {
+    SCOPED_TRACE(mode);
+    auto client = NewClient();
+    StateRecorder recorder(client.get());
+    client->AddConnectionStateHandler(&recorder);
+    ExpectSignedIn(*client);
+    Kick(mode);
+    ASSERT_TRUE(WaitChanges(recorder, 1));
+    const StateRecorder::Change change = recorder.changes().front();
+    EXPECT_EQ(change.state, XmppClient::kDisconnected);
+    EXPECT_EQ(change.error, XmppClient::kErrorClosed);
+    EXPECT_EQ(client->state(), XmppClient::kDisconnected);
+  }
+}
+
+TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {
+  struct Case {
+    const char* name;
+    TestService::Certificate certificate;
+    bool starttls;
+  };
+  const Case cases[] = {
+      {"certificate of another CA", TestService::Certificate::kOtherCa, true},
+      {"certificate of another host", TestService::Certificate::kWrongHost, true},
+      {"no STARTTLS", TestService::Certificate::kServer, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestService::Options options;
+    options.scenario = TestService::BasicScenario();
+    options.certificate = c.certificate;
+    std::unique_ptr<TestService> other = TestService::Start(options);
+    ASSERT_NE(other, nullptr);
+    Json command = {{"op", "set"}, {"starttls", c.starttls ? "on" : "off"}};
+    ASSERT_TRUE(json::Bool(other->Command(command), "ok"));
+    other->InstallConfig();
+    auto client = NewClient();
+    client->timeoutSeconds = 1;
+    const SignInResult outcome = SignIn(*client);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(other->TakeEvent(IsConnection("xmpp", "auth")));
+  }
+}
+
+TEST_F(XmppClientTest, EchoAcknowledgesTheSendWithTheServersCopy) {
+  auto client = NewClient();
+  FailureRecorder failures;
+  client->AddMessageHandler(&failures);
+  ExpectSignedIn(*client);
+  SendResult result;
+  Send(*client, "100", &result);
+  ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+  EXPECT_TRUE(result.ok);
+  ASSERT_NE(result.message, nullptr);
+  EXPECT_EQ(result.message->clientMessageID, "100");
+  EXPECT_EQ(result.message->text, "hello <&>");
+  EXPECT_EQ(result.message->messageID.rfind("srv", 0), 0u);
+  EXPECT_GT(result.message->createdAt, 0);
+  // No failure follows once the time-out has passed.
+  Pump([] { return false; }, milliseconds(2500));
+  EXPECT_EQ(result.calls, 1);
+  EXPECT_TRUE(failures.failures().empty());
+}
+
+TEST_F(XmppClientTest, UnacknowledgedSendFailsOnceAndTellsEveryMessageListener) {
+  auto client = NewClient();
+  FailureRecorder first;
+  FailureRecorder second;
+  client->AddMessageHandler(&first);
+  client->AddMessageHandler(&second);
+  ExpectSignedIn(*client);
+  Set({{"echo", "drop_to_sender"}});
+  SendResult result;
+  Send(*client, "200", &result);
+  ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(result.calls, 1);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, nullptr);
+  EXPECT_THAT(first.failures(), ElementsAre("200"));
+  EXPECT_THAT(second.failures(), ElementsAre("200"));
+  // The acknowledgement check of the pending send asked the server for a ping.
+  EXPECT_TRUE(service().WaitEvent(IsPing()));
+
+  // Nothing of the failed send is left to resend after a reconnect.
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  Set({{"echo", "immediate"}});
+  Kick("abort");
+  ASSERT_TRUE(WaitChanges(recorder, 1));
+  client->MaybeAttemptReconnect();
+  ASSERT_TRUE(WaitChanges(recorder, 3));
+  EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected, XmppClient::kConnecting,
+                                             XmppClient::kConnected));
+  EXPECT_EQ(Count(IsStanza("message", "chat")), 1u);
+  EXPECT_EQ(result.calls, 1);
+}
+
+TEST_F(XmppClientTest, KickedClientReconnectsAfterTheCheckAndResendsTheMessage) {
+  auto client = NewClient();
+  client->timeoutSeconds = 10;
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  Kick("abort");
+  ASSERT_TRUE(WaitChanges(recorder, 1));
+  SendResult result;
+  Send(*client, "300", &result);
+  ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+  EXPECT_TRUE(result.ok);
+  ASSERT_NE(result.message, nullptr);
+  EXPECT_EQ(result.message->clientMessageID, "300");
+  EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected, XmppClient::kConnecting,
+                                             XmppClient::kConnected));
+  // The new connection verified the certificate again.
+  EXPECT_EQ(Count(IsConnection("xmpp", "tls")), 2u);
+  EXPECT_EQ(client->ticketsLeft, 3u);
+}
+
+TEST_F(XmppClientTest, PresenceCompletesWithItsEchoOrFailsAndChecksTheConnection) {
+  auto client = NewClient();
+  client->timeoutSeconds = 1;
+  StatusRecorder statuses;
+  client->AddUserStatusHandler(&statuses);
+  ExpectSignedIn(*client);
+  bool ok = false;
+  EXPECT_EQ(Request([&](auto done) { client->SendPresenceByStatus(User::kStatusAway, done); }, &ok),
+            1);
+  EXPECT_TRUE(ok);
+  // Priority 5 reads as online before any "show" is looked at.
+  EXPECT_THAT(statuses.statuses(),
+              testing::Contains(std::pair<std::string, User::Status>("u1", User::kStatusOnline)));
+  const auto sent = service().WaitEvent([](const Json& event) {
+    return IsStanza("presence")(event) &&
+           json::Text(event, "xml").find("<show>away</show>") != std::string::npos;
+  });
+  ASSERT_TRUE(sent);
+  EXPECT_THAT(json::Text(*sent, "xml"), testing::HasSubstr("<priority>5</priority>"));
+
+  Set({{"presence", "drop_own"}});
+  EXPECT_EQ(
+      Request([&](auto done) { client->SendPresenceByStatus(User::kStatusOnline, done); }, &ok), 1);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(service().WaitEvent(IsPing()));
+}
+
+TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
+  auto client = NewClient();
+  client->keepAliveSeconds = 1;
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  Set({{"ping", "silent"}});
+  ASSERT_TRUE(WaitChanges(recorder, 2));
+  Set({{"ping", "reply"}});
+  ASSERT_TRUE(WaitChanges(recorder, 3));
+  const auto changes = recorder.changes();
+  EXPECT_EQ(changes[0].state, XmppClient::kDisconnected);
+  EXPECT_EQ(changes[0].error, XmppClient::kErrorPingFailed);
+  EXPECT_EQ(changes[1].state, XmppClient::kConnecting);
+  EXPECT_EQ(changes[1].error, XmppClient::kErrorNone);
+  EXPECT_EQ(changes[2].state, XmppClient::kConnected);
+  EXPECT_EQ(changes[2].tickets, 3u);
+  EXPECT_GE(Count(IsPing()), 3u);
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 2u);
+}
+
+TEST_F(XmppClientTest, ErrorRepliesToPingsCountAsAlive) {
+  auto client = NewClient();
+  client->keepAliveSeconds = 1;
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  Set({{"ping", "error"}});
+  client->ticketsLeft = 1;
+  ASSERT_TRUE(Pump([&] { return Count(IsPing()) >= 4; }));
+  EXPECT_TRUE(Pump([&] { return client->ticketsLeft == 3u; }));
+  EXPECT_TRUE(recorder.changes().empty());
+}
+
+TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndStopsWithoutThem) {
+  auto client = NewClient();
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+
+  // Connected, no tickets: reported once, nothing else happens.
+  client->ticketsLeft = 0;
+  client->MaybeAttemptReconnect();
+  ASSERT_TRUE(WaitChanges(recorder, 1));
+  EXPECT_EQ(recorder.changes()[0].state, XmppClient::kDisconnected);
+  EXPECT_EQ(recorder.changes()[0].error, XmppClient::kErrorOutOfTickets);
+  EXPECT_EQ(client->state(), XmppClient::kConnected);
+
+  // Disconnected with tickets: one is spent on a connection that is refused.
+  client->ticketsLeft = 3;
+  Set({{"accept", "refuse"}, {"port", "xmpp"}});
+  Kick("graceful");
+  ASSERT_TRUE(WaitChanges(recorder, 2));
+  client->MaybeAttemptReconnect();
+  // The refused connection ends as a closed one.
+  ASSERT_TRUE(WaitChanges(recorder, 4));
+  EXPECT_EQ(recorder.changes()[2].state, XmppClient::kConnecting);
+  EXPECT_EQ(recorder.changes()[3].state, XmppClient::kDisconnected);
+  EXPECT_EQ(recorder.changes()[3].error, XmppClient::kErrorClosed);
+  EXPECT_EQ(client->ticketsLeft, 2u);
+
+  // Accepted again: the new connection refills the tickets.
+  Set({{"accept", "normal"}, {"port", "xmpp"}});
+  const size_t before = recorder.changes().size();
+  client->MaybeAttemptReconnect();
+  ASSERT_TRUE(Pump([&] {
+    const auto changes = recorder.changes();
+    return !changes.empty() && changes.back().state == XmppClient::kConnected;
+  }));
+  EXPECT_EQ(recorder.changes()[before].state, XmppClient::kConnecting);
+  EXPECT_EQ(recorder.changes().back().tickets, 3u);
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 2u);
+}
+
+TEST_F(XmppClientTest, WithoutAutoReconnectFailedPingsOnlyReportTheLoss) {
+  auto client = NewClient();
+  client->keepAliveSeconds = 1;
+  client->autoReconnect = false;
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  Set({{"ping", "silent"}});
+  ASSERT_TRUE(WaitChanges(recorder, 1));
+  // Long enough for a reconnect to have shown.
+  Pump([] { return false; }, milliseconds(1500));
+  for (const auto& change : recorder.changes()) {
+    EXPECT_EQ(change.state, XmppClient::kDisconnected);
+    EXPECT_EQ(change.error, XmppClient::kErrorPingFailed);
+  }
+  EXPECT_EQ(Count(IsConnection("xmpp", "open")), 1u);
+}
+
+TEST_F(XmppClientTest, ReplacedClientsCompleteNothingLater) {
+  Set({{"accept", "stall"}, {"port", "xmpp"}});
+  std::atomic<int> late{0};
+  for (int i = 0; i < 20; ++i) {
+    auto client = NewClient();
+    client->timeoutSeconds = 1;
+    XmppClient::ResetSharedClient(client);
+    client->SignIn([&late](bool, XmppClient::AuthResult) { ++late; });
+    client->SendPresenceByStatus(User::kStatusOnline, [&late](bool) { ++late; });
+    client->SendTextMessage(ChatStanza(std::to_string(i), "x"), std::to_string(i),
+                            [&late](bool, std::unique_ptr<Message>) { ++late; });
+    Pump([] { return false; }, milliseconds(50));
+  }
+  XmppClient::ResetSharedClient(nullptr);
+  EXPECT_EQ(XmppClient::SharedClient(), nullptr);
+  Pump([] { return false; }, milliseconds(1500));
+  EXPECT_EQ(late, 0);
+}
+
+TEST_F(XmppClientTest, LogLeavesOutTheSaslPayload) {
+  LogCapture capture;
+  auto client = NewClient();
+  ExpectSignedIn(*client);
+  bool saw_auth = false;
+  for (const auto& [level, line] : capture.lines()) {
+    if (line.find("<auth ") == std::string::npos) continue;
+    saw_auth = true;
+    EXPECT_THAT(line, testing::HasSubstr(">[redacted]</auth>"));
+  }
+  EXPECT_TRUE(saw_auth);
+}
+
+}  // namespace
+}  // namespace brixo::test
