@@ -1,0 +1,237 @@
+#include "core/director/director.h"
+
+#include <atomic>
+#include <utility>
+
+#include "core/api/web_api_setting.h"
+#include "core/channel/channel_manager.h"
+#include "core/chat/chat_manager.h"
+#include "core/chat/star_manager.h"
+#include "core/entity/entity_manager.h"
+#include "core/im/im_manager.h"
+#include "core/service/service_manager.h"
+#include "core/sql/kv_table.h"
+#include "core/sql/meta_table.h"
+#include "core/sql/sql_database.h"
+#include "core/sql/sql_exception.h"
+#include "core/user/call_manager.h"
+#include "core/user/team.h"
+#include "core/user/token.h"
+#include "core/user/user.h"
+#include "core/user/user_manager.h"
+#include "core/utils/check.h"
+#include "core/utils/file_utils.h"
+#include "core/utils/log.h"
+#include "core/utils/main_queue.h"
+#include "core/xmpp/xmpp_client.h"
+
+namespace brixo {
+namespace {
+
+constexpr int kDatabaseVersion = 9;
+constexpr unsigned int kXmppTimeoutSeconds = 59;
+const char kDatabaseName[] = "/Brixo.db";
+
+std::atomic<std::shared_ptr<Director>>& Slot() {
+  static std::atomic<std::shared_ptr<Director>> slot;
+  return slot;
+}
+
+std::atomic<uint64_t> g_generation{0};
+
+// Runs one start-up step; a false result or an SQLite failure is a failed
+// check of the start-up.
+template <typename Step>
+bool StartUpStep(int line, const char* expression, Step&& step) {
+  bool success = false;
+  try {
+    success = step();
+  } catch (const sql::Exception& e) {
+    log_error("InitAllObjectManagers: %s", e.msg().c_str());
+  }
+  if (!success) {
+    ReportCheckFailure(
+        CheckFailure{"InitAllObjectManagers", "core/director/director", line, expression});
+  }
+  return success;
+}
+
+// Server ids become folder names only when they cannot leave their folder.
+bool IsSafeBaseName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// Without a client nothing will ever answer, so answer now.
+void ReportNoClient(std::function<void(bool ok)> completion) {
+  if (completion) MainQueue::Post([completion = std::move(completion)] { completion(false); });
+}
+
+std::string PreferredDocumentPath() {
+  return FileUtils::SharedFileUtils()->PreferredDocumentPath();
+}
+
+}  // namespace
+
+Director::Director() = default;
+
+Director::~Director() {
+  ReleaseManagers();
+  meta_table_.reset();
+  main_db_.reset();
+  kv_table_.reset();
+}
+
+bool Director::Init(const User& me, const Team& team, long long permission, const Token& token,
+                    const std::string& data_root, const std::string& voice_root,
+                    const std::string& device_id, const std::string& client_version,
+                    const std::string& app_channel) {
+  me_ = me.Clone();
+  team_ = team.Clone();
+  permission_ = permission;
+  token_ = token.Clone();
+  data_root_ = data_root.empty() ? PreferredDocumentPath() : data_root;
+  device_id_ = device_id;
+  WebApiSetting::ResetInstance(
+      std::make_unique<WebApiSetting>(client_version, device_id, app_channel));
+  if (!InitAllObjectManagers()) return false;
+  chat_manager_->voiceRoot = voice_root.empty() ? PreferredDocumentPath() : voice_root;
+  auto client = std::make_shared<XmppClient>();
+  client->Init(*token_, device_id_, kXmppTimeoutSeconds, true);
+  XmppClient::ResetSharedClient(std::move(client));
+  return true;
+}
+
+bool Director::InitAllObjectManagers() {
+  ReleaseManagers();
+  meta_table_.reset();
+  main_db_.reset();
+  kv_table_.reset();
+  const bool safe_names = IsSafeBaseName(team_->id()) && IsSafeBaseName(me_->uid());
+  if (!StartUpStep(__LINE__, "IsSafeBaseName(team id) && IsSafeBaseName(user id)",
+                   [&] { return safe_names && !data_root_.empty(); })) {
+    return false;
+  }
+  const std::string user_folder = data_root_ + "/" + team_->id() + "/" + me_->uid();
+  FileUtils* files = FileUtils::SharedFileUtils();
+  if (!files->IsFileExist(user_folder)) files->CreateFolderAtPath(user_folder.c_str());
+  if (!OpenDatabase(user_folder + kDatabaseName)) return false;
+  CreateManagers();
+  return InitManagers();
+}
+
+bool Director::OpenDatabase(const std::string& path) {
+  main_db_ = std::make_unique<sql::Database>();
+  if (!StartUpStep(__LINE__, "success", [&] { return main_db_->open(path); })) return false;
+  if (!StartUpStep(__LINE__, "main_db_->isOpen()", [&] { return main_db_->isOpen(); })) {
+    return false;
+  }
+  sqlite3* handle = main_db_->getHandle();
+  meta_table_ = std::make_unique<MetaTable>(handle);
+  // A stored version stays as it is; its result only tells whether one was written.
+  meta_table_->InitOrDie(kDatabaseVersion, kDatabaseVersion);
+  kv_table_ = std::make_unique<KvTable>(handle);
+  return StartUpStep(__LINE__, "success", [&] { return kv_table_->InitOrDie(); });
+}
+
+void Director::CreateManagers() {
+  user_manager_ = std::make_unique<UserManager>(this);
+  channel_manager_ = std::make_unique<ChannelManager>(this);
+  im_manager_ = std::make_unique<IMManager>(this);
+  entity_manager_ = std::make_unique<EntityManager>(this);
+  star_manager_ = std::make_unique<StarManager>(this);
+  service_manager_ = std::make_unique<ServiceManager>(this);
+  chat_manager_ = std::make_unique<ChatManager>(this);
+  call_manager_ = std::make_unique<CallManager>(this);
+}
+
+bool Director::InitManagers() {
+  return StartUpStep(__LINE__, "success", [&] { return user_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return channel_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return im_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return chat_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return entity_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return star_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return service_manager_->InitOrDie(); }) &&
+         StartUpStep(__LINE__, "success", [&] { return call_manager_->InitOrDie(); });
+}
+
+void Director::ReleaseManagers() {
+  chat_manager_.reset();
+  user_manager_.reset();
+  channel_manager_.reset();
+  star_manager_.reset();
+  entity_manager_.reset();
+  im_manager_.reset();
+  service_manager_.reset();
+  call_manager_.reset();
+}
+
+Director* Director::DefaultDirector() { return Slot().load().get(); }
+
+std::shared_ptr<Director> Director::SharedDefaultDirector() { return Slot().load(); }
+
+void Director::ResetDefaultDirector(std::shared_ptr<Director> director) {
+  std::shared_ptr<Director> previous = Slot().exchange(director);
+  if (previous != director) ++g_generation;
+  // The previous director goes here unless another thread still holds it.
+}
+
+uint64_t Director::Generation() { return g_generation.load(); }
+
+void Director::Connect(unsigned int timeout_seconds,
+                       std::function<void(bool ok)> completion) const {
+  std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) return ReportNoClient(std::move(completion));
+  client->timeoutSeconds = timeout_seconds;
+  client->SignIn([completion = std::move(completion)](bool ok, XmppClient::AuthResult) {
+    if (completion) completion(ok);
+  });
+}
+
+void Director::Reconnect(std::function<void(bool ok)> completion) const {
+  std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) return ReportNoClient(std::move(completion));
+  client->Reconnect([completion = std::move(completion)](bool ok, XmppClient::AuthResult) {
+    if (completion) completion(ok);
+  });
+}
+
+void Director::Disconnect(std::function<void(bool ok)> completion) const {
+  std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) return ReportNoClient(std::move(completion));
+  client->Disconnect([completion = std::move(completion)](bool ok) {
+    if (completion) completion(ok);
+  });
+}
+
+std::string Director::XmppHost() const {
+  std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  return client ? client->host() : std::string();
+}
+
+bool Director::HasPermission(Permission permission) const {
+  return (permission_ & static_cast<int64_t>(permission)) > 0;
+}
+
+bool Director::IsLocalCacheDepreacted() const {
+  return !meta_table_ || meta_table_->GetVersion() < kDatabaseVersion;
+}
+
+void Director::AddConnectionStateHandler(ConnectionStateHandler* handler) const {
+  if (std::shared_ptr<XmppClient> client = XmppClient::SharedClient()) {
+    client->AddConnectionStateHandler(handler);
+  }
+}
+
+void Director::RemoveConnectionStateHandler(ConnectionStateHandler* handler) const {
+  if (std::shared_ptr<XmppClient> client = XmppClient::SharedClient()) {
+    client->RemoveConnectionStateHandler(handler);
+  }
+}
+
+void Director::set_me(const User& me) { me_ = me.Clone(); }
+
+void Director::set_token(const Token& token) { token_ = token.Clone(); }
+
+}  // namespace brixo

@@ -1,0 +1,132 @@
+#ifndef BRIXO_CORE_DIRECTOR_DIRECTOR_H_
+#define BRIXO_CORE_DIRECTOR_DIRECTOR_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace sql {
+class Database;
+}
+
+namespace brixo {
+
+class CallManager;
+class ChannelManager;
+class ChatManager;
+class ConnectionStateHandler;
+class EntityManager;
+class IMManager;
+class KvTable;
+class MetaTable;
+class ServiceManager;
+class StarManager;
+class Team;
+class Token;
+class User;
+class UserManager;
+
+// Bits of the signed-in user's permission mask.
+enum Permission : int64_t {
+  kPermissionCreateChannel = 2,
+  kPermissionConfigureServices = 0x4000,
+};
+
+// The root of one signed-in session: the user, team and token, the per-user
+// database with its mutex and tables, and the managers.
+class Director {
+ public:
+  Director();
+  virtual ~Director();
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+  // Fills the session, opens the per-user database with every manager's
+  // tables and installs new request settings and a new XMPP client. An empty
+  // data root or voice root means the preferred document folder. False, with
+  // the failed check reported, when the database or a table cannot be set up.
+  bool Init(const User& me, const Team& team, long long permission, const Token& token,
+            const std::string& data_root, const std::string& voice_root,
+            const std::string& device_id, const std::string& client_version,
+            const std::string& app_channel);
+
+  // The current director, for main-thread code; null before the first one.
+  static Director* DefaultDirector();
+  // A strong reference, for other threads: keeps the director alive while held.
+  static std::shared_ptr<Director> SharedDefaultDirector();
+  // Installs `director` (null allowed), releasing the previous one; installing
+  // the current one keeps it.
+  static void ResetDefaultDirector(std::shared_ptr<Director> director);
+  // Changes whenever another director (or none) is installed.
+  static uint64_t Generation();
+
+  // Completions run on the main queue, from the XMPP client.
+  void Connect(unsigned int timeout_seconds, std::function<void(bool ok)> completion) const;
+  void Reconnect(std::function<void(bool ok)> completion) const;
+  void Disconnect(std::function<void(bool ok)> completion) const;
+  std::string XmppHost() const;
+
+  bool HasPermission(Permission permission) const;
+  bool IsLocalCacheDepreacted() const;
+
+  void AddConnectionStateHandler(ConnectionStateHandler* handler) const;
+  void RemoveConnectionStateHandler(ConnectionStateHandler* handler) const;
+
+  void set_me(const User& me);
+  void set_token(const Token& token);
+  void set_permission(int64_t permission) { permission_ = permission; }
+
+  // Null before Init.
+  const User* me() const { return me_.get(); }
+  const Team* current_team() const { return team_.get(); }
+  const Token* token() const { return token_.get(); }
+  const std::string& data_root() const { return data_root_; }
+  const std::string& device_id() const { return device_id_; }
+  int64_t permission() const { return permission_; }
+
+  sql::Database* main_db() const { return main_db_.get(); }
+  std::mutex& main_db_mutex() const { return main_db_mutex_; }
+  KvTable* kv_table() const { return kv_table_.get(); }
+  MetaTable* meta_table() const { return meta_table_.get(); }
+
+  UserManager* user_manager() const { return user_manager_.get(); }
+  ChannelManager* channel_manager() const { return channel_manager_.get(); }
+  IMManager* im_manager() const { return im_manager_.get(); }
+  ChatManager* chat_manager() const { return chat_manager_.get(); }
+  EntityManager* entity_manager() const { return entity_manager_.get(); }
+  StarManager* star_manager() const { return star_manager_.get(); }
+  ServiceManager* service_manager() const { return service_manager_.get(); }
+  CallManager* call_manager() const { return call_manager_.get(); }
+
+ private:
+  bool InitAllObjectManagers();
+  bool OpenDatabase(const std::string& path);
+  void CreateManagers();
+  bool InitManagers();
+  void ReleaseManagers();
+
+  std::unique_ptr<User> me_;
+  std::unique_ptr<Team> team_;
+  std::unique_ptr<Token> token_;
+  std::string data_root_;
+  std::string device_id_;
+  int64_t permission_ = 0;
+  std::unique_ptr<sql::Database> main_db_;
+  mutable std::mutex main_db_mutex_;
+  std::unique_ptr<KvTable> kv_table_;
+  std::unique_ptr<UserManager> user_manager_;
+  std::unique_ptr<ChannelManager> channel_manager_;
+  std::unique_ptr<IMManager> im_manager_;
+  std::unique_ptr<ChatManager> chat_manager_;
+  std::unique_ptr<EntityManager> entity_manager_;
+  std::unique_ptr<StarManager> star_manager_;
+  std::unique_ptr<ServiceManager> service_manager_;
+  std::unique_ptr<CallManager> call_manager_;
+  std::unique_ptr<MetaTable> meta_table_;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_DIRECTOR_DIRECTOR_H_

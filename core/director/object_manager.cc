@@ -1,0 +1,61 @@
+#include "core/director/object_manager.h"
+
+#include <charconv>
+
+#include "core/director/director.h"
+#include "core/sql/kv_table.h"
+#include "core/sql/sql_database.h"
+#include "core/utils/check.h"
+
+namespace brixo {
+
+sqlite3* ObjectManager::MainDatabaseHandler() const {
+  const bool open = director_ && director_->main_db() && director_->main_db()->isOpen();
+  if (!open) {
+    ReportCheckFailure(CheckFailure{"MainDatabaseHandler", "core/director/object_manager", __LINE__,
+                                    "director_->main_db_->isOpen()"});
+    return nullptr;
+  }
+  return director_->main_db()->getHandle();
+}
+
+std::unique_lock<std::mutex> ObjectManager::ScopedLock() const {
+  return std::unique_lock<std::mutex>(director_->main_db_mutex());
+}
+
+ScopedTransaction ObjectManager::Transaction() const {
+  return ScopedTransaction(director_->main_db());
+}
+
+void ObjectManager::LockMainDatabase() const { director_->main_db_mutex().lock(); }
+
+void ObjectManager::UnlockMainDatabase() const { director_->main_db_mutex().unlock(); }
+
+bool ObjectManager::BeginTransaction() const { return director_->main_db()->transactionBegin(); }
+
+bool ObjectManager::CommitTransaction() const { return director_->main_db()->transactionCommit(); }
+
+bool ObjectManager::UpdateTimestampForKey(long timestamp, const std::string& key) const {
+  return director_->kv_table()->Set(key, std::to_string(timestamp));
+}
+
+long ObjectManager::LastTimestampForKey(const std::string& key) const {
+  std::string text;
+  if (!director_->kv_table()->Get(key, &text)) return 0;
+  // 64-bit: a 32-bit read would wrap in 2038.
+  long timestamp = 0;
+  std::from_chars(text.data(), text.data() + text.size(), timestamp);
+  return timestamp;
+}
+
+bool ObjectManager::CreateTableIfMissing(sql::Table* table, const std::string& index_name,
+                                         const std::string& index_column) {
+  if (table->exists()) return true;
+  return table->create() && table->createIndex(index_name, index_column);
+}
+
+bool ObjectManager::CreateTableIfMissing(sql::Table* table) {
+  return table->exists() || table->create();
+}
+
+}  // namespace brixo

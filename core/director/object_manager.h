@@ -1,0 +1,64 @@
+#ifndef BRIXO_CORE_DIRECTOR_OBJECT_MANAGER_H_
+#define BRIXO_CORE_DIRECTOR_OBJECT_MANAGER_H_
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <string>
+
+#include "core/director/scoped_transaction.h"
+#include "core/sql/table.h"
+
+namespace brixo {
+
+class Director;
+
+// Base of the managers: ties one to its director and gives it the per-user
+// database, its mutex, transactions and a time stamp under a key of its own.
+// The mutex is not recursive: never take it twice on one thread.
+class ObjectManager {
+ public:
+  ObjectManager() = default;
+  explicit ObjectManager(Director* director) : director_(director) {}
+  virtual ~ObjectManager() { director_ = nullptr; }
+  ObjectManager(const ObjectManager&) = delete;
+  ObjectManager& operator=(const ObjectManager&) = delete;
+
+  virtual bool UpdateTimestamp(long timestamp) const = 0;
+  virtual long LastTimestamp() const = 0;
+
+  // Null, with a failed check, when the director's database is not open.
+  sqlite3* MainDatabaseHandler() const;
+
+  // Preferred over the bare lock calls: released on every way out.
+  [[nodiscard]] std::unique_lock<std::mutex> ScopedLock() const;
+  // Take ScopedLock() first.
+  [[nodiscard]] ScopedTransaction Transaction() const;
+
+  void LockMainDatabase() const;
+  void UnlockMainDatabase() const;
+  // Neither takes the lock.
+  bool BeginTransaction() const;
+  bool CommitTransaction() const;
+
+  // Neither takes the lock.
+  bool UpdateTimestampForKey(long timestamp, const std::string& key) const;
+  // 0 when the key is absent or holds no number.
+  long LastTimestampForKey(const std::string& key) const;
+
+  Director* director() const { return director_; }
+
+ protected:
+  // Creates a missing table and asks for its index; an existing one stays as
+  // it is, whatever its columns.
+  static bool CreateTableIfMissing(sql::Table* table, const std::string& index_name,
+                                   const std::string& index_column);
+  static bool CreateTableIfMissing(sql::Table* table);
+
+ private:
+  Director* director_ = nullptr;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_DIRECTOR_OBJECT_MANAGER_H_

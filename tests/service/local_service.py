@@ -1,0 +1,966 @@
+#!/usr/bin/env python3
+"""Loopback stand-in for the chat service, driven by the tests.
+
+Start:
+    python3 local_service.py --cert CERT --key KEY [--scenario FILE]
+
+It listens on two ephemeral ports of 127.0.0.1: XMPP (STARTTLS required,
+SASL PLAIN, bind, session) and HTTPS (one port for the base host, every team
+host and the file box, told apart by Host). TLS 1.2 at most and one
+certificate for every name.
+
+Output: one JSON object per line on stdout. The first line is
+    {"event": "ready", "xmpp_port": N, "https_port": M}
+then one event per connection change, XMPP stanza and HTTP request:
+    {"event": "connection", "port": "xmpp"|"https", "conn": K,
+     "state": "open"|"stalled"|"tls"|"auth"|"bound"|"closed",
+     "uid": ..., "jid": ..., "ok": bool, "reason": ...}
+    {"event": "stanza", "conn": K, "jid": FULL_JID, "name": "message",
+     "type": ..., "id": ..., "xml": TEXT}          every stanza a client sent
+    {"event": "request", "conn": K, "method": "GET", "target": "/api/x?y=1",
+     "host": "acme.brixo.test", "headers": [[NAME, VALUE], ...] (arrival
+     order), "body": TEXT | "body_base64": B64, "parts": [{"name",
+     "filename", "content_type", "size", "text" | "base64"}],
+     "signature_ok": bool (only when checked), "held": bool}
+    {"event": "error", "conn": K, "error": TEXT}   broken input of any kind
+    {"event": "ack", "cmd_id": N, "op": OP, "ok": bool, ...}  per command
+
+Commands: one JSON object per line on stdin, handled in order; each is
+answered by an "ack" event carrying the command's "cmd_id". EOF ends the
+service.
+    {"op": "send", "to": UID | FULL_JID, "xml": TEXT}
+        raw XML to every connection of a user, or to one full JID; ack
+        "count" is the number of connections reached
+    {"op": "set", "echo": "immediate"|"hold"|"drop_to_sender"|"drop_all",
+     "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
+     "delay:MS", "starttls": "on"|"off",
+     "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https"}
+        any subset of the keys; "accept" applies to "port", or both ports
+        when "port" is missing. "stall" accepts and sends nothing (no TLS, no
+        stream header); "refuse" closes the listening socket.
+    {"op": "release_held"}    delivers messages kept by echo "hold"
+    {"op": "kick", "uid": UID | "jid": FULL_JID,
+     "mode": "graceful"|"abort"|"reset"}
+        graceful: </stream:stream> and close; abort: drop the connection
+        without a TLS close_notify; reset: TCP reset (SO_LINGER 0)
+    {"op": "route", "method": M, "path": P, ...}
+        adds a route or merges the given fields into the route with the same
+        method, path and host; "hold": true keeps its requests waiting
+    {"op": "release", "method": M, "path": P}
+        answers the held requests of that route and stops holding
+    {"op": "quit"}
+
+Scenario file (JSON object; every key optional):
+    "domain", "box_host" (default "box." + domain), "app_key",
+    "app_secret", "signature_positions" (8 digest positions),
+    "users": [{"uid", "access_token", "token_secret", "xmpp_token"}],
+    "teams": [{"_id", "name", "domain"}]   team hosts are domain + "." + domain,
+    "channels": [{"_id", "members": [UID, ...]}],
+    "routes": [{"method", "path" (path and query; a path without "?"
+        matches any query), "host" (optional exact host), "status" (200),
+        "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
+        "unsigned": bool, "sign_method": WORD, "hold": bool,
+        "mode": "normal"|"chunked"|"cut"|"silent"}]
+
+Message routing: every routed message gets id="srvN" and a <tstamp> child
+(seconds, three decimals). A groupchat to <cid>@channel.<domain> reaches every
+connection of every member, the sender's too, from
+<cid>@channel.<domain>/<sender uid>; any other message to <uid>@<domain>
+reaches the peer and every connection of the sender, from the sender's full
+JID. Other attributes and children stay as sent. A non-member or an unknown
+addressee gets an error stanza back. Presence is echoed to the sender's
+connections and sent to every other account.
+
+Requests that are not marked "unsigned" and every file-box request are
+checked against the request signature; a mismatch is answered with
+{"code": 1004}. File box: POST /upload -> data {"id", "size"},
+/upload/auto -> data {"_id"}, /avatar/upload -> data {"key"},
+/feedback/upload -> {"code": 200}; stored files are served at
+/entities/<id>. Anything unknown is HTTP 404.
+"""
+
+import argparse
+import asyncio
+import base64
+import binascii
+import hashlib
+import itertools
+import json
+import socket
+import ssl
+import struct
+import sys
+import threading
+import time
+from email import errors as email_errors
+from email import policy as email_policy
+from email.parser import BytesParser
+from xml.parsers import expat
+
+NS_TLS = "urn:ietf:params:xml:ns:xmpp-tls"
+NS_SASL = "urn:ietf:params:xml:ns:xmpp-sasl"
+NS_BIND = "urn:ietf:params:xml:ns:xmpp-bind"
+NS_SESSION = "urn:ietf:params:xml:ns:xmpp-session"
+NS_STANZAS = "urn:ietf:params:xml:ns:xmpp-stanzas"
+NS_STREAMS = "urn:ietf:params:xml:ns:xmpp-streams"
+NS_PING = "urn:xmpp:ping"
+SIGNIN_PATH = "/api/user/signin"
+REASONS = {200: "OK", 400: "Bad Request", 404: "Not Found", 500: "Internal Server Error"}
+
+
+def emit(event):
+    sys.stdout.write(json.dumps(event, separators=(",", ":")) + "\n")
+    sys.stdout.flush()
+
+
+def text_or_base64(data, text_key, base64_key):
+    try:
+        return {text_key: data.decode("utf-8")}
+    except UnicodeDecodeError:
+        return {base64_key: base64.b64encode(data).decode("ascii")}
+
+
+# ---------------------------------------------------------------- XML ----
+
+
+def escape(text, attribute=False):
+    text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return text.replace('"', "&quot;") if attribute else text
+
+
+class Node:
+    """An element as the client wrote it: prefixed names and xmlns
+    attributes stay plain, attribute order is kept (ElementTree would
+    rename namespaces on the way out)."""
+
+    def __init__(self, name, attrs=(), text=""):
+        self.name = name
+        self.attrs = list(attrs)
+        self.children = []
+        self.text = text
+        self.tail = ""
+
+    @property
+    def local(self):
+        return self.name.rsplit(":", 1)[-1]
+
+    def get(self, key, default=""):
+        for name, value in self.attrs:
+            if name == key:
+                return value
+        return default
+
+    def set(self, key, value):
+        for pair in self.attrs:
+            if pair[0] == key:
+                pair[1] = value
+                return
+        self.attrs.append([key, value])
+
+    def child(self, local, xmlns=None):
+        for node in self.children:
+            if node.local == local and (xmlns is None or node.get("xmlns") == xmlns):
+                return node
+        return None
+
+    def add(self, node):
+        self.children.append(node)
+        return node
+
+    def xml(self):
+        attrs = "".join(' %s="%s"' % (k, escape(v, True)) for k, v in self.attrs)
+        if not self.text and not self.children:
+            return "<%s%s/>" % (self.name, attrs)
+        inner = escape(self.text) + "".join(c.xml() + escape(c.tail) for c in self.children)
+        return "<%s%s>%s</%s>" % (self.name, attrs, inner, self.name)
+
+
+class StreamParser:
+    """Feeds bytes of one XML stream; yields ("open", node), ("stanza",
+    node) and ("close", None) items."""
+
+    def __init__(self):
+        self.parser = expat.ParserCreate()
+        self.parser.ordered_attributes = True
+        self.parser.buffer_text = True
+        if hasattr(self.parser, "SetReparseDeferralEnabled"):
+            self.parser.SetReparseDeferralEnabled(False)
+        self.parser.StartElementHandler = self._start
+        self.parser.EndElementHandler = self._end
+        self.parser.CharacterDataHandler = self._text
+        self.stack = []
+        self.items = []
+
+    def feed(self, data):
+        """Returns the finished items; raises expat.ExpatError."""
+        self.parser.Parse(data, False)
+        items, self.items = self.items, []
+        return items
+
+    def _start(self, name, attrs):
+        node = Node(name, [[attrs[i], attrs[i + 1]] for i in range(0, len(attrs), 2)])
+        if not self.stack:
+            self.items.append(("open", node))
+        elif len(self.stack) > 1:
+            self.stack[-1].add(node)
+        self.stack.append(node)
+
+    def _end(self, name):
+        node = self.stack.pop()
+        if len(self.stack) == 1:
+            self.items.append(("stanza", node))
+        elif not self.stack:
+            self.items.append(("close", None))
+
+    def _text(self, data):
+        if len(self.stack) < 2:
+            return
+        top = self.stack[-1]
+        if top.children:
+            top.children[-1].tail += data
+        else:
+            top.text += data
+
+
+# ----------------------------------------------------------- Scenario ----
+
+
+class Scenario:
+    def __init__(self, data):
+        self.domain = data.get("domain", "brixo.test")
+        self.box_host = data.get("box_host", "box." + self.domain)
+        self.app_key = data.get("app_key", "")
+        self.app_secret = data.get("app_secret", "")
+        self.positions = data.get("signature_positions", list(range(8)))
+        self.users = {u["uid"]: u for u in data.get("users", [])}
+        self.teams = [t.get("domain", "") for t in data.get("teams", [])]
+        self.channels = {c["_id"]: c.get("members", []) for c in data.get("channels", [])}
+        self.routes = [dict(r) for r in data.get("routes", [])]
+
+    def user_by_token(self, token):
+        for user in self.users.values():
+            if token and user.get("access_token") == token:
+                return user
+        return None
+
+    def known_host(self, host):
+        team_hosts = {t + "." + self.domain for t in self.teams}
+        route_hosts = {r["host"] for r in self.routes if r.get("host")}
+        return host in {self.domain, self.box_host} | team_hosts | route_hosts
+
+    def find_route(self, method, target, host):
+        path = target.split("?", 1)[0]
+        best = None
+        for route in self.routes:
+            if route.get("method", "GET") != method:
+                continue
+            if route.get("host") and route["host"] != host:
+                continue
+            if route.get("path") == target:
+                return route
+            if best is None and route.get("path") == path:
+                best = route
+        return best
+
+    def merge_route(self, fields):
+        key = lambda r: (r.get("method", "GET"), r.get("path"), r.get("host"))
+        for route in self.routes:
+            if key(route) == key(fields):
+                route.update(fields)
+                return route
+        self.routes.append(dict(fields))
+        return self.routes[-1]
+
+    def sign(self, text):
+        digest = hashlib.md5(text).hexdigest()
+        return "".join(digest[p] for p in self.positions)
+
+
+# --------------------------------------------------------------- XMPP ----
+
+
+class XmppConnection:
+    def __init__(self, service, conn_id, reader, writer):
+        self.service = service
+        self.conn_id = conn_id
+        self.reader = reader
+        self.writer = writer
+        self.parser = StreamParser()
+        self.tls = False
+        self.tls_required = service.starttls
+        self.uid = None
+        self.jid = None
+        self.closed = False
+
+    def event(self, **fields):
+        emit(dict(fields, conn=self.conn_id, jid=self.jid or ""))
+
+    def state(self, state, **fields):
+        self.event(event="connection", port="xmpp", state=state, **fields)
+
+    def send(self, text):
+        if not self.closed and not self.writer.is_closing():
+            self.writer.write(text.encode("utf-8"))
+
+    async def run(self):
+        self.state("open")
+        try:
+            if await self.service.stalled("xmpp", self):
+                return
+            while not self.closed:
+                data = await self.reader.read(65536)
+                if not data:
+                    break
+                try:
+                    items = self.parser.feed(data)
+                except expat.ExpatError as error:
+                    self.event(event="error", error="broken XML: %s" % error)
+                    self.close_stream("not-well-formed")
+                    break
+                for kind, node in items:
+                    if not await self.handle(kind, node):
+                        break
+        except (ConnectionError, ssl.SSLError, OSError) as error:
+            self.event(event="error", error="xmpp connection: %s" % error)
+        finally:
+            self.finish("closed")
+
+    def finish(self, reason):
+        if self.closed:
+            return
+        self.closed = True
+        self.service.unbind(self)
+        if not self.writer.is_closing():
+            self.writer.close()
+        self.state("closed", uid=self.uid or "", reason=reason)
+
+    def close_stream(self, condition=None):
+        if condition:
+            self.send("<stream:error><%s xmlns='%s'/></stream:error>" % (condition, NS_STREAMS))
+        self.send("</stream:stream>")
+        if not self.writer.is_closing():
+            self.writer.close()
+
+    async def handle(self, kind, node):
+        """False when the rest of this read must be dropped (the stream
+        restarts with a new parser)."""
+        if kind == "open":
+            self.open_stream()
+            return True
+        if kind == "close":
+            self.close_stream()
+            return False
+        self.event(event="stanza", name=node.local, type=node.get("type"), id=node.get("id"),
+                   xml=node.xml())
+        if node.local == "starttls" and not self.tls:
+            await self.start_tls()
+            return False
+        if self.tls_required and not self.tls:
+            return True
+        if node.local == "auth" and self.uid is None:
+            return self.authenticate(node)
+        if self.uid is None:
+            return True
+        if node.local == "iq":
+            self.handle_iq(node)
+        elif self.jid and node.local == "message":
+            self.service.route_message(self, node)
+        elif self.jid and node.local == "presence":
+            self.service.route_presence(self, node)
+        return True
+
+    def open_stream(self):
+        self.send("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+                  "xmlns:stream='http://etherx.jabber.org/streams' id='s%d' from='%s' "
+                  "version='1.0' xml:lang='en'>" % (self.conn_id, self.service.scenario.domain))
+        if not self.tls and self.tls_required:
+            features = "<starttls xmlns='%s'><required/></starttls>" % NS_TLS
+        elif self.uid is None:
+            features = "<mechanisms xmlns='%s'><mechanism>PLAIN</mechanism></mechanisms>" % NS_SASL
+        else:
+            features = "<bind xmlns='%s'/><session xmlns='%s'/>" % (NS_BIND, NS_SESSION)
+        self.send("<stream:features>%s</stream:features>" % features)
+
+    async def start_tls(self):
+        self.send("<proceed xmlns='%s'/>" % NS_TLS)
+        await self.writer.drain()
+        self.parser = StreamParser()
+        try:
+            await self.writer.start_tls(self.service.tls_context)
+        except (ssl.SSLError, ConnectionError, OSError) as error:
+            self.event(event="error", error="tls handshake: %s" % error)
+            self.closed = True
+            self.writer.transport.abort()
+            raise ConnectionError("tls handshake failed") from error
+        self.tls = True
+        self.state("tls")
+
+    def authenticate(self, node):
+        try:
+            fields = base64.b64decode(node.text.strip(), validate=True).split(b"\0")
+        except (binascii.Error, ValueError):
+            fields = None
+        if node.get("mechanism") != "PLAIN" or fields is None or len(fields) != 3:
+            self.event(event="error", error="bad SASL PLAIN data")
+            self.send("<failure xmlns='%s'><incorrect-encoding/></failure>" % NS_SASL)
+            return True
+        uid, token = fields[1].decode("utf-8", "replace"), fields[2].decode("utf-8", "replace")
+        user = self.service.scenario.users.get(uid)
+        ok = user is not None and user.get("xmpp_token") == token
+        self.state("auth", uid=uid, ok=ok)
+        if not ok:
+            self.send("<failure xmlns='%s'><not-authorized/></failure>" % NS_SASL)
+            return True
+        self.uid = uid
+        self.send("<success xmlns='%s'/>" % NS_SASL)
+        self.parser = StreamParser()
+        return False
+
+    def reply(self, iq, payload=""):
+        self.send("<iq type='result' id='%s' from='%s'>%s</iq>"
+                  % (escape(iq.get("id"), True), self.service.scenario.domain, payload))
+
+    def reply_error(self, iq, condition="service-unavailable"):
+        self.send("<iq type='error' id='%s' from='%s'><error type='cancel'><%s xmlns='%s'/>"
+                  "</error></iq>" % (escape(iq.get("id"), True), self.service.scenario.domain,
+                                     condition, NS_STANZAS))
+
+    def handle_iq(self, iq):
+        kind = iq.get("type")
+        if kind not in ("get", "set"):
+            return
+        bind = iq.child("bind", NS_BIND)
+        query = iq.children[0] if iq.children else None
+        if kind == "set" and bind is not None:
+            resource = bind.child("resource")
+            self.bind(iq, resource.text if resource is not None and resource.text else None)
+        elif kind == "set" and iq.child("session", NS_SESSION) is not None:
+            self.reply(iq)
+        elif kind == "get" and iq.child("ping", NS_PING) is not None:
+            self.service.answer_ping(self, iq)
+        elif kind == "get" and query is not None and query.get("xmlns") == "jabber:iq:private":
+            self.reply(iq, query.xml())
+        elif kind == "get" and query is not None and query.get("xmlns") == "jabber:iq:roster":
+            self.reply(iq, "<query xmlns='jabber:iq:roster'/>")
+        else:
+            self.reply_error(iq)
+
+    def bind(self, iq, resource):
+        resource = resource or "r%d" % self.conn_id
+        self.jid = "%s@%s/%s" % (self.uid, self.service.scenario.domain, resource)
+        self.service.bind(self)
+        self.reply(iq, "<bind xmlns='%s'><jid>%s</jid></bind>" % (NS_BIND, escape(self.jid)))
+        self.state("bound", uid=self.uid)
+
+    def kick(self, mode):
+        sock = self.writer.get_extra_info("socket")
+        if mode == "graceful":
+            self.close_stream()
+            # The TLS close waits for the peer's close_notify; the FIN need not.
+            if sock is not None:
+                sock.shutdown(socket.SHUT_WR)
+        elif mode == "reset":
+            if sock is not None:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.writer.transport.abort()
+        else:
+            self.writer.transport.abort()
+        self.finish("kick " + mode)
+
+
+# -------------------------------------------------------------- HTTPS ----
+
+
+class Request:
+    def __init__(self, method, target, headers, body):
+        self.method = method
+        self.target = target
+        self.path = target.split("?", 1)[0]
+        self.headers = headers  # [(name, latin-1 value)] in arrival order
+        self.body = body
+
+    def header(self, name):
+        for key, value in self.headers:
+            if key.lower() == name.lower():
+                return value
+        return ""
+
+    @property
+    def host(self):
+        return self.header("Host").rsplit(":", 1)[0].lower()
+
+
+class BadRequest(Exception):
+    pass
+
+
+async def read_request(reader, writer):
+    line = await reader.readline()
+    if not line:
+        return None
+    try:
+        method, target, _ = line.decode("latin-1").rstrip("\r\n").split(" ", 2)
+    except ValueError:
+        raise BadRequest("bad request line")
+    headers = []
+    while True:
+        line = (await reader.readline()).decode("latin-1")
+        if line in ("\r\n", "\n", ""):
+            break
+        name, sep, value = line.partition(":")
+        if not sep:
+            raise BadRequest("bad header line")
+        headers.append((name.strip(), value.strip(" \t\r\n")))
+    request = Request(method, target, headers, b"")
+    if request.header("Transfer-Encoding"):
+        raise BadRequest("chunked request bodies are not supported")
+    length = request.header("Content-Length") or "0"
+    if not length.isdigit():
+        raise BadRequest("bad Content-Length")
+    if request.header("Expect").lower() == "100-continue":
+        writer.write(b"HTTP/1.1 100 Continue\r\n\r\n")
+    request.body = await reader.readexactly(int(length))
+    return request
+
+
+def parse_multipart(request):
+    content_type = request.header("Content-Type")
+    if not content_type.lower().startswith("multipart/"):
+        return None
+    message = BytesParser(policy=email_policy.HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + request.body)
+    broken = (email_errors.CloseBoundaryNotFoundDefect, email_errors.StartBoundaryNotFoundDefect,
+              email_errors.NoBoundaryInMultipartDefect)
+    if not message.is_multipart() or any(isinstance(d, broken) for d in message.defects):
+        raise BadRequest("truncated or broken multipart body")
+    parts = []
+    for part in message.iter_parts():
+        data = part.get_payload(decode=True) or b""
+        parts.append({"name": part.get_param("name", header="content-disposition") or "",
+                      "filename": part.get_filename() or "",
+                      "content_type": part.get_content_type(), "data": data})
+    return parts
+
+
+class Reply:
+    def __init__(self, status=200, body=b"", headers=None, mode="normal"):
+        self.status = status
+        self.body = body
+        self.headers = headers or {}
+        self.mode = mode
+
+    @staticmethod
+    def json(value):
+        return Reply(body=json.dumps(value).encode("utf-8"),
+                     headers={"Content-Type": "application/json"})
+
+    @staticmethod
+    def from_route(route):
+        if "raw" in route:
+            body = route["raw"].encode("utf-8")
+        elif "body" in route:
+            body = json.dumps(route["body"]).encode("utf-8")
+        else:
+            body = b""
+        headers = {"Content-Type": "application/json"}
+        headers.update(route.get("headers", {}))
+        return Reply(route.get("status", 200), body, headers, route.get("mode", "normal"))
+
+
+class HttpsConnection:
+    def __init__(self, service, conn_id, reader, writer):
+        self.service = service
+        self.conn_id = conn_id
+        self.reader = reader
+        self.writer = writer
+
+    def state(self, state, **fields):
+        emit(dict(fields, event="connection", port="https", conn=self.conn_id, state=state))
+
+    async def run(self):
+        self.state("open")
+        try:
+            if await self.service.stalled("https", self):
+                return
+            await self.writer.start_tls(self.service.tls_context)
+            self.state("tls")
+            while True:
+                try:
+                    request = await read_request(self.reader, self.writer)
+                except BadRequest as error:
+                    emit({"event": "error", "conn": self.conn_id, "error": str(error)})
+                    await self.write(Reply(400))
+                    break
+                if request is None or not await self.serve(request):
+                    break
+        except asyncio.IncompleteReadError:
+            emit({"event": "error", "conn": self.conn_id, "error": "request body cut short"})
+        except (ConnectionError, ssl.SSLError, OSError, asyncio.LimitOverrunError,
+                ValueError) as error:
+            emit({"event": "error", "conn": self.conn_id, "error": "https: %s" % error})
+        finally:
+            self.writer.close()
+            self.state("closed")
+
+    async def serve(self, request):
+        """Answers one request; False when the connection must end."""
+        service = self.service
+        event = {"event": "request", "conn": self.conn_id, "method": request.method,
+                 "target": request.target, "host": request.host,
+                 "headers": [[k, v.encode("latin-1").decode("utf-8", "replace")]
+                             for k, v in request.headers]}
+        event.update(text_or_base64(request.body, "body", "body_base64"))
+        route = service.scenario.find_route(request.method, request.target, request.host)
+        is_box = request.host == service.scenario.box_host
+        if route is None and not (is_box and service.is_box_path(request)):
+            emit(event)
+            return await self.write(Reply(404))
+        if not service.scenario.known_host(request.host):
+            emit(event)
+            return await self.write(Reply(404))
+        signed = is_box and route is None or route is not None and not route.get("unsigned")
+        if signed:
+            event["signature_ok"] = service.signature_ok(request, route)
+        event["held"] = bool(route and route.get("hold"))
+        try:
+            parts = parse_multipart(request)
+        except BadRequest as error:
+            emit(event)
+            emit({"event": "error", "conn": self.conn_id, "error": str(error)})
+            return await self.write(Reply.json({"code": 401}))
+        if parts is not None:
+            event["parts"] = [dict({k: v for k, v in p.items() if k != "data"}, size=len(p["data"]),
+                                   **text_or_base64(p["data"], "text", "base64")) for p in parts]
+        emit(event)
+        if signed and not event["signature_ok"]:
+            return await self.write(Reply.json({"code": 1004}))
+        if route is None:
+            return await self.write(service.serve_box(request, parts, self.conn_id))
+        if route.get("hold"):
+            await service.wait_release(route)
+        return await self.write(Reply.from_route(route))
+
+    async def write(self, reply):
+        head = "HTTP/1.1 %d %s\r\n" % (reply.status, REASONS.get(reply.status, "Status"))
+        for name, value in reply.headers.items():
+            head += "%s: %s\r\n" % (name, value)
+        body = reply.body
+        if reply.mode == "silent":
+            await self.reader.read()
+            return False
+        if reply.mode == "chunked":
+            head += "Transfer-Encoding: chunked\r\n\r\n"
+            half = len(body) // 2
+            chunks = [c for c in (body[:half], body[half:]) if c]
+            data = b"".join(b"%x\r\n%s\r\n" % (len(c), c) for c in chunks) + b"0\r\n\r\n"
+            self.writer.write(head.encode("latin-1") + data)
+        else:
+            head += "Content-Length: %d\r\n\r\n" % len(body)
+            sent = body[:len(body) // 2] if reply.mode == "cut" else body
+            self.writer.write(head.encode("latin-1") + sent)
+        await self.writer.drain()
+        return reply.mode != "cut"
+
+
+# ------------------------------------------------------------ Service ----
+
+
+class Service:
+    def __init__(self, scenario, tls_context):
+        self.scenario = scenario
+        self.tls_context = tls_context
+        self.servers = {}
+        self.ports = {}
+        self.accept = {"xmpp": "normal", "https": "normal"}
+        self.echo = "immediate"
+        self.presence = "echo"
+        self.ping = "reply"
+        self.starttls = True
+        self.sessions = {}  # full JID -> XmppConnection
+        self.held = []  # (xml, [XmppConnection])
+        self.releases = {}  # id(route) -> asyncio.Event
+        self.files = {}  # id -> bytes
+        self.conn_ids = itertools.count(1)
+        self.message_ids = itertools.count(1)
+        self.file_ids = itertools.count(1)
+        self.done = asyncio.Event()
+
+    # -- lifecycle
+
+    async def listen(self, port_name, port=0):
+        handler = self.on_xmpp if port_name == "xmpp" else self.on_https
+        server = await asyncio.start_server(handler, "127.0.0.1", port, reuse_address=True)
+        self.servers[port_name] = server
+        self.ports[port_name] = server.sockets[0].getsockname()[1]
+
+    async def on_xmpp(self, reader, writer):
+        await XmppConnection(self, next(self.conn_ids), reader, writer).run()
+
+    async def on_https(self, reader, writer):
+        await HttpsConnection(self, next(self.conn_ids), reader, writer).run()
+
+    async def stalled(self, port_name, connection):
+        """True when the port stalls: the connection stays silent until the
+        peer leaves."""
+        if self.accept[port_name] != "stall":
+            return False
+        connection.state("stalled")
+        await connection.reader.read()
+        return True
+
+    async def set_accept(self, port_name, mode):
+        self.accept[port_name] = mode
+        server = self.servers.get(port_name)
+        if mode == "refuse" and server is not None:
+            server.close()
+            await server.wait_closed()
+            self.servers.pop(port_name)
+        elif mode != "refuse" and server is None:
+            await self.listen(port_name, self.ports[port_name])
+
+    # -- XMPP sessions and routing
+
+    def bind(self, conn):
+        older = self.sessions.get(conn.jid)
+        self.sessions[conn.jid] = conn
+        if older is not None and older is not conn:
+            older.close_stream("conflict")
+            older.finish("replaced")
+
+    def unbind(self, conn):
+        if conn.jid and self.sessions.get(conn.jid) is conn:
+            del self.sessions[conn.jid]
+
+    def connections_of(self, uid):
+        return [c for c in self.sessions.values() if c.uid == uid]
+
+    def bounce(self, conn, message, error_type, condition):
+        error = Node("message", [["type", "error"], ["from", message.get("to")],
+                                 ["to", conn.jid], ["id", message.get("id")]])
+        error.children = list(message.children)
+        error.add(Node("error", [["type", error_type]])).add(
+            Node(condition, [["xmlns", NS_STANZAS]]))
+        conn.send(error.xml())
+
+    def route_message(self, conn, message):
+        domain = self.scenario.domain
+        user, _, host = message.get("to").split("/", 1)[0].partition("@")
+        if message.get("type") == "groupchat":
+            members = self.scenario.channels.get(user)
+            if host != "channel." + domain or members is None:
+                return self.bounce(conn, message, "cancel", "item-not-found")
+            if conn.uid not in members:
+                return self.bounce(conn, message, "auth", "forbidden")
+            sender = "%s@channel.%s/%s" % (user, domain, conn.uid)
+            recipients = [c for uid in members for c in self.connections_of(uid)]
+        else:
+            if host != domain or user not in self.scenario.users:
+                return self.bounce(conn, message, "cancel", "item-not-found")
+            sender = conn.jid
+            recipients = self.connections_of(user)
+            if user != conn.uid:
+                recipients += self.connections_of(conn.uid)
+        message.set("from", sender)
+        message.set("id", "srv%d" % next(self.message_ids))
+        message.add(Node("tstamp", text="%.3f" % time.time()))
+        if self.echo == "drop_all":
+            return
+        if self.echo == "drop_to_sender":
+            recipients = [c for c in recipients if c.uid != conn.uid]
+        if self.echo == "hold":
+            self.held.append((message.xml(), recipients))
+            return
+        for recipient in recipients:
+            recipient.send(message.xml())
+
+    def route_presence(self, conn, presence):
+        presence.set("from", conn.jid)
+        for other in list(self.sessions.values()):
+            if other.uid != conn.uid or self.presence == "echo":
+                other.send(presence.xml())
+
+    def answer_ping(self, conn, iq):
+        mode = self.ping
+        if mode == "silent":
+            return
+        if mode == "error":
+            return conn.reply_error(iq)
+        if mode.startswith("delay:"):
+            delay = int(mode.split(":", 1)[1]) / 1000.0
+            asyncio.get_running_loop().call_later(delay, conn.reply, iq)
+            return
+        conn.reply(iq)
+
+    # -- HTTPS
+
+    def signature_ok(self, request, route):
+        scenario = self.scenario
+        header = request.header
+        if header("app-key") != scenario.app_key:
+            return False
+        fields = ["app-key", "client-version", "device-id", "store-from", "timestamp", "version"]
+        if request.path == SIGNIN_PATH:
+            method, secrets = "POST", [scenario.app_secret]
+        else:
+            user = scenario.user_by_token(header("access-token"))
+            if user is None:
+                return False
+            method = route.get("sign_method", request.method) if route else request.method
+            fields.insert(0, "access-token")
+            secrets = [scenario.app_secret, user.get("token_secret", "")]
+        text = method + "".join("&%s=%s" % (f, header(f)) for f in fields)
+        text += "".join("&" + s for s in secrets)
+        return header("signature") == scenario.sign(text.encode("latin-1"))
+
+    def is_box_path(self, request):
+        upload = request.method == "POST" and request.path in (
+            "/upload", "/upload/auto", "/avatar/upload", "/feedback/upload")
+        return upload or request.method == "GET" and request.path.startswith("/entities/")
+
+    def serve_box(self, request, parts, conn_id):
+        if request.method == "GET":
+            data = self.files.get(request.path[len("/entities/"):])
+            if data is None:
+                return Reply(404)
+            return Reply(body=data, headers={"Content-Type": "application/octet-stream"})
+        if request.path == "/feedback/upload":
+            return Reply.json({"code": 200})
+        files = [p for p in parts or [] if p["filename"]]
+        if not files:
+            emit({"event": "error", "conn": conn_id, "error": "upload without a file part"})
+            return Reply.json({"code": 401})
+        file_id = "%024x" % next(self.file_ids)
+        self.files[file_id] = files[0]["data"]
+        data = {"/upload": {"id": file_id, "size": len(files[0]["data"])},
+                "/upload/auto": {"_id": file_id}, "/avatar/upload": {"key": file_id}}
+        return Reply.json({"code": 200, "data": data[request.path]})
+
+    async def wait_release(self, route):
+        release = self.releases.setdefault(id(route), asyncio.Event())
+        await release.wait()
+
+    # -- commands
+
+    async def command(self, line):
+        try:
+            command = json.loads(line)
+            if not isinstance(command, dict):
+                raise ValueError("not an object")
+        except ValueError as error:
+            emit({"event": "error", "error": "bad command: %s" % error})
+            return
+        ack = {"event": "ack", "cmd_id": command.get("cmd_id"), "op": command.get("op"),
+               "ok": True}
+        try:
+            ack.update(await self.run_command(command) or {})
+        except (KeyError, ValueError, TypeError) as error:
+            ack.update(ok=False, error="%s: %s" % (type(error).__name__, error))
+        emit(ack)
+
+    async def run_command(self, command):
+        op = command.get("op")
+        if op == "send":
+            to = command["to"]
+            targets = [self.sessions[to]] if to in self.sessions else self.connections_of(to)
+            for conn in targets:
+                conn.send(command["xml"])
+            return {"count": len(targets)}
+        if op == "set":
+            return await self.set_modes(command)
+        if op == "release_held":
+            held, self.held = self.held, []
+            for xml, recipients in held:
+                for conn in recipients:
+                    conn.send(xml)
+            return {"count": len(held)}
+        if op == "kick":
+            targets = [c for c in list(self.sessions.values())
+                       if c.jid == command.get("jid") or c.uid == command.get("uid")]
+            for conn in targets:
+                conn.kick(command.get("mode", "graceful"))
+            return {"count": len(targets)}
+        if op == "route":
+            fields = {k: v for k, v in command.items() if k not in ("op", "cmd_id")}
+            self.scenario.merge_route(fields)
+            return None
+        if op == "release":
+            route = self.scenario.find_route(command.get("method", "GET"), command["path"],
+                                             command.get("host", ""))
+            if route is None:
+                raise KeyError("no such route")
+            route["hold"] = False
+            self.releases.pop(id(route), asyncio.Event()).set()
+            return None
+        if op == "quit":
+            self.done.set()
+            return None
+        raise ValueError("unknown op %r" % op)
+
+    async def set_modes(self, command):
+        choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all"),
+                   "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
+                   "accept": ("normal", "stall", "refuse")}
+        for key, allowed in choices.items():
+            if key in command and command[key] not in allowed:
+                raise ValueError("bad %s %r" % (key, command[key]))
+        ping = command.get("ping", self.ping)
+        if ping not in ("reply", "error", "silent") and not (
+                ping.startswith("delay:") and ping[6:].isdigit()):
+            raise ValueError("bad ping %r" % ping)
+        self.ping = ping
+        self.echo = command.get("echo", self.echo)
+        self.presence = command.get("presence", self.presence)
+        self.starttls = command.get("starttls", "on" if self.starttls else "off") == "on"
+        if "accept" in command:
+            ports = [command["port"]] if "port" in command else ["xmpp", "https"]
+            for port_name in ports:
+                if port_name not in self.accept:
+                    raise ValueError("bad port %r" % port_name)
+                await self.set_accept(port_name, command["accept"])
+
+
+def read_commands(loop, queue):
+    for line in sys.stdin.buffer:
+        loop.call_soon_threadsafe(queue.put_nowait, line)
+    loop.call_soon_threadsafe(queue.put_nowait, None)
+
+
+async def serve(args):
+    data = {}
+    if args.scenario:
+        with open(args.scenario, encoding="utf-8") as file:
+            data = json.load(file)
+    scenario = Scenario(data)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    # The XMPP library in use fails with TLS 1.3; one version for both ports.
+    context.maximum_version = ssl.TLSVersion.TLSv1_2
+    context.load_cert_chain(args.cert, args.key)
+    service = Service(scenario, context)
+    await service.listen("xmpp")
+    await service.listen("https")
+    emit({"event": "ready", "xmpp_port": service.ports["xmpp"],
+          "https_port": service.ports["https"]})
+    queue = asyncio.Queue()
+    loop = asyncio.get_running_loop()
+    threading.Thread(target=read_commands, args=(loop, queue), daemon=True).start()
+    while not service.done.is_set():
+        line = await queue.get()
+        if line is None:
+            break
+        await service.command(line)
+    for server in service.servers.values():
+        server.close()
+    for conn in list(service.sessions.values()):
+        conn.writer.transport.abort()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--scenario")
+    asyncio.run(serve(parser.parse_args()))
+
+
+if __name__ == "__main__":
+    main()
