@@ -1,5 +1,7 @@
 #include "core/im/im.h"
 
+#include "core/director/director.h"
+#include "core/user/user.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
@@ -32,7 +34,8 @@ bool IM::InitWithJsonOrDie(const std::string& json) {
   to_uid_ = json::Text(json::Object(object, kJsonKeyToUser), kJsonKeyUid);
   starred_ = json::Flag(object, kJsonKeyStarred);
   // Always the signed-in user; empty while no session is current.
-  from_uid_.clear();
+  const Director* director = Director::DefaultDirector();
+  from_uid_ = director && director->me() ? director->me()->uid() : std::string();
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "support/fixtures.h"
 #include "support/log_capture.h"
+#include "support/test_director.h"
+#include "support/test_environment.h"
 
 namespace brixo {
 namespace {
@@ -17,6 +19,14 @@ TEST(IMTest, ReadsARecordedSession) {
   EXPECT_EQ(im.to_uid(), "9a8b7c6d5e4f30211203f4e5d6c7b8a9");
   EXPECT_TRUE(im.starred());
   EXPECT_EQ(im.from_uid(), "") << "no session is current";
+}
+
+TEST(IMTest, SenderIsTheSignedInUser) {
+  test::InstallTestDirector(test::MakeTempDir("im"), "me-1");
+  IM im;
+  ASSERT_TRUE(im.InitWithJsonOrDie(test::ReadFixture("im_session.json")));
+  EXPECT_EQ(im.from_uid(), "me-1");
+  Director::ResetDefaultDirector(nullptr);
 }
 
 TEST(IMTest, WrittenFormLeavesOutTheSender) {
