@@ -49,8 +49,8 @@ class WebApi {
   using TeamLiteCompletion =
       std::function<void(bool success, long long code, const std::string& team_id,
                          const std::string& team_name, const std::string& subdomain)>;
-  using LoginCompletion = std::function<void(bool success, long long code,
-                                             std::unique_ptr<Token> token, std::unique_ptr<User> me)>;
+  using LoginCompletion = std::function<void(
+      bool success, long long code, std::unique_ptr<Token> token, std::unique_ptr<User> me)>;
   using CodeCompletion = std::function<void(bool success, long long code)>;
 
   using TextCompletion =
@@ -116,8 +116,7 @@ class WebApi {
   void PutChangeNotificationType(Preference::PushNotificationType type,
                                  WebApiCompletion completion);
   void PutChangeChannelNotificationType(Preference::PushNotificationType type,
-                                        const std::string& channel_id,
-                                        WebApiCompletion completion);
+                                        const std::string& channel_id, WebApiCompletion completion);
 
  private:
   using ReplyHandler = std::function<void(const WebApiReply& reply)>;

@@ -97,8 +97,7 @@ void WebApi::PutInitPassword(const std::string& password, const std::string& sub
 }
 
 void WebApi::PostLogoutRequest(WebApiCompletion completion) {
-  Request::ToTeam(HttpRequest::POST, "/api/user/signout")
-      .Send(ReportOutcome(completion));
+  Request::ToTeam(HttpRequest::POST, "/api/user/signout").Send(ReportOutcome(completion));
 }
 
 }  // namespace brixo

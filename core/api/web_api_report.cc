@@ -53,9 +53,8 @@ std::vector<uint8_t> FeedbackForm(const Feedback& feedback, const std::vector<ui
 
 void WebApi::PostFeedback(const Feedback& feedback, WebApiCompletion completion) {
   Request::ToTeam(HttpRequest::POST, "/api/feedback")
-      .WithJsonBody({{"desc", feedback.content()},
-                     {"path", feedback.path()},
-                     {"title", feedback.title()}})
+      .WithJsonBody(
+          {{"desc", feedback.content()}, {"path", feedback.path()}, {"title", feedback.title()}})
       .Send(ReportOutcome(completion));
 }
 

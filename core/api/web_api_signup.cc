@@ -25,8 +25,7 @@ void WebApi::GetMobileNumberByToken(const std::string& signup_token, TextComplet
       });
 }
 
-void WebApi::GetCheckDomainIsExist(const std::string& subdomain,
-                                   DomainCheckCompletion completion) {
+void WebApi::GetCheckDomainIsExist(const std::string& subdomain, DomainCheckCompletion completion) {
   Request::ToBase(HttpRequest::GET, "/api/team/domain/check?domain=" + PercentEncode(subdomain))
       .WithoutHeaders()
       .Send([completion](const WebApiReply& reply) {

@@ -13,11 +13,10 @@
 #include "core/api/web_api_setting.h"
 #include "core/director/director.h"
 #include "core/network/http_client.h"
-#include "core/user/team.h"
 #include "core/user/token.h"
-#include "core/user/user.h"
 #include "core/utils/main_queue.h"
 #include "support/service_fixture.h"
+#include "support/test_director.h"
 #include "support/test_environment.h"
 
 namespace brixo::test {
@@ -44,14 +43,7 @@ class WebApiTest : public ServiceFixture {
 
   static Token U1Token() { return Token("u1", "access-u1", "xmpp-u1", "secret-u1"); }
 
-  void SignIn() {
-    auto director = std::make_shared<Director>();
-    const User me("u1", "alice", "Alice", "", "", User::kStateActive, false);
-    ASSERT_TRUE(director->Init(me, Team("t1", "acme", "Acme"), 0, U1Token(),
-                               MakeTempDir("web_api"), MakeTempDir("voice"), "dev-1", "1",
-                               "APPSTORE"));
-    Director::ResetDefaultDirector(director);
-  }
+  void SignIn() { InstallTestDirector(MakeTempDir("web_api"))->set_token(U1Token()); }
 
   // Adds the route, or merges `fields` into it ("status" 200 unless given).
   // A "raw" reply stays until another "raw" replaces it.
@@ -85,8 +77,7 @@ class WebApiTest : public ServiceFixture {
   // Runs the main queue until the completion ran, then drains it so that a
   // second call would show.
   static bool CompletedOnce(const int& calls) {
-    const bool done =
-        MainQueue::RunUntil([&calls] { return calls > 0; }, std::chrono::seconds(10));
+    const bool done = MainQueue::RunUntil([&calls] { return calls > 0; }, std::chrono::seconds(10));
     MainQueue::RunUntilIdle();
     return done && calls == 1;
   }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/user/user.h"
 #include "core/utils/clock.h"
 #include "core/utils/md5.h"
 #include "tests/core/api/web_api_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(WebApiLoginTest, SignInWithoutPasswordGivesTokenAndUserAndASignatureTheSe
            {"token", "access-u1"},
            {"imToken", "xmpp-u1"},
            {"secret", "secret-u1"},
-           {"username", "u"}}}});
+           {"name", "u"}}}});
 
   LoginOutcome outcome;
   WebApi::Api()->PostLoginRequest("u", "", "t1", "acme", Capture(&outcome));
@@ -107,9 +108,10 @@ TEST_F(WebApiLoginTest, SignInPassesTheReplyCodeOrTheHttpStatus) {
 }
 
 TEST_F(WebApiLoginTest, TeamLookupReadsTheTeamAndPassesTheCodeOnFailure) {
-  Route("GET", "/api/team/lite",
-        {{"unsigned", true},
-         {"body", {{"code", 200}, {"data", {{"_id", "t1"}, {"name", "Acme"}, {"domain", "acme"}}}}}});
+  Route(
+      "GET", "/api/team/lite",
+      {{"unsigned", true},
+       {"body", {{"code", 200}, {"data", {{"_id", "t1"}, {"name", "Acme"}, {"domain", "acme"}}}}}});
   int calls = 0;
   std::string id, name, domain;
   WebApi::Api()->GetTeamLiteBySubdomain(
@@ -140,8 +142,8 @@ TEST_F(WebApiLoginTest, TeamLookupReadsTheTeamAndPassesTheCodeOnFailure) {
 }
 
 TEST_F(WebApiLoginTest, SubdomainsThatAreNotOneLabelReachNoServer) {
-  const std::string subdomains[] = {"evil.example/x", "a.b", "a b", "", std::string(64, 'a'),
-                                    "acme?x=1"};
+  const std::string subdomains[] = {"evil.example/x",     "a.b",     "a b", "",
+                                    std::string(64, 'a'), "acme?x=1"};
   for (const std::string& subdomain : subdomains) {
     SCOPED_TRACE(subdomain);
     int calls = 0;

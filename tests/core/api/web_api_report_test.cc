@@ -22,8 +22,8 @@ TEST_F(WebApiTest, FeedbackWithAPictureArrivesByteExactAtTheFileBox) {
   SignIn();
   const std::string boundary = "----VvhLubAfmfFesfzdykUI0Y1dlVrJGgPFm3";
   const auto part = [&](const std::string& name, const std::string& text) {
-    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
-           "\"\r\n\r\n" + text + "\r\n";
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+           text + "\r\n";
   };
   const struct {
     const char* name;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/user/team.h"
 #include "core/utils/md5.h"
 #include "tests/core/api/web_api_fixture.h"
 
@@ -84,13 +85,13 @@ TEST_F(WebApiSignupTest, DomainCheckSaysTakenOnEveryFailure) {
     SCOPED_TRACE(test.name);
     BaseReply("GET", "/api/team/domain/check", test.body);
     int calls = 0;
-    WebApi::Api()->GetCheckDomainIsExist(
-        "newco", [&](bool success, const std::string& error, bool taken) {
-          ++calls;
-          EXPECT_EQ(success, test.success);
-          EXPECT_EQ(error, test.error);
-          EXPECT_EQ(taken, test.taken);
-        });
+    WebApi::Api()->GetCheckDomainIsExist("newco",
+                                         [&](bool success, const std::string& error, bool taken) {
+                                           ++calls;
+                                           EXPECT_EQ(success, test.success);
+                                           EXPECT_EQ(error, test.error);
+                                           EXPECT_EQ(taken, test.taken);
+                                         });
     ASSERT_TRUE(CompletedOnce(calls));
     const Json request = RequestEvent("GET", "/api/team/domain/check?domain=newco");
     EXPECT_TRUE(OwnHeaderNames(request).empty());
@@ -109,9 +110,8 @@ TEST_F(WebApiSignupTest, TokensAndSubdomainsFromOutsideCannotChangeThePath) {
       });
   ASSERT_TRUE(CompletedOnce(calls));
   calls = 0;
-  WebApi::Api()->GetCheckDomainIsExist("x&admin=1 #", [&](bool, const std::string&, bool) {
-    ++calls;
-  });
+  WebApi::Api()->GetCheckDomainIsExist("x&admin=1 #",
+                                       [&](bool, const std::string&, bool) { ++calls; });
   ASSERT_TRUE(CompletedOnce(calls));
   RequestEvent("GET", "/api/apply/mobile/a%2Fb%3Fc");
   RequestEvent("GET", "/api/team/domain/check?domain=x%26admin%3D1%20%23");
@@ -121,13 +121,13 @@ TEST_F(WebApiSignupTest, NoServerGivesTheTransportErrorAndTakenDomain) {
   ASSERT_TRUE(json::Bool(
       service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "https"}}), "ok"));
   int calls = 0;
-  WebApi::Api()->GetCheckDomainIsExist("newco", [&](bool success, const std::string& error,
-                                                    bool taken) {
-    ++calls;
-    EXPECT_FALSE(success);
-    EXPECT_FALSE(error.empty()) << "the transport's text";
-    EXPECT_TRUE(taken);
-  });
+  WebApi::Api()->GetCheckDomainIsExist("newco",
+                                       [&](bool success, const std::string& error, bool taken) {
+                                         ++calls;
+                                         EXPECT_FALSE(success);
+                                         EXPECT_FALSE(error.empty()) << "the transport's text";
+                                         EXPECT_TRUE(taken);
+                                       });
   ASSERT_TRUE(CompletedOnce(calls));
 }
 

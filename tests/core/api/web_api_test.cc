@@ -7,6 +7,7 @@
 #include "core/chat/message.h"
 #include "core/im/im.h"
 #include "core/service/service.h"
+#include "core/user/user.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -34,29 +35,29 @@ std::vector<std::string> Ids(const WebApi::Models<Model>& models, Id id) {
 }
 
 WebApi::MiscInitDataCompletion Capture(MiscOutcome* out) {
-  return [out](bool success, long long code, long long permission, long long timestamp,
-               WebApi::Models<User> new_members, WebApi::Models<User> updated_members,
-               WebApi::Models<User> deleted_members, WebApi::Models<Service> services,
-               WebApi::Models<Channel> channels, WebApi::Models<IM> sessions,
-               WebApi::Models<Message> messages, UnreadMessageMap unread,
-               const std::string& error) {
-    EXPECT_TRUE(MainQueue::IsMainThread());
-    ++out->calls;
-    out->success = success;
-    out->code = code;
-    out->permission = permission;
-    out->timestamp = timestamp;
-    const auto uid = [](const User& user) { return user.uid(); };
-    out->new_members = Ids(new_members, uid);
-    out->updated_members = Ids(updated_members, uid);
-    out->deleted_members = Ids(deleted_members, uid);
-    out->services = Ids(services, [](const Service& service) { return service.id(); });
-    out->channels = Ids(channels, [](const Channel& channel) { return channel.id(); });
-    out->sessions = Ids(sessions, [](const IM& im) { return im.id(); });
-    out->messages = Ids(messages, [](const Message& message) { return message.messageID; });
-    out->unread = std::move(unread);
-    out->error = error;
-  };
+  return
+      [out](bool success, long long code, long long permission, long long timestamp,
+            WebApi::Models<User> new_members, WebApi::Models<User> updated_members,
+            WebApi::Models<User> deleted_members, WebApi::Models<Service> services,
+            WebApi::Models<Channel> channels, WebApi::Models<IM> sessions,
+            WebApi::Models<Message> messages, UnreadMessageMap unread, const std::string& error) {
+        EXPECT_TRUE(MainQueue::IsMainThread());
+        ++out->calls;
+        out->success = success;
+        out->code = code;
+        out->permission = permission;
+        out->timestamp = timestamp;
+        const auto uid = [](const User& user) { return user.uid(); };
+        out->new_members = Ids(new_members, uid);
+        out->updated_members = Ids(updated_members, uid);
+        out->deleted_members = Ids(deleted_members, uid);
+        out->services = Ids(services, [](const Service& service) { return service.id(); });
+        out->channels = Ids(channels, [](const Channel& channel) { return channel.id(); });
+        out->sessions = Ids(sessions, [](const IM& im) { return im.id(); });
+        out->messages = Ids(messages, [](const Message& message) { return message.messageID; });
+        out->unread = std::move(unread);
+        out->error = error;
+      };
 }
 
 Json MessageJson(const std::string& id) { return {{"_id", id}, {"body", {{"content", id}}}}; }
@@ -73,7 +74,7 @@ TEST_F(WebApiTest, StartupDataReadsEveryListInOrder) {
             {{"new", {{{"uid", "n1"}}, {{"uid", "n2"}}}},
              {"updated", {{{"uid", "p1"}}}},
              {"deleted", Json::array()}}},
-           {"services", {{{"_id", "s1"}}}},
+           {"services", {{{"service_id", "s1"}}}},
            {"channels", {{{"_id", "c2"}}, {{"_id", "c1"}}}},
            {"sessions", {{{"_id", "i1"}}}},
            {"messages",
@@ -120,10 +121,14 @@ TEST_F(WebApiTest, StartupDataFailuresPassNeutralResults) {
     long long code;
     const char* error;
   } cases[] = {
-      {"refused", {{"body", {{"code", 1005}, {"data", {{"permission", 2}}}}}}, 1005,
+      {"refused",
+       {{"body", {{"code", 1005}, {"data", {{"permission", 2}}}}}},
+       1005,
        "PERMISSION_DENIED"},
       {"fractional code", {{"body", {{"code", 1005.9}}}}, 1005, "PERMISSION_DENIED"},
-      {"code as text", {{"body", {{"code", "200"}, {"data", {{"permission", 2}}}}}}, 0,
+      {"code as text",
+       {{"body", {{"code", "200"}, {"data", {{"permission", 2}}}}}},
+       0,
        "UNKNOWN ERROR 0"},
       {"no code", {{"body", {{"data", {{"permission", 2}}}}}}, 0, "UNKNOWN ERROR 0"},
       {"not JSON", {{"raw", "<html>"}}, 0, "UNKNOWN ERROR 0"},
@@ -199,8 +204,8 @@ TEST_F(WebApiTest, ClientVersionIsAskedUnsignedAtTheBaseHost) {
     int calls = 0;
     WebApi::Api()->GetClientVersion([&](bool success, long long code, long long version_code,
                                         const std::string& name, const std::string& desc,
-                                        bool type_is_zero, long long type,
-                                        const std::string& path, const std::string& error) {
+                                        bool type_is_zero, long long type, const std::string& path,
+                                        const std::string& error) {
       ++calls;
       *out = {success, code, version_code, type, name, desc, path, error, type_is_zero};
     });
