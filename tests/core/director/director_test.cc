@@ -175,6 +175,7 @@ TEST_F(DirectorTest, ConnectSetsTheTimeOutAndReportsFailureOnTheMainQueue) {
   const std::string host = director->XmppHost();
   EXPECT_TRUE(std::regex_match(host, std::regex(R"(^x[123]\.brixo\.test$)"))) << host;
 
+  EXPECT_EQ(XmppClient::SharedClient()->timeoutSeconds, 59u);
   director->Connect(30, nullptr);
   EXPECT_EQ(XmppClient::SharedClient()->timeoutSeconds, 30u);
 
