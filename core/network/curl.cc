@@ -1,0 +1,71 @@
+#include "core/network/curl.h"
+
+#include "core/utils/log.h"
+
+namespace brixo {
+
+Curl::Curl() : handle_(curl_easy_init()) {}
+
+Curl::~Curl() {
+  if (handle_ != nullptr) curl_easy_cleanup(handle_);
+  curl_slist_free_all(header_list_);
+  curl_slist_free_all(connect_to_list_);
+}
+
+bool Curl::InitOrDie(const HttpRequest& request, const TransferSettings& settings,
+                     WriteFunction body_function, void* body, WriteFunction header_function,
+                     void* headers, char* error_buffer) {
+  return handle_ != nullptr && ConfigureCurlOrDie(settings, error_buffer) && SetHeaders(request) &&
+         SetOption(CURLOPT_URL, request.url.c_str()) &&
+         SetOption(CURLOPT_WRITEFUNCTION, body_function) && SetOption(CURLOPT_WRITEDATA, body) &&
+         SetOption(CURLOPT_HEADERFUNCTION, header_function) &&
+         SetOption(CURLOPT_HEADERDATA, headers) && SetTrust(settings);
+}
+
+bool Curl::ConfigureCurlOrDie(const TransferSettings& settings, char* error_buffer) {
+  error_buffer[0] = '\0';
+  const bool configured =
+      SetOption(CURLOPT_ERRORBUFFER, error_buffer) &&
+      SetOption(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout.count())) &&
+      SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+  // Time-outs must not raise signals in worker threads.
+  SetOption(CURLOPT_NOSIGNAL, 1L);
+  return configured;
+}
+
+bool Curl::SetHeaders(const HttpRequest& request) {
+  for (const auto& [name, value] : request.header_fields) {
+    // An empty value makes libcurl leave the header out; the signature still covers it.
+    const std::string line = name + ":" + value;
+    curl_slist* grown = curl_slist_append(header_list_, line.c_str());
+    if (grown == nullptr) return false;
+    header_list_ = grown;
+  }
+  return header_list_ == nullptr || SetOption(CURLOPT_HTTPHEADER, header_list_);
+}
+
+// Only https, the peer always verified; redirects never leave https.
+bool Curl::SetTrust(const TransferSettings& settings) {
+  for (const std::string& entry : settings.connect_to) {
+    curl_slist* grown = curl_slist_append(connect_to_list_, entry.c_str());
+    if (grown == nullptr) return false;
+    connect_to_list_ = grown;
+  }
+  return SetOption(CURLOPT_PROTOCOLS_STR, "https") &&
+         SetOption(CURLOPT_REDIR_PROTOCOLS_STR, "https") && SetOption(CURLOPT_SSL_VERIFYPEER, 1L) &&
+         SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
+         (settings.ca_file.empty() || SetOption(CURLOPT_CAINFO, settings.ca_file.c_str())) &&
+         (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
+}
+
+bool Curl::PerformOrDie(int64_t* status) {
+  if (curl_easy_perform(handle_) != CURLE_OK) return false;
+  long code = 0;
+  const CURLcode read = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
+  if (read == CURLE_OK) *status = code;
+  if (read == CURLE_OK && code == 200) return true;
+  log("Curl curl_easy_getinfo failed: %s", curl_easy_strerror(read));
+  return false;
+}
+
+}  // namespace brixo

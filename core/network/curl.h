@@ -1,0 +1,59 @@
+#ifndef BRIXO_CORE_NETWORK_CURL_H_
+#define BRIXO_CORE_NETWORK_CURL_H_
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/network/http_request.h"
+
+namespace brixo {
+
+// What every transfer is set up with; copied into the worker at send time.
+struct TransferSettings {
+  std::chrono::milliseconds timeout{30000};
+  std::chrono::milliseconds connect_timeout{30000};
+  std::string ca_file;
+  std::vector<std::string> connect_to;
+};
+
+// One libcurl transfer: the easy handle and the lists it points into.
+class Curl {
+ public:
+  using WriteFunction = size_t (*)(char* data, size_t size, size_t count, void* target);
+
+  Curl();
+  Curl(const Curl&) = delete;
+  Curl& operator=(const Curl&) = delete;
+  virtual ~Curl();
+
+  // Common options, the request's headers and address, and where the reply
+  // goes. `error_buffer` holds CURL_ERROR_SIZE bytes and outlives the transfer.
+  bool InitOrDie(const HttpRequest& request, const TransferSettings& settings,
+                 WriteFunction body_function, void* body, WriteFunction header_function,
+                 void* headers, char* error_buffer);
+
+  template <typename Value>
+  bool SetOption(CURLoption option, Value value) {
+    return curl_easy_setopt(handle_, option, value) == CURLE_OK;
+  }
+
+  // Runs the transfer; true only when it finished with status 200.
+  bool PerformOrDie(int64_t* status);
+
+ private:
+  bool ConfigureCurlOrDie(const TransferSettings& settings, char* error_buffer);
+  bool SetHeaders(const HttpRequest& request);
+  bool SetTrust(const TransferSettings& settings);
+
+  CURL* handle_ = nullptr;
+  curl_slist* header_list_ = nullptr;
+  curl_slist* connect_to_list_ = nullptr;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_NETWORK_CURL_H_

@@ -1,0 +1,268 @@
+#include "core/network/http_client.h"
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "core/network/curl.h"
+#include "core/network/http_utils.h"
+#include "core/utils/commons.h"
+#include "core/utils/file_utils.h"
+#include "core/utils/log.h"
+#include "core/utils/service_config.h"
+
+namespace brixo {
+namespace {
+
+const std::string kBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// What a worker learns from one transfer.
+struct Outcome {
+  bool ok = false;
+  int64_t status = -1;
+  std::string error;
+  std::vector<uint8_t> body;
+};
+
+Outcome LocalFailure(const std::string& error) {
+  Outcome outcome;
+  outcome.error = error;
+  return outcome;
+}
+
+size_t on_http_write_stream(char* data, size_t size, size_t count, void* target) {
+  auto* buffer = static_cast<std::vector<uint8_t>*>(target);
+  buffer->insert(buffer->end(), data, data + size * count);
+  return size * count;
+}
+
+size_t on_http_write_header(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+size_t on_file_write_data(char* data, size_t size, size_t count, void* target) {
+  return std::fwrite(data, 1, size * count, static_cast<std::FILE*>(target));
+}
+
+void EnsureCurlGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool HasLineBreak(const std::string& text) {
+  return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// A line break would let a value start a header or a request of its own.
+bool HeadersAreSafe(const HttpRequest& request) {
+  for (const auto& [name, value] : request.header_fields) {
+    if (HasLineBreak(name) || HasLineBreak(value)) return false;
+  }
+  return true;
+}
+
+// libcurl reads the body in place; the request outlives the transfer.
+bool SetBody(Curl& curl, const void* data, size_t size) {
+  return curl.SetOption(CURLOPT_POSTFIELDS, data) &&
+         curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+}
+
+bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_file) {
+  switch (request.type) {
+    case HttpRequest::GET:
+      return curl.SetOption(CURLOPT_FOLLOWLOCATION, 1L);
+    case HttpRequest::POST:
+      return curl.SetOption(CURLOPT_POST, 1L) &&
+             SetBody(curl, request.body.data(), request.body.size());
+    case HttpRequest::PUT:
+      return curl.SetOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
+             SetBody(curl, request.body.data(), request.body.size());
+    case HttpRequest::DELETE:
+      return curl.SetOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
+             curl.SetOption(CURLOPT_FOLLOWLOCATION, 1L);
+    case HttpRequest::UPLOAD:
+      return curl.SetOption(CURLOPT_POST, 1L) &&
+             SetBody(curl, request.raw_body.data(), request.raw_body.size());
+    case HttpRequest::DOWNLOAD:
+      return curl.SetOption(CURLOPT_WRITEFUNCTION, on_file_write_data) &&
+             curl.SetOption(CURLOPT_WRITEDATA, download_file);
+    default:
+      return false;
+  }
+}
+
+Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
+                 std::FILE* download_file) {
+  Outcome outcome;
+  std::string headers;
+  char error[CURL_ERROR_SIZE] = {};
+  {
+    Curl curl;
+    outcome.ok = curl.InitOrDie(request, settings, on_http_write_stream, &outcome.body,
+                                on_http_write_header, &headers, error) &&
+                 SetTypeOptions(curl, request, download_file) && curl.PerformOrDie(&outcome.status);
+  }
+  outcome.error = error;
+  return outcome;
+}
+
+Outcome TransferToFile(const TransferSettings& settings, const HttpRequest& request) {
+  File file(std::fopen(request.download_path.c_str(), "wb"));
+  if (!file) return LocalFailure("cannot open download file");
+  Outcome outcome = Transfer(settings, request, file.get());
+  // A failed flush would leave a cut file behind a success.
+  if (std::fclose(file.release()) != 0 && outcome.ok) {
+    outcome = LocalFailure("cannot write download file");
+  }
+  if (!outcome.ok) FileUtils::SharedFileUtils()->RemoveFile(request.download_path);
+  return outcome;
+}
+
+Outcome Run(const TransferSettings& settings, const HttpRequest& request) {
+  if (request.type < HttpRequest::GET || request.type > HttpRequest::DOWNLOAD) {
+    log("HTTPClient: Unsupported HTTP method");
+    return Outcome();
+  }
+  if (!HeadersAreSafe(request)) return LocalFailure("invalid header");
+  if (request.type == HttpRequest::DOWNLOAD) return TransferToFile(settings, request);
+  return Transfer(settings, request, nullptr);
+}
+
+std::unique_ptr<HttpResponse> MakeResponse(std::unique_ptr<HttpRequest> request, Outcome outcome) {
+  auto response = std::make_unique<HttpResponse>(std::move(request));
+  response->ok = outcome.ok;
+  response->status = outcome.status;
+  response->error = std::move(outcome.error);
+  if (response->ok) {
+    response->body.assign(outcome.body.begin(), outcome.body.end());
+    response->raw_body = std::move(outcome.body);
+  } else {
+    log("response error is : %s", response->error.c_str());
+  }
+  return response;
+}
+
+void FailLocally(std::unique_ptr<HttpRequest> request, const std::string& error,
+                 HttpClient::Completion completion) {
+  HttpClient::HandleHttpResponseCallback(MakeResponse(std::move(request), LocalFailure(error)),
+                                         std::move(completion));
+}
+
+// Null when the file cannot be read; an empty file gives empty bytes.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  unsigned long size = 0;
+  const auto data = FileUtils::SharedFileUtils()->GetFileData(path.c_str(), "rb", &size);
+  if (!data) return std::nullopt;
+  return std::vector<uint8_t>(data.get(), data.get() + size);
+}
+
+void Append(std::vector<uint8_t>* bytes, const std::string& text) {
+  bytes->insert(bytes->end(), text.begin(), text.end());
+}
+
+std::vector<uint8_t> MultipartBody(const std::vector<uint8_t>& file, const std::string& name,
+                                   bool is_voice) {
+  std::vector<uint8_t> body;
+  Append(&body, "--" + kBoundary + "\r\n");
+  Append(&body, "Content-Disposition: form-data; name=\"file\"; filename=\"file\"\r\n");
+  Append(&body, is_voice ? "Content-Type: audio/amr\r\n\r\n" : "Content-Type: image/png\r\n\r\n");
+  body.insert(body.end(), file.begin(), file.end());
+  Append(&body, "\r\n--" + kBoundary + "\r\n");
+  Append(&body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
+  Append(&body, name);
+  Append(&body, "\r\n--" + kBoundary + "--\r\n");
+  return body;
+}
+
+HttpClient::Completion Logged(const char* kind, HttpClient::Completion completion) {
+  return [kind, completion = std::move(completion)](std::unique_ptr<HttpResponse> response) {
+    log("%s data response is %s", kind, response->body.c_str());
+    if (completion) completion(std::move(response));
+  };
+}
+
+std::unique_ptr<HttpClient>& SharedSlot() {
+  static std::unique_ptr<HttpClient> client;
+  return client;
+}
+
+}  // namespace
+
+HttpClient* HttpClient::SharedClient() {
+  if (!SharedSlot()) SharedSlot() = std::make_unique<HttpClient>();
+  return SharedSlot().get();
+}
+
+void HttpClient::PurgeSharedClient() { SharedSlot().reset(); }
+
+void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
+  EnsureCurlGlobalInit();
+  std::thread(&HttpClient::ProcessHttpRequest, CurrentTransferSettings(), std::move(request),
+              std::move(completion))
+      .detach();
+}
+
+// Runs on the worker; it touches only what it was handed.
+void HttpClient::ProcessHttpRequest(const TransferSettings& settings,
+                                    std::unique_ptr<HttpRequest> request, Completion completion) {
+  log("Request URL is %s, method %d", request->url.c_str(), static_cast<int>(request->type));
+  Outcome outcome = Run(settings, *request);
+  HandleHttpResponseCallback(MakeResponse(std::move(request), std::move(outcome)),
+                             std::move(completion));
+}
+
+TransferSettings HttpClient::CurrentTransferSettings() const {
+  const auto config = ServiceConfig::Current();
+  TransferSettings settings;
+  settings.timeout = timeout_;
+  settings.connect_timeout = connect_timeout_;
+  settings.ca_file = config->ca_file();
+  settings.connect_to = config->connect_to();
+  return settings;
+}
+
+void HttpClient::Upload(const std::string& file_path, const std::string& name,
+                        const std::string& /*file_name*/, const std::string& conversation_id,
+                        bool is_channel, bool is_voice, Completion completion) {
+  std::string problem;
+  auto request =
+      HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::UPLOAD, &problem);
+  if (!request) return FailLocally(std::make_unique<HttpRequest>(), problem, std::move(completion));
+  const auto file = ReadWholeFile(file_path);
+  if (!file) return FailLocally(std::move(request), "cannot read file", std::move(completion));
+
+  request->raw_body = MultipartBody(*file, name, is_voice);
+  request->SetValueForHttpHeaderField("Content-type", "multipart/form-data; boundary=" + kBoundary);
+  request->SetValueForHttpHeaderField("Content-Length", std::to_string(request->raw_body.size()));
+  request->AddValueToHttpHeaderField("addition", (is_channel ? "1-" : "2-") + conversation_id);
+  request->url = is_voice ? AUTO_UPLOAD_URL() : UPLOAD_URL();
+  request->type = HttpRequest::UPLOAD;
+  Send(std::move(request), Logged("UPLOAD", std::move(completion)));
+}
+
+void HttpClient::Upload(const std::string& file_path, const std::string& name,
+                        const std::string& file_name, const std::string& conversation_id,
+                        bool is_channel, Completion completion) {
+  Upload(file_path, name, file_name, conversation_id, is_channel, false, std::move(completion));
+}
+
+void HttpClient::Download(const std::string& url, const std::string& file_path,
+                          Completion completion) {
+  std::string problem;
+  auto request = HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::GET, &problem);
+  if (!request) return FailLocally(std::make_unique<HttpRequest>(), problem, std::move(completion));
+  request->url = url;
+  request->type = HttpRequest::DOWNLOAD;
+  request->download_path = file_path;
+  Send(std::move(request), Logged("DOWNLOAD", std::move(completion)));
+}
+
+}  // namespace brixo

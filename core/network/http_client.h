@@ -1,0 +1,61 @@
+#ifndef BRIXO_CORE_NETWORK_HTTP_CLIENT_H_
+#define BRIXO_CORE_NETWORK_HTTP_CLIENT_H_
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/network/http_request.h"
+#include "core/network/http_response.h"
+
+namespace brixo {
+
+struct TransferSettings;
+
+// Runs every request on a detached worker thread of its own over libcurl and
+// hands each response to the main queue, exactly once.
+class HttpClient {
+ public:
+  using Completion = std::function<void(std::unique_ptr<HttpResponse>)>;
+
+  static HttpClient* SharedClient();
+  static void PurgeSharedClient();
+
+  HttpClient() = default;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+  virtual ~HttpClient() = default;
+
+  void Send(std::unique_ptr<HttpRequest> request, Completion completion);
+
+  // Multipart upload of a local file to the file box, signed for the current
+  // session. `file_name` is not sent: the file part is always named "file".
+  void Upload(const std::string& file_path, const std::string& name, const std::string& file_name,
+              const std::string& conversation_id, bool is_channel, bool is_voice,
+              Completion completion);
+  void Upload(const std::string& file_path, const std::string& name, const std::string& file_name,
+              const std::string& conversation_id, bool is_channel, Completion completion);
+  // Signed GET whose reply body goes to `file_path`; removed again on failure.
+  void Download(const std::string& url, const std::string& file_path, Completion completion);
+
+  // Posts the response to the main queue, where `completion` gets it.
+  static void HandleHttpResponseCallback(std::unique_ptr<HttpResponse> response,
+                                         Completion completion);
+
+  // Whole-transfer and connect time-outs of requests sent afterwards.
+  void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  void set_connect_timeout(std::chrono::milliseconds timeout) { connect_timeout_ = timeout; }
+
+ private:
+  static void ProcessHttpRequest(const TransferSettings& settings,
+                                 std::unique_ptr<HttpRequest> request, Completion completion);
+  TransferSettings CurrentTransferSettings() const;
+
+  std::chrono::milliseconds timeout_{30000};
+  std::chrono::milliseconds connect_timeout_{30000};
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_NETWORK_HTTP_CLIENT_H_

@@ -1,0 +1,45 @@
+#ifndef BRIXO_CORE_NETWORK_HTTP_REQUEST_H_
+#define BRIXO_CORE_NETWORK_HTTP_REQUEST_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace brixo {
+
+// One request as the web API builds it and the transport runs it.
+class HttpRequest {
+ public:
+  enum Type : int32_t {
+    GET = 0,
+    POST = 1,
+    PUT = 2,
+    DELETE = 3,
+    UPLOAD = 4,
+    DOWNLOAD = 5,
+    UNKNOWN = 6,
+  };
+
+  HttpRequest() = default;
+  HttpRequest(const HttpRequest&) = default;
+  HttpRequest& operator=(const HttpRequest&) = default;
+  virtual ~HttpRequest() = default;
+
+  // Keeps an existing entry of that name unchanged.
+  void AddValueToHttpHeaderField(const std::string& name, const std::string& value);
+  void SetValueForHttpHeaderField(const std::string& name, const std::string& value);
+  std::map<std::string, std::string> request_header() const { return header_fields; }
+
+  Type type = UNKNOWN;
+  std::string url;
+  std::string body;
+  // Ordered by byte comparison of the names, so the wire order is fixed.
+  std::map<std::string, std::string> header_fields;
+  std::vector<uint8_t> raw_body;
+  std::string download_path;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_NETWORK_HTTP_REQUEST_H_

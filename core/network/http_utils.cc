@@ -1,0 +1,175 @@
+#include "core/network/http_utils.h"
+
+#include "core/api/web_api_setting.h"
+#include "core/director/director.h"
+#include "core/network/url_encoding.h"
+#include "core/user/team.h"
+#include "core/user/token.h"
+#include "core/utils/check.h"
+#include "core/utils/clock.h"
+#include "core/utils/commons.h"
+#include "core/utils/md5.h"
+#include "core/utils/service_config.h"
+
+namespace brixo {
+namespace {
+
+std::unique_ptr<HttpUtils>& SharedSlot() {
+  static std::unique_ptr<HttpUtils> utils;
+  return utils;
+}
+
+std::string Field(const char* key, const std::string& value) {
+  return std::string("&") + key + "=" + value;
+}
+
+// The service checks eight digest characters at its own positions, in order.
+std::string DigestCharacters(const std::string& signed_text) {
+  const std::string digest = Md5Hex(signed_text);
+  std::string signature;
+  for (const int position : *ServiceConfig::Current()->signature_positions()) {
+    signature += digest[position];
+  }
+  return signature;
+}
+
+// The settings' fields shared by both signed texts, from "app-key" to "version".
+std::string SettingFields(const WebApiSetting& setting, long timestamp) {
+  return Field("app-key", setting.app_key()) + Field("client-version", setting.client_version()) +
+         Field("device-id", setting.device_id()) + Field("store-from", setting.store_from()) +
+         Field("timestamp", std::to_string(timestamp)) + Field("version", setting.version());
+}
+
+// The current session's team and token, when both are there and the team's
+// subdomain can stand in a host name.
+struct CurrentSession {
+  const Team* team = nullptr;
+  const Token* token = nullptr;
+};
+
+CurrentSession ReadCurrentSession() {
+  const Director* director = Director::DefaultDirector();
+  if (!BRIXO_CHECK(director != nullptr)) return {};
+  if (!BRIXO_CHECK(Director::DefaultDirector()->current_team() != nullptr)) return {};
+  if (!BRIXO_CHECK(Director::DefaultDirector()->token() != nullptr)) return {};
+  if (!BRIXO_CHECK(IsDnsLabel(Director::DefaultDirector()->current_team()->subdomain()))) {
+    return {};
+  }
+  return {director->current_team(), director->token()};
+}
+
+}  // namespace
+
+HttpUtils* HttpUtils::SharedUtils() {
+  if (!SharedSlot()) SharedSlot() = std::make_unique<HttpUtils>();
+  return SharedSlot().get();
+}
+
+void HttpUtils::PurgeSharedUtils() { SharedSlot().reset(); }
+
+std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequest(const Token& token, HttpRequest::Type type,
+                                                       std::string* problem) const {
+  const std::string missing = SignedRequestProblem();
+  if (!missing.empty()) {
+    if (problem != nullptr) *problem = missing;
+    return nullptr;
+  }
+  const WebApiSetting& setting = *WebApiSetting::GetInstance();
+  const long timestamp = static_cast<long>(Clock::NowSeconds());
+  auto request = std::make_unique<HttpRequest>();
+  request->AddValueToHttpHeaderField("app-key", setting.app_key());
+  request->AddValueToHttpHeaderField("version", setting.version());
+  request->AddValueToHttpHeaderField("timestamp", std::to_string(timestamp));
+  request->AddValueToHttpHeaderField("client-version", setting.client_version());
+  request->AddValueToHttpHeaderField("device-id", setting.device_id());
+  request->AddValueToHttpHeaderField("store-from", setting.store_from());
+  request->AddValueToHttpHeaderField("access-token", token.token());
+  request->AddValueToHttpHeaderField("signature", Signature(token, timestamp, type));
+  request->AddValueToHttpHeaderField("Content-type", "application/json");
+  return request;
+}
+
+std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequestForCurrentTeam(HttpRequest::Type type,
+                                                                     std::string* problem) const {
+  const CurrentSession session = ReadCurrentSession();
+  if (session.token == nullptr) {
+    if (problem != nullptr) *problem = kErrorNotSignedIn;
+    return nullptr;
+  }
+  return GenBaseRequest(*session.token, type, problem);
+}
+
+std::string HttpUtils::Signature(const Token& token, long timestamp, HttpRequest::Type type) const {
+  if (!SignedRequestProblem().empty()) return std::string();
+  const WebApiSetting& setting = *WebApiSetting::GetInstance();
+  return DigestCharacters(ToString(type) + Field("access-token", token.token()) +
+                          SettingFields(setting, timestamp) + "&" + setting.app_secret() + "&" +
+                          token.secret());
+}
+
+std::string HttpUtils::SignatureForLogin(long timestamp) const {
+  if (!SignedRequestProblem().empty()) return std::string();
+  const WebApiSetting& setting = *WebApiSetting::GetInstance();
+  return DigestCharacters("POST" + SettingFields(setting, timestamp) + "&" + setting.app_secret());
+}
+
+std::string HttpUtils::SignedRequestProblem() const {
+  const WebApiSetting* setting = WebApiSetting::GetInstance();
+  if (setting == nullptr) return kErrorNoRequestSettings;
+  if (setting->app_key().empty() || setting->app_secret().empty() ||
+      !ServiceConfig::Current()->signature_positions()) {
+    return kErrorServiceNotConfigured;
+  }
+  return std::string();
+}
+
+std::string HttpUtils::ToString(HttpRequest::Type type) const {
+  switch (type) {
+    case HttpRequest::GET:
+      return "GET";
+    case HttpRequest::POST:
+    case HttpRequest::UPLOAD:
+      return "POST";
+    case HttpRequest::PUT:
+      return "PUT";
+    case HttpRequest::DELETE:
+      return "DELETE";
+    default:
+      return std::string();
+  }
+}
+
+std::string HttpUtils::BaseUrlForCurrentTeam() const {
+  const CurrentSession session = ReadCurrentSession();
+  if (session.team == nullptr) return std::string();
+  return "https://" + session.team->subdomain() + "." + BASE_DOMAIN();
+}
+
+std::string HttpUtils::ErrorMessageFromStateCode(int code) const {
+  switch (code) {
+    case 200:
+      return "OK";
+    case 401:
+      return "INVALID_INPUT";
+    case 404:
+      return "NOT_FOUND";
+    case 1000:
+      return "USER_NOT_EXISTS";
+    case 1001:
+      return "USERNAME_PWD_ERROR";
+    case 1002:
+      return "INVALID_DISPLAY_NAME";
+    case 1003:
+      return "UPDATE_USER_ERROR";
+    case 1004:
+      return "SIGNATURE_ERROR";
+    case 1005:
+      return "PERMISSION_DENIED";
+    case 2000:
+      return "SECURITY_GET_ERROR";
+    default:
+      return "UNKNOWN ERROR " + std::to_string(code);
+  }
+}
+
+}  // namespace brixo

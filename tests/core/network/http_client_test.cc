@@ -1,0 +1,291 @@
+#include "core/network/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "core/utils/main_queue.h"
+#include "support/log_capture.h"
+#include "support/service_fixture.h"
+
+namespace brixo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::IsEvent;
+using test::IsRequest;
+using test::TestService;
+
+const std::string kHost = "https://acme.brixo.test";
+
+std::unique_ptr<HttpRequest> MakeRequest(HttpRequest::Type type, const std::string& path,
+                                         const std::string& body = "") {
+  auto request = std::make_unique<HttpRequest>();
+  request->type = type;
+  request->url = kHost + path;
+  request->body = body;
+  request->raw_body.assign(body.begin(), body.end());
+  return request;
+}
+
+class HttpClientTest : public test::ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    HttpClient::SharedClient()->set_timeout(2s);
+    HttpClient::SharedClient()->set_connect_timeout(2s);
+  }
+
+  void TearDown() override {
+    HttpClient::SharedClient()->set_timeout(30s);
+    HttpClient::SharedClient()->set_connect_timeout(30s);
+    ServiceFixture::TearDown();
+  }
+
+  // An unsigned route of the test service.
+  void Route(const std::string& method, const std::string& path, Json fields) {
+    fields["op"] = "route";
+    fields["method"] = method;
+    fields["path"] = path;
+    fields["unsigned"] = true;
+    ASSERT_TRUE(json::Bool(service().Command(fields), "ok"));
+  }
+
+  // Sends and pumps the main queue until the one completion came.
+  std::unique_ptr<HttpResponse> SendAndWait(std::unique_ptr<HttpRequest> request) {
+    std::unique_ptr<HttpResponse> response;
+    int calls = 0;
+    HttpClient::SharedClient()->Send(std::move(request), [&](std::unique_ptr<HttpResponse> got) {
+      EXPECT_TRUE(MainQueue::IsMainThread());
+      ++calls;
+      response = std::move(got);
+    });
+    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 10s));
+    MainQueue::RunUntilIdle();
+    EXPECT_EQ(calls, 1);
+    return response;
+  }
+
+  // Whether any request reached the service, proven by a later one arriving alone.
+  bool OnlyProbeArrived() {
+    Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+    const auto probe = SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"));
+    int requests = 0;
+    for (const Json& event : service().Events()) requests += IsEvent("request")(event);
+    return probe->ok && requests == 1;
+  }
+
+  static std::map<std::string, std::string> Headers(const Json& event) {
+    std::map<std::string, std::string> headers;
+    for (const Json& pair : json::Array(event, "headers")) {
+      headers[json::AsText(pair[0])] = json::AsText(pair[1]);
+    }
+    return headers;
+  }
+};
+
+TEST_F(HttpClientTest, OkReplyCarriesBodyAndSendsTheRequestBody) {
+  // A DELETE never carries its text body.
+  const struct {
+    HttpRequest::Type type;
+    const char* method;
+    const char* sent_body;
+  } cases[] = {
+      {HttpRequest::GET, "GET", ""},
+      {HttpRequest::POST, "POST", "{\"a\": 1}"},
+      {HttpRequest::PUT, "PUT", "{\"a\": 1}"},
+      {HttpRequest::DELETE, "DELETE", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    Route(c.method, "/api/echo", {{"body", {{"code", 200}, {"data", c.method}}}});
+    const auto response = SendAndWait(MakeRequest(c.type, "/api/echo", "{\"a\": 1}"));
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->ok);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->error, "");
+    const Json reply = json::ParseOrNull(response->body);
+    EXPECT_EQ(json::Text(reply, "data"), c.method);
+    EXPECT_EQ(std::string(response->raw_body.begin(), response->raw_body.end()), response->body);
+    ASSERT_TRUE(response->request);
+    EXPECT_EQ(response->request->url, kHost + "/api/echo");
+
+    const auto event = service().WaitEvent(IsRequest(c.method, "/api/echo"));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(json::Text(*event, "body"), c.sent_body);
+  }
+}
+
+TEST_F(HttpClientTest, StatusOtherThan200FailsWithEmptyBodyAndError) {
+  for (const int status : {201, 204, 400, 404, 500}) {
+    SCOPED_TRACE(status);
+    Route("GET", "/api/status", {{"status", status}, {"body", {{"code", 200}}}});
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/status"));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(response->status, status);
+    EXPECT_EQ(response->body, "");
+    EXPECT_TRUE(response->raw_body.empty());
+    EXPECT_EQ(response->error, "");
+  }
+}
+
+TEST_F(HttpClientTest, OnlyGetAndDeleteFollowRedirects) {
+  const Json moved = {{"status", 302}, {"headers", {{"Location", kHost + "/api/target"}}}};
+  for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+    Route(method, "/api/moved", moved);
+    Route(method, "/api/target", {{"body", {{"code", 200}}}});
+  }
+  const struct {
+    HttpRequest::Type type;
+    bool follows;
+  } cases[] = {
+      {HttpRequest::GET, true},  {HttpRequest::DELETE, true},  {HttpRequest::POST, false},
+      {HttpRequest::PUT, false}, {HttpRequest::UPLOAD, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto response = SendAndWait(MakeRequest(c.type, "/api/moved", "{}"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->ok, c.follows);
+    EXPECT_EQ(response->status, c.follows ? 200 : 302);
+    EXPECT_EQ(response->body, c.follows ? "{\"code\": 200}" : "");
+  }
+  EXPECT_TRUE(service().TakeEvent(IsRequest("DELETE", "/api/target")));
+  EXPECT_FALSE(service().TakeEvent(IsRequest("POST", "/api/target")));
+}
+
+TEST_F(HttpClientTest, RedirectToPlainHttpIsRefused) {
+  // Port 443 so that the plain request would reach the service if it were made.
+  Route("GET", "/api/insecure",
+        {{"status", 302}, {"headers", {{"Location", "http://acme.brixo.test:443/api/target"}}}});
+  const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/insecure"));
+  ASSERT_TRUE(response);
+  EXPECT_FALSE(response->ok);
+  EXPECT_EQ(response->status, -1);
+  EXPECT_NE(response->error.find("http"), std::string::npos) << response->error;
+  int connections = 0;
+  for (const Json& event : service().Events()) {
+    connections += test::IsConnection("https", "open")(event);
+  }
+  EXPECT_EQ(connections, 1);
+}
+
+TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
+  const struct {
+    const char* mode;
+    bool ok;
+  } cases[] = {{"chunked", true}, {"cut", false}, {"silent", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Route("GET", "/api/mode", {{"mode", c.mode}, {"body", {{"code", 200}, {"data", "abcdef"}}}});
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/mode"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(response->body, "{\"code\": 200, \"data\": \"abcdef\"}");
+    } else {
+      EXPECT_EQ(response->body, "");
+      EXPECT_NE(response->error, "");
+    }
+  }
+}
+
+TEST_F(HttpClientTest, HeadersGoOutAsGivenAndEmptyOnesAreLeftOut) {
+  Route("GET", "/api/headers", {{"body", {{"code", 200}}}});
+  auto request = MakeRequest(HttpRequest::GET, "/api/headers");
+  request->AddValueToHttpHeaderField("Content-type", "application/json");
+  request->AddValueToHttpHeaderField("Content-Type", "text/plain");
+  request->AddValueToHttpHeaderField("empty", "");
+  request->AddValueToHttpHeaderField("version", std::string(1, '\x01'));
+  ASSERT_TRUE(SendAndWait(std::move(request))->ok);
+
+  const auto event = service().WaitEvent(IsRequest("GET", "/api/headers"));
+  ASSERT_TRUE(event);
+  std::vector<std::pair<std::string, std::string>> ours;
+  for (const Json& pair : json::Array(*event, "headers")) {
+    const std::string name = json::AsText(pair[0]);
+    if (name != "Host" && name != "Accept") ours.emplace_back(name, json::AsText(pair[1]));
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Content-Type", "text/plain"},
+      {"Content-type", "application/json"},
+      {"version", std::string(1, '\x01')},
+  };
+  EXPECT_EQ(ours, expected);
+}
+
+TEST_F(HttpClientTest, LineBreakInHeaderFailsWithoutTransfer) {
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"x-note", "a\r\nX-Injected: 1"}, {"x-note", "a\nb"}, {"x-bad\r\nname", "v"}}) {
+    auto request = MakeRequest(HttpRequest::POST, "/api/probe", "{}");
+    request->AddValueToHttpHeaderField(name, value);
+    const auto response = SendAndWait(std::move(request));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(response->status, -1);
+    EXPECT_EQ(response->error, "invalid header");
+  }
+  EXPECT_TRUE(OnlyProbeArrived());
+}
+
+TEST_F(HttpClientTest, UnknownTypeIsRefusedAndLogged) {
+  test::LogCapture log;
+  for (const int type : {6, 7, -1}) {
+    auto request = MakeRequest(HttpRequest::GET, "/api/probe");
+    request->type = static_cast<HttpRequest::Type>(type);
+    const auto response = SendAndWait(std::move(request));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(response->status, -1);
+  }
+  int refusals = 0;
+  for (const auto& [level, line] : log.lines()) {
+    refusals += line == "HTTPClient: Unsupported HTTP method";
+  }
+  EXPECT_EQ(refusals, 3);
+  EXPECT_TRUE(OnlyProbeArrived());
+}
+
+TEST_F(HttpClientTest, ParallelRequestsCompleteOnceEachOnTheMainThread) {
+  Route("GET", "/api/many", {{"body", {{"code", 200}}}});
+  constexpr int kRequests = 20;
+  std::map<int, int> completions;
+  const auto main_thread = std::this_thread::get_id();
+  for (int i = 0; i < kRequests; ++i) {
+    HttpClient::SharedClient()->Send(
+        MakeRequest(HttpRequest::GET, "/api/many?n=" + std::to_string(i)),
+        [&, i](std::unique_ptr<HttpResponse> response) {
+          EXPECT_EQ(std::this_thread::get_id(), main_thread);
+          EXPECT_TRUE(response->ok);
+          ++completions[i];
+        });
+  }
+  EXPECT_TRUE(
+      MainQueue::RunUntil([&] { return static_cast<int>(completions.size()) == kRequests; }, 10s));
+  MainQueue::RunUntilIdle();
+  for (int i = 0; i < kRequests; ++i) EXPECT_EQ(completions[i], 1) << i;
+}
+
+class HttpClientUntrustedTest : public HttpClientTest {
+ protected:
+  TestService::Options Options() const override {
+    TestService::Options options = HttpClientTest::Options();
+    options.certificate = TestService::Certificate::kOtherCa;
+    return options;
+  }
+};
+
+TEST_F(HttpClientUntrustedTest, CertificateOfAnotherCaFails) {
+  const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"));
+  ASSERT_TRUE(response);
+  EXPECT_FALSE(response->ok);
+  EXPECT_EQ(response->status, -1);
+  EXPECT_NE(response->error, "");
+  EXPECT_FALSE(service().TakeEvent(IsEvent("request")));
+}
+
+}  // namespace
+}  // namespace brixo
