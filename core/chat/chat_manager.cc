@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/api/web_api.h"
 #include "core/director/director.h"
 #include "core/director/scoped_transaction.h"
 #include "core/sql/sql_common.h"
@@ -10,6 +11,7 @@
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
 #include "core/utils/log.h"
+#include "core/xmpp/xmpp_client.h"
 
 namespace brixo {
 namespace {
@@ -19,6 +21,7 @@ const char kMessageTimeStampKey[] = "message_last_time_stamp";
 const char kLocalMessageQueueTbName[] = "LocalMessageQueue";
 const char kDraftsTbName[] = "Drafts";
 const char kConversationTablePrefix[] = "message_";
+const char kLocalIdPrefix[] = "local_";
 const char kConversationIndex[] = "msg_idx";
 
 const char kMessageId[] = "messageId";
@@ -401,6 +404,67 @@ std::unique_ptr<Draft> ChatManager::FetchDraftFromCacheByChannelId(
     const sql::Record* row = drafts_table_->getTopRecord();
     return row ? DraftFromRecord(*row) : std::unique_ptr<Draft>();
   });
+}
+
+void ChatManager::SendMessage(const Message& message, SendCompletion completion) const {
+  std::unique_ptr<Message> local = message.Clone();
+  local->state = Message::kStateSending;
+  local->preview = local->text;
+  // Client message ids never repeat; createdAt alone would within one second.
+  local->messageID = kLocalIdPrefix + local->clientMessageID;
+  SaveMessageToCache(*local);
+  SaveLocalMessageToCache(*local);
+  const std::string channel_id = local->ChannelID();
+  const std::string stanza =
+      Message::XmppTextMessage(static_cast<Message::ChannelType>(local->toType), channel_id,
+                               local->toID, local->text, local->clientMessageID);
+  auto delivered = [this, generation = Director::Generation(), channel_id,
+                    local_id = local->messageID,
+                    completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
+    // Another session's cache is not ours to touch, nor is this manager alive.
+    if (Director::Generation() == generation) {
+      if (ok) {
+        MarkMessageAsDeliveredById(local_id, channel_id);
+      } else {
+        UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
+      }
+    }
+    if (completion) completion(ok, ok ? std::move(echo) : nullptr);
+  };
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) {
+    XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(delivered), false,
+                                                                   nullptr);
+    return;
+  }
+  client->SendTextMessage(stanza, local->clientMessageID, std::move(delivered));
+}
+
+void ChatManager::PostTextMessage(const std::string& text, Message::ChannelType kind,
+                                  const std::string& channel_id, PostCompletion completion) const {
+  WebApi::Api()->PostTextMessage(
+      text, kind, channel_id,
+      [completion = std::move(completion)](bool ok, const std::string& error) {
+        if (completion) completion(ok, error);
+      });
+}
+
+void ChatManager::AddMessageHandler(MessageHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->AddMessageHandler(handler);
+}
+
+void ChatManager::RemoveMessageHandler(MessageHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->RemoveMessageHandler(handler);
+}
+
+void ChatManager::AddNumUnreadHandler(NumUnreadHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->AddNumUnreadChangeHandler(handler);
+}
+
+void ChatManager::RemoveNumUnreadHandler(NumUnreadHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) {
+    client->RemoveNumUnreadChangeHandler(handler);
+  }
 }
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {

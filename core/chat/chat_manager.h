@@ -1,6 +1,7 @@
 #ifndef BRIXO_CORE_CHAT_CHAT_MANAGER_H_
 #define BRIXO_CORE_CHAT_CHAT_MANAGER_H_
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -15,6 +16,9 @@
 
 namespace brixo {
 
+class MessageHandler;
+class NumUnreadHandler;
+
 // Columns of every conversation's table, "message_" + conversation id, and
 // of the outgoing queue.
 extern const sql::Field definition_messages[];
@@ -26,6 +30,9 @@ extern const sql::Field definition_messages[];
 class ChatManager : public ObjectManager {
  public:
   using Messages = std::vector<std::unique_ptr<Message>>;
+  // Runs once on the main queue: the server's copy, or false and null.
+  using SendCompletion = std::function<void(bool ok, std::unique_ptr<Message> message)>;
+  using PostCompletion = std::function<void(bool ok, const std::string& error)>;
   // No age limit for the queue operations.
   static constexpr unsigned int kAnyAge = std::numeric_limits<unsigned int>::max();
 
@@ -87,6 +94,21 @@ class ChatManager : public ObjectManager {
   std::map<std::string, std::unique_ptr<Draft>> FetchDraftsFromCache() const;
   // Null when the conversation has no draft.
   std::unique_ptr<Draft> FetchDraftFromCacheByChannelId(const std::string& channel_id) const;
+
+  // Keeps a "sending" copy in the conversation table and the queue, hands the
+  // stanza to the XMPP client and returns; the echo replaces the copy, a
+  // time-out marks it failed. The copy's id is "local_" + the client message id.
+  void SendMessage(const Message& message, SendCompletion completion) const;
+  // Posts a text over the web API; the message itself arrives over XMPP.
+  void PostTextMessage(const std::string& text, Message::ChannelType kind,
+                       const std::string& channel_id, PostCompletion completion) const;
+
+  // Forwarded to the XMPP client installed at the call; the caller keeps the
+  // listener.
+  void AddMessageHandler(MessageHandler* handler) const;
+  void RemoveMessageHandler(MessageHandler* handler) const;
+  void AddNumUnreadHandler(NumUnreadHandler* handler) const;
+  void RemoveNumUnreadHandler(NumUnreadHandler* handler) const;
 
   // Voice files lie under voiceRoot/<team id>/<user id>/Voice.
   std::string voiceRoot;
