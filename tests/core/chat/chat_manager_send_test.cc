@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/chat/chat_manager.h"
@@ -86,12 +87,8 @@ class ChatManagerSendTest : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     root_ = MakeTempDir("chat_send");
-    const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
-    director_ = std::make_shared<Director>();
-    ASSERT_TRUE(director_->Init(me, Team("t1", "acme", "Acme"), 0,
-                                Token("u1", "access-u1", "xmpp-u1", "secret-u1"), root_, "",
-                                kTestDeviceId, "1", "APPSTORE"));
-    Director::ResetDefaultDirector(director_);
+    director_ = InstallDirector(root_);
+    ASSERT_NE(director_, nullptr);
     client_ = XmppClient::SharedClient();
     client_->ackIntervalSeconds = 1;
     client_->keepAliveSeconds = 60;
@@ -111,6 +108,19 @@ class ChatManagerSendTest : public ServiceFixture {
     client_.reset();
     XmppClient::ResetSharedClient(nullptr);
     ServiceFixture::TearDown();
+  }
+
+  // u1 of team t1 with the service's tokens, installed as the default.
+  static std::shared_ptr<Director> InstallDirector(const std::string& root) {
+    const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
+    auto director = std::make_shared<Director>();
+    if (!director->Init(me, Team("t1", "acme", "Acme"), 0,
+                        Token("u1", "access-u1", "xmpp-u1", "secret-u1"), root, "", kTestDeviceId,
+                        "1", "APPSTORE")) {
+      return nullptr;
+    }
+    Director::ResetDefaultDirector(director);
+    return director;
   }
 
   const ChatManager& chat() const { return *director_->chat_manager(); }
@@ -317,6 +327,31 @@ TEST_F(ChatManagerSendTest, EchoAfterTheTimeOutIsAnOrdinaryMessageAndTheFailedCo
   EXPECT_EQ(Select("select messageId, state from message_c1 order by state"),
             (Rows{{server_id, "0"}, {"local_" + message->clientMessageID, "1"}}));
   EXPECT_EQ(delivery.calls, 1);
+}
+
+TEST_F(ChatManagerSendTest, DeliveryAfterTheSessionChangedOnlyCallsTheCompletion) {
+  const auto message = Message::TextMessageForChannel("c1", "bye");
+  Delivery delivery;
+  Send(*message, &delivery);
+  // The echo is stored by the receive thread; its completion waits on the main queue.
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (Select("select * from message_c1 where state = 0").empty() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  ASSERT_EQ(Select("select * from message_c1 where state = 0").size(), 1u);
+  chat().RemoveMessageHandler(&recorder_);
+  chat().RemoveNumUnreadHandler(&recorder_);
+
+  const std::shared_ptr<Director> old = director_;
+  director_ = InstallDirector(MakeTempDir("chat_next"));
+  ASSERT_NE(director_, nullptr);
+  ASSERT_TRUE(Delivered(delivery));
+  EXPECT_TRUE(delivery.ok);
+  ASSERT_NE(delivery.message, nullptr);
+  // The old session's sending copy stays where it was.
+  EXPECT_EQ(Select("select state from message_c1 order by state"), (Rows{{"0"}, {"2"}}));
+  EXPECT_EQ(Select("select state from LocalMessageQueue"), (Rows{{"2"}}));
 }
 
 TEST_F(ChatManagerSendTest, PostedTextGoesToTheWebApiAndStoresNothing) {
