@@ -1,0 +1,76 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/chat/message_formatter.h"
+
+// Each scan is measured beside the bare walk over the same bytes that stops
+// at every possible token start; the scan should stay within a small factor.
+namespace {
+
+constexpr size_t kMegabyte = 1 << 20;
+
+std::string ChatText() {
+  const std::string lines[] = {
+      "hi [@5f2b7c1e|Ann], the build is *green* again\n",
+      "see [http://example.test/runs/42|run 42] and [#c9|general] for details\n",
+      "colour #ff0000 means failed, #00ff00 passed; ping me at 3pm\n",
+      "好的，我明天看一下这个问题 [@u7|李雷]\n",
+      "plain words with no markup at all, just a longer sentence to read through\n",
+  };
+  std::string text;
+  for (size_t i = 0; text.size() < kMegabyte; ++i) text += lines[i % 5];
+  text.resize(kMegabyte);
+  return text;
+}
+
+const std::string& Input(int kind) {
+  static const std::string brackets(kMegabyte, '[');
+  static const std::string stars(kMegabyte, '*');
+  static const std::string chat = ChatText();
+  return kind == 0 ? brackets : kind == 1 ? stars : chat;
+}
+
+void SetLabel(benchmark::State& state) {
+  const char* names[] = {"1MB of [", "1MB of *", "1MB of chat text"};
+  state.SetLabel(names[state.range(0)]);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMegabyte));
+}
+
+void BM_ReadFormattedMessage(benchmark::State& state) {
+  const std::string& text = Input(static_cast<int>(state.range(0)));
+  const auto formatter = brixo::MessageFormatter::SharedFormatter();
+  for (auto _ : state) {
+    auto results = formatter->ReadFormattedMessage(text);
+    benchmark::DoNotOptimize(results);
+  }
+  SetLabel(state);
+}
+BENCHMARK(BM_ReadFormattedMessage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_FindFirstOfWalk(benchmark::State& state) {
+  const std::string& text = Input(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    size_t stops = 0;
+    for (size_t at = text.find_first_of("[*#"); at != std::string::npos;
+         at = text.find_first_of("[*#", at + 1)) {
+      ++stops;
+    }
+    benchmark::DoNotOptimize(stops);
+  }
+  SetLabel(state);
+}
+BENCHMARK(BM_FindFirstOfWalk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractDisplayString(benchmark::State& state) {
+  const std::string& text = Input(static_cast<int>(state.range(0)));
+  const auto formatter = brixo::MessageFormatter::SharedFormatter();
+  for (auto _ : state) {
+    std::string display = formatter->ExtractDisplayString(text);
+    benchmark::DoNotOptimize(display);
+  }
+  SetLabel(state);
+}
+BENCHMARK(BM_ExtractDisplayString)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

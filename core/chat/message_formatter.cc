@@ -1,0 +1,153 @@
+#include "core/chat/message_formatter.h"
+
+#include <mutex>
+#include <string_view>
+
+namespace brixo {
+namespace {
+
+constexpr size_t kColourDigits = 6;
+
+std::mutex shared_formatter_mutex;
+std::shared_ptr<const MessageFormatter> shared_formatter;
+
+// The first closing byte at or after a position. Scan positions only grow, so
+// remembering the last answer keeps a long run of openers linear.
+class NextCloser {
+ public:
+  explicit NextCloser(char closer) : closer_(closer) {}
+
+  char closer() const { return closer_; }
+
+  size_t From(std::string_view text, size_t from) {
+    if (!searched_ || (found_ != std::string_view::npos && found_ < from)) {
+      found_ = text.find(closer_, from);
+      searched_ = true;
+    }
+    return found_;
+  }
+
+ private:
+  const char closer_;
+  bool searched_ = false;
+  size_t found_ = std::string_view::npos;
+};
+
+// The colour class is the range 0-9, a-f and A-f, which also admits "[\]^_`".
+bool IsColourDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'f');
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsTokenStart(char c) { return c == '[' || c == '*' || c == '#'; }
+
+size_t NextTokenStart(std::string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at) {
+    if (IsTokenStart(text[at])) return at;
+  }
+  return std::string_view::npos;
+}
+
+// An opener, at least one other byte, then the first closer after it.
+size_t EnclosedLength(std::string_view text, size_t at, NextCloser* closer) {
+  if (at + 1 < text.size() && text[at + 1] == closer->closer()) return 0;
+  const size_t close = closer->From(text, at + 1);
+  if (close == std::string_view::npos || close == at + 1) return 0;
+  return close - at + 1;
+}
+
+// "#", six colour digits, then one white-space byte (part of the token) or the end.
+size_t ColourLength(std::string_view text, size_t at) {
+  const size_t digits_end = at + 1 + kColourDigits;
+  if (digits_end > text.size()) return 0;
+  for (size_t i = at + 1; i < digits_end; ++i) {
+    if (!IsColourDigit(text[i])) return 0;
+  }
+  if (digits_end == text.size()) return digits_end - at;
+  return IsSpace(text[digits_end]) ? digits_end - at + 1 : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<const MessageFormatter> MessageFormatter::SharedFormatter() {
+  const std::lock_guard<std::mutex> lock(shared_formatter_mutex);
+  if (!shared_formatter) shared_formatter = std::make_shared<const MessageFormatter>();
+  return shared_formatter;
+}
+
+void MessageFormatter::PurgeSharedFormatter() {
+  const std::lock_guard<std::mutex> lock(shared_formatter_mutex);
+  shared_formatter.reset();
+}
+
+std::vector<std::unique_ptr<MessageCheckingResult>> MessageFormatter::ReadFormattedMessage(
+    const std::string& text) const {
+  std::vector<std::unique_ptr<MessageCheckingResult>> results;
+  const std::string_view view(text);
+  NextCloser bracket(']');
+  NextCloser star('*');
+  size_t at = 0;
+  while ((at = NextTokenStart(view, at)) != std::string_view::npos) {
+    size_t length = 0;
+    if (view[at] == '[') {
+      length = EnclosedLength(view, at, &bracket);
+    } else if (view[at] == '*') {
+      length = EnclosedLength(view, at, &star);
+    } else {
+      length = ColourLength(view, at);
+    }
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    const std::string token(view.substr(at, length));
+    results.push_back(std::make_unique<MessageCheckingResult>(
+        CheckingTypeFromMessage(token), static_cast<long long>(at), static_cast<long long>(length),
+        token));
+    at += length;
+  }
+  return results;
+}
+
+MessageCheckingResult::CheckingType MessageFormatter::CheckingTypeFromMessage(
+    const std::string& token) const {
+  if (token.size() >= 2) {
+    switch (token[1]) {
+      case '!':
+        return MessageCheckingResult::COMMAND;
+      case '#':
+        return MessageCheckingResult::CHANNEL;
+      case '@':
+        return MessageCheckingResult::USER;
+      case 'h':
+        return MessageCheckingResult::LINK;
+      default:
+        break;
+    }
+  }
+  if (!token.empty() && token[0] == '*') return MessageCheckingResult::BOLD;
+  if (!token.empty() && token[0] == '#') return MessageCheckingResult::HEX_COLOR;
+  return MessageCheckingResult::OTHER;
+}
+
+// Each token is replaced where it was found. Searching the growing copy from
+// its start instead would be quadratic on long texts and could hit an earlier
+// display string that happens to spell the same token.
+std::string MessageFormatter::ExtractDisplayString(const std::string& text) const {
+  std::string display;
+  display.reserve(text.size());
+  size_t copied = 0;
+  for (const auto& result : ReadFormattedMessage(text)) {
+    const auto location = static_cast<size_t>(result->location());
+    display.append(text, copied, location - copied);
+    display += result->ExtractDisplayString();
+    copied = location + static_cast<size_t>(result->length());
+  }
+  display.append(text, copied);
+  return display;
+}
+
+}  // namespace brixo
