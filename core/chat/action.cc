@@ -1,6 +1,7 @@
 #include "core/chat/action.h"
 
 #include "core/utils/coding_interface.h"
+#include "core/utils/string_split.h"
 
 namespace brixo {
 namespace {
@@ -26,19 +27,6 @@ const char kJsonKeyCallId[] = "call_id";
 const char kJsonKeyGroupId[] = "group_id";
 const char kJsonKeyMember[] = "member";
 const char kJsonKeyMobile[] = "mobile";
-
-// The pieces between commas, untrimmed; empty pieces are dropped.
-std::vector<std::string> SplitAtCommas(const std::string& text) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
-}
 
 }  // namespace
 
@@ -66,8 +54,8 @@ void Action::InitWithJson(const std::string& json) {
   if (session_id_.empty()) session_id_ = json::Text(object, kJsonKeyGroupId);
   joined_uid_ = json::Text(object, kJsonKeyMember);
   joined_phone_number_ = json::Text(object, kJsonKeyMobile);
-  member_uids_ = SplitAtCommas(joined_uid_);
-  member_phone_numbers_ = SplitAtCommas(joined_phone_number_);
+  member_uids_ = SplitNonEmpty(joined_uid_, ',');
+  member_phone_numbers_ = SplitNonEmpty(joined_phone_number_, ',');
 }
 
 // The service comes as JSON text; a text that does not read still replaces

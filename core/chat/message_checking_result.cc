@@ -1,5 +1,7 @@
 #include "core/chat/message_checking_result.h"
 
+#include "core/utils/string_split.h"
+
 namespace brixo {
 
 MessageCheckingResult::MessageCheckingResult(CheckingType type, long long location,
@@ -55,16 +57,7 @@ std::string MessageCheckingResult::Inside() const {
 }
 
 std::vector<std::string> MessageCheckingResult::Pieces() const {
-  const std::string inside = Inside();
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start <= inside.size()) {
-    size_t end = inside.find('|', start);
-    if (end == std::string::npos) end = inside.size();
-    if (end > start) pieces.push_back(inside.substr(start, end - start));
-    start = end + 1;
-  }
-  return pieces;
+  return SplitNonEmpty(Inside(), '|');
 }
 
 std::string MessageCheckingResult::SecondPieceOr(const std::string& fallback) const {

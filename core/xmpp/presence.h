@@ -1,0 +1,31 @@
+#ifndef BRIXO_CORE_XMPP_PRESENCE_H_
+#define BRIXO_CORE_XMPP_PRESENCE_H_
+
+#include <string>
+
+#include "core/user/user.h"
+
+namespace brixo {
+
+// A presence stanza as received; presence is sent through the XMPP engine.
+class Presence {
+ public:
+  Presence() = default;
+
+  // True when a status was recognised; unavailable wins over priority 5,
+  // which wins over a "show" of busy or away.
+  bool InitWithXmlOrDie(const std::string& xml);
+
+  const std::string& uid() const { return uid_; }
+  const std::string& to_uid() const { return to_uid_; }
+  User::Status status() const { return status_; }
+
+ private:
+  std::string uid_;
+  std::string to_uid_;
+  User::Status status_ = User::kStatusOffline;
+};
+
+}  // namespace brixo
+
+#endif  // BRIXO_CORE_XMPP_PRESENCE_H_
