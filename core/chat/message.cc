@@ -1,9 +1,23 @@
 #include "core/chat/message.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/chat/action.h"
 #include "core/chat/attachment.h"
+#include "core/chat/client_message_id.h"
+#include "core/chat/message_formatter.h"
+#include "core/director/director.h"
 #include "core/entity/entity.h"
+#include "core/user/user.h"
+#include "core/utils/clock.h"
 #include "core/utils/coding_interface.h"
+#include "core/utils/commons.h"
 #include "core/utils/json_writer.h"
+#include "core/utils/log.h"
+#include "core/utils/string_split.h"
+#include "core/xmpp/stanza_document.h"
 
 namespace brixo {
 namespace {
@@ -35,6 +49,82 @@ const char kPreviewVoice[] = "语音消息";
 std::string DumpMember(const Json& object, const char* key) {
   const Json* member = json::Member(object, key);
   return member ? json::Write(*member) : json::Write(Json());
+}
+
+constexpr int32_t kContentFeed = 0;
+constexpr int32_t kContentText = 1;
+constexpr int32_t kContentComment = 22;
+constexpr int32_t kFromUser = 1;
+constexpr int32_t kClientDesktop = 0;
+
+const char kLocalMessageIdPrefix[] = "local_";
+
+// The signed-in user and this device; empty without a session.
+struct SessionIds {
+  std::string uid;
+  std::string device_id;
+};
+
+SessionIds CurrentSession() {
+  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  if (!director || director->me() == nullptr) return {};
+  return {director->me()->uid(), director->device_id()};
+}
+
+std::string ChannelDomain() { return "channel." + XMPP_DOMAIN(); }
+
+std::optional<Message::StanzaType> StanzaTypeFromName(const std::string& name) {
+  if (name == "chat") return Message::kStanzaChat;
+  if (name == "groupchat") return Message::kStanzaGroupchat;
+  if (name == "headline") return Message::kStanzaHeadline;
+  if (name == "error") return Message::kStanzaError;
+  return std::nullopt;
+}
+
+// Each copies a child's text into the field only when the child is there and holds text.
+void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, std::string* field) {
+  if (auto text = StanzaDocument::ChildText(stanza, name)) *field = std::move(*text);
+}
+
+void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, int32_t* field) {
+  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
+    *field = static_cast<int32_t>(StanzaDocument::LeadingDecimal(*text));
+  }
+}
+
+void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, int64_t* field) {
+  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
+    *field = StanzaDocument::LeadingDecimal(*text);
+  }
+}
+
+void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, bool* field) {
+  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
+    *field = StanzaDocument::LeadingDecimal(*text) == 1;
+  }
+}
+
+void ReadAttribute(const tinyxml2::XMLElement& stanza, const char* name, std::string* field) {
+  if (const char* value = stanza.Attribute(name)) *field = value;
+}
+
+std::unique_ptr<Message> NewTextMessage(Message::ChannelType kind, const std::string& channel_id,
+                                        const std::string& text) {
+  const SessionIds session = CurrentSession();
+  auto message = std::make_unique<Message>();
+  message->channelID = channel_id;
+  message->text = text;
+  message->clientID = session.device_id;
+  message->clientMessageID = NextClientMessageId();
+  message->fromType = kFromUser;
+  message->clientType = kClientDesktop;
+  message->enableMarkdown = false;
+  message->toType = kind;
+  message->fromID = session.uid;
+  message->uid = session.uid;
+  message->createdAt = Clock::NowSeconds();
+  message->contentType = kContentText;
+  return message;
 }
 
 }  // namespace
@@ -70,6 +160,175 @@ bool Message::InitWithJsonOrDie(const std::string& json) {
   return true;
 }
 
+bool Message::InitWithXmppXmlOrDie(const std::string& xml) {
+  StanzaDocument document;
+  const tinyxml2::XMLElement* stanza = document.ParseRoot(xml, "message");
+  if (stanza == nullptr) return false;
+  const std::optional<StanzaType> type =
+      StanzaTypeFromName(StanzaDocument::Attribute(*stanza, "type"));
+  if (!type) {
+    log("Unknown message type");
+    stanzaType = kStanzaUnknown;
+    return false;
+  }
+  stanzaType = *type;
+  if (stanzaType == kStanzaError) return true;
+  state = kStateNormal;
+  messageID = StanzaDocument::Attribute(*stanza, "id");
+  const std::string from = StanzaDocument::Attribute(*stanza, "from");
+  const std::vector<std::string> from_pieces = SplitNonEmpty(from, '@');
+  if (from_pieces.size() != 2) return false;
+  fromID = from_pieces[0];
+  const std::vector<std::string> to_pieces =
+      SplitNonEmpty(StanzaDocument::Attribute(*stanza, "to"), '@');
+  if (to_pieces.size() != 2) return false;
+  toID = to_pieces[0];
+  ReadStanzaExtras(*stanza);
+  if (!ReadStanzaAddressing(from)) return false;
+  GenPreview();
+  return true;
+}
+
+void Message::ReadStanzaExtras(const tinyxml2::XMLElement& stanza) {
+  ReadAttribute(stanza, "client_message_id", &clientMessageID);
+  ReadAttribute(stanza, "client_id", &clientID);
+  ReadChild(stanza, "body", &text);
+  ReadChild(stanza, "bx_type", &contentType);
+  ReadChild(stanza, "tstamp", &createdAt);
+  ReadChild(stanza, "bx_sid", &IMID);
+  ReadChild(stanza, "bx_ft", &fromType);
+  ReadChild(stanza, "bx_tt", &toType);
+  ReadChild(stanza, "bx_client", &clientType);
+  ReadChild(stanza, "bx_mk", &enableMarkdown);
+  ReadChild(stanza, "bx_entity", &entityJSON);
+  ReadChild(stanza, "bx_inline", &attachmentJSON);
+}
+
+bool Message::ReadStanzaAddressing(const std::string& from) {
+  if (stanzaType == kStanzaHeadline && contentType == kContentFeed) return true;
+  if (toType == kIM) {
+    uid = fromID;
+    channelID = IMID;
+  } else if (toType == kChannel) {
+    // A channel message comes from the channel with the sender as resource.
+    const std::vector<std::string> pieces = SplitNonEmpty(from, '/');
+    if (pieces.size() != 2) return false;
+    uid = pieces[1];
+    channelID = fromID;
+  } else {
+    log("Message InitWithXmppXmlOrDie unknown channel type");
+  }
+  return true;
+}
+
+bool Message::InitWithVoiceOrDie(const std::string& voice_id, int64_t duration_seconds) {
+  state = kStateFailed;
+  contentType = kContentVoice;
+  fromType = kFromUser;
+  uid = CurrentSession().uid;
+  entityJSON = json::Write({{"_id", voice_id}, {"addition", {{"duration", duration_seconds}}}});
+  createdAt = Clock::NowSeconds();
+  return true;
+}
+
+std::unique_ptr<Message> Message::TextMessageForChannel(const std::string& channel_id,
+                                                        const std::string& text) {
+  return NewTextMessage(kChannel, channel_id, text);
+}
+
+std::unique_ptr<Message> Message::TextMessageForIM(const std::string& im_id,
+                                                   const std::string& peer_uid,
+                                                   const std::string& text) {
+  auto message = NewTextMessage(kIM, im_id, text);
+  message->IMID = im_id;
+  message->toID = peer_uid;
+  return message;
+}
+
+std::string Message::XmppTextMessage(ChannelType kind, const std::string& channel_id,
+                                     const std::string& peer_uid, const std::string& text,
+                                     const std::string& client_message_id) {
+  if (kind != kChannel && kind != kIM) return "";
+  const SessionIds session = CurrentSession();
+  StanzaDocument document;
+  tinyxml2::XMLElement* stanza = document.NewRoot("message");
+  const std::string to =
+      kind == kChannel ? channel_id + "@" + ChannelDomain() : peer_uid + "@" + XMPP_DOMAIN();
+  const std::string from = session.uid + "@" + XMPP_DOMAIN();
+  stanza->SetAttribute("type", kind == kChannel ? "groupchat" : "chat");
+  stanza->SetAttribute("to", to.c_str());
+  stanza->SetAttribute("from", from.c_str());
+  stanza->SetAttribute("client_message_id", client_message_id.c_str());
+  stanza->SetAttribute("client_id", session.device_id.c_str());
+  document.AddChild(stanza, "body", text);
+  document.AddChild(stanza, "bx_ft", std::to_string(kFromUser));
+  document.AddChild(stanza, "bx_tt", std::to_string(kind));
+  document.AddChild(stanza, "bx_type", std::to_string(kContentText));
+  document.AddChild(stanza, "bx_client", std::to_string(kClientDesktop));
+  document.AddChild(stanza, "bx_mk", "0");
+  document.AddChild(stanza, "bx_ac");
+  document.AddChild(stanza, "bx_sid", kind == kIM ? channel_id : "");
+  std::string xml = document.Print();
+  log("Message::XMPPTextMessage is : %s", xml.c_str());
+  return xml;
+}
+
+std::string Message::LocalMessageId(int64_t seconds) {
+  return kLocalMessageIdPrefix + std::to_string(seconds);
+}
+
+std::string Message::ChannelID() const {
+  if (toType == kChannel) return channelID;
+  if (toType == kIM) return IMID;
+  return "";
+}
+
+std::string Message::ServiceId() const { return stanzaType == kStanzaHeadline ? uid : ""; }
+
+std::unique_ptr<Attachment> Message::GetAttachment() const {
+  auto attachment = std::make_unique<Attachment>();
+  if (!attachment->InitWithJsonOrDie(attachmentJSON)) return nullptr;
+  return attachment;
+}
+
+bool Message::IsFeedMessage(std::unique_ptr<Action>* action) const {
+  if (stanzaType != kStanzaHeadline || contentType != kContentFeed) return false;
+  if (action != nullptr) {
+    *action = std::make_unique<Action>();
+    (*action)->InitWithJson(text);
+  }
+  return true;
+}
+
+bool Message::IsToIM(bool* is_my_sent) const {
+  if (toType != kIM) return false;
+  if (is_my_sent != nullptr) *is_my_sent = IsMySentParsedMessage();
+  return true;
+}
+
+bool Message::IsMySentParsedMessage() const {
+  const std::string device_id = CurrentSession().device_id;
+  return stanzaType == kStanzaChat && !device_id.empty() && clientID == device_id;
+}
+
+bool Message::IsToChannel() const { return toType == kChannel; }
+
+bool Message::IsErrorMessage() const { return stanzaType == kStanzaError; }
+
+bool Message::IsCommentMessage() const {
+  return stanzaType == kStanzaHeadline && contentType == kContentComment;
+}
+
+bool Message::IsMentionedMe() const {
+  const std::string me = CurrentSession().uid;
+  return !me.empty() && text.find("@" + me) != std::string::npos;
+}
+
+bool Message::IsFromMe() const {
+  const std::string me = CurrentSession().uid;
+  return !me.empty() && uid == me;
+}
+
 void Message::GenPreview() {
   if (contentType == kContentMail) {
     preview = kPreviewMail;
@@ -89,6 +348,7 @@ void Message::GenPreview() {
     preview = kPreviewVoice;
     return;
   }
+  preview = MessageFormatter::SharedFormatter()->ExtractDisplayString(text);
 }
 
 }  // namespace brixo

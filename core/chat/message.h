@@ -5,7 +5,14 @@
 #include <memory>
 #include <string>
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 namespace brixo {
+
+class Action;
+class Attachment;
 
 // One chat message, whatever it came from: a web API reply, a stanza, a
 // cache row or an outgoing factory.
@@ -31,6 +38,46 @@ class Message {
   // Fills the message from one message object of a web API reply. False, with
   // the message unchanged, when the text is not JSON.
   bool InitWithJsonOrDie(const std::string& json);
+  // Fills the message from an incoming message stanza. An error stanza reads
+  // as true with only its kind set; other failures give false.
+  bool InitWithXmppXmlOrDie(const std::string& xml);
+  // Turns the message into an outgoing voice message; always true.
+  bool InitWithVoiceOrDie(const std::string& voice_id, int64_t duration_seconds);
+
+  // New outgoing text messages of the signed-in user on this device.
+  static std::unique_ptr<Message> TextMessageForChannel(const std::string& channel_id,
+                                                        const std::string& text);
+  static std::unique_ptr<Message> TextMessageForIM(const std::string& im_id,
+                                                   const std::string& peer_uid,
+                                                   const std::string& text);
+  // The stanza of an outgoing text message; empty for a kind other than 1 or 2.
+  static std::string XmppTextMessage(ChannelType kind, const std::string& channel_id,
+                                     const std::string& peer_uid, const std::string& text,
+                                     const std::string& client_message_id);
+  static std::string LocalMessageId(int64_t seconds);
+
+  // The conversation: the channel id of a channel message, the session id of a
+  // direct message, else empty.
+  std::string ChannelID() const;
+  // The sending service of a headline, else empty.
+  std::string ServiceId() const;
+  // Null when the attachment text does not read.
+  std::unique_ptr<Attachment> GetAttachment() const;
+
+  // A headline with content type 0. Only then is `action`, when given,
+  // replaced by the action read from the text.
+  bool IsFeedMessage(std::unique_ptr<Action>* action = nullptr) const;
+  // A direct message. Only then is `is_my_sent`, when given, set to
+  // IsMySentParsedMessage().
+  bool IsToIM(bool* is_my_sent = nullptr) const;
+  bool IsMySentParsedMessage() const;
+  bool IsToChannel() const;
+  bool IsErrorMessage() const;
+  bool IsCommentMessage() const;
+  // "@" and the signed-in user's id anywhere in the text; false without a session.
+  bool IsMentionedMe() const;
+  // Sent by the signed-in user; false without a session.
+  bool IsFromMe() const;
 
   // Recomputes `preview` from the content.
   void GenPreview();
@@ -58,6 +105,12 @@ class Message {
   std::string IMID;
   std::string channelID;
   std::string preview;
+
+ private:
+  void ReadStanzaExtras(const tinyxml2::XMLElement& stanza);
+  // Sender and conversation from the stanza's "from"; false when a channel
+  // message lacks the sender's resource.
+  bool ReadStanzaAddressing(const std::string& from);
 };
 
 }  // namespace brixo

@@ -1,5 +1,6 @@
 #include "core/chat/star.h"
 
+#include "core/chat/message.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
@@ -22,6 +23,13 @@ bool Star::InitWithJsonOrDie(const std::string& json) {
 }
 
 std::string Star::ToJson() const { return "NOT SUPPORT YET"; }
+
+std::unique_ptr<Message> Star::ToMessage() const {
+  if (type_ != kMessage) return nullptr;
+  auto message = std::make_unique<Message>();
+  if (!message->InitWithJsonOrDie(reference_)) return nullptr;
+  return message;
+}
 
 std::unique_ptr<Entity> Star::ToEntity() const {
   if (type_ != kEntity) return nullptr;

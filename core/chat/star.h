@@ -10,6 +10,8 @@
 
 namespace brixo {
 
+class Message;
+
 // A starred message or file; the item itself stays as JSON text until asked for.
 class Star : public CodingInterface {
  public:
@@ -20,6 +22,8 @@ class Star : public CodingInterface {
   bool InitWithJsonOrDie(const std::string& json) override;
   std::string ToJson() const override;
 
+  // The starred message; null when this is no message star or its text does not read.
+  std::unique_ptr<Message> ToMessage() const;
   // The starred file; null when this is no file star or its text does not read.
   std::unique_ptr<Entity> ToEntity() const;
 

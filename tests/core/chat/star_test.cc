@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/chat/message.h"
 #include "support/fixtures.h"
 #include "support/log_capture.h"
 
@@ -45,6 +46,27 @@ TEST(StarTest, BrokenTextKeepsTheStar) {
   EXPECT_TRUE(log.OneErrorStartingWith("Star InitWithJson died with error "));
   EXPECT_EQ(star.id(), "5733d0a12b7f4a0012c3f2c9");
   EXPECT_NE(star.ToEntity(), nullptr);
+}
+
+TEST(StarTest, MessageStarBuildsTheMessageOnlyWhenItReads) {
+  Star star;
+  ASSERT_TRUE(star.InitWithJsonOrDie(
+      R"({"_id": "s3", "type": 1, "reference": {"_id": "m1", "type": 1, "is_star": 1,)"
+      R"( "from": {"uid": "u2", "type": 1}, "to": {"id": "c9", "type": 1},)"
+      R"( "body": {"content": "see [#c9|general]"}}})"));
+  const auto message = star.ToMessage();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->messageID, "m1");
+  EXPECT_EQ(message->ChannelID(), "c9");
+  EXPECT_EQ(message->preview, "see general");
+  EXPECT_TRUE(message->star);
+  EXPECT_EQ(star.ToEntity(), nullptr);
+
+  Star broken;
+  EXPECT_FALSE(broken.InitWithJsonOrDie(R"({"_id": "s4", "type": 1, "reference": )"));
+  EXPECT_EQ(broken.ToMessage(), nullptr);
+  ASSERT_TRUE(star.InitWithJsonOrDie(test::ReadFixture("star_entity.json")));
+  EXPECT_EQ(star.ToMessage(), nullptr) << "a file star";
 }
 
 }  // namespace
