@@ -86,18 +86,14 @@ void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, std::string
   if (auto text = StanzaDocument::ChildText(stanza, name)) *field = std::move(*text);
 }
 
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, int32_t* field) {
+template <typename Integer>
+void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, Integer* field) {
   if (const auto text = StanzaDocument::ChildText(stanza, name)) {
-    *field = static_cast<int32_t>(StanzaDocument::LeadingDecimal(*text));
+    *field = static_cast<Integer>(StanzaDocument::LeadingDecimal(*text));
   }
 }
 
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, int64_t* field) {
-  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
-    *field = StanzaDocument::LeadingDecimal(*text);
-  }
-}
-
+// A flag is set only by the number 1.
 void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, bool* field) {
   if (const auto text = StanzaDocument::ChildText(stanza, name)) {
     *field = StanzaDocument::LeadingDecimal(*text) == 1;

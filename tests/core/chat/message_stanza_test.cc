@@ -57,6 +57,7 @@ TEST_F(MessageStanzaTest, MarkupCharactersSurviveTheRoundTrip) {
   EXPECT_EQ(message.clientMessageID, "17");
   EXPECT_EQ(message.clientID, test::kTestDeviceId);
   EXPECT_EQ(message.ChannelID(), "s7");
+  EXPECT_FALSE(message.enableMarkdown) << "bx_mk 0";
 }
 
 TEST_F(MessageStanzaTest, ReadsAChannelMessageFromTheServer) {
