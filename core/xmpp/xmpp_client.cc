@@ -504,13 +504,14 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
   std::lock_guard lock(send_mutex_);
   const auto found = send_completions_.find(message.clientMessageID);
   if (found == send_completions_.end()) return false;
+  // Stored before the completion is posted: it deletes the sending copy, and
+  // the message must not vanish from the cache in between. The database mutex
+  // comes second to the send mutex.
+  SaveReceivedMessage(message);
   HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), true,
                                                      message.Clone());
   send_completions_.erase(found);
   unacknowledged_.erase(message.clientMessageID);
-  // Still under the send mutex, so the copy is stored before any later send
-  // can be matched; the database mutex always comes second.
-  SaveReceivedMessage(message);
   return true;
 }
 

@@ -14,30 +14,12 @@
 #include "support/log_capture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "tests/core/chat/database_rows.h"
 
 namespace brixo {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// Runs `sql` over a connection of its own, so the file is checked as it is on disk.
-Rows Query(const std::string& path, const std::string& sql) {
-  Rows rows;
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        handle, sql.c_str(),
-        [](void* out, int count, char** values, char**) {
-          std::vector<std::string> row;
-          for (int i = 0; i < count; ++i) row.emplace_back(values[i] ? values[i] : "NULL");
-          static_cast<Rows*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(handle);
-  return rows;
-}
+using test::Rows;
 
 Message ChannelMessage(const std::string& channel_id, const std::string& id, int64_t created_at,
                        const std::string& text = "hi") {
@@ -69,7 +51,7 @@ class ChatManagerCacheTest : public ::testing::Test {
 
   const ChatManager& chat() const { return *director_->chat_manager(); }
   std::string DatabasePath() const { return root_ + "/t1/u1/Brixo.db"; }
-  Rows Select(const std::string& sql) const { return Query(DatabasePath(), sql); }
+  Rows Select(const std::string& sql) const { return test::QueryRows(DatabasePath(), sql); }
   Rows TableNames() const {
     return Select("select name from sqlite_master where type = 'table' order by name");
   }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,32 +23,14 @@
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "tests/core/chat/database_rows.h"
 
 namespace brixo::test {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kWait{8000};
-
-Rows Query(const std::string& path, const std::string& sql) {
-  Rows rows;
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        handle, sql.c_str(),
-        [](void* out, int count, char** values, char**) {
-          std::vector<std::string> row;
-          for (int i = 0; i < count; ++i) row.emplace_back(values[i] ? values[i] : "NULL");
-          static_cast<Rows*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(handle);
-  return rows;
-}
 
 // Every listener call, in order, as "kind:id".
 class Recorder : public MessageHandler, public NumUnreadHandler {
@@ -124,7 +105,7 @@ class ChatManagerSendTest : public ServiceFixture {
   }
 
   const ChatManager& chat() const { return *director_->chat_manager(); }
-  Rows Select(const std::string& sql) const { return Query(root_ + "/t1/u1/Brixo.db", sql); }
+  Rows Select(const std::string& sql) const { return QueryRows(root_ + "/t1/u1/Brixo.db", sql); }
 
   void Set(const Json& modes) {
     Json command = modes;
