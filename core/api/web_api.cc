@@ -11,6 +11,7 @@
 #include "core/network/http_utils.h"
 #include "core/network/url_encoding.h"
 #include "core/service/service.h"
+#include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/commons.h"
 #include "core/utils/main_queue.h"
@@ -42,9 +43,16 @@ int64_t ReplyCode(const Json& body) {
   return value < INT_MIN || value > INT_MAX ? 0 : value;
 }
 
-// Every element of every inner "messages" array in one array, outer order
-// first.
-Json FlattenMessageGroups(const Json& groups) {
+}  // namespace
+
+WebApi* WebApi::Api() {
+  if (!ApiSlot()) ApiSlot() = std::make_unique<WebApi>();
+  return ApiSlot().get();
+}
+
+void WebApi::PurgeApi() { ApiSlot().reset(); }
+
+Json WebApi::FlattenMessageGroups(const Json& groups) {
   Json flat = Json::array();
   if (!groups.is_array()) return flat;
   for (const Json& group : groups) {
@@ -53,7 +61,7 @@ Json FlattenMessageGroups(const Json& groups) {
   return flat;
 }
 
-UnreadMessageMap ReadUnread(const Json& entries) {
+UnreadMessageMap WebApi::ReadUnread(const Json& entries) {
   UnreadMessageMap unread;
   if (!entries.is_array()) return unread;
   for (const Json& entry : entries) {
@@ -63,15 +71,6 @@ UnreadMessageMap ReadUnread(const Json& entries) {
   }
   return unread;
 }
-
-}  // namespace
-
-WebApi* WebApi::Api() {
-  if (!ApiSlot()) ApiSlot() = std::make_unique<WebApi>();
-  return ApiSlot().get();
-}
-
-void WebApi::PurgeApi() { ApiSlot().reset(); }
 
 // ---- Request builder
 
@@ -164,6 +163,11 @@ WebApi::Request& WebApi::Request::RefuseWith(const std::string& problem) {
     request_.reset();
     problem_ = problem;
   }
+  return *this;
+}
+
+WebApi::Request& WebApi::Request::SentAs(HttpRequest::Type type) {
+  if (request_) request_->type = type;
   return *this;
 }
 

@@ -1,7 +1,17 @@
 #include "core/chat/chat_manager.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "core/api/web_api.h"
 #include "core/director/director.h"
+#include "core/director/scoped_transaction.h"
+#include "core/sql/sql_common.h"
+#include "core/sql/sql_exception.h"
 #include "core/utils/check.h"
+#include "core/utils/clock.h"
+#include "core/utils/log.h"
+#include "core/xmpp/xmpp_client.h"
 
 namespace brixo {
 namespace {
@@ -10,6 +20,9 @@ const char kMessageTimeStampKey[] = "message_last_time_stamp";
 
 const char kLocalMessageQueueTbName[] = "LocalMessageQueue";
 const char kDraftsTbName[] = "Drafts";
+const char kConversationTablePrefix[] = "message_";
+const char kLocalIdPrefix[] = "local_";
+const char kConversationIndex[] = "msg_idx";
 
 const char kMessageId[] = "messageId";
 const char kMessageFromUid[] = "fromId";
@@ -36,6 +49,87 @@ const sql::Field definition_recent_messages[] = {
     sql::Field(kMessageContent, sql::kTypeText),
     sql::Field(kMessageTimestamp, sql::kTypeInteger, sql::kFlagNotNull),
     sql::Field(sql::kUseEnd),
+};
+
+// Runs one cache operation; an SQLite failure ends it with `on_failure`.
+template <typename Result, typename Body>
+Result Guarded(const char* operation, Result on_failure, Body&& body) {
+  try {
+    return body();
+  } catch (const sql::Exception& e) {
+    log_error("%s: %s", operation, e.msg().c_str());
+    return on_failure;
+  }
+}
+
+// Conversation ids come from the server and from senders: the name is always
+// quoted where it enters a statement (sql::ident), never trusted to be plain.
+std::string ConversationTableName(const std::string& channel_id) {
+  return kConversationTablePrefix + channel_id;
+}
+
+// A copy named by its local id when it has no id of its own.
+std::unique_ptr<Message> WithLocalIdIfMissing(const Message& message) {
+  std::unique_ptr<Message> copy = message.Clone();
+  if (copy->messageID.empty()) copy->messageID = Message::LocalMessageId(copy->createdAt);
+  return copy;
+}
+
+std::string TimeSpan(long lower, long upper) {
+  return std::string(kMessageTimestamp) + "<=" + std::to_string(upper) + " AND " +
+         kMessageTimestamp + ">=" + std::to_string(lower);
+}
+
+std::string IdIs(const std::string& message_id) {
+  return std::string(kMessageId) + "=" + sql::lit(message_id);
+}
+
+std::string ChannelIs(const std::string& channel_id) {
+  return std::string(kMessageChannelId) + "=" + sql::lit(channel_id);
+}
+
+std::string YoungerThan(unsigned int max_age) {
+  if (max_age == ChatManager::kAnyAge) return "";
+  return std::string(kMessageTimestamp) + ">" + std::to_string(Clock::NowSeconds() - max_age);
+}
+
+std::string Text(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asString() : std::string();
+}
+
+int64_t Integer(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asInteger() : 0;
+}
+
+double Number(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asDouble() : 0;
+}
+
+bool Flag(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value && value->asBool();
+}
+
+// The conversation tables one batch writes to, each checked and created once.
+class BatchTables {
+ public:
+  explicit BatchTables(sqlite3* handle) : handle_(handle) {}
+
+  sql::Table* For(const std::string& name) {
+    auto& table = tables_[name];
+    if (!table) {
+      table = std::make_unique<sql::Table>(handle_, name, definition_messages);
+      table->create();
+    }
+    return table.get();
+  }
+
+ private:
+  sqlite3* handle_;
+  std::map<std::string, std::unique_ptr<sql::Table>> tables_;
 };
 
 }  // namespace
@@ -88,5 +182,385 @@ bool ChatManager::UpdateTimestamp(long timestamp) const {
 }
 
 long ChatManager::LastTimestamp() const { return LastTimestampForKey(kMessageTimeStampKey); }
+
+bool ChatManager::SaveMessageToCache(const Message& message, long) const {
+  const std::unique_ptr<Message> copy = WithLocalIdIfMissing(message);
+  return Guarded("SaveMessageToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(copy->ChannelID());
+    CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
+    const sql::Record record = RecordByMessage(table->fields(), *copy);
+    return table->addOrReplaceRecord(&record);
+  });
+}
+
+bool ChatManager::InsertMessageIntoCache(const Message& message, long) const {
+  return Guarded("InsertMessageIntoCache", false, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(message.ChannelID());
+    CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
+    const sql::Record record = RecordByMessage(table->fields(), message);
+    return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
+  });
+}
+
+void ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) const {
+  Guarded("SaveMessagesToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    BatchTables tables(MainDatabaseHandler());
+    for (const auto& message : messages) {
+      sql::Table* table = tables.For(TableNameFromMessage(*message));
+      const sql::Record record = RecordByMessage(table->fields(), *message);
+      table->addOrReplaceRecord(&record);
+    }
+    transaction.Commit();
+    return UpdateTimestamp(timestamp);
+  });
+}
+
+bool ChatManager::UnsafeSaveMessageToCache(const Message& message) const {
+  return Guarded("UnsafeSaveMessageToCache", false, [&] {
+    const auto table = ConversationTable(message.ChannelID());
+    CreateTableIfMissing(table.get());
+    const sql::Record record = RecordByMessage(table->fields(), message);
+    return table->addOrReplaceRecord(&record);
+  });
+}
+
+ChatManager::Messages ChatManager::FetchMessagesFromCache(const std::string& channel_id, long lower,
+                                                          long upper, int limit, long* newest_time,
+                                                          bool* more, bool keep_order) const {
+  Messages messages = Guarded("FetchMessagesFromCache", Messages(), [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    CreateTableIfMissing(table.get());
+    table->open(TimeSpan(lower, upper) + " ORDER BY " + kMessageTimestamp + " DESC LIMIT " +
+                std::to_string(limit));
+    return MessagesFromRows(*table);
+  });
+  if (!messages.empty()) {
+    if (newest_time) *newest_time = static_cast<long>(messages.front()->createdAt);
+    if (more) *more = static_cast<int>(messages.size()) == limit;
+  }
+  if (!keep_order) {
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const auto& a, const auto& b) { return a->createdAt < b->createdAt; });
+  }
+  return messages;
+}
+
+std::unique_ptr<Message> ChatManager::FetchLastMessageFromCache(
+    const std::string& channel_id) const {
+  return Guarded("FetchLastMessageFromCache", std::unique_ptr<Message>(), [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    if (!table->exists()) return std::unique_ptr<Message>();
+    table->open(std::string(kMessageTimestamp) + "=(SELECT MAX(" + kMessageTimestamp + ")FROM " +
+                sql::ident(table->name()) + ")");
+    const sql::Record* row = table->getTopRecord();
+    return row ? MessageFromRecord(*row) : std::unique_ptr<Message>();
+  });
+}
+
+bool ChatManager::DeleteMessagesFromCache(const std::string& channel_id, long lower,
+                                          long upper) const {
+  return DeleteFromConversation("DeleteMessagesFromCache", channel_id, TimeSpan(lower, upper));
+}
+
+bool ChatManager::DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper,
+                                          Message::State state) const {
+  return DeleteFromConversation(
+      "DeleteMessagesFromCache", channel_id,
+      TimeSpan(lower, upper) + " AND " + kMessageState + "=" + std::to_string(state));
+}
+
+unsigned int ChatManager::NumUnreadInChannelFromCache(const std::string& channel_id) const {
+  return Guarded("NumUnreadInChannelFromCache", 0u, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    if (!table->exists()) return 0u;
+    table->open(std::string(kMessageRead) + "=0");
+    return static_cast<unsigned int>(table->recordCount());
+  });
+}
+
+bool ChatManager::MarkReadCursorForChannelInCache(const std::string& channel_id, long time,
+                                                  bool) const {
+  return UpdateConversation(
+      "MarkReadCursorForChannelInCache", channel_id,
+      std::string(kMessageRead) + "=1 WHERE " + kMessageTimestamp + "<=" + std::to_string(time));
+}
+
+bool ChatManager::StarMessage(const std::string& channel_id, const std::string& message_id,
+                              bool star, long) const {
+  const bool success = UpdateConversation(
+      "StarMessage", channel_id,
+      std::string(kMessageStar) + "=" + (star ? "1" : "0") + " WHERE " + IdIs(message_id));
+  if (!success) log_error("Star failed");
+  return success;
+}
+
+void ChatManager::SaveLocalMessageToCache(const Message& message) const {
+  Guarded("SaveLocalMessageToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByMessage(local_queue_table_->fields(), message);
+    return local_queue_table_->addOrReplaceRecord(&record);
+  });
+}
+
+ChatManager::Messages ChatManager::FetchLocalMessagesNotDeliveredFromCache(
+    unsigned int max_age) const {
+  return Guarded("FetchLocalMessagesNotDeliveredFromCache", Messages(), [&] {
+    const auto lock = ScopedLock();
+    local_queue_table_->open(YoungerThan(max_age));
+    return MessagesFromRows(*local_queue_table_);
+  });
+}
+
+void ChatManager::DeleteLocalMessagesFromCache(unsigned int max_age) const {
+  Guarded("DeleteLocalMessagesFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    return local_queue_table_->deleteRecords(YoungerThan(max_age));
+  });
+}
+
+void ChatManager::DeleteAllLocalMessagesFromCache() const { DeleteLocalMessagesFromCache(kAnyAge); }
+
+void ChatManager::MarkMessageAsDeliveredById(const std::string& message_id,
+                                             const std::string& channel_id) const {
+  Guarded("MarkMessageAsDeliveredById", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    const auto table = ConversationTable(channel_id);
+    if (table->exists()) table->deleteRecords(IdIs(message_id));
+    local_queue_table_->deleteRecords(IdIs(message_id));
+    return transaction.Commit();
+  });
+}
+
+void ChatManager::MarkMessageAsDelivered(const Message& message, bool remove) const {
+  // The rewritten row keeps the id it is found by, also for an id-less message.
+  const std::unique_ptr<Message> copy = WithLocalIdIfMissing(message);
+  Guarded("MarkMessageAsDelivered", false, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(copy->ChannelID());
+    if (!table->exists()) return false;
+    if (remove) return table->deleteRecords(IdIs(copy->messageID));
+    const sql::Record record = RecordByMessage(table->fields(), *copy);
+    return table->updateRecord(&record, IdIs(copy->messageID));
+  });
+}
+
+void ChatManager::UpdateMessageStateById(const std::string& message_id, Message::State state,
+                                         const std::string& channel_id) const {
+  UpdateConversation(
+      "UpdateMessageStateById", channel_id,
+      std::string(kMessageState) + "=" + std::to_string(state) + " WHERE " + IdIs(message_id));
+}
+
+void ChatManager::SaveDraftToCache(const Draft& draft) const {
+  Guarded("SaveDraftToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByRecentMessage(drafts_table_->fields(), draft);
+    return drafts_table_->addOrReplaceRecord(&record);
+  });
+}
+
+void ChatManager::DeleteDraftFromCacheByChannelId(const std::string& channel_id) const {
+  Guarded("DeleteDraftFromCacheByChannelId", false, [&] {
+    const auto lock = ScopedLock();
+    return drafts_table_->deleteRecords(ChannelIs(channel_id));
+  });
+}
+
+void ChatManager::DeleteAllDraftsFromCache() const {
+  Guarded("DeleteAllDraftsFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    return drafts_table_->deleteRecords("");
+  });
+}
+
+std::map<std::string, std::unique_ptr<Draft>> ChatManager::FetchDraftsFromCache() const {
+  using Drafts = std::map<std::string, std::unique_ptr<Draft>>;
+  return Guarded("FetchDraftsFromCache", Drafts(), [&] {
+    const auto lock = ScopedLock();
+    drafts_table_->open();
+    Drafts drafts;
+    for (int i = 0; i < drafts_table_->recordCount(); ++i) {
+      std::unique_ptr<Draft> draft = DraftFromRecord(*drafts_table_->getRecord(i));
+      const std::string channel_id = draft->channelID;
+      drafts.emplace(channel_id, std::move(draft));
+    }
+    return drafts;
+  });
+}
+
+std::unique_ptr<Draft> ChatManager::FetchDraftFromCacheByChannelId(
+    const std::string& channel_id) const {
+  return Guarded("FetchDraftFromCacheByChannelId", std::unique_ptr<Draft>(), [&] {
+    const auto lock = ScopedLock();
+    drafts_table_->open(ChannelIs(channel_id));
+    const sql::Record* row = drafts_table_->getTopRecord();
+    return row ? DraftFromRecord(*row) : std::unique_ptr<Draft>();
+  });
+}
+
+void ChatManager::SendMessage(const Message& message, SendCompletion completion) const {
+  std::unique_ptr<Message> local = message.Clone();
+  local->state = Message::kStateSending;
+  local->preview = local->text;
+  // Client message ids never repeat; createdAt alone would within one second.
+  local->messageID = kLocalIdPrefix + local->clientMessageID;
+  SaveMessageToCache(*local);
+  SaveLocalMessageToCache(*local);
+  const std::string channel_id = local->ChannelID();
+  const std::string stanza =
+      Message::XmppTextMessage(static_cast<Message::ChannelType>(local->toType), channel_id,
+                               local->toID, local->text, local->clientMessageID);
+  auto delivered = [this, generation = Director::Generation(), channel_id,
+                    local_id = local->messageID,
+                    completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
+    // Another session's cache is not ours to touch, nor is this manager alive.
+    if (Director::Generation() == generation) {
+      if (ok) {
+        MarkMessageAsDeliveredById(local_id, channel_id);
+      } else {
+        UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
+      }
+    }
+    if (completion) completion(ok, ok ? std::move(echo) : nullptr);
+  };
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) {
+    XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(delivered), false,
+                                                                   nullptr);
+    return;
+  }
+  client->SendTextMessage(stanza, local->clientMessageID, std::move(delivered));
+}
+
+void ChatManager::PostTextMessage(const std::string& text, Message::ChannelType kind,
+                                  const std::string& channel_id, PostCompletion completion) const {
+  WebApi::Api()->PostTextMessage(
+      text, kind, channel_id,
+      [completion = std::move(completion)](bool ok, const std::string& error) {
+        if (completion) completion(ok, error);
+      });
+}
+
+void ChatManager::AddMessageHandler(MessageHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->AddMessageHandler(handler);
+}
+
+void ChatManager::RemoveMessageHandler(MessageHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->RemoveMessageHandler(handler);
+}
+
+void ChatManager::AddNumUnreadHandler(NumUnreadHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->AddNumUnreadChangeHandler(handler);
+}
+
+void ChatManager::RemoveNumUnreadHandler(NumUnreadHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) {
+    client->RemoveNumUnreadChangeHandler(handler);
+  }
+}
+
+std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {
+  return std::make_unique<sql::Table>(MainDatabaseHandler(), ConversationTableName(channel_id),
+                                      definition_messages);
+}
+
+std::string ChatManager::TableNameFromMessage(const Message& message) {
+  return ConversationTableName(message.ChannelID());
+}
+
+sql::Record ChatManager::RecordByMessage(const sql::FieldSet& fields, const Message& message) {
+  sql::Record record(fields);
+  record.setString(kMessageId, message.messageID);
+  record.setString(kMessageFromUid, message.fromID);
+  record.setString(kMessageToUid, message.toID);
+  record.setString(kMessageSessionId, message.IMID);
+  record.setString(kMessageContent, message.text);
+  record.setString(kMessageAttachment, message.attachmentJSON);
+  record.setInteger(kMessageChannelType, message.toType);
+  record.setInteger(kMessageTimestamp, message.createdAt);
+  record.setInteger(kMessageType, message.contentType);
+  record.setInteger(kMessageSenderType, message.fromType);
+  record.setBool(kMessageVisible, message.visible);
+  record.setBool(kMessageMarkdown, message.enableMarkdown);
+  record.setBool(kMessageRead, message.read);
+  record.setString(kMessageUid, message.uid);
+  record.setString(kMessageEntityJson, message.entityJSON);
+  record.setBool(kMessageStar, message.star);
+  record.setString(kMessagePreview, message.preview);
+  record.setInteger(kMessageState, message.state);
+  return record;
+}
+
+// "markdown" is not read back: a cached message keeps the default.
+std::unique_ptr<Message> ChatManager::MessageFromRecord(const sql::Record& record) {
+  auto message = std::make_unique<Message>();
+  message->messageID = Text(record, kMessageId);
+  message->fromID = Text(record, kMessageFromUid);
+  message->toID = Text(record, kMessageToUid);
+  message->text = Text(record, kMessageContent);
+  message->attachmentJSON = Text(record, kMessageAttachment);
+  message->createdAt = static_cast<int64_t>(Number(record, kMessageTimestamp));
+  message->contentType = static_cast<int32_t>(Integer(record, kMessageType));
+  message->fromType = static_cast<int32_t>(Integer(record, kMessageSenderType));
+  message->toType = static_cast<int32_t>(Integer(record, kMessageChannelType));
+  message->visible = Flag(record, kMessageVisible);
+  message->read = Flag(record, kMessageRead);
+  message->uid = Text(record, kMessageUid);
+  message->entityJSON = Text(record, kMessageEntityJson);
+  message->star = Flag(record, kMessageStar);
+  message->preview = Text(record, kMessagePreview);
+  message->IMID = Text(record, kMessageSessionId);
+  message->state = static_cast<Message::State>(Integer(record, kMessageState));
+  return message;
+}
+
+sql::Record ChatManager::RecordByRecentMessage(const sql::FieldSet& fields, const Draft& draft) {
+  sql::Record record(fields);
+  record.setString(kMessageChannelId, draft.channelID);
+  record.setString(kMessageContent, draft.text);
+  record.setInteger(kMessageTimestamp, draft.createdAt);
+  return record;
+}
+
+std::unique_ptr<Draft> ChatManager::DraftFromRecord(const sql::Record& record) {
+  return std::make_unique<Draft>(Text(record, kMessageChannelId), Text(record, kMessageContent),
+                                 static_cast<long>(Integer(record, kMessageTimestamp)));
+}
+
+bool ChatManager::DeleteFromConversation(const char* operation, const std::string& channel_id,
+                                         const std::string& condition) const {
+  return Guarded(operation, false, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    return !table->exists() || table->deleteRecords(condition);
+  });
+}
+
+bool ChatManager::UpdateConversation(const char* operation, const std::string& channel_id,
+                                     const std::string& assignment) const {
+  return Guarded(operation, false, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    return table->exists() &&
+           table->query("UPDATE " + sql::ident(table->name()) + " SET " + assignment);
+  });
+}
+
+ChatManager::Messages ChatManager::MessagesFromRows(const sql::Table& table) {
+  Messages messages;
+  messages.reserve(table.recordCount());
+  for (int i = 0; i < table.recordCount(); ++i) {
+    messages.push_back(MessageFromRecord(*table.getRecord(i)));
+  }
+  return messages;
+}
 
 }  // namespace brixo

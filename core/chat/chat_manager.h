@@ -1,23 +1,41 @@
 #ifndef BRIXO_CORE_CHAT_CHAT_MANAGER_H_
 #define BRIXO_CORE_CHAT_CHAT_MANAGER_H_
 
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/chat/draft.h"
+#include "core/chat/message.h"
 #include "core/director/object_manager.h"
 #include "core/sql/field.h"
 #include "core/sql/table.h"
 
 namespace brixo {
 
+class MessageHandler;
+class NumUnreadHandler;
+
 // Columns of every conversation's table, "message_" + conversation id, and
 // of the outgoing queue.
 extern const sql::Field definition_messages[];
 
 // The messaging manager: conversation tables, the outgoing queue
-// "LocalMessageQueue" and the drafts in "Drafts".
+// "LocalMessageQueue" and the drafts in "Drafts". Every cache operation takes
+// the director's database mutex; an SQLite failure is logged and reported as
+// false, an empty result or nothing.
 class ChatManager : public ObjectManager {
  public:
+  using Messages = std::vector<std::unique_ptr<Message>>;
+  // Runs once on the main queue: the server's copy, or false and null.
+  using SendCompletion = std::function<void(bool ok, std::unique_ptr<Message> message)>;
+  using PostCompletion = std::function<void(bool ok, const std::string& error)>;
+  // No age limit for the queue operations.
+  static constexpr unsigned int kAnyAge = std::numeric_limits<unsigned int>::max();
+
   explicit ChatManager(Director* director);
   ~ChatManager() override;
 
@@ -31,10 +49,85 @@ class ChatManager : public ObjectManager {
   bool UpdateTimestamp(long timestamp) const override;
   long LastTimestamp() const override;
 
+  // Insert or replace in the message's conversation table; an id-less message
+  // is stored under its local id.
+  bool SaveMessageToCache(const Message& message, long unused_time = 0) const;
+  // Leaves an existing row with the message's id as it is.
+  bool InsertMessageIntoCache(const Message& message, long unused_time = 0) const;
+  // All rows or none, then the sync time stamp.
+  void SaveMessagesToCache(const Messages& messages, long timestamp) const;
+  // For callers that already hold the mutex.
+  bool UnsafeSaveMessageToCache(const Message& message) const;
+
+  // The `limit` newest messages with lower <= createdAt <= upper, oldest first
+  // unless `keep_order` (then newest first). With a row, `newest_time` gets the
+  // newest time and `more` whether the limit was reached.
+  Messages FetchMessagesFromCache(const std::string& channel_id, long lower, long upper, int limit,
+                                  long* newest_time, bool* more, bool keep_order) const;
+  std::unique_ptr<Message> FetchLastMessageFromCache(const std::string& channel_id) const;
+  bool DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper) const;
+  bool DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper,
+                               Message::State state) const;
+  unsigned int NumUnreadInChannelFromCache(const std::string& channel_id) const;
+  // Marks every row at or before `time` read; false when the table is missing.
+  bool MarkReadCursorForChannelInCache(const std::string& channel_id, long time,
+                                       bool unused = false) const;
+  bool StarMessage(const std::string& channel_id, const std::string& message_id, bool star,
+                   long unused_time = 0) const;
+
+  void SaveLocalMessageToCache(const Message& message) const;
+  // Queued messages younger than `max_age` seconds.
+  Messages FetchLocalMessagesNotDeliveredFromCache(unsigned int max_age) const;
+  void DeleteLocalMessagesFromCache(unsigned int max_age) const;
+  void DeleteAllLocalMessagesFromCache() const;
+  // Drops the row from the conversation table and from the queue.
+  void MarkMessageAsDeliveredById(const std::string& message_id,
+                                  const std::string& channel_id) const;
+  // Deletes the message's row (`remove`) or rewrites it from the message.
+  void MarkMessageAsDelivered(const Message& message, bool remove) const;
+  void UpdateMessageStateById(const std::string& message_id, Message::State state,
+                              const std::string& channel_id) const;
+
+  void SaveDraftToCache(const Draft& draft) const;
+  void DeleteDraftFromCacheByChannelId(const std::string& channel_id) const;
+  void DeleteAllDraftsFromCache() const;
+  std::map<std::string, std::unique_ptr<Draft>> FetchDraftsFromCache() const;
+  // Null when the conversation has no draft.
+  std::unique_ptr<Draft> FetchDraftFromCacheByChannelId(const std::string& channel_id) const;
+
+  // Keeps a "sending" copy in the conversation table and the queue, hands the
+  // stanza to the XMPP client and returns; the echo replaces the copy, a
+  // time-out marks it failed. The copy's id is "local_" + the client message id.
+  void SendMessage(const Message& message, SendCompletion completion) const;
+  // Posts a text over the web API; the message itself arrives over XMPP.
+  void PostTextMessage(const std::string& text, Message::ChannelType kind,
+                       const std::string& channel_id, PostCompletion completion) const;
+
+  // Forwarded to the XMPP client installed at the call; the caller keeps the
+  // listener.
+  void AddMessageHandler(MessageHandler* handler) const;
+  void RemoveMessageHandler(MessageHandler* handler) const;
+  void AddNumUnreadHandler(NumUnreadHandler* handler) const;
+  void RemoveNumUnreadHandler(NumUnreadHandler* handler) const;
+
   // Voice files lie under voiceRoot/<team id>/<user id>/Voice.
   std::string voiceRoot;
 
  private:
+  std::unique_ptr<sql::Table> ConversationTable(const std::string& channel_id) const;
+  static std::string TableNameFromMessage(const Message& message);
+  static sql::Record RecordByMessage(const sql::FieldSet& fields, const Message& message);
+  static std::unique_ptr<Message> MessageFromRecord(const sql::Record& record);
+  static sql::Record RecordByRecentMessage(const sql::FieldSet& fields, const Draft& draft);
+  static std::unique_ptr<Draft> DraftFromRecord(const sql::Record& record);
+  // True when the table is missing: there is nothing to delete.
+  bool DeleteFromConversation(const char* operation, const std::string& channel_id,
+                              const std::string& condition) const;
+  // Runs "UPDATE <table> SET <assignment>"; false when the table is missing.
+  bool UpdateConversation(const char* operation, const std::string& channel_id,
+                          const std::string& assignment) const;
+  static Messages MessagesFromRows(const sql::Table& table);
+
   std::unique_ptr<sql::Table> drafts_table_;
   std::unique_ptr<sql::Table> local_queue_table_;
 };

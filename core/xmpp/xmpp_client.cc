@@ -10,7 +10,9 @@
 #include <random>
 #include <utility>
 
+#include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
+#include "core/director/director.h"
 #include "core/user/token.h"
 #include "core/utils/clock.h"
 #include "core/utils/commons.h"
@@ -19,7 +21,9 @@
 #include "core/utils/service_config.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/engine_client.h"
+#include "core/xmpp/memory_cache.h"
 #include "core/xmpp/message_handler.h"
+#include "core/xmpp/num_unread_handler.h"
 #include "core/xmpp/ping.h"
 #include "core/xmpp/pong.h"
 #include "core/xmpp/presence.h"
@@ -68,6 +72,17 @@ template <typename Handler>
 std::vector<Handler*> Snapshot(const std::vector<Handler*>& list, std::mutex& mutex) {
   std::lock_guard lock(mutex);
   return list;
+}
+
+// Into the current session's cache; a failure is logged and the dispatch
+// goes on.
+void SaveReceivedMessage(const Message& message) {
+  // Held while the receive thread writes, so the session cannot go away under it.
+  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  ChatManager* chat = director ? director->chat_manager() : nullptr;
+  if (chat == nullptr || !chat->SaveMessageToCache(message, message.createdAt)) {
+    log_error("Received message not saved");
+  }
 }
 
 gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
@@ -480,7 +495,8 @@ void XmppClient::handleTag(gloox::Tag* tag) {
 void XmppClient::HandleMessageTag(const std::string& xml) {
   Message message;
   if (!message.InitWithXmppXmlOrDie(xml)) return;
-  AcknowledgeSend(message);
+  if (AcknowledgeSend(message)) return;
+  DispatchReceivedMessage(message);
 }
 
 bool XmppClient::AcknowledgeSend(const Message& message) {
@@ -488,11 +504,61 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
   std::lock_guard lock(send_mutex_);
   const auto found = send_completions_.find(message.clientMessageID);
   if (found == send_completions_.end()) return false;
+  // Stored before the completion is posted: it deletes the sending copy, and
+  // the message must not vanish from the cache in between. The database mutex
+  // comes second to the send mutex.
+  SaveReceivedMessage(message);
   HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), true,
                                                      message.Clone());
   send_completions_.erase(found);
   unacknowledged_.erase(message.clientMessageID);
   return true;
+}
+
+// --- Received messages and the unread pair
+
+void XmppClient::DispatchReceivedMessage(const Message& message) {
+  const std::vector<MessageHandler*> handlers =
+      Snapshot(message_handlers_, message_handlers_mutex_);
+  for (MessageHandler* handler : handlers) handler->HandleMessage(message);
+  if (message.IsErrorMessage() || message.IsFeedMessage()) return;
+  SaveReceivedMessage(message);
+  const std::string channel_id = message.ChannelID();
+  const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
+  const bool from_me = message.uid == uid_;
+  if (message.IsToIM()) {
+    for (MessageHandler* handler : handlers) handler->HandleDirectMessage(message);
+    if (!from_me) RaiseNumUnread(channel_id, pair, true);
+  } else if (message.IsToChannel()) {
+    for (MessageHandler* handler : handlers) handler->HandleChannelMessage(message);
+    if (!from_me) RaiseNumUnread(channel_id, pair, message.IsMentionedMe());
+  }
+}
+
+void XmppClient::RaiseNumUnread(const std::string& channel_id, uint64_t pair, bool shown) {
+  const auto shown_count = static_cast<uint32_t>(pair & 0xffffffffu);
+  const auto all_count = static_cast<uint32_t>(pair >> 32);
+  SetNumUnread(channel_id, shown ? shown_count + 1 : shown_count, all_count + 1, true);
+}
+
+void XmppClient::SetNumUnread(const std::string& channel_id, uint32_t shown, uint32_t all,
+                              bool notify) {
+  MemoryCache::SharedCache()->SetNumUnread(channel_id, shown, all);
+  if (!notify) return;
+  const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
+  for (NumUnreadHandler* handler : Snapshot(unread_handlers_, unread_handlers_mutex_)) {
+    handler->HandleNumUnreadChange(channel_id, pair);
+  }
+}
+
+uint64_t XmppClient::NumUnreadInChannelFromMemCache(const std::string& channel_id) const {
+  return MemoryCache::SharedCache()->NumUnread(channel_id);
+}
+
+uint64_t XmppClient::CountNumUnread() const { return MemoryCache::SharedCache()->CountNumUnread(); }
+
+std::string XmppClient::FirstChannelHasUnreadMessage() const {
+  return MemoryCache::SharedCache()->FirstChannelHasUnreadMessage();
 }
 
 void XmppClient::HandlePresenceTag(const std::string& xml) {

@@ -98,6 +98,14 @@ class XmppClient : public gloox::ConnectionListener,
   void MaybeAttemptReconnect();
   void CheckSendingMessageSuccessInExpectedInterval(const std::string& client_message_id);
 
+  // The unread pair of a conversation, kept in MemoryCache; with `notify` the
+  // unread listeners hear of it.
+  void SetNumUnread(const std::string& channel_id, uint32_t shown, uint32_t all, bool notify);
+  // Packed as (all << 32) + shown.
+  uint64_t NumUnreadInChannelFromMemCache(const std::string& channel_id) const;
+  uint64_t CountNumUnread() const;
+  std::string FirstChannelHasUnreadMessage() const;
+
   // Post the call of the completion with its values to the main queue.
   static void HandleSignInCallbackInEventDispatchThread(SignInCompletion completion, bool ok,
                                                         AuthResult result);
@@ -177,6 +185,9 @@ class XmppClient : public gloox::ConnectionListener,
   void HandleMessageTag(const std::string& xml);
   // True when `message` is the server's copy of a pending send.
   bool AcknowledgeSend(const Message& message);
+  // Listeners, then the cache, then the unread pair.
+  void DispatchReceivedMessage(const Message& message);
+  void RaiseNumUnread(const std::string& channel_id, uint64_t pair, bool shown);
   void HandlePresenceTag(const std::string& xml);
   void HandleIqTag(const std::string& xml);
   void NotifyConnectionState(ConnectionState state);

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/chat/chat_manager.h"
+#include "core/chat/message.h"
+#include "core/director/director.h"
+#include "core/sql/sql_database.h"
+#include "core/utils/clock.h"
+#include "support/log_capture.h"
+#include "support/test_director.h"
+#include "support/test_environment.h"
+#include "tests/core/chat/database_rows.h"
+
+namespace brixo {
+namespace {
+
+using test::Rows;
+
+Message ChannelMessage(const std::string& channel_id, const std::string& id, int64_t created_at,
+                       const std::string& text = "hi") {
+  Message message;
+  message.messageID = id;
+  message.toType = Message::kChannel;
+  message.channelID = channel_id;
+  message.fromID = "u2";
+  message.toID = channel_id;
+  message.uid = "u2";
+  message.text = text;
+  message.preview = text;
+  message.contentType = 1;
+  message.fromType = 1;
+  message.createdAt = created_at;
+  return message;
+}
+
+class ChatManagerCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = test::MakeTempDir("chat");
+    director_ = test::InstallTestDirector(root_);
+  }
+  void TearDown() override {
+    Clock::SetSource(nullptr);
+    Director::ResetDefaultDirector(nullptr);
+  }
+
+  const ChatManager& chat() const { return *director_->chat_manager(); }
+  std::string DatabasePath() const { return root_ + "/t1/u1/Brixo.db"; }
+  Rows Select(const std::string& sql) const { return test::QueryRows(DatabasePath(), sql); }
+  Rows TableNames() const {
+    return Select("select name from sqlite_master where type = 'table' order by name");
+  }
+  // Closes the database and opens it again in a new session.
+  void Restart() {
+    director_.reset();
+    Director::ResetDefaultDirector(nullptr);
+    director_ = test::InstallTestDirector(root_);
+  }
+  void SaveAt(const std::string& channel_id, const std::vector<int64_t>& times) const {
+    for (const int64_t time : times) {
+      ASSERT_TRUE(
+          chat().SaveMessageToCache(ChannelMessage(channel_id, "m" + std::to_string(time), time)));
+    }
+  }
+
+  std::string root_;
+  std::shared_ptr<Director> director_;
+};
+
+TEST_F(ChatManagerCacheTest, SavedMessageSurvivesARestartAndReadsBackAsStored) {
+  Message message = ChannelMessage("c1", "m1", 100, "hello");
+  message.IMID = "s9";
+  message.attachmentJSON = R"([{"text":"a"}])";
+  message.entityJSON = R"({"_id":"e1"})";
+  message.enableMarkdown = false;
+  message.read = false;
+  message.star = true;
+  message.state = Message::kStateFailed;
+  message.clientMessageID = "555";
+  ASSERT_TRUE(chat().SaveMessageToCache(message));
+  EXPECT_EQ(Select("select markdown, read, isStarred, state from message_c1"),
+            (Rows{{"0", "0", "1", "1"}}));
+
+  Restart();
+  const std::unique_ptr<Message> back = chat().FetchLastMessageFromCache("c1");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->messageID, "m1");
+  EXPECT_EQ(back->text, "hello");
+  EXPECT_EQ(back->preview, "hello");
+  EXPECT_EQ(back->IMID, "s9");
+  EXPECT_EQ(back->attachmentJSON, message.attachmentJSON);
+  EXPECT_EQ(back->entityJSON, message.entityJSON);
+  EXPECT_EQ(back->createdAt, 100);
+  EXPECT_EQ(back->toType, Message::kChannel);
+  EXPECT_FALSE(back->read);
+  EXPECT_TRUE(back->star);
+  EXPECT_EQ(back->state, Message::kStateFailed);
+  // Not stored: the row gives the defaults back.
+  EXPECT_TRUE(back->enableMarkdown);
+  EXPECT_EQ(back->clientMessageID, "0");
+  EXPECT_EQ(back->channelID, "");
+}
+
+TEST_F(ChatManagerCacheTest, IdlessMessagesAreStoredUnderTheirLocalIdAndSameIdsReplace) {
+  ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "", 100, "first")));
+  ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "", 100, "second")));
+  ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "m7", 101, "one")));
+  ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "m7", 102, "two")));
+  EXPECT_EQ(Select("select messageId, content, timestamp from message_c1 order by messageId"),
+            (Rows{{"local_100", "second", "100"}, {"m7", "two", "102"}}));
+
+  // Inserting keeps the row that is there.
+  ASSERT_TRUE(chat().InsertMessageIntoCache(ChannelMessage("c1", "m7", 103, "three")));
+  ASSERT_TRUE(chat().InsertMessageIntoCache(ChannelMessage("c1", "m8", 104, "four")));
+  EXPECT_EQ(Select("select messageId, content from message_c1 where messageId like 'm%' order "
+                   "by messageId"),
+            (Rows{{"m7", "two"}, {"m8", "four"}}));
+}
+
+TEST_F(ChatManagerCacheTest, FetchReturnsTheNewestWithinTheLimitOldestFirst) {
+  struct Case {
+    int rows;
+    size_t expected;
+    bool more;
+  };
+  for (const Case& c : {Case{25, 20, true}, Case{20, 20, true}, Case{19, 19, false}}) {
+    SCOPED_TRACE(c.rows);
+    const std::string channel = "c" + std::to_string(c.rows);
+    std::vector<int64_t> times;
+    for (int i = 1; i <= c.rows; ++i) times.push_back(1000 + i);
+    SaveAt(channel, times);
+    // A row outside the span counts for nothing.
+    SaveAt(channel, {5000});
+
+    long newest = -1;
+    bool more = !c.more;
+    const auto messages =
+        chat().FetchMessagesFromCache(channel, 0, 4999, 20, &newest, &more, false);
+    ASSERT_EQ(messages.size(), c.expected);
+    EXPECT_EQ(more, c.more);
+    EXPECT_EQ(newest, 1000 + c.rows);
+    EXPECT_EQ(messages.front()->createdAt, 1000 + c.rows - static_cast<int>(c.expected) + 1);
+    EXPECT_EQ(messages.back()->createdAt, 1000 + c.rows);
+    EXPECT_TRUE(std::is_sorted(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
+      return a->createdAt < b->createdAt;
+    }));
+
+    const auto newest_first =
+        chat().FetchMessagesFromCache(channel, 0, 4999, 20, nullptr, nullptr, true);
+    ASSERT_EQ(newest_first.size(), c.expected);
+    EXPECT_EQ(newest_first.front()->createdAt, 1000 + c.rows);
+  }
+}
+
+TEST_F(ChatManagerCacheTest, FetchOnAnUnseenConversationCreatesItsTableAndLeavesTheOutputs) {
+  long newest = -7;
+  bool more = true;
+  EXPECT_TRUE(chat().FetchMessagesFromCache("fresh", 0, 100, 20, &newest, &more, false).empty());
+  EXPECT_EQ(newest, -7);
+  EXPECT_TRUE(more);
+  EXPECT_EQ(Select("select count(*) from message_fresh"), (Rows{{"0"}}));
+  EXPECT_EQ(chat().FetchLastMessageFromCache("never"), nullptr);
+  EXPECT_EQ(chat().NumUnreadInChannelFromCache("never"), 0u);
+}
+
+TEST_F(ChatManagerCacheTest, ReadCursorStarAndStateReachOnlyTheirRows) {
+  for (const int64_t time : {10, 20, 30}) {
+    Message message = ChannelMessage("c1", "m" + std::to_string(time), time);
+    message.read = false;
+    ASSERT_TRUE(chat().SaveMessageToCache(message));
+  }
+  EXPECT_EQ(chat().NumUnreadInChannelFromCache("c1"), 3u);
+  EXPECT_TRUE(chat().MarkReadCursorForChannelInCache("c1", 20));
+  EXPECT_EQ(Select("select messageId, read from message_c1 order by timestamp"),
+            (Rows{{"m10", "1"}, {"m20", "1"}, {"m30", "0"}}));
+  EXPECT_EQ(chat().NumUnreadInChannelFromCache("c1"), 1u);
+
+  EXPECT_TRUE(chat().StarMessage("c1", "m20", true));
+  EXPECT_TRUE(chat().StarMessage("c1", "unknown", true));
+  chat().UpdateMessageStateById("m30", Message::kStateFailed, "c1");
+  EXPECT_EQ(Select("select messageId, isStarred, state from message_c1 order by timestamp"),
+            (Rows{{"m10", "0", "0"}, {"m20", "1", "0"}, {"m30", "0", "1"}}));
+
+  // A conversation without a table: nothing changes, and no table appears.
+  EXPECT_FALSE(chat().MarkReadCursorForChannelInCache("none", 20));
+  EXPECT_FALSE(chat().StarMessage("none", "m20", true));
+  chat().UpdateMessageStateById("m30", Message::kStateFailed, "none");
+  EXPECT_TRUE(Select("select name from sqlite_master where name = 'message_none'").empty());
+}
+
+TEST_F(ChatManagerCacheTest, DeletesBySpanAndStateAndTheNewestFetch) {
+  SaveAt("c1", {10, 20, 30, 40});
+  chat().UpdateMessageStateById("m20", Message::kStateSending, "c1");
+  chat().UpdateMessageStateById("m30", Message::kStateSending, "c1");
+  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 15, 35, Message::kStateNormal));
+  EXPECT_EQ(Select("select messageId from message_c1 order by timestamp"),
+            (Rows{{"m10"}, {"m20"}, {"m30"}, {"m40"}}));
+  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 20, 30, Message::kStateSending));
+  EXPECT_EQ(Select("select messageId from message_c1 order by timestamp"),
+            (Rows{{"m10"}, {"m40"}}));
+  EXPECT_EQ(chat().FetchLastMessageFromCache("c1")->messageID, "m40");
+  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 10, 40));
+  EXPECT_EQ(chat().FetchLastMessageFromCache("c1"), nullptr);
+  EXPECT_TRUE(chat().DeleteMessagesFromCache("none", 0, 100));
+}
+
+TEST_F(ChatManagerCacheTest, LocalQueueByAgeAndDelivery) {
+  Clock::SetSource([] { return int64_t{1000} * 1000; });
+  for (const int64_t time : {900, 939, 941, 1000}) {
+    chat().SaveLocalMessageToCache(ChannelMessage("c1", "local_" + std::to_string(time), time));
+  }
+  auto young = chat().FetchLocalMessagesNotDeliveredFromCache(60);
+  ASSERT_EQ(young.size(), 2u);
+  EXPECT_EQ(young[0]->createdAt, 941);
+  EXPECT_EQ(young[1]->createdAt, 1000);
+  EXPECT_EQ(chat().FetchLocalMessagesNotDeliveredFromCache(ChatManager::kAnyAge).size(), 4u);
+
+  chat().DeleteLocalMessagesFromCache(60);
+  EXPECT_EQ(Select("select messageId from LocalMessageQueue order by timestamp"),
+            (Rows{{"local_900"}, {"local_939"}}));
+
+  ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "local_900", 900)));
+  chat().MarkMessageAsDeliveredById("local_900", "c1");
+  EXPECT_EQ(Select("select messageId from LocalMessageQueue"), (Rows{{"local_939"}}));
+  EXPECT_TRUE(Select("select * from message_c1").empty());
+
+  chat().DeleteAllLocalMessagesFromCache();
+  EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
+}
+
+TEST_F(ChatManagerCacheTest, MarkDeliveredRewritesOrRemovesTheConversationRowOnly) {
+  Message message = ChannelMessage("c1", "", 50, "draft");
+  ASSERT_TRUE(chat().SaveMessageToCache(message));
+  chat().SaveLocalMessageToCache(ChannelMessage("c1", "local_50", 50));
+
+  message.text = "edited";
+  chat().MarkMessageAsDelivered(message, false);
+  EXPECT_EQ(Select("select messageId, content from message_c1"), (Rows{{"local_50", "edited"}}));
+  chat().MarkMessageAsDelivered(message, true);
+  EXPECT_TRUE(Select("select * from message_c1").empty());
+  EXPECT_EQ(Select("select messageId from LocalMessageQueue"), (Rows{{"local_50"}}));
+}
+
+TEST_F(ChatManagerCacheTest, BatchSaveIsOneTransactionAndSetsTheSyncTime) {
+  ChatManager::Messages batch;
+  batch.push_back(std::make_unique<Message>(ChannelMessage("c1", "m1", 10)));
+  batch.push_back(std::make_unique<Message>(ChannelMessage("c2", "m2", 20)));
+  chat().SaveMessagesToCache(batch, 77);
+  EXPECT_EQ(Select("select messageId from message_c1 union all select messageId from message_c2"),
+            (Rows{{"m1"}, {"m2"}}));
+  EXPECT_EQ(chat().LastTimestamp(), 77);
+
+  // A table of another shape makes the third insert fail: the batch leaves
+  // nothing behind and the sync time stays.
+  sqlite3_exec(director_->main_db()->getHandle(), "create table message_odd (x TEXT)", nullptr,
+               nullptr, nullptr);
+  batch.clear();
+  batch.push_back(std::make_unique<Message>(ChannelMessage("c1", "m3", 30)));
+  batch.push_back(std::make_unique<Message>(ChannelMessage("c3", "m4", 40)));
+  batch.push_back(std::make_unique<Message>(ChannelMessage("odd", "m5", 50)));
+  test::LogCapture log;
+  chat().SaveMessagesToCache(batch, 88);
+  EXPECT_TRUE(log.OneErrorStartingWith("SaveMessagesToCache: ")) << log.lines().size();
+  EXPECT_EQ(Select("select messageId from message_c1"), (Rows{{"m1"}}));
+  EXPECT_TRUE(Select("select name from sqlite_master where name = 'message_c3'").empty());
+  EXPECT_EQ(chat().LastTimestamp(), 77);
+  // The session goes on.
+  EXPECT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "m6", 60)));
+}
+
+TEST_F(ChatManagerCacheTest, HostileIdsStayInsideTheirOwnTable) {
+  SaveAt("c1", {10});
+  const Rows tables_before = TableNames();
+  for (const std::string& hostile :
+       {std::string(R"(x"; DROP TABLE contacts; --)"), std::string("a'b"),
+        std::string("c1' OR '1'='1"), std::string("select"), std::string("c1 OR 1=1")}) {
+    SCOPED_TRACE(hostile);
+    Message message = ChannelMessage(hostile, hostile, 10);
+    message.read = false;
+    ASSERT_TRUE(chat().SaveMessageToCache(message));
+    ASSERT_TRUE(chat().InsertMessageIntoCache(ChannelMessage(hostile, hostile + "2", 11)));
+    EXPECT_TRUE(chat().StarMessage(hostile, hostile, true));
+    EXPECT_TRUE(chat().MarkReadCursorForChannelInCache(hostile, 10));
+    EXPECT_EQ(chat().NumUnreadInChannelFromCache(hostile), 0u);
+    chat().UpdateMessageStateById(hostile, Message::kStateFailed, hostile);
+    chat().SaveLocalMessageToCache(message);
+    EXPECT_TRUE(chat().StarMessage("c1", hostile, true));
+    chat().UpdateMessageStateById(hostile, Message::kStateFailed, "c1");
+
+    const auto back = chat().FetchMessagesFromCache(hostile, 0, 100, 20, nullptr, nullptr, false);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]->messageID, hostile);
+    EXPECT_TRUE(back[0]->star);
+    EXPECT_EQ(back[0]->state, Message::kStateFailed);
+    EXPECT_EQ(chat().FetchLastMessageFromCache(hostile)->messageID, hostile + "2");
+
+    chat().MarkMessageAsDeliveredById(hostile, hostile);
+    EXPECT_EQ(chat().FetchMessagesFromCache(hostile, 0, 100, 20, nullptr, nullptr, false).size(),
+              1u);
+    EXPECT_TRUE(chat().DeleteMessagesFromCache(hostile, 0, 100));
+  }
+  // Each hostile id got its own "message_<id>" table; nothing else changed.
+  Rows expected = tables_before;
+  for (const char* name : {R"(message_x"; DROP TABLE contacts; --)", "message_a'b",
+                           "message_c1' OR '1'='1", "message_select", "message_c1 OR 1=1"}) {
+    expected.push_back({name});
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(TableNames(), expected);
+  EXPECT_EQ(Select("select messageId, isStarred, state, read from message_c1"),
+            (Rows{{"m10", "0", "0", "1"}}));
+  EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
+}
+
+TEST_F(ChatManagerCacheTest, DraftsKeepOnePerConversationAcrossRestarts) {
+  chat().SaveDraftToCache(Draft("c1", "first", 10));
+  chat().SaveDraftToCache(Draft("c1", "second", 11));
+  chat().SaveDraftToCache(Draft("c2", "", 12));
+  chat().SaveDraftToCache(Draft("it's", "quoted", 13));
+  EXPECT_EQ(Select("select count(*) from Drafts where channelId = 'c1'"), (Rows{{"1"}}));
+
+  Restart();
+  const std::unique_ptr<Draft> c1 = chat().FetchDraftFromCacheByChannelId("c1");
+  ASSERT_NE(c1, nullptr);
+  EXPECT_EQ(c1->text, "second");
+  EXPECT_EQ(c1->createdAt, 11);
+  const std::unique_ptr<Draft> empty = chat().FetchDraftFromCacheByChannelId("c2");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->text, "");
+  ASSERT_NE(chat().FetchDraftFromCacheByChannelId("it's"), nullptr);
+  EXPECT_EQ(chat().FetchDraftFromCacheByChannelId("it's")->text, "quoted");
+  EXPECT_EQ(chat().FetchDraftFromCacheByChannelId("absent"), nullptr);
+
+  const auto drafts = chat().FetchDraftsFromCache();
+  ASSERT_EQ(drafts.size(), 3u);
+  EXPECT_EQ(drafts.at("it's")->channelID, "it's");
+
+  chat().DeleteDraftFromCacheByChannelId("it's");
+  chat().DeleteDraftFromCacheByChannelId("absent");
+  EXPECT_EQ(chat().FetchDraftsFromCache().size(), 2u);
+  chat().DeleteAllDraftsFromCache();
+  EXPECT_TRUE(chat().FetchDraftsFromCache().empty());
+}
+
+}  // namespace
+}  // namespace brixo
