@@ -418,15 +418,17 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
   const std::string stanza =
       Message::XmppTextMessage(static_cast<Message::ChannelType>(local->toType), channel_id,
                                local->toID, local->text, local->clientMessageID);
-  auto delivered = [this, generation = Director::Generation(), channel_id,
-                    local_id = local->messageID,
+  auto delivered = [generation = Director::Generation(), channel_id, local_id = local->messageID,
                     completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
-    // Another session's cache is not ours to touch, nor is this manager alive.
-    if (Director::Generation() == generation) {
+    // Another session's cache is not ours to touch; and a session initialised
+    // again has replaced this manager, so the current one is asked.
+    ChatManager* const manager =
+        Director::Generation() == generation ? ChatManager::DefaultManager() : nullptr;
+    if (manager != nullptr) {
       if (ok) {
-        MarkMessageAsDeliveredById(local_id, channel_id);
+        manager->MarkMessageAsDeliveredById(local_id, channel_id);
       } else {
-        UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
+        manager->UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
       }
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);

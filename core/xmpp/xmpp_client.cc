@@ -611,17 +611,27 @@ void XmppClient::SendRaw(const std::string& xml) {
   OnEngine([xml](XmppClient&, EngineClient& engine) { engine.SendRaw(xml); });
 }
 
+// A retired client touches nothing of its own again, but every caller still
+// waiting hears once that its request failed: no send is lost silently.
 void XmppClient::Retire() {
   retired_ = true;
   if (engine_) engine_->Stop();
-  {
-    std::lock_guard lock(request_mutex_);
-    sign_in_ = {};
-    disconnect_ = {};
-    presence_ = {};
+  if (auto completion = Finish(sign_in_, kAnySerial)) {
+    HandleSignInCallbackInEventDispatchThread(std::move(completion), false, kTimedOut);
+  }
+  for (auto* request : {&disconnect_, &presence_}) {
+    if (auto completion = Finish(*request, kAnySerial)) {
+      HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), false);
+    }
   }
   {
     std::lock_guard lock(send_mutex_);
+    for (auto& [id, send] : send_completions_) {
+      if (send.completion) {
+        HandleSendTextMessageCallbackInEventDispatchThread(std::move(send.completion), false,
+                                                           nullptr);
+      }
+    }
     send_completions_.clear();
     unacknowledged_.clear();
   }

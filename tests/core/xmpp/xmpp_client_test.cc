@@ -507,23 +507,28 @@ TEST_F(XmppClientTest, WithoutAutoReconnectFailedPingsOnlyReportTheLoss) {
   EXPECT_EQ(Count(IsConnection("xmpp", "open")), 1u);
 }
 
-TEST_F(XmppClientTest, ReplacedClientsCompleteNothingLater) {
+// A replaced client fails what it still holds, once each, and does nothing
+// later: callers never wait forever and never hear twice.
+TEST_F(XmppClientTest, ReplacedClientsFailWhatIsPendingOnceAndNothingLater) {
   Set({{"accept", "stall"}, {"port", "xmpp"}});
-  std::atomic<int> late{0};
+  int failed = 0;
+  int succeeded = 0;
+  const auto count = [&](bool ok) { ++(ok ? succeeded : failed); };
   for (int i = 0; i < 20; ++i) {
     auto client = NewClient();
     client->timeoutSeconds = 1;
     XmppClient::ResetSharedClient(client);
-    client->SignIn([&late](bool, XmppClient::AuthResult) { ++late; });
-    client->SendPresenceByStatus(User::kStatusOnline, [&late](bool) { ++late; });
+    client->SignIn([&](bool ok, XmppClient::AuthResult) { count(ok); });
+    client->SendPresenceByStatus(User::kStatusOnline, [&](bool ok) { count(ok); });
     client->SendTextMessage(ChatStanza(std::to_string(i), "x"), std::to_string(i),
-                            [&late](bool, std::unique_ptr<Message>) { ++late; });
+                            [&](bool ok, std::unique_ptr<Message>) { count(ok); });
     Pump([] { return false; }, milliseconds(50));
   }
   XmppClient::ResetSharedClient(nullptr);
   EXPECT_EQ(XmppClient::SharedClient(), nullptr);
   Pump([] { return false; }, milliseconds(1500));
-  EXPECT_EQ(late, 0);
+  EXPECT_EQ(failed, 60);
+  EXPECT_EQ(succeeded, 0);
 }
 
 TEST_F(XmppClientTest, LogLeavesOutTheSaslPayload) {
