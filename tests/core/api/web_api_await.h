@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "core/api/web_api_types.h"
+#include "core/utils/json.h"
 #include "core/utils/main_queue.h"
 
 namespace brixo::test {
@@ -40,6 +43,18 @@ typename Completed<Completion>::Values Await(Start start) {
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
   return values;
+}
+
+// Runs an operation that reports only (success, error) and expects success.
+inline void ExpectSucceeds(const std::function<void(WebApiCompletion)>& start) {
+  const auto [ok, error] = Await<WebApiCompletion>(start);
+  EXPECT_TRUE(ok) << error;
+}
+
+// The request event carries this body and a signature the service accepted.
+inline void ExpectSent(const Json& request, const std::string& body) {
+  EXPECT_EQ(json::Text(request, "body"), body);
+  EXPECT_TRUE(json::Bool(request, "signature_ok"));
 }
 
 }  // namespace brixo::test

@@ -17,11 +17,6 @@ constexpr char kCallPath[] = "/api/mobile/call";
 constexpr char kRecordsPath[] = "/api/mobile/call/records";
 constexpr char kMissedPath[] = "/api/mobile/call/records/unread/count";
 
-void ExpectSent(const Json& request, const std::string& body) {
-  EXPECT_EQ(json::Text(request, "body"), body);
-  EXPECT_TRUE(json::Bool(request, "signature_ok"));
-}
-
 TEST_F(WebApiTest, CallIsStartedWithBothListsAlwaysPresent) {
   SignIn();
   const auto make_call = [](std::vector<std::string> uids, std::vector<std::string> phones,
@@ -54,16 +49,12 @@ TEST_F(WebApiTest, CallChangesSendTheirBodiesSignedForTheirMethod) {
   Reply("PUT", "/api/mobile/call/invite", {{"code", 200}});
   Reply("PUT", kMissedPath, {{"code", 200}});
   Reply("POST", "/api/mobile/call/notify", {{"code", 200}});
-  const auto succeeds = [](const std::function<void(WebApiCompletion)>& start) {
-    const auto [ok, error] = Await<WebApiCompletion>(start);
-    EXPECT_TRUE(ok) << error;
-  };
-  succeeds([](auto done) { WebApi::Api()->PutInviteToTalk("s1", {"u3"}, {}, done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->PutInviteToTalk("s1", {"u3"}, {}, done); });
   ExpectSent(RequestEvent("PUT", "/api/mobile/call/invite"),
              R"({"id": "s1", "phones": [], "uids": ["u3"]})");
-  succeeds([](auto done) { WebApi::Api()->PutClearAllMissedCallCount(done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->PutClearAllMissedCallCount(done); });
   ExpectSent(RequestEvent("PUT", kMissedPath), "");
-  succeeds([](auto done) { WebApi::Api()->PostNotifyToBindPhoneNumber({"u4", "u5"}, done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->PostNotifyToBindPhoneNumber({"u4", "u5"}, done); });
   ExpectSent(RequestEvent("POST", "/api/mobile/call/notify"), R"({"uids": ["u4", "u5"]})");
 }
 

@@ -18,12 +18,6 @@ EntityList GetEntities() {
       [](auto done) { WebApi::Api()->GetEntities("", Entity::kAny, 1, 20, done); });
 }
 
-// Signed for the method it went out with, unless the route says otherwise.
-void ExpectSent(const Json& request, const std::string& body) {
-  EXPECT_EQ(json::Text(request, "body"), body);
-  EXPECT_TRUE(json::Bool(request, "signature_ok"));
-}
-
 TEST_F(WebApiTest, FileListsSendTheirQueriesInOrder) {
   SignIn();
   Reply("GET", kEntitiesPath,
@@ -116,16 +110,12 @@ TEST_F(WebApiTest, FileChangesSendTheirBodies) {
   Reply("POST", "/api/entities//comment", {{"code", 200}});
   Reply("POST", "/api/entities/file", {{"code", 200}});
   Reply("DELETE", "/api/entities/e1", {{"code", 200}});
-  const auto succeeds = [](const std::function<void(WebApiCompletion)>& start) {
-    const auto [ok, error] = Await<WebApiCompletion>(start);
-    EXPECT_TRUE(ok) << error;
-  };
 
-  succeeds([](auto done) { WebApi::Api()->PostCommentForEntity("nice \"one\"", "", done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->PostCommentForEntity("nice \"one\"", "", done); });
   ExpectSent(RequestEvent("POST", "/api/entities//comment"),
              R"({"content": "nice \"one\"", "format": 1, "type": 1})");
 
-  succeeds([](auto done) {
+  ExpectSucceeds([](auto done) {
     WebApi::Api()->PostUploadedEntityInfo("c1", Channel::kPrivateGroup, "Plan", "pdf", 5000000000LL,
                                           "/2024/plan.pdf", done);
   });
@@ -134,7 +124,7 @@ TEST_F(WebApiTest, FileChangesSendTheirBodies) {
              R"("size": "5000000000", "thumb_height": 0, "thumb_width": 0, )"
              R"("thumbnail": "no thumb", "title": "Plan"})");
 
-  succeeds([](auto done) { WebApi::Api()->DeleteEntity("e1", done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->DeleteEntity("e1", done); });
   ExpectSent(RequestEvent("DELETE", "/api/entities/e1"), "");
 }
 

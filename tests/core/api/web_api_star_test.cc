@@ -59,18 +59,14 @@ TEST_F(WebApiTest, StarringAndUnstarringAddressTheirItems) {
   Reply("POST", "/api/favorite", {{"code", 200}});
   Reply("DELETE", "/api/favorites/s%2F1%3Fx", {{"code", 200}});
   Reply("DELETE", "/api/messages/m1/unstar", {{"code", 200}});
-  const auto succeeds = [](const std::function<void(WebApiCompletion)>& start) {
-    const auto [ok, error] = Await<WebApiCompletion>(start);
-    EXPECT_TRUE(ok) << error;
-  };
-  succeeds([](auto done) { WebApi::Api()->PostToStarItem(Star::kEntity, "f1", done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->PostToStarItem(Star::kEntity, "f1", done); });
   const Json star = RequestEvent("POST", "/api/favorite");
   EXPECT_EQ(json::Text(star, "body"), R"({"ref_id": "f1", "ref_type": 2})");
   EXPECT_TRUE(json::Bool(star, "signature_ok"));
 
-  succeeds([](auto done) { WebApi::Api()->DeleteStarredItem("s/1?x", done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->DeleteStarredItem("s/1?x", done); });
   EXPECT_TRUE(json::Bool(RequestEvent("DELETE", "/api/favorites/s%2F1%3Fx"), "signature_ok"));
-  succeeds([](auto done) { WebApi::Api()->DeleteStarredMessage("m1", done); });
+  ExpectSucceeds([](auto done) { WebApi::Api()->DeleteStarredMessage("m1", done); });
   EXPECT_TRUE(json::Bool(RequestEvent("DELETE", "/api/messages/m1/unstar"), "signature_ok"));
 
   Reply("DELETE", "/api/messages/m1/unstar", {{"code", 1005}});
