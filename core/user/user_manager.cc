@@ -2,6 +2,7 @@
 
 #include "core/director/director.h"
 #include "core/utils/check.h"
+#include "core/utils/commons.h"
 
 namespace brixo {
 namespace {
@@ -68,6 +69,33 @@ const sql::Field definition_menu[] = {
     sql::Field(sql::kUseEnd),
 };
 
+// Every text goes in as a literal: uids come from the server and from peers.
+std::string Is(const char* column, const std::string& id) { return column + ("=" + sql::lit(id)); }
+std::string IsNot(const char* column, const std::string& id) {
+  return column + ("!=" + sql::lit(id));
+}
+std::string Is(const char* column, int64_t number) {
+  return column + ("=" + std::to_string(number));
+}
+std::string IsNot(const char* column, int64_t number) {
+  return column + ("!=" + std::to_string(number));
+}
+
+std::string TextOf(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asString() : std::string();
+}
+
+int64_t IntegerOf(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asInteger() : 0;
+}
+
+void AppendCondition(std::string* conditions, const std::string& condition) {
+  if (!conditions->empty()) *conditions += " AND ";
+  *conditions += condition;
+}
+
 }  // namespace
 
 UserManager::UserManager(Director* director) : ObjectManager(director) {}
@@ -99,5 +127,261 @@ bool UserManager::UpdateTimestamp(long timestamp) const {
 }
 
 long UserManager::LastTimestamp() const { return LastTimestampForKey(kUserTimestampKey); }
+
+const std::string& UserManager::MyUid() const {
+  static const std::string kNobody;
+  const User* me = director()->me();
+  return me ? me->uid() : kNobody;
+}
+
+sql::Record UserManager::RecordByUser(const User& user) const {
+  sql::Record record(contacts_table_->fields());
+  record.setString(kUserId, user.uid());
+  record.setString(kUsername, user.username());
+  record.setString(kDisplayName, user.display_name());
+  record.setString(kEmail, user.email());
+  record.setString(kHeaderUrl, user.avatar());
+  record.setInteger(kStatus, user.status());
+  record.setInteger(kState, user.state());
+  record.setInteger(kRole, user.role());
+  record.setBool(kDeleted, user.deleted());
+  record.setString(kPhoneNumber, user.mobile());
+  record.setString(kDepartment, user.department());
+  record.setString(kJobTitle, user.job_title());
+  return record;
+}
+
+std::unique_ptr<User> UserManager::UserFromRecord(const sql::Record& record) {
+  const sql::Value* deleted = record.getValue(kDeleted);
+  return std::make_unique<User>(
+      TextOf(record, kUserId), TextOf(record, kUsername), TextOf(record, kDisplayName),
+      TextOf(record, kEmail).c_str(), TextOf(record, kHeaderUrl).c_str(),
+      static_cast<User::Role>(IntegerOf(record, kRole)),
+      static_cast<User::State>(IntegerOf(record, kState)), deleted && deleted->asBool(),
+      TextOf(record, kPhoneNumber), TextOf(record, kJobTitle), TextOf(record, kDepartment),
+      static_cast<User::Status>(IntegerOf(record, kStatus)));
+}
+
+sql::Record UserManager::RecordByPreference(const Preference& preference) const {
+  sql::Record record(preferences_table_->fields());
+  record.setString(kUserId, preference.uid());
+  record.setString(kPreferenceJson, preference.ToJson());
+  return record;
+}
+
+std::unique_ptr<Preference> UserManager::PreferenceFromRecord(const sql::Record& record) {
+  auto preference = std::make_unique<Preference>();
+  if (const sql::Value* json = record.getValue(kPreferenceJson)) {
+    // Text that is not JSON leaves the defaults in place.
+    preference->InitWithJsonOrDie(json->asString());
+  }
+  return preference;
+}
+
+sql::Record UserManager::RecordByMenu(const Menu& menu) const {
+  sql::Record record(menus_table_->fields());
+  record.setString(kMenuId, menu.id());
+  record.setString(kMenuName, menu.name());
+  record.setInteger(kMenuResponseType, menu.response_type());
+  record.setInteger(kMenuPosition, menu.position());
+  record.setString(kMenuParentId, menu.parent_id());
+  record.setString(kMenuUrl, menu.url());
+  record.setString(kMenuUid, menu.owner_uid());
+  record.setString(kMenuServiceId, menu.service_id());
+  return record;
+}
+
+Menu UserManager::MenuFromRecord(const sql::Record& record) {
+  return Menu(TextOf(record, kMenuId), TextOf(record, kMenuName),
+              static_cast<Menu::ResponseType>(IntegerOf(record, kMenuResponseType)),
+              static_cast<uint32_t>(IntegerOf(record, kMenuPosition)),
+              TextOf(record, kMenuParentId), TextOf(record, kMenuUrl), TextOf(record, kMenuUid),
+              TextOf(record, kMenuServiceId));
+}
+
+bool UserManager::SaveUserToCache(const User& user, long timestamp) const {
+  const bool saved = Guarded("SaveUserToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByUser(user);
+    return contacts_table_->addOrReplaceRecord(&record);
+  });
+  return saved && UpdateTimestamp(timestamp);
+}
+
+bool UserManager::InsertUserToCache(const User& user, long timestamp) const {
+  const bool inserted = Guarded("InsertUserToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByUser(user);
+    return contacts_table_->addRecordIfNotExists(&record, kUserId, user.uid());
+  });
+  return inserted && UpdateTimestamp(timestamp);
+}
+
+bool UserManager::UpdateUserInCache(const User& user, long timestamp) const {
+  const bool updated = Guarded("UpdateUserInCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByUser(user);
+    return contacts_table_->updateRecord(&record, Is(kUserId, user.uid()));
+  });
+  return updated && UpdateTimestamp(timestamp);
+}
+
+bool UserManager::DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const {
+  const bool deleted = Guarded("DeleteUserFromCacheByUid", false, [&] {
+    const auto lock = ScopedLock();
+    return contacts_table_->deleteRecords(Is(kUserId, uid));
+  });
+  return deleted && UpdateTimestamp(timestamp);
+}
+
+bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
+  return DeleteUserFromCacheByUid(user.uid(), timestamp);
+}
+
+bool UserManager::DeleteAllUserFromCache(long timestamp) const {
+  const bool deleted = Guarded("DeleteAllUserFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    return contacts_table_->deleteRecords("");
+  });
+  return deleted && UpdateTimestamp(timestamp);
+}
+
+void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
+  Guarded("SaveUsersToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& user : users) UnsafeSaveUserToCache(*user);
+    // The robot is never listed by the server, yet always shown.
+    UnsafeSaveUserToCache(*User::TolVi());
+    transaction.Commit();
+    return UpdateTimestamp(timestamp);
+  });
+}
+
+bool UserManager::UnsafeSaveUserToCache(const User& user) const {
+  const sql::Record record = RecordByUser(user);
+  return contacts_table_->addOrReplaceRecord(&record);
+}
+
+UserManager::Users UserManager::ReadUsers(const std::string& condition) const {
+  return Guarded("FetchUsersFromCache", Users(), [&] {
+    const auto lock = ScopedLock();
+    Users users;
+    if (!contacts_table_->open(condition)) return users;
+    for (int i = 0; i < contacts_table_->recordCount(); ++i) {
+      users.push_back(UserFromRecord(*contacts_table_->getRecord(i)));
+    }
+    return users;
+  });
+}
+
+UserManager::Users UserManager::FetchUsersFromCache() const { return ReadUsers(""); }
+
+UserManager::Users UserManager::FetchUsersFromCache(bool including_me, bool including_bots,
+                                                    bool including_robot, User::State state) const {
+  std::string conditions;
+  if (!including_me) AppendCondition(&conditions, IsNot(kUserId, MyUid()));
+  if (!including_bots) AppendCondition(&conditions, IsNot(kRole, User::kRoleBot));
+  if (!including_robot) AppendCondition(&conditions, IsNot(kUserId, ROBOT_UID));
+  if (state != 0) AppendCondition(&conditions, Is(kState, state));
+  return ReadUsers(conditions);
+}
+
+UserManager::Users UserManager::FetchUsersFromCache(User::State state) const {
+  return ReadUsers(Is(kState, state));
+}
+
+std::unique_ptr<User> UserManager::FetchUserFromCacheByUid(const std::string& uid) const {
+  return Guarded("FetchUserFromCacheByUid", std::unique_ptr<User>(), [&] {
+    const auto lock = ScopedLock();
+    const bool read = contacts_table_->open(Is(kUserId, uid));
+    const sql::Record* row = read ? contacts_table_->getTopRecord() : nullptr;
+    return row ? UserFromRecord(*row) : std::unique_ptr<User>();
+  });
+}
+
+void UserManager::UpdateUsersStatusInCache(
+    const std::map<std::string, User::Status>& statuses) const {
+  Guarded("UpdateUsersStatusInCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& [uid, status] : statuses) UnsafeUpdateUserStatusInCache(uid, status);
+    return transaction.Commit();
+  });
+}
+
+bool UserManager::UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const {
+  return contacts_table_->query("UPDATE contacts SET status=" + std::to_string(status) + " WHERE " +
+                                Is(kUserId, uid));
+}
+
+void UserManager::SavePreferenceToCache(const Preference& preference) const {
+  Guarded("SavePreferenceToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByPreference(preference);
+    return preferences_table_->addOrReplaceRecord(&record);
+  });
+}
+
+std::unique_ptr<Preference> UserManager::FetchMyPreferenceFromCache() const {
+  return FetchPreferenceFromCacheByUid(MyUid());
+}
+
+std::unique_ptr<Preference> UserManager::FetchPreferenceFromCacheByUid(
+    const std::string& uid) const {
+  return Guarded("FetchPreferenceFromCacheByUid", std::unique_ptr<Preference>(), [&] {
+    const auto lock = ScopedLock();
+    const bool read = preferences_table_->open(Is(kUserId, uid));
+    const sql::Record* row = read ? preferences_table_->getTopRecord() : nullptr;
+    return row ? PreferenceFromRecord(*row) : std::unique_ptr<Preference>();
+  });
+}
+
+void UserManager::DeleteAllPreferencesFromCache() const {
+  Guarded("DeleteAllPreferencesFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    return preferences_table_->deleteRecords("");
+  });
+}
+
+void UserManager::SaveMenusToCache(const std::vector<Menu>& menus) const {
+  Guarded("SaveMenusToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const Menu& menu : menus) UnsafeSaveMenuToCache(menu);
+    return transaction.Commit();
+  });
+}
+
+bool UserManager::UnsafeSaveMenuToCache(const Menu& menu) const {
+  const sql::Record record = RecordByMenu(menu);
+  return menus_table_->addOrReplaceRecord(&record);
+}
+
+std::vector<Menu> UserManager::FetchMenusFromCacheByUid(const std::string& robot_uid) const {
+  return Guarded("FetchMenusFromCacheByUid", std::vector<Menu>(), [&] {
+    const auto lock = ScopedLock();
+    std::vector<Menu> menus;
+    if (!menus_table_->open(Is(kMenuUid, robot_uid))) return menus;
+    for (int i = 0; i < menus_table_->recordCount(); ++i) {
+      menus.push_back(MenuFromRecord(*menus_table_->getRecord(i)));
+    }
+    return menus;
+  });
+}
+
+void UserManager::DeleteMenusFromCacheByUid(const std::string& robot_uid) const {
+  Guarded("DeleteMenusFromCacheByUid", false, [&] {
+    const auto lock = ScopedLock();
+    return menus_table_->deleteRecords(Is(kMenuUid, robot_uid));
+  });
+}
+
+void UserManager::DeleteAllMenus() const {
+  Guarded("DeleteAllMenus", false, [&] {
+    const auto lock = ScopedLock();
+    return menus_table_->deleteRecords("");
+  });
+}
 
 }  // namespace brixo

@@ -1,17 +1,28 @@
 #ifndef BRIXO_CORE_USER_USER_MANAGER_H_
 #define BRIXO_CORE_USER_USER_MANAGER_H_
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/director/object_manager.h"
 #include "core/sql/table.h"
+#include "core/user/menu.h"
+#include "core/user/preference.h"
+#include "core/user/user.h"
 
 namespace brixo {
 
 // The team's people: members in "contacts", the own notification
 // preferences in "userPreferences" and robot menus in "menus".
+// Every cache operation takes the director's database mutex, except the
+// Unsafe ones, which only run inside a batch that holds it. An SQLite
+// failure is logged and ends the operation with false, null or empty.
 class UserManager : public ObjectManager {
  public:
+  using Users = std::vector<std::unique_ptr<User>>;
+
   explicit UserManager(Director* director);
   ~UserManager() override;
 
@@ -24,7 +35,54 @@ class UserManager : public ObjectManager {
   bool UpdateTimestamp(long timestamp) const override;
   long LastTimestamp() const override;
 
+  // ---- Users. Single-row writes store `timestamp` when they succeed.
+  bool SaveUserToCache(const User& user, long timestamp) const;
+  // Leaves an existing row of that uid as it is.
+  bool InsertUserToCache(const User& user, long timestamp) const;
+  bool UpdateUserInCache(const User& user, long timestamp) const;
+  bool DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const;
+  bool DeleteUserInCache(const User& user, long timestamp) const;
+  bool DeleteAllUserFromCache(long timestamp) const;
+  // One transaction; also rewrites the support robot's row.
+  void SaveUsersToCache(const Users& users, long timestamp) const;
+  bool UnsafeSaveUserToCache(const User& user) const;
+
+  Users FetchUsersFromCache() const;
+  // State 0 reads every state. Leaving bots out leaves the robot out too.
+  Users FetchUsersFromCache(bool including_me, bool including_bots, bool including_robot,
+                            User::State state) const;
+  Users FetchUsersFromCache(User::State state) const;
+  std::unique_ptr<User> FetchUserFromCacheByUid(const std::string& uid) const;
+
+  // Presence of cached users only; a uid without a row adds nothing.
+  void UpdateUsersStatusInCache(const std::map<std::string, User::Status>& statuses) const;
+  bool UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const;
+
+  // ---- Preferences.
+  void SavePreferenceToCache(const Preference& preference) const;
+  std::unique_ptr<Preference> FetchMyPreferenceFromCache() const;
+  // A stored text that is not JSON reads as the defaults.
+  std::unique_ptr<Preference> FetchPreferenceFromCacheByUid(const std::string& uid) const;
+  void DeleteAllPreferencesFromCache() const;
+
+  // ---- Robot menus.
+  void SaveMenusToCache(const std::vector<Menu>& menus) const;
+  bool UnsafeSaveMenuToCache(const Menu& menu) const;
+  // In the table's natural order, not by position.
+  std::vector<Menu> FetchMenusFromCacheByUid(const std::string& robot_uid) const;
+  void DeleteMenusFromCacheByUid(const std::string& robot_uid) const;
+  void DeleteAllMenus() const;
+
  private:
+  Users ReadUsers(const std::string& condition) const;
+  sql::Record RecordByUser(const User& user) const;
+  sql::Record RecordByPreference(const Preference& preference) const;
+  sql::Record RecordByMenu(const Menu& menu) const;
+  static std::unique_ptr<User> UserFromRecord(const sql::Record& record);
+  static std::unique_ptr<Preference> PreferenceFromRecord(const sql::Record& record);
+  static Menu MenuFromRecord(const sql::Record& record);
+  const std::string& MyUid() const;
+
   std::unique_ptr<sql::Table> contacts_table_;
   std::unique_ptr<sql::Table> preferences_table_;
   std::unique_ptr<sql::Table> menus_table_;
