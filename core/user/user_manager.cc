@@ -2,6 +2,7 @@
 
 #include "core/director/director.h"
 #include "core/utils/check.h"
+#include "core/utils/clock.h"
 #include "core/utils/commons.h"
 
 namespace brixo {
@@ -95,6 +96,12 @@ void AppendCondition(std::string* conditions, const std::string& condition) {
   if (!conditions->empty()) *conditions += " AND ";
   *conditions += condition;
 }
+
+const char kSessionReplaced[] = "session replaced";
+
+// The reply belongs to a session that is no longer current: its manager and
+// cache are not to be touched.
+bool SessionReplaced(uint64_t generation) { return Director::Generation() != generation; }
 
 }  // namespace
 
@@ -382,6 +389,198 @@ void UserManager::DeleteAllMenus() const {
     const auto lock = ScopedLock();
     return menus_table_->deleteRecords("");
   });
+}
+
+void UserManager::UpdateMyRow(const std::function<void(User*)>& change) const {
+  const std::unique_ptr<User> row = FetchUserFromCacheByUid(MyUid());
+  if (!row) return;
+  change(row.get());
+  UpdateUserInCache(*row, Clock::NowSeconds());
+}
+
+void UserManager::UpdateMyPreference(const std::function<void(Preference*)>& change) const {
+  std::unique_ptr<Preference> preference = FetchMyPreferenceFromCache();
+  if (!preference) {
+    preference = std::make_unique<Preference>();
+    preference->set_uid(MyUid());
+  }
+  change(preference.get());
+  SavePreferenceToCache(*preference);
+}
+
+UserManager::Completion UserManager::ThenChange(std::function<void()> change,
+                                                Completion completion) const {
+  return [generation = Director::Generation(), change = std::move(change),
+          completion = std::move(completion)](bool ok, const std::string& error) {
+    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+    if (ok) change();
+    completion(ok, error);
+  };
+}
+
+void UserManager::GetUserInfo(const std::string& uid, WebApi::UserCompletion completion) const {
+  WebApi::Api()->GetUserInfo(uid, std::move(completion));
+}
+
+void UserManager::GetRobotMenus(const std::string& robot_uid,
+                                WebApi::MenusCompletion completion) const {
+  WebApi::Api()->GetRobotMenus(
+      robot_uid,
+      [this, generation = Director::Generation(), robot_uid, completion = std::move(completion)](
+          bool ok, const std::string& error, std::vector<Menu> menus) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (ok) {
+          DeleteMenusFromCacheByUid(robot_uid);
+          SaveMenusToCache(menus);
+        }
+        completion(ok, error, std::move(menus));
+      });
+}
+
+void UserManager::GetTeamMembers(UsersCompletion completion) const {
+  // From time 0 the server lists everyone, so nothing is missed.
+  WebApi::Api()->GetTeamMembers(
+      0, [this, generation = Director::Generation(), completion = std::move(completion)](
+             bool ok, const std::string& error, Users new_members, Users updated_members,
+             Users deleted_members) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (ok) {
+          SaveUsersToCache(new_members, 0);
+          SaveUsersToCache(updated_members, 0);
+          for (const auto& user : deleted_members) DeleteUserInCache(*user, 0);
+        }
+        completion(ok, error, FetchUsersFromCache());
+      });
+}
+
+void UserManager::GetTeamMemberByUid(std::string uid, WebApi::UserCompletion completion) const {
+  WebApi::Api()->GetTeamMemberByUid(
+      uid, [this, generation = Director::Generation(), completion = std::move(completion)](
+               bool ok, const std::string& error, std::unique_ptr<User> user) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (ok && user) SaveUserToCache(*user, Clock::NowSeconds());
+        completion(ok, error, std::move(user));
+      });
+}
+
+void UserManager::UpdateUserInfo(const std::string& display_name, const std::string& job_title,
+                                 Completion completion) const {
+  WebApi::Api()->PutUser(display_name, job_title,
+                         ThenChange(
+                             [this, display_name, job_title] {
+                               UpdateMyRow([&](User* me) {
+                                 me->set_display_name(display_name);
+                                 me->set_job_title(job_title);
+                               });
+                             },
+                             std::move(completion)));
+}
+
+void UserManager::GetUsersStatus(Completion completion) const {
+  WebApi::Api()->GetUsersPresence(
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, WebApi::PresenceMap presence) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+        if (ok) UpdateUsersStatusInCache(presence);
+        completion(ok, error);
+      });
+}
+
+void UserManager::CheckPhoneNumberIsBound(const std::string& phone,
+                                          WebApi::ExistsCompletion completion) const {
+  WebApi::Api()->GetCheckPhoneNumber(phone, std::move(completion));
+}
+
+void UserManager::BindPhoneNumber(const std::string& phone, const std::string& security_code,
+                                  Completion completion) const {
+  WebApi::Api()->PutBindPhoneNumber(
+      phone, security_code,
+      ThenChange([this, phone] { UpdateMyRow([&](User* me) { me->set_mobile(phone); }); },
+                 std::move(completion)));
+}
+
+void UserManager::UploadAvatar(const std::vector<uint8_t>& image, const std::string& extension,
+                               double size, WebApi::AvatarUploadCompletion completion) const {
+  WebApi::Api()->PostUploadUserAvatar(
+      image, extension, size,
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& key, const std::string& error) {
+        if (SessionReplaced(generation)) return completion(false, key, kSessionReplaced);
+        if (!ok) return completion(false, key, error);
+        auto set = [key, completion](bool set_ok, const std::string& set_error) {
+          completion(set_ok, key, set_error);
+        };
+        WebApi::Api()->PutSetUserAvatar(
+            key, ThenChange([this, key] { UpdateMyRow([&](User* me) { me->set_avatar(key); }); },
+                            std::move(set)));
+      });
+}
+
+void UserManager::CheckUserIsExist(const std::string& username,
+                                   WebApi::ExistsCompletion completion) const {
+  WebApi::Api()->GetCheckUserIsExist(username, std::move(completion));
+}
+
+void UserManager::CheckEmailOrMobileIsExist(const std::string& email_or_mobile,
+                                            WebApi::ExistsCompletion completion) const {
+  WebApi::Api()->GetCheckEmailOrMobileIsExist(email_or_mobile, std::move(completion));
+}
+
+void UserManager::AddTeamMember(const std::string& username, const std::string& password,
+                                const std::string& email_or_mobile, Completion completion) const {
+  WebApi::Api()->PostAddUser(username, password, email_or_mobile, std::move(completion));
+}
+
+void UserManager::InviteMembersByEmails(const std::vector<std::string>& emails,
+                                        WebApi::InviteCompletion completion) const {
+  WebApi::Api()->PutInviteMembersByEmails(emails, std::move(completion));
+}
+
+void UserManager::GetMyPreference(WebApi::PreferenceCompletion completion) const {
+  WebApi::Api()->GetMyPreference(
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, std::unique_ptr<Preference> preference) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (ok && preference) SavePreferenceToCache(*preference);
+        completion(ok, error, std::move(preference));
+      });
+}
+
+void UserManager::SetShowNotificationPreview(bool show_preview, Completion completion) const {
+  WebApi::Api()->PutShowNotificationPreviewText(
+      show_preview,
+      ThenChange(
+          [this, show_preview] {
+            UpdateMyPreference([&](Preference* p) { p->set_show_preview(show_preview); });
+          },
+          std::move(completion)));
+}
+
+void UserManager::SetGlobalNotificationType(Preference::PushNotificationType type,
+                                            Completion completion) const {
+  WebApi::Api()->PutChangeNotificationType(
+      type,
+      ThenChange(
+          [this, type] { UpdateMyPreference([&](Preference* p) { p->set_global_type(type); }); },
+          std::move(completion)));
+}
+
+void UserManager::SetNotificationTypeForChannel(const std::string& channel_id,
+                                                Preference::PushNotificationType type,
+                                                Completion completion) const {
+  WebApi::Api()->PutChangeChannelNotificationType(
+      type, channel_id,
+      ThenChange(
+          [this, channel_id, type] {
+            UpdateMyPreference(
+                [&](Preference* p) { p->SetPushNotificationTypeForChannel(channel_id, type); });
+          },
+          std::move(completion)));
+}
+
+void UserManager::PerformMenuAction(const std::string& service_id, const std::string& menu_id,
+                                    Completion completion) const {
+  WebApi::Api()->PostMenuAction(service_id, menu_id, std::move(completion));
 }
 
 }  // namespace brixo

@@ -1,11 +1,14 @@
 #ifndef BRIXO_CORE_USER_USER_MANAGER_H_
 #define BRIXO_CORE_USER_USER_MANAGER_H_
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/api/web_api.h"
 #include "core/director/object_manager.h"
 #include "core/sql/table.h"
 #include "core/user/menu.h"
@@ -22,6 +25,9 @@ namespace brixo {
 class UserManager : public ObjectManager {
  public:
   using Users = std::vector<std::unique_ptr<User>>;
+  using Completion = std::function<void(bool ok, const std::string& error)>;
+  using UsersCompletion = std::function<void(bool ok, const std::string& error, Users users)>;
+  using StatusCompletion = std::function<void(bool ok)>;
 
   explicit UserManager(Director* director);
   ~UserManager() override;
@@ -73,7 +79,50 @@ class UserManager : public ObjectManager {
   void DeleteMenusFromCacheByUid(const std::string& robot_uid) const;
   void DeleteAllMenus() const;
 
+  // ---- Web operations. Completions run on the main queue. One that
+  // arrives after another session became current does no cache work and
+  // reports (false, "session replaced").
+  void GetUserInfo(const std::string& uid, WebApi::UserCompletion completion) const;
+  // Replaces the robot's cached menus as a whole.
+  void GetRobotMenus(const std::string& robot_uid, WebApi::MenusCompletion completion) const;
+  // Saves the new and updated members, removes the deleted ones and answers
+  // with every cached user, on failure too.
+  void GetTeamMembers(UsersCompletion completion) const;
+  void GetTeamMemberByUid(std::string uid, WebApi::UserCompletion completion) const;
+  void UpdateUserInfo(const std::string& display_name, const std::string& job_title,
+                      Completion completion) const;
+  void GetUsersStatus(Completion completion) const;
+  void CheckPhoneNumberIsBound(const std::string& phone, WebApi::ExistsCompletion completion) const;
+  void BindPhoneNumber(const std::string& phone, const std::string& security_code,
+                       Completion completion) const;
+  // Uploads the picture, then makes it the own avatar.
+  void UploadAvatar(const std::vector<uint8_t>& image, const std::string& extension, double size,
+                    WebApi::AvatarUploadCompletion completion) const;
+  void CheckUserIsExist(const std::string& username, WebApi::ExistsCompletion completion) const;
+  void CheckEmailOrMobileIsExist(const std::string& email_or_mobile,
+                                 WebApi::ExistsCompletion completion) const;
+  void AddTeamMember(const std::string& username, const std::string& password,
+                     const std::string& email_or_mobile, Completion completion) const;
+  void InviteMembersByEmails(const std::vector<std::string>& emails,
+                             WebApi::InviteCompletion completion) const;
+  void GetMyPreference(WebApi::PreferenceCompletion completion) const;
+  void SetShowNotificationPreview(bool show_preview, Completion completion) const;
+  void SetGlobalNotificationType(Preference::PushNotificationType type,
+                                 Completion completion) const;
+  void SetNotificationTypeForChannel(const std::string& channel_id,
+                                     Preference::PushNotificationType type,
+                                     Completion completion) const;
+  void PerformMenuAction(const std::string& service_id, const std::string& menu_id,
+                         Completion completion) const;
+
  private:
+  // Changes the signed-in user's row when it is cached.
+  void UpdateMyRow(const std::function<void(User*)>& change) const;
+  // Changes the own preference, starting from the defaults when none is cached.
+  void UpdateMyPreference(const std::function<void(Preference*)>& change) const;
+  // Calls `completion` after `change` when the server accepted and the session is still current.
+  Completion ThenChange(std::function<void()> change, Completion completion) const;
+
   Users ReadUsers(const std::string& condition) const;
   sql::Record RecordByUser(const User& user) const;
   sql::Record RecordByPreference(const Preference& preference) const;
