@@ -4,6 +4,7 @@
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
 #include "core/utils/commons.h"
+#include "core/xmpp/xmpp_client.h"
 
 namespace brixo {
 namespace {
@@ -581,6 +582,23 @@ void UserManager::SetNotificationTypeForChannel(const std::string& channel_id,
 void UserManager::PerformMenuAction(const std::string& service_id, const std::string& menu_id,
                                     Completion completion) const {
   WebApi::Api()->PostMenuAction(service_id, menu_id, std::move(completion));
+}
+
+void UserManager::SetMyStatus(User::Status status, StatusCompletion completion) const {
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) {
+    XmppClient::HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), false);
+    return;
+  }
+  client->SendPresenceByStatus(status, std::move(completion));
+}
+
+void UserManager::AddUserStatusHandler(UserStatusHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->AddUserStatusHandler(handler);
+}
+
+void UserManager::RemoveUserStatusHandler(UserStatusHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->RemoveUserStatusHandler(handler);
 }
 
 }  // namespace brixo

@@ -17,6 +17,8 @@
 
 namespace brixo {
 
+class UserStatusHandler;
+
 // The team's people: members in "contacts", the own notification
 // preferences in "userPreferences" and robot menus in "menus".
 // Every cache operation takes the director's database mutex, except the
@@ -114,6 +116,14 @@ class UserManager : public ObjectManager {
                                      Completion completion) const;
   void PerformMenuAction(const std::string& service_id, const std::string& menu_id,
                          Completion completion) const;
+
+  // ---- Own presence and presence listeners, through the process-wide XMPP
+  // client. The completion runs on the main queue: true once the server
+  // echoed the presence, false after the client's time-out. Handlers stay
+  // owned by the caller and are called on the XMPP receive thread.
+  void SetMyStatus(User::Status status, StatusCompletion completion) const;
+  void AddUserStatusHandler(UserStatusHandler* handler) const;
+  void RemoveUserStatusHandler(UserStatusHandler* handler) const;
 
  private:
   // Changes the signed-in user's row when it is cached.
