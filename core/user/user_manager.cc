@@ -207,39 +207,42 @@ Menu UserManager::MenuFromRecord(const sql::Record& record) {
               TextOf(record, kMenuServiceId));
 }
 
+bool UserManager::WriteThenStamp(const char* operation, long timestamp,
+                                 const std::function<bool()>& write) const {
+  return Guarded(operation, false, [&] {
+    bool written = false;
+    {
+      const auto lock = ScopedLock();
+      written = write();
+    }
+    return written && UpdateTimestamp(timestamp);
+  });
+}
+
 bool UserManager::SaveUserToCache(const User& user, long timestamp) const {
-  const bool saved = Guarded("SaveUserToCache", false, [&] {
-    const auto lock = ScopedLock();
+  return WriteThenStamp("SaveUserToCache", timestamp, [&] {
     const sql::Record record = RecordByUser(user);
     return contacts_table_->addOrReplaceRecord(&record);
   });
-  return saved && UpdateTimestamp(timestamp);
 }
 
 bool UserManager::InsertUserToCache(const User& user, long timestamp) const {
-  const bool inserted = Guarded("InsertUserToCache", false, [&] {
-    const auto lock = ScopedLock();
+  return WriteThenStamp("InsertUserToCache", timestamp, [&] {
     const sql::Record record = RecordByUser(user);
     return contacts_table_->addRecordIfNotExists(&record, kUserId, user.uid());
   });
-  return inserted && UpdateTimestamp(timestamp);
 }
 
 bool UserManager::UpdateUserInCache(const User& user, long timestamp) const {
-  const bool updated = Guarded("UpdateUserInCache", false, [&] {
-    const auto lock = ScopedLock();
+  return WriteThenStamp("UpdateUserInCache", timestamp, [&] {
     const sql::Record record = RecordByUser(user);
     return contacts_table_->updateRecord(&record, Is(kUserId, user.uid()));
   });
-  return updated && UpdateTimestamp(timestamp);
 }
 
 bool UserManager::DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const {
-  const bool deleted = Guarded("DeleteUserFromCacheByUid", false, [&] {
-    const auto lock = ScopedLock();
-    return contacts_table_->deleteRecords(Is(kUserId, uid));
-  });
-  return deleted && UpdateTimestamp(timestamp);
+  return WriteThenStamp("DeleteUserFromCacheByUid", timestamp,
+                        [&] { return contacts_table_->deleteRecords(Is(kUserId, uid)); });
 }
 
 bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
@@ -247,11 +250,8 @@ bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
 }
 
 bool UserManager::DeleteAllUserFromCache(long timestamp) const {
-  const bool deleted = Guarded("DeleteAllUserFromCache", false, [&] {
-    const auto lock = ScopedLock();
-    return contacts_table_->deleteRecords("");
-  });
-  return deleted && UpdateTimestamp(timestamp);
+  return WriteThenStamp("DeleteAllUserFromCache", timestamp,
+                        [&] { return contacts_table_->deleteRecords(""); });
 }
 
 void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
