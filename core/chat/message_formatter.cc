@@ -3,6 +3,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/director/director.h"
+#include "core/user/user_manager.h"
+
 namespace brixo {
 namespace {
 
@@ -164,6 +167,14 @@ std::string MessageFormatter::ExtractDisplayString(const std::string& text) cons
   }
   display.append(text, copied);
   return display;
+}
+
+std::string MessageFormatter::FormatUserAtStringByUser(const std::string& uid) const {
+  // Held for the lookup, since a session change may come from another thread.
+  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  const std::unique_ptr<User> user =
+      director ? director->user_manager()->FetchUserFromCacheByUid(uid) : nullptr;
+  return "[@" + uid + "|" + (user ? user->display_name() : uid) + "]";
 }
 
 }  // namespace brixo

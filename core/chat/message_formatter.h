@@ -27,6 +27,9 @@ class MessageFormatter {
   MessageCheckingResult::CheckingType CheckingTypeFromMessage(const std::string& token) const;
   // `text` with every token replaced by its display string.
   std::string ExtractDisplayString(const std::string& text) const;
+  // The mention token of a user, named as the current session's cache has
+  // it; a user not cached is named by the uid.
+  std::string FormatUserAtStringByUser(const std::string& uid) const;
 };
 
 }  // namespace brixo

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/director/scoped_transaction.h"
+#include "core/sql/sql_exception.h"
 #include "core/sql/table.h"
+#include "core/utils/log.h"
 
 namespace brixo {
 
@@ -54,6 +56,18 @@ class ObjectManager {
   static bool CreateTableIfMissing(sql::Table* table, const std::string& index_name,
                                    const std::string& index_column);
   static bool CreateTableIfMissing(sql::Table* table);
+
+  // Runs one cache operation; an SQLite failure is logged and gives
+  // `on_failure`. Locks and transactions taken inside are released on the way out.
+  template <typename Result, typename Body>
+  static Result Guarded(const char* operation, Result on_failure, Body&& body) {
+    try {
+      return body();
+    } catch (const sql::Exception& e) {
+      log_error("%s: %s", operation, e.msg().c_str());
+      return on_failure;
+    }
+  }
 
  private:
   Director* director_ = nullptr;

@@ -2,6 +2,9 @@
 
 #include "core/director/director.h"
 #include "core/utils/check.h"
+#include "core/utils/clock.h"
+#include "core/utils/commons.h"
+#include "core/xmpp/xmpp_client.h"
 
 namespace brixo {
 namespace {
@@ -68,6 +71,39 @@ const sql::Field definition_menu[] = {
     sql::Field(sql::kUseEnd),
 };
 
+// Every text goes in as a literal: uids come from the server and from peers.
+std::string Is(const char* column, const std::string& id) { return column + ("=" + sql::lit(id)); }
+std::string IsNot(const char* column, const std::string& id) {
+  return column + ("!=" + sql::lit(id));
+}
+std::string Is(const char* column, int64_t number) {
+  return column + ("=" + std::to_string(number));
+}
+std::string IsNot(const char* column, int64_t number) {
+  return column + ("!=" + std::to_string(number));
+}
+
+std::string TextOf(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asString() : std::string();
+}
+
+int64_t IntegerOf(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asInteger() : 0;
+}
+
+void AppendCondition(std::string* conditions, const std::string& condition) {
+  if (!conditions->empty()) *conditions += " AND ";
+  *conditions += condition;
+}
+
+const char kSessionReplaced[] = "session replaced";
+
+// The reply belongs to a session that is no longer current: its manager and
+// cache are not to be touched.
+bool SessionReplaced(uint64_t generation) { return Director::Generation() != generation; }
+
 }  // namespace
 
 UserManager::UserManager(Director* director) : ObjectManager(director) {}
@@ -99,5 +135,470 @@ bool UserManager::UpdateTimestamp(long timestamp) const {
 }
 
 long UserManager::LastTimestamp() const { return LastTimestampForKey(kUserTimestampKey); }
+
+const std::string& UserManager::MyUid() const {
+  static const std::string kNobody;
+  const User* me = director()->me();
+  return me ? me->uid() : kNobody;
+}
+
+sql::Record UserManager::RecordByUser(const User& user) const {
+  sql::Record record(contacts_table_->fields());
+  record.setString(kUserId, user.uid());
+  record.setString(kUsername, user.username());
+  record.setString(kDisplayName, user.display_name());
+  record.setString(kEmail, user.email());
+  record.setString(kHeaderUrl, user.avatar());
+  record.setInteger(kStatus, user.status());
+  record.setInteger(kState, user.state());
+  record.setInteger(kRole, user.role());
+  record.setBool(kDeleted, user.deleted());
+  record.setString(kPhoneNumber, user.mobile());
+  record.setString(kDepartment, user.department());
+  record.setString(kJobTitle, user.job_title());
+  return record;
+}
+
+std::unique_ptr<User> UserManager::UserFromRecord(const sql::Record& record) {
+  const sql::Value* deleted = record.getValue(kDeleted);
+  return std::make_unique<User>(
+      TextOf(record, kUserId), TextOf(record, kUsername), TextOf(record, kDisplayName),
+      TextOf(record, kEmail).c_str(), TextOf(record, kHeaderUrl).c_str(),
+      static_cast<User::Role>(IntegerOf(record, kRole)),
+      static_cast<User::State>(IntegerOf(record, kState)), deleted && deleted->asBool(),
+      TextOf(record, kPhoneNumber), TextOf(record, kJobTitle), TextOf(record, kDepartment),
+      static_cast<User::Status>(IntegerOf(record, kStatus)));
+}
+
+sql::Record UserManager::RecordByPreference(const Preference& preference) const {
+  sql::Record record(preferences_table_->fields());
+  record.setString(kUserId, preference.uid());
+  record.setString(kPreferenceJson, preference.ToJson());
+  return record;
+}
+
+std::unique_ptr<Preference> UserManager::PreferenceFromRecord(const sql::Record& record) {
+  auto preference = std::make_unique<Preference>();
+  if (const sql::Value* json = record.getValue(kPreferenceJson)) {
+    // Text that is not JSON leaves the defaults in place.
+    preference->InitWithJsonOrDie(json->asString());
+  }
+  return preference;
+}
+
+sql::Record UserManager::RecordByMenu(const Menu& menu) const {
+  sql::Record record(menus_table_->fields());
+  record.setString(kMenuId, menu.id());
+  record.setString(kMenuName, menu.name());
+  record.setInteger(kMenuResponseType, menu.response_type());
+  record.setInteger(kMenuPosition, menu.position());
+  record.setString(kMenuParentId, menu.parent_id());
+  record.setString(kMenuUrl, menu.url());
+  record.setString(kMenuUid, menu.owner_uid());
+  record.setString(kMenuServiceId, menu.service_id());
+  return record;
+}
+
+Menu UserManager::MenuFromRecord(const sql::Record& record) {
+  return Menu(TextOf(record, kMenuId), TextOf(record, kMenuName),
+              static_cast<Menu::ResponseType>(IntegerOf(record, kMenuResponseType)),
+              static_cast<uint32_t>(IntegerOf(record, kMenuPosition)),
+              TextOf(record, kMenuParentId), TextOf(record, kMenuUrl), TextOf(record, kMenuUid),
+              TextOf(record, kMenuServiceId));
+}
+
+bool UserManager::WriteThenStamp(const char* operation, long timestamp,
+                                 const std::function<bool()>& write) const {
+  return Guarded(operation, false, [&] {
+    bool written = false;
+    {
+      const auto lock = ScopedLock();
+      written = write();
+    }
+    return written && UpdateTimestamp(timestamp);
+  });
+}
+
+bool UserManager::SaveUserToCache(const User& user, long timestamp) const {
+  return WriteThenStamp("SaveUserToCache", timestamp, [&] {
+    const sql::Record record = RecordByUser(user);
+    return contacts_table_->addOrReplaceRecord(&record);
+  });
+}
+
+bool UserManager::InsertUserToCache(const User& user, long timestamp) const {
+  return WriteThenStamp("InsertUserToCache", timestamp, [&] {
+    const sql::Record record = RecordByUser(user);
+    return contacts_table_->addRecordIfNotExists(&record, kUserId, user.uid());
+  });
+}
+
+bool UserManager::UpdateUserInCache(const User& user, long timestamp) const {
+  return WriteThenStamp("UpdateUserInCache", timestamp, [&] {
+    const sql::Record record = RecordByUser(user);
+    return contacts_table_->updateRecord(&record, Is(kUserId, user.uid()));
+  });
+}
+
+bool UserManager::DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const {
+  return WriteThenStamp("DeleteUserFromCacheByUid", timestamp,
+                        [&] { return contacts_table_->deleteRecords(Is(kUserId, uid)); });
+}
+
+bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
+  return DeleteUserFromCacheByUid(user.uid(), timestamp);
+}
+
+bool UserManager::DeleteAllUserFromCache(long timestamp) const {
+  return WriteThenStamp("DeleteAllUserFromCache", timestamp,
+                        [&] { return contacts_table_->deleteRecords(""); });
+}
+
+void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
+  Guarded("SaveUsersToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& user : users) UnsafeSaveUserToCache(*user);
+    // The robot is never listed by the server, yet always shown.
+    UnsafeSaveUserToCache(*User::TolVi());
+    transaction.Commit();
+    return UpdateTimestamp(timestamp);
+  });
+}
+
+bool UserManager::UnsafeSaveUserToCache(const User& user) const {
+  const sql::Record record = RecordByUser(user);
+  return contacts_table_->addOrReplaceRecord(&record);
+}
+
+UserManager::Users UserManager::ReadUsers(const std::string& condition) const {
+  return Guarded("FetchUsersFromCache", Users(), [&] {
+    const auto lock = ScopedLock();
+    Users users;
+    if (!contacts_table_->open(condition)) return users;
+    for (int i = 0; i < contacts_table_->recordCount(); ++i) {
+      users.push_back(UserFromRecord(*contacts_table_->getRecord(i)));
+    }
+    return users;
+  });
+}
+
+UserManager::Users UserManager::FetchUsersFromCache() const { return ReadUsers(""); }
+
+UserManager::Users UserManager::FetchUsersFromCache(bool including_me, bool including_bots,
+                                                    bool including_robot, User::State state) const {
+  std::string conditions;
+  if (!including_me) AppendCondition(&conditions, IsNot(kUserId, MyUid()));
+  if (!including_bots) AppendCondition(&conditions, IsNot(kRole, User::kRoleBot));
+  if (!including_robot) AppendCondition(&conditions, IsNot(kUserId, ROBOT_UID));
+  if (state != 0) AppendCondition(&conditions, Is(kState, state));
+  return ReadUsers(conditions);
+}
+
+UserManager::Users UserManager::FetchUsersFromCache(User::State state) const {
+  return ReadUsers(Is(kState, state));
+}
+
+std::unique_ptr<User> UserManager::FetchUserFromCacheByUid(const std::string& uid) const {
+  return Guarded("FetchUserFromCacheByUid", std::unique_ptr<User>(), [&] {
+    const auto lock = ScopedLock();
+    const bool read = contacts_table_->open(Is(kUserId, uid));
+    const sql::Record* row = read ? contacts_table_->getTopRecord() : nullptr;
+    return row ? UserFromRecord(*row) : std::unique_ptr<User>();
+  });
+}
+
+void UserManager::UpdateUsersStatusInCache(
+    const std::map<std::string, User::Status>& statuses) const {
+  Guarded("UpdateUsersStatusInCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& [uid, status] : statuses) UnsafeUpdateUserStatusInCache(uid, status);
+    return transaction.Commit();
+  });
+}
+
+bool UserManager::UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const {
+  return contacts_table_->query("UPDATE contacts SET status=" + std::to_string(status) + " WHERE " +
+                                Is(kUserId, uid));
+}
+
+void UserManager::SavePreferenceToCache(const Preference& preference) const {
+  Guarded("SavePreferenceToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByPreference(preference);
+    return preferences_table_->addOrReplaceRecord(&record);
+  });
+}
+
+std::unique_ptr<Preference> UserManager::FetchMyPreferenceFromCache() const {
+  return FetchPreferenceFromCacheByUid(MyUid());
+}
+
+std::unique_ptr<Preference> UserManager::FetchPreferenceFromCacheByUid(
+    const std::string& uid) const {
+  return Guarded("FetchPreferenceFromCacheByUid", std::unique_ptr<Preference>(), [&] {
+    const auto lock = ScopedLock();
+    const bool read = preferences_table_->open(Is(kUserId, uid));
+    const sql::Record* row = read ? preferences_table_->getTopRecord() : nullptr;
+    return row ? PreferenceFromRecord(*row) : std::unique_ptr<Preference>();
+  });
+}
+
+void UserManager::DeleteAllPreferencesFromCache() const {
+  Guarded("DeleteAllPreferencesFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    return preferences_table_->deleteRecords("");
+  });
+}
+
+void UserManager::SaveMenusToCache(const std::vector<Menu>& menus) const {
+  Guarded("SaveMenusToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const Menu& menu : menus) UnsafeSaveMenuToCache(menu);
+    return transaction.Commit();
+  });
+}
+
+bool UserManager::UnsafeSaveMenuToCache(const Menu& menu) const {
+  const sql::Record record = RecordByMenu(menu);
+  return menus_table_->addOrReplaceRecord(&record);
+}
+
+std::vector<Menu> UserManager::FetchMenusFromCacheByUid(const std::string& robot_uid) const {
+  return Guarded("FetchMenusFromCacheByUid", std::vector<Menu>(), [&] {
+    const auto lock = ScopedLock();
+    std::vector<Menu> menus;
+    if (!menus_table_->open(Is(kMenuUid, robot_uid))) return menus;
+    for (int i = 0; i < menus_table_->recordCount(); ++i) {
+      menus.push_back(MenuFromRecord(*menus_table_->getRecord(i)));
+    }
+    return menus;
+  });
+}
+
+void UserManager::DeleteMenusFromCacheByUid(const std::string& robot_uid) const {
+  Guarded("DeleteMenusFromCacheByUid", false, [&] {
+    const auto lock = ScopedLock();
+    return menus_table_->deleteRecords(Is(kMenuUid, robot_uid));
+  });
+}
+
+void UserManager::DeleteAllMenus() const {
+  Guarded("DeleteAllMenus", false, [&] {
+    const auto lock = ScopedLock();
+    return menus_table_->deleteRecords("");
+  });
+}
+
+void UserManager::UpdateMyRow(const std::function<void(User*)>& change) const {
+  const std::unique_ptr<User> row = FetchUserFromCacheByUid(MyUid());
+  if (!row) return;
+  change(row.get());
+  UpdateUserInCache(*row, Clock::NowSeconds());
+}
+
+void UserManager::UpdateMyPreference(const std::function<void(Preference*)>& change) const {
+  std::unique_ptr<Preference> preference = FetchMyPreferenceFromCache();
+  if (!preference) {
+    preference = std::make_unique<Preference>();
+    preference->set_uid(MyUid());
+  }
+  change(preference.get());
+  SavePreferenceToCache(*preference);
+}
+
+UserManager::Completion UserManager::ThenChange(std::function<void()> change,
+                                                Completion completion) const {
+  return [generation = Director::Generation(), change = std::move(change),
+          completion = std::move(completion)](bool ok, const std::string& error) {
+    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+    if (ok) change();
+    completion(ok, error);
+  };
+}
+
+void UserManager::GetUserInfo(const std::string& uid, WebApi::UserCompletion completion) const {
+  WebApi::Api()->GetUserInfo(uid, std::move(completion));
+}
+
+void UserManager::GetRobotMenus(const std::string& robot_uid,
+                                WebApi::MenusCompletion completion) const {
+  WebApi::Api()->GetRobotMenus(
+      robot_uid,
+      [this, generation = Director::Generation(), robot_uid, completion = std::move(completion)](
+          bool ok, const std::string& error, std::vector<Menu> menus) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (ok) {
+          DeleteMenusFromCacheByUid(robot_uid);
+          SaveMenusToCache(menus);
+        }
+        completion(ok, error, std::move(menus));
+      });
+}
+
+void UserManager::GetTeamMembers(UsersCompletion completion) const {
+  // From time 0 the server lists everyone, so nothing is missed.
+  WebApi::Api()->GetTeamMembers(
+      0, [this, generation = Director::Generation(), completion = std::move(completion)](
+             bool ok, const std::string& error, Users new_members, Users updated_members,
+             Users deleted_members) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (ok) {
+          SaveUsersToCache(new_members, 0);
+          SaveUsersToCache(updated_members, 0);
+          for (const auto& user : deleted_members) DeleteUserInCache(*user, 0);
+        }
+        completion(ok, error, FetchUsersFromCache());
+      });
+}
+
+void UserManager::GetTeamMemberByUid(std::string uid, WebApi::UserCompletion completion) const {
+  WebApi::Api()->GetTeamMemberByUid(
+      uid, [this, generation = Director::Generation(), completion = std::move(completion)](
+               bool ok, const std::string& error, std::unique_ptr<User> user) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (ok && user) SaveUserToCache(*user, Clock::NowSeconds());
+        completion(ok, error, std::move(user));
+      });
+}
+
+void UserManager::UpdateUserInfo(const std::string& display_name, const std::string& job_title,
+                                 Completion completion) const {
+  WebApi::Api()->PutUser(display_name, job_title,
+                         ThenChange(
+                             [this, display_name, job_title] {
+                               UpdateMyRow([&](User* me) {
+                                 me->set_display_name(display_name);
+                                 me->set_job_title(job_title);
+                               });
+                             },
+                             std::move(completion)));
+}
+
+void UserManager::GetUsersStatus(Completion completion) const {
+  WebApi::Api()->GetUsersPresence(
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, WebApi::PresenceMap presence) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+        if (ok) UpdateUsersStatusInCache(presence);
+        completion(ok, error);
+      });
+}
+
+void UserManager::CheckPhoneNumberIsBound(const std::string& phone,
+                                          WebApi::ExistsCompletion completion) const {
+  WebApi::Api()->GetCheckPhoneNumber(phone, std::move(completion));
+}
+
+void UserManager::BindPhoneNumber(const std::string& phone, const std::string& security_code,
+                                  Completion completion) const {
+  WebApi::Api()->PutBindPhoneNumber(
+      phone, security_code,
+      ThenChange([this, phone] { UpdateMyRow([&](User* me) { me->set_mobile(phone); }); },
+                 std::move(completion)));
+}
+
+void UserManager::UploadAvatar(const std::vector<uint8_t>& image, const std::string& extension,
+                               double size, WebApi::AvatarUploadCompletion completion) const {
+  WebApi::Api()->PostUploadUserAvatar(
+      image, extension, size,
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& key, const std::string& error) {
+        if (SessionReplaced(generation)) return completion(false, key, kSessionReplaced);
+        if (!ok) return completion(false, key, error);
+        auto set = [key, completion](bool set_ok, const std::string& set_error) {
+          completion(set_ok, key, set_error);
+        };
+        WebApi::Api()->PutSetUserAvatar(
+            key, ThenChange([this, key] { UpdateMyRow([&](User* me) { me->set_avatar(key); }); },
+                            std::move(set)));
+      });
+}
+
+void UserManager::CheckUserIsExist(const std::string& username,
+                                   WebApi::ExistsCompletion completion) const {
+  WebApi::Api()->GetCheckUserIsExist(username, std::move(completion));
+}
+
+void UserManager::CheckEmailOrMobileIsExist(const std::string& email_or_mobile,
+                                            WebApi::ExistsCompletion completion) const {
+  WebApi::Api()->GetCheckEmailOrMobileIsExist(email_or_mobile, std::move(completion));
+}
+
+void UserManager::AddTeamMember(const std::string& username, const std::string& password,
+                                const std::string& email_or_mobile, Completion completion) const {
+  WebApi::Api()->PostAddUser(username, password, email_or_mobile, std::move(completion));
+}
+
+void UserManager::InviteMembersByEmails(const std::vector<std::string>& emails,
+                                        WebApi::InviteCompletion completion) const {
+  WebApi::Api()->PutInviteMembersByEmails(emails, std::move(completion));
+}
+
+void UserManager::GetMyPreference(WebApi::PreferenceCompletion completion) const {
+  WebApi::Api()->GetMyPreference(
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, std::unique_ptr<Preference> preference) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (ok && preference) SavePreferenceToCache(*preference);
+        completion(ok, error, std::move(preference));
+      });
+}
+
+void UserManager::SetShowNotificationPreview(bool show_preview, Completion completion) const {
+  WebApi::Api()->PutShowNotificationPreviewText(
+      show_preview,
+      ThenChange(
+          [this, show_preview] {
+            UpdateMyPreference([&](Preference* p) { p->set_show_preview(show_preview); });
+          },
+          std::move(completion)));
+}
+
+void UserManager::SetGlobalNotificationType(Preference::PushNotificationType type,
+                                            Completion completion) const {
+  WebApi::Api()->PutChangeNotificationType(
+      type,
+      ThenChange(
+          [this, type] { UpdateMyPreference([&](Preference* p) { p->set_global_type(type); }); },
+          std::move(completion)));
+}
+
+void UserManager::SetNotificationTypeForChannel(const std::string& channel_id,
+                                                Preference::PushNotificationType type,
+                                                Completion completion) const {
+  WebApi::Api()->PutChangeChannelNotificationType(
+      type, channel_id,
+      ThenChange(
+          [this, channel_id, type] {
+            UpdateMyPreference(
+                [&](Preference* p) { p->SetPushNotificationTypeForChannel(channel_id, type); });
+          },
+          std::move(completion)));
+}
+
+void UserManager::PerformMenuAction(const std::string& service_id, const std::string& menu_id,
+                                    Completion completion) const {
+  WebApi::Api()->PostMenuAction(service_id, menu_id, std::move(completion));
+}
+
+void UserManager::SetMyStatus(User::Status status, StatusCompletion completion) const {
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  if (!client) {
+    XmppClient::HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), false);
+    return;
+  }
+  client->SendPresenceByStatus(status, std::move(completion));
+}
+
+void UserManager::AddUserStatusHandler(UserStatusHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->AddUserStatusHandler(handler);
+}
+
+void UserManager::RemoveUserStatusHandler(UserStatusHandler* handler) const {
+  if (const auto client = XmppClient::SharedClient()) client->RemoveUserStatusHandler(handler);
+}
 
 }  // namespace brixo

@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/director/director.h"
+#include "core/user/user_manager.h"
+#include "support/test_director.h"
+#include "support/test_environment.h"
+
 namespace brixo {
 namespace {
 
@@ -162,6 +167,23 @@ TEST(MessageFormatterTest, SharedFormatterIsCreatedOnceAcrossThreadsAndSurvivesP
   const auto held = MessageFormatter::SharedFormatter();
   MessageFormatter::PurgeSharedFormatter();
   EXPECT_EQ(held->ExtractDisplayString("[@u|A]"), "@A");
+}
+
+TEST(MessageFormatterTest, MentionTokenNamesTheUserAsCachedOrByUid) {
+  const MessageFormatter formatter;
+  EXPECT_EQ(formatter.FormatUserAtStringByUser("u2"), "[@u2|u2]") << "no session";
+
+  const auto director = test::InstallTestDirector(test::MakeTempDir("mention"));
+  for (const std::string uid : {"u2", "o'brien"}) {
+    director->user_manager()->SaveUserToCache(
+        User(uid, "bo", "Bo Bright", "", "", User::kStateActive, false), 1);
+  }
+  EXPECT_EQ(formatter.FormatUserAtStringByUser("u2"), "[@u2|Bo Bright]");
+  EXPECT_EQ(formatter.FormatUserAtStringByUser("o'brien"), "[@o'brien|Bo Bright]");
+  EXPECT_EQ(formatter.FormatUserAtStringByUser("u9"), "[@u9|u9]");
+  EXPECT_EQ(formatter.ExtractDisplayString("hi " + formatter.FormatUserAtStringByUser("u2")),
+            "hi @Bo Bright");
+  Director::ResetDefaultDirector(nullptr);
 }
 
 }  // namespace
