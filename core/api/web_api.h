@@ -303,6 +303,15 @@ class WebApi {
   static Json FlattenMessageGroups(const Json& groups);
   // "ref_id" -> ("show", "unread"); the first entry of an id wins.
   static UnreadMessageMap ReadUnread(const Json& entries);
+  // The handler of an operation whose one result is the model in "data":
+  // null on failure; a missing "data" reads as a model with empty fields.
+  template <typename Model>
+  static ReplyHandler ReportModel(
+      std::function<void(bool, const std::string&, std::unique_ptr<Model>)> completion) {
+    return [completion = std::move(completion)](const WebApiReply& reply) {
+      completion(reply.ok(), reply.error, reply.ok() ? ReadModel<Model>(reply.data) : nullptr);
+    };
+  }
   // The handler of both file listings.
   static ReplyHandler ReadEntityList(EntitiesCompletion completion);
   // Like ReadModels, leaving out the elements the model's reader refuses.

@@ -111,14 +111,7 @@ void WebApi::GetRecentCallingHistory(CallHistoryCompletion completion) {
 }
 
 void WebApi::GetCallDetailById(const std::string& record_id, CallCompletion completion) {
-  Request::ToTeam(HttpRequest::GET, RecordPath(record_id))
-      .Send([completion](const WebApiReply& reply) {
-        if (!reply.ok()) {
-          completion(false, reply.error, nullptr);
-          return;
-        }
-        completion(true, "", ReadModel<Call>(reply.data));
-      });
+  Request::ToTeam(HttpRequest::GET, RecordPath(record_id)).Send(ReportModel(completion));
 }
 
 void WebApi::DeleteCallHistoryById(const std::string& record_id, WebApiCompletion completion) {
@@ -141,14 +134,7 @@ void WebApi::PutClearAllMissedCallCount(WebApiCompletion completion) {
 }
 
 void WebApi::GetMyCallingBill(CallingBillCompletion completion) {
-  Request::ToTeam(HttpRequest::GET, "/api/mobile/call/duration")
-      .Send([completion](const WebApiReply& reply) {
-        if (!reply.ok()) {
-          completion(false, reply.error, nullptr);
-          return;
-        }
-        completion(true, "", ReadModel<CallingBill>(reply.data));
-      });
+  Request::ToTeam(HttpRequest::GET, "/api/mobile/call/duration").Send(ReportModel(completion));
 }
 
 void WebApi::PostNotifyToBindPhoneNumber(const std::vector<std::string>& uids,

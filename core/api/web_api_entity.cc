@@ -65,14 +65,7 @@ void WebApi::PostCommentForEntity(const std::string& comment, const std::string&
 }
 
 void WebApi::GetEntityById(const std::string& entity_id, EntityCompletion completion) {
-  Request::ToTeam(HttpRequest::GET, EntityPath(entity_id))
-      .Send([completion](const WebApiReply& reply) {
-        if (!reply.ok()) {
-          completion(false, reply.error, nullptr);
-          return;
-        }
-        completion(true, "", ReadModel<Entity>(reply.data));
-      });
+  Request::ToTeam(HttpRequest::GET, EntityPath(entity_id)).Send(ReportModel(completion));
 }
 
 void WebApi::PostUploadedEntityInfo(const std::string& conversation_id,

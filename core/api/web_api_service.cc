@@ -19,14 +19,7 @@ void WebApi::GetServices(ServicesCompletion completion) {
 
 void WebApi::GetServiceByServiceId(const std::string& service_id, ServiceCompletion completion) {
   Request::ToTeam(HttpRequest::GET, "/api/services/" + PercentEncode(service_id))
-      .Send([completion](const WebApiReply& reply) {
-        if (!reply.ok()) {
-          completion(false, reply.error, nullptr);
-          return;
-        }
-        // A missing "data" reads as null: a service with empty fields.
-        completion(true, "", ReadModel<Service>(reply.data));
-      });
+      .Send(ReportModel(completion));
 }
 
 }  // namespace brixo
