@@ -91,7 +91,7 @@ void WebApi::PostTextMessage(const std::string& text, Message::ChannelType type,
                      {"ref_id", conversation_id},
                      {"ref_type", static_cast<int32_t>(type)}})
       .Send([completion](const WebApiReply& reply) {
-        log("%s", reply.body.c_str());
+        if (reply.arrived) log("%s", reply.body.c_str());
         completion(reply.ok(), reply.error);
       });
 }

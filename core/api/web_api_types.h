@@ -38,7 +38,7 @@ struct WebApiReply {
   // arrived, else the text of the reply code.
   std::string error;
   Json data;
-  // The reply body as it came; empty when none arrived.
+  // The reply body as it came; empty when nothing arrived.
   std::string body;
 
   bool ok() const { return arrived && code == kReplyCodeOk; }
