@@ -42,9 +42,16 @@ int64_t ReplyCode(const Json& body) {
   return value < INT_MIN || value > INT_MAX ? 0 : value;
 }
 
-// Every element of every inner "messages" array in one array, outer order
-// first.
-Json FlattenMessageGroups(const Json& groups) {
+}  // namespace
+
+WebApi* WebApi::Api() {
+  if (!ApiSlot()) ApiSlot() = std::make_unique<WebApi>();
+  return ApiSlot().get();
+}
+
+void WebApi::PurgeApi() { ApiSlot().reset(); }
+
+Json WebApi::FlattenMessageGroups(const Json& groups) {
   Json flat = Json::array();
   if (!groups.is_array()) return flat;
   for (const Json& group : groups) {
@@ -53,7 +60,7 @@ Json FlattenMessageGroups(const Json& groups) {
   return flat;
 }
 
-UnreadMessageMap ReadUnread(const Json& entries) {
+UnreadMessageMap WebApi::ReadUnread(const Json& entries) {
   UnreadMessageMap unread;
   if (!entries.is_array()) return unread;
   for (const Json& entry : entries) {
@@ -63,15 +70,6 @@ UnreadMessageMap ReadUnread(const Json& entries) {
   }
   return unread;
 }
-
-}  // namespace
-
-WebApi* WebApi::Api() {
-  if (!ApiSlot()) ApiSlot() = std::make_unique<WebApi>();
-  return ApiSlot().get();
-}
-
-void WebApi::PurgeApi() { ApiSlot().reset(); }
 
 // ---- Request builder
 
@@ -167,6 +165,11 @@ WebApi::Request& WebApi::Request::RefuseWith(const std::string& problem) {
   return *this;
 }
 
+WebApi::Request& WebApi::Request::SentAs(HttpRequest::Type type) {
+  if (request_) request_->type = type;
+  return *this;
+}
+
 void WebApi::Request::Send(ReplyHandler handler) {
   if (!request_) {
     WebApiReply reply;
@@ -190,6 +193,7 @@ WebApiReply WebApi::ReadEnvelope(const HttpResponse& response) {
     return reply;
   }
   reply.arrived = true;
+  reply.body = response.body;
   const Json body = json::ParseOrNull(response.body);
   reply.code = ReplyCode(body);
   if (const Json* data = json::Member(body, kJsonKeyData)) reply.data = *data;

@@ -8,13 +8,21 @@
 #include <vector>
 
 #include "core/api/web_api_types.h"
+#include "core/channel/channel.h"
+#include "core/chat/message.h"
+#include "core/chat/star.h"
+#include "core/entity/entity.h"
 #include "core/network/http_request.h"
 #include "core/user/preference.h"
+#include "core/user/session.h"
+#include "core/user/session_user.h"
 #include "core/utils/json.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 
+class Call;
+class CallingBill;
 class Channel;
 class Feedback;
 class HttpResponse;
@@ -118,6 +126,108 @@ class WebApi {
   void PutChangeChannelNotificationType(Preference::PushNotificationType type,
                                         const std::string& channel_id, WebApiCompletion completion);
 
+  // ---- Messages, search, stars, services, files and calls.
+
+  using MessagePageCompletion =
+      std::function<void(bool success, const std::string& error, Models<Message> messages,
+                         const std::string& latest_id, bool more)>;
+  using MessagesCompletion =
+      std::function<void(bool success, const std::string& error, Models<Message> messages)>;
+  using MentionMessagesCompletion = std::function<void(bool success, const std::string& error,
+                                                       Models<Message> messages, int32_t total)>;
+  using NumUnreadCompletion =
+      std::function<void(bool success, const std::string& error, UnreadMessageMap unread)>;
+  using SearchMessagesCompletion =
+      std::function<void(bool success, const std::string& error, Models<Message> messages,
+                         std::vector<std::string> tokens)>;
+  using StarredItemsCompletion = std::function<void(bool success, const std::string& error,
+                                                    Models<Star> stars, int32_t total)>;
+  using ServicesCompletion =
+      std::function<void(bool success, const std::string& error, Models<Service> services)>;
+  using ServiceCompletion =
+      std::function<void(bool success, const std::string& error, std::unique_ptr<Service> service)>;
+  using EntitiesCompletion = std::function<void(bool success, const std::string& error,
+                                                Models<Entity> entities, int32_t total)>;
+  using EntityCompletion =
+      std::function<void(bool success, const std::string& error, std::unique_ptr<Entity> entity)>;
+  using SessionUsersCompletion = std::function<void(bool success, const std::string& error,
+                                                    std::vector<SessionUser> participants)>;
+  using CallHistoryCompletion = std::function<void(
+      bool success, const std::string& error, Models<Call> calls, std::vector<Session> sessions)>;
+  using CallCompletion =
+      std::function<void(bool success, const std::string& error, std::unique_ptr<Call> call)>;
+  using MissedCallCountCompletion =
+      std::function<void(bool success, const std::string& error, int32_t count)>;
+  using CallingBillCompletion = std::function<void(bool success, const std::string& error,
+                                                   std::unique_ptr<CallingBill> bill)>;
+
+  // What GetMessages reads from a reply's "data".
+  struct MessagePage {
+    Models<Message> messages;
+    std::string latest_id;
+    bool more = false;
+  };
+  static MessagePage ReadMessagePage(const Json& data);
+
+  // Messages (web_api_message.cc). Ids go into addresses percent-encoded.
+  void GetMessages(const std::string& conversation_id, Message::ChannelType type,
+                   const std::string& latest_id, int32_t size, MessagePageCompletion completion);
+  void GetAllMessages(int32_t size, int64_t from, int64_t to, MessagesCompletion completion);
+  void GetMentionMessages(int32_t page, int32_t size, MentionMessagesCompletion completion);
+  // Only the conversation id is sent.
+  void PutReadCursor(const std::string& conversation_id, Message::ChannelType type,
+                     int64_t read_timestamp, WebApiCompletion completion);
+  void GetNumUnread(NumUnreadCompletion completion);
+  void PostTextMessage(const std::string& text, Message::ChannelType type,
+                       const std::string& conversation_id, WebApiCompletion completion);
+
+  // Search (web_api_search.cc).
+  void GetSearchMessages(const std::string& keyword, const std::string& conversation_id,
+                         int32_t page, int32_t size, SearchMessagesCompletion completion);
+
+  // Stars (web_api_star.cc): "/api/favorite" stars, "/api/favorites" lists.
+  void GetStarredItems(int32_t page, int32_t size, StarredItemsCompletion completion);
+  void PostToStarItem(Star::Type kind, const std::string& id, WebApiCompletion completion);
+  void DeleteStarredItem(const std::string& star_id, WebApiCompletion completion);
+  void DeleteStarredMessage(const std::string& message_id, WebApiCompletion completion);
+
+  // Integration services (web_api_service.cc).
+  void GetServices(ServicesCompletion completion);
+  void GetServiceByServiceId(const std::string& service_id, ServiceCompletion completion);
+
+  // Files (web_api_entity.cc).
+  void GetEntities(const std::string& creator_id, Entity::Type kind, int32_t page, int32_t size,
+                   EntitiesCompletion completion);
+  void GetEntitiesByChannelId(const std::string& conversation_id, Channel::Type conversation_type,
+                              Entity::Type kind, const std::string& creator_id, int32_t page,
+                              int32_t size, EntitiesCompletion completion);
+  void PostCommentForEntity(const std::string& comment, const std::string& entity_id,
+                            WebApiCompletion completion);
+  void GetEntityById(const std::string& entity_id, EntityCompletion completion);
+  void PostUploadedEntityInfo(const std::string& conversation_id, Channel::Type conversation_type,
+                              const std::string& title, const std::string& ext, int64_t size,
+                              const std::string& path, WebApiCompletion completion);
+  // Fails with "Share Failed" unless "data" is true.
+  void PutSharedEntity(const std::string& entity_id, const std::string& conversation_id,
+                       int32_t conversation_type, WebApiCompletion completion);
+  void DeleteEntity(const std::string& entity_id, WebApiCompletion completion);
+
+  // Calls (web_api_call.cc). The two deletions also succeed on code 404.
+  void PostMakeCall(const std::vector<std::string>& uids, const std::vector<std::string>& phones,
+                    bool is_group, TextCompletion completion);
+  void PutInviteToTalk(const std::string& session_id, const std::vector<std::string>& uids,
+                       const std::vector<std::string>& phones, WebApiCompletion completion);
+  void DeleteCallById(const std::string& session_id, WebApiCompletion completion);
+  void GetSessionStatusByID(const std::string& session_id, SessionUsersCompletion completion);
+  void GetRecentCallingHistory(CallHistoryCompletion completion);
+  void GetCallDetailById(const std::string& record_id, CallCompletion completion);
+  void DeleteCallHistoryById(const std::string& record_id, WebApiCompletion completion);
+  void GetMissedCallCount(MissedCallCountCompletion completion);
+  void PutClearAllMissedCallCount(WebApiCompletion completion);
+  void GetMyCallingBill(CallingBillCompletion completion);
+  void PostNotifyToBindPhoneNumber(const std::vector<std::string>& uids,
+                                   WebApiCompletion completion);
+
  private:
   using ReplyHandler = std::function<void(const WebApiReply& reply)>;
 
@@ -153,6 +263,8 @@ class WebApi {
     Request& WithoutHeaders();
     // Keeps the first reason given.
     Request& RefuseWith(const std::string& problem);
+    // Sends with another method than the one signed for.
+    Request& SentAs(HttpRequest::Type type);
 
     // Sends the request, or reports why it cannot; the request is spent.
     void Send(ReplyHandler handler);
@@ -184,6 +296,33 @@ class WebApi {
     Models<Model> models;
     if (!array.is_array()) return models;
     for (const Json& element : array) models.push_back(ReadModel<Model>(element));
+    return models;
+  }
+
+  // Every element of every inner "messages" array, outer order first.
+  static Json FlattenMessageGroups(const Json& groups);
+  // "ref_id" -> ("show", "unread"); the first entry of an id wins.
+  static UnreadMessageMap ReadUnread(const Json& entries);
+  // The handler of an operation whose one result is the model in "data":
+  // null on failure; a missing "data" reads as a model with empty fields.
+  template <typename Model>
+  static ReplyHandler ReportModel(
+      std::function<void(bool, const std::string&, std::unique_ptr<Model>)> completion) {
+    return [completion = std::move(completion)](const WebApiReply& reply) {
+      completion(reply.ok(), reply.error, reply.ok() ? ReadModel<Model>(reply.data) : nullptr);
+    };
+  }
+  // The handler of both file listings.
+  static ReplyHandler ReadEntityList(EntitiesCompletion completion);
+  // Like ReadModels, leaving out the elements the model's reader refuses.
+  template <typename Model>
+  static Models<Model> ReadReadableModels(const Json& array) {
+    Models<Model> models;
+    if (!array.is_array()) return models;
+    for (const Json& element : array) {
+      auto model = std::make_unique<Model>();
+      if (model->InitWithJsonOrDie(json::Write(element))) models.push_back(std::move(model));
+    }
     return models;
   }
 };

@@ -38,6 +38,8 @@ struct WebApiReply {
   // arrived, else the text of the reply code.
   std::string error;
   Json data;
+  // The reply body as it came; empty when nothing arrived.
+  std::string body;
 
   bool ok() const { return arrived && code == kReplyCodeOk; }
   // The numeric-code operations pass the reply code, or the status when no
