@@ -6,6 +6,7 @@
 #include "core/director/director.h"
 #include "core/sql/sql_common.h"
 #include "core/user/user.h"
+#include "core/utils/log.h"
 
 namespace brixo {
 namespace {
@@ -29,6 +30,11 @@ const char kUid[] = "uid";
 const char kBasicTime[] = "basicTime";
 const char kAdditionalTime[] = "additionalTime";
 const char kRemainingTime[] = "remainingTime";
+
+// The reply-code texts of 404 and 401, so callers treat local and server
+// failures alike.
+const char kNotFound[] = "NOT_FOUND";
+const char kInvalidInput[] = "INVALID_INPUT";
 
 const sql::Field definition_calls[] = {
     sql::Field(kCallId, sql::kTypeText, sql::kFlagPrimaryKey),
@@ -81,6 +87,17 @@ std::vector<std::string> SplitList(const std::string& text) {
   }
   return list;
 }
+
+// True while the director that was current when a request started still is:
+// only then may its completion touch the manager.
+class SameDirector {
+ public:
+  SameDirector() : generation_(Director::Generation()) {}
+  bool operator()() const { return Director::Generation() == generation_; }
+
+ private:
+  uint64_t generation_;
+};
 
 std::string CallIdIs(const std::string& call_id) {
   return std::string(kCallId) + "=" + sql::lit(call_id);
@@ -302,6 +319,117 @@ std::unique_ptr<CallingBill> CallManager::FetchBillFromCacheByUid(const std::str
 void CallManager::DeleteAllBillsFromCache() const {
   const auto lock = ScopedLock();
   bill_table_->deleteRecords("");
+}
+
+void CallManager::MakeCallByUid(const std::string& uid, SessionIdCompletion completion) const {
+  WebApi::Api()->PostMakeCall({uid}, {}, false, std::move(completion));
+}
+
+void CallManager::MakeCallByPhoneNumber(const std::string& phone,
+                                        SessionIdCompletion completion) const {
+  WebApi::Api()->PostMakeCall({}, {phone}, false, std::move(completion));
+}
+
+void CallManager::MakeGroupCall(const std::vector<std::string>& uids,
+                                const std::vector<std::string>& phones,
+                                SessionIdCompletion completion) const {
+  WebApi::Api()->PostMakeCall(uids, phones, true, std::move(completion));
+}
+
+void CallManager::MakeCallByCallId(const std::string& call_id,
+                                   SessionIdCompletion completion) const {
+  const std::unique_ptr<Call> call = FetchCallFromCacheByCallId(call_id);
+  if (!call) {
+    completion(false, kNotFound, std::string());
+    return;
+  }
+  switch (call->type()) {
+    case Call::kGroup:
+      MakeGroupCall(call->uids(), call->phone_numbers(), std::move(completion));
+      return;
+    case Call::kIndividual:
+      if (!call->uids().empty()) {
+        MakeCallByUid(call->uids().front(), std::move(completion));
+      } else if (!call->phone_numbers().empty()) {
+        MakeCallByPhoneNumber(call->phone_numbers().front(), std::move(completion));
+      } else {
+        log("CallManager::MakeCallByCallId failed with invalid input");
+        completion(false, kInvalidInput, std::string());
+      }
+      return;
+  }
+  log("CallManager::MakeCallByCallId unknown call type");
+  completion(false, kInvalidInput, std::string());
+}
+
+void CallManager::InviteToTalk(const std::string& session_id, const std::vector<std::string>& uids,
+                               const std::vector<std::string>& phones,
+                               Completion completion) const {
+  WebApi::Api()->PutInviteToTalk(session_id, uids, phones, std::move(completion));
+}
+
+void CallManager::CancelCallById(const std::string& session_id, Completion completion) const {
+  WebApi::Api()->DeleteCallById(session_id, std::move(completion));
+}
+
+void CallManager::GetRecentCallingHistory(CallsCompletion completion) const {
+  WebApi::Api()->GetRecentCallingHistory(
+      [this, same_director = SameDirector(), completion = std::move(completion)](
+          bool ok, const std::string& error, std::vector<std::unique_ptr<Call>> calls,
+          std::vector<Session> sessions) {
+        if (ok && same_director()) {
+          DeleteAllCallsFromCache();
+          SaveCallsToCache(calls);
+          DeleteAllSessionsFromCache();
+          InsertSessionsToCache(sessions);
+        }
+        completion(ok, error, std::move(calls));
+      });
+}
+
+void CallManager::GetCallDetailById(const std::string& call_id, CallCompletion completion) const {
+  WebApi::Api()->GetCallDetailById(
+      call_id, [this, same_director = SameDirector(), completion = std::move(completion)](
+                   bool ok, const std::string& error, std::unique_ptr<Call> call) {
+        if (ok && call && same_director()) SaveCallToCache(*call);
+        completion(ok, error, std::move(call));
+      });
+}
+
+void CallManager::GetAllMissedCallCount(CountCompletion completion) const {
+  WebApi::Api()->GetMissedCallCount(std::move(completion));
+}
+
+void CallManager::ClearAllMissedCallCount(Completion completion) const {
+  WebApi::Api()->PutClearAllMissedCallCount(std::move(completion));
+}
+
+void CallManager::GetMyCallingBill(BillCompletion completion) const {
+  WebApi::Api()->GetMyCallingBill(
+      [this, same_director = SameDirector(), completion = std::move(completion)](
+          bool ok, const std::string& error, std::unique_ptr<CallingBill> bill) {
+        if (ok && bill && same_director()) SaveBillToCache(*bill);
+        completion(ok, error, std::move(bill));
+      });
+}
+
+void CallManager::NotifyToBindPhoneNumber(const std::vector<std::string>& uids,
+                                          Completion completion) const {
+  WebApi::Api()->PostNotifyToBindPhoneNumber(uids, std::move(completion));
+}
+
+void CallManager::GetSessionStatusBySessionId(const std::string& session_id,
+                                              SessionUsersCompletion completion) const {
+  WebApi::Api()->GetSessionStatusByID(session_id, std::move(completion));
+}
+
+void CallManager::RemoveCallById(const std::string& call_id, Completion completion) const {
+  WebApi::Api()->DeleteCallHistoryById(
+      call_id, [this, call_id, same_director = SameDirector(), completion = std::move(completion)](
+                   bool ok, const std::string& error) {
+        if (ok && same_director()) RazeCallFromCacheByCallId(call_id);
+        completion(ok, error);
+      });
 }
 
 }  // namespace brixo
