@@ -206,15 +206,21 @@ bool CallManager::UpdateTimestamp(long /*timestamp*/) const { return true; }
 long CallManager::LastTimestamp() const { return 0; }
 
 void CallManager::SaveCallsToCache(const std::vector<std::unique_ptr<Call>>& calls) const {
-  const auto lock = ScopedLock();
-  ScopedTransaction transaction = Transaction();
-  for (const auto& call : calls) UnsafeSaveCallToCache(*call);
-  transaction.Commit();
+  Guarded("CallManager::SaveCallsToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& call : calls) UnsafeSaveCallToCache(*call);
+    transaction.Commit();
+    return true;
+  });
 }
 
 void CallManager::SaveCallToCache(const Call& call) const {
-  const auto lock = ScopedLock();
-  UnsafeSaveCallToCache(call);
+  Guarded("CallManager::SaveCallToCache", false, [&] {
+    const auto lock = ScopedLock();
+    UnsafeSaveCallToCache(call);
+    return true;
+  });
 }
 
 void CallManager::UnsafeSaveCallToCache(const Call& call) const {
@@ -223,41 +229,60 @@ void CallManager::UnsafeSaveCallToCache(const Call& call) const {
 }
 
 std::vector<std::unique_ptr<Call>> CallManager::FetchCallsFromCache() const {
-  std::vector<std::unique_ptr<Call>> calls;
-  const auto lock = ScopedLock();
-  if (!calls_table_->open()) return calls;
-  for (int i = 0; i < calls_table_->recordCount(); ++i) {
-    calls.push_back(CallFromRecord(*calls_table_->getRecord(i)));
-  }
-  return calls;
+  return Guarded("CallManager::FetchCallsFromCache", std::vector<std::unique_ptr<Call>>(),
+                 [&]() -> std::vector<std::unique_ptr<Call>> {
+                   std::vector<std::unique_ptr<Call>> calls;
+                   const auto lock = ScopedLock();
+                   if (!calls_table_->open()) return calls;
+                   for (int i = 0; i < calls_table_->recordCount(); ++i) {
+                     calls.push_back(CallFromRecord(*calls_table_->getRecord(i)));
+                   }
+                   return calls;
+                 });
 }
 
 std::unique_ptr<Call> CallManager::FetchCallFromCacheByCallId(const std::string& call_id) const {
-  const auto lock = ScopedLock();
-  if (!calls_table_->open(CallIdIs(call_id)) || calls_table_->recordCount() == 0) return nullptr;
-  return CallFromRecord(*calls_table_->getTopRecord());
+  return Guarded("CallManager::FetchCallFromCacheByCallId", std::unique_ptr<Call>(),
+                 [&]() -> std::unique_ptr<Call> {
+                   const auto lock = ScopedLock();
+                   if (!calls_table_->open(CallIdIs(call_id)) || calls_table_->recordCount() == 0)
+                     return nullptr;
+                   return CallFromRecord(*calls_table_->getTopRecord());
+                 });
 }
 
 void CallManager::DeleteAllCallsFromCache() const {
-  const auto lock = ScopedLock();
-  calls_table_->deleteRecords("");
+  Guarded("CallManager::DeleteAllCallsFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    calls_table_->deleteRecords("");
+    return true;
+  });
 }
 
 void CallManager::DeleteCallFromCacheByCallId(const std::string& call_id) const {
-  const auto lock = ScopedLock();
-  calls_table_->deleteRecords(CallIdIs(call_id));
+  Guarded("CallManager::DeleteCallFromCacheByCallId", false, [&] {
+    const auto lock = ScopedLock();
+    calls_table_->deleteRecords(CallIdIs(call_id));
+    return true;
+  });
 }
 
 void CallManager::InsertSessionsToCache(const std::vector<Session>& sessions) const {
-  const auto lock = ScopedLock();
-  ScopedTransaction transaction = Transaction();
-  for (const Session& session : sessions) UnsafeInsertSessionToCache(session);
-  transaction.Commit();
+  Guarded("CallManager::InsertSessionsToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const Session& session : sessions) UnsafeInsertSessionToCache(session);
+    transaction.Commit();
+    return true;
+  });
 }
 
 void CallManager::InsertSessionToCache(const Session& session) const {
-  const auto lock = ScopedLock();
-  UnsafeInsertSessionToCache(session);
+  Guarded("CallManager::InsertSessionToCache", false, [&] {
+    const auto lock = ScopedLock();
+    UnsafeInsertSessionToCache(session);
+    return true;
+  });
 }
 
 void CallManager::UnsafeInsertSessionToCache(const Session& session) const {
@@ -266,17 +291,22 @@ void CallManager::UnsafeInsertSessionToCache(const Session& session) const {
 }
 
 std::vector<Session> CallManager::FetchSessionsFromCacheByCallId(const std::string& call_id) const {
-  std::vector<Session> sessions;
-  {
-    const auto lock = ScopedLock();
-    if (!sessions_table_->open(CallIdIs(call_id))) return sessions;
-    for (int i = 0; i < sessions_table_->recordCount(); ++i) {
-      sessions.push_back(SessionFromRecord(*sessions_table_->getRecord(i)));
-    }
-  }
-  std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const Session& a, const Session& b) { return a.start_at() > b.start_at(); });
-  return sessions;
+  return Guarded("CallManager::FetchSessionsFromCacheByCallId", std::vector<Session>(),
+                 [&]() -> std::vector<Session> {
+                   std::vector<Session> sessions;
+                   {
+                     const auto lock = ScopedLock();
+                     if (!sessions_table_->open(CallIdIs(call_id))) return sessions;
+                     for (int i = 0; i < sessions_table_->recordCount(); ++i) {
+                       sessions.push_back(SessionFromRecord(*sessions_table_->getRecord(i)));
+                     }
+                   }
+                   std::stable_sort(sessions.begin(), sessions.end(),
+                                    [](const Session& a, const Session& b) {
+                                      return a.start_at() > b.start_at();
+                                    });
+                   return sessions;
+                 });
 }
 
 std::vector<Session> CallManager::FetchSessionsFromCacheByMembers(
@@ -285,13 +315,19 @@ std::vector<Session> CallManager::FetchSessionsFromCacheByMembers(
 }
 
 void CallManager::DeleteSessionsFromCacheByCallId(const std::string& call_id) const {
-  const auto lock = ScopedLock();
-  sessions_table_->deleteRecords(CallIdIs(call_id));
+  Guarded("CallManager::DeleteSessionsFromCacheByCallId", false, [&] {
+    const auto lock = ScopedLock();
+    sessions_table_->deleteRecords(CallIdIs(call_id));
+    return true;
+  });
 }
 
 void CallManager::DeleteAllSessionsFromCache() const {
-  const auto lock = ScopedLock();
-  sessions_table_->deleteRecords("");
+  Guarded("CallManager::DeleteAllSessionsFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    sessions_table_->deleteRecords("");
+    return true;
+  });
 }
 
 void CallManager::RazeCallFromCacheByCallId(const std::string& call_id) const {
@@ -300,9 +336,12 @@ void CallManager::RazeCallFromCacheByCallId(const std::string& call_id) const {
 }
 
 void CallManager::SaveBillToCache(const CallingBill& bill) const {
-  const auto lock = ScopedLock();
-  const sql::Record row = RecordByBill(*bill_table_, bill);
-  bill_table_->addOrReplaceRecord(&row);
+  Guarded("CallManager::SaveBillToCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record row = RecordByBill(*bill_table_, bill);
+    bill_table_->addOrReplaceRecord(&row);
+    return true;
+  });
 }
 
 std::unique_ptr<CallingBill> CallManager::FetchMyBillFromCache() const {
@@ -311,14 +350,21 @@ std::unique_ptr<CallingBill> CallManager::FetchMyBillFromCache() const {
 }
 
 std::unique_ptr<CallingBill> CallManager::FetchBillFromCacheByUid(const std::string& uid) const {
-  const auto lock = ScopedLock();
-  if (!bill_table_->open(UidIs(uid)) || bill_table_->recordCount() == 0) return nullptr;
-  return BillFromRecord(*bill_table_->getTopRecord());
+  return Guarded("CallManager::FetchBillFromCacheByUid", std::unique_ptr<CallingBill>(),
+                 [&]() -> std::unique_ptr<CallingBill> {
+                   const auto lock = ScopedLock();
+                   if (!bill_table_->open(UidIs(uid)) || bill_table_->recordCount() == 0)
+                     return nullptr;
+                   return BillFromRecord(*bill_table_->getTopRecord());
+                 });
 }
 
 void CallManager::DeleteAllBillsFromCache() const {
-  const auto lock = ScopedLock();
-  bill_table_->deleteRecords("");
+  Guarded("CallManager::DeleteAllBillsFromCache", false, [&] {
+    const auto lock = ScopedLock();
+    bill_table_->deleteRecords("");
+    return true;
+  });
 }
 
 void CallManager::MakeCallByUid(const std::string& uid, SessionIdCompletion completion) const {

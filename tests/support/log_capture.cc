@@ -3,17 +3,17 @@
 namespace brixo::test {
 
 LogCapture::LogCapture() {
-  previous_ = SetLogSink([this](LogLevel level, const std::string& line) {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(level, line);
+  previous_ = SetLogSink([captured = captured_](LogLevel level, const std::string& line) {
+    std::lock_guard lock(captured->mutex);
+    captured->lines.emplace_back(level, line);
   });
 }
 
 LogCapture::~LogCapture() { SetLogSink(previous_); }
 
 std::vector<std::pair<LogLevel, std::string>> LogCapture::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
+  std::lock_guard lock(captured_->mutex);
+  return captured_->lines;
 }
 
 bool LogCapture::OneErrorStartingWith(const std::string& prefix) const {

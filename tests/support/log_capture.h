@@ -1,6 +1,7 @@
 #ifndef BRIXO_TESTS_SUPPORT_LOG_CAPTURE_H_
 #define BRIXO_TESTS_SUPPORT_LOG_CAPTURE_H_
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 namespace brixo::test {
 
 // Collects the core's log lines while it lives, then restores the old sink.
+// The lines live apart from the object, so a thread that still logs after the
+// capture ended (a detached engine thread, say) never writes into a dead frame.
 class LogCapture {
  public:
   LogCapture();
@@ -23,8 +26,11 @@ class LogCapture {
   bool OneErrorStartingWith(const std::string& prefix) const;
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::pair<LogLevel, std::string>> lines;
+  };
+  std::shared_ptr<Lines> captured_ = std::make_shared<Lines>();
   LogSink previous_;
 };
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -158,6 +159,25 @@ TEST_F(CallManagerCacheTest, TheBillIsKeptPerUser) {
 
   calls_->DeleteAllBillsFromCache();
   EXPECT_EQ(calls_->FetchBillFromCacheByUid("u2"), nullptr);
+}
+
+TEST_F(CallManagerCacheTest, AnSQLiteFailureEndsTheOperationAndReleasesLockAndTransaction) {
+  ASSERT_EQ(sqlite3_exec(calls_->MainDatabaseHandler(), "DROP TABLE calls", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  Call call;
+  std::vector<std::unique_ptr<Call>> calls;
+  calls.push_back(std::make_unique<Call>());
+  calls_->SaveCallToCache(call);
+  calls_->SaveCallsToCache(calls);
+  calls_->DeleteAllCallsFromCache();
+  EXPECT_TRUE(calls_->FetchCallsFromCache().empty());
+  EXPECT_EQ(calls_->FetchCallFromCacheByCallId("c1"), nullptr);
+
+  EXPECT_NE(sqlite3_get_autocommit(calls_->MainDatabaseHandler()), 0) << "no transaction open";
+  // Would deadlock if the mutex stayed taken.
+  calls_->DeleteAllSessionsFromCache();
+  EXPECT_TRUE(calls_->FetchSessionsFromCacheByCallId("c1").empty());
 }
 
 }  // namespace
