@@ -146,10 +146,15 @@ TEST_F(ChannelManagerCacheTest, RowsSurviveANewSessionOnTheSameData) {
   director_ = test::InstallTestDirector(data_root_, "me");
   const std::unique_ptr<Channel> stored = channels()->FetchChannelFromCacheByChannelId("c1");
   ASSERT_TRUE(stored);
-  Channel expected = channel;
-  expected.set_members({});
-  EXPECT_TRUE(stored->Equals(expected));
+  EXPECT_EQ(stored->name(), "name-c1");
+  EXPECT_EQ(stored->creator(), "u1");
   EXPECT_EQ(stored->created_at(), 1600000000);
+  EXPECT_EQ(stored->type(), Channel::kPrivateGroup);
+  EXPECT_TRUE(stored->joined());
+  EXPECT_TRUE(stored->disabled());
+  EXPECT_TRUE(stored->starred());
+  EXPECT_TRUE(stored->members().empty());
+  EXPECT_EQ(stored->topic().value, "topic");
   EXPECT_EQ(stored->topic().creator, "u2");
   EXPECT_EQ(stored->topic().time, 1234);
   EXPECT_EQ(stored->purpose().value, "purpose");
