@@ -48,34 +48,7 @@ const sql::Field definition_channels[] = {
     sql::Field(sql::kUseEnd),
 };
 
-// Every id goes in as a literal: ids come from the server and from peers.
-std::string Is(const char* column, const std::string& id) { return column + ("=" + sql::lit(id)); }
-std::string Is(const char* column, int64_t number) {
-  return column + ("=" + std::to_string(number));
-}
-
-std::string TextOf(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asString() : std::string();
-}
-
-int64_t IntegerOf(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asInteger() : 0;
-}
-
-bool FlagOf(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value && value->asBool();
-}
-
 const char kMemberTablePrefix[] = "c_mem_";
-const char kSessionReplaced[] = "session replaced";
-
-// The reply belongs to a session that is no longer current: its manager and
-// cache are not to be touched.
-bool SessionReplaced(uint64_t generation) { return Director::Generation() != generation; }
-
 }  // namespace
 
 const sql::Field definition_channel_members[] = {
@@ -130,13 +103,14 @@ sql::Record ChannelManager::RecordByChannel(const Channel& channel) const {
 
 std::unique_ptr<Channel> ChannelManager::ChannelFromRecord(const sql::Record& record) {
   auto channel = std::make_unique<Channel>(
-      TextOf(record, kChannelId), TextOf(record, kChannelName), IntegerOf(record, kCreatedAt),
-      TextOf(record, kCreatorUid), static_cast<Channel::Type>(IntegerOf(record, kChannelType)),
-      FlagOf(record, kJoined), FlagOf(record, kDisabled), FlagOf(record, kStarred));
-  channel->set_purpose({TextOf(record, kPurpose), TextOf(record, kPurposeCreatorUid),
-                        IntegerOf(record, kPurposeLastSetAt)});
-  channel->set_topic({TextOf(record, kTopic), TextOf(record, kTopicCreatorUid),
-                      IntegerOf(record, kTopicLastSetAt)});
+      ColumnText(record, kChannelId), ColumnText(record, kChannelName),
+      ColumnInteger(record, kCreatedAt), ColumnText(record, kCreatorUid),
+      static_cast<Channel::Type>(ColumnInteger(record, kChannelType)), ColumnFlag(record, kJoined),
+      ColumnFlag(record, kDisabled), ColumnFlag(record, kStarred));
+  channel->set_purpose({ColumnText(record, kPurpose), ColumnText(record, kPurposeCreatorUid),
+                        ColumnInteger(record, kPurposeLastSetAt)});
+  channel->set_topic({ColumnText(record, kTopic), ColumnText(record, kTopicCreatorUid),
+                      ColumnInteger(record, kTopicLastSetAt)});
   return channel;
 }
 
@@ -158,18 +132,26 @@ bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp
   return Guarded("UpdateChannelInCache", false, [&] {
     const auto lock = ScopedLock();
     const sql::Record record = RecordByChannel(channel);
-    if (!channels_table_->updateRecord(&record, Is(kChannelId, channel.id()))) return false;
+    if (!channels_table_->updateRecord(&record, Equals(kChannelId, channel.id()))) return false;
     if (with_members && !UpdateMembersInCache(channel)) return false;
     return UpdateTimestamp(timestamp);
   });
 }
 
-bool ChannelManager::DeleteChannelInCache(const std::string& channel_id, long timestamp) const {
-  const bool deleted = Guarded("DeleteChannelInCache", false, [&] {
-    const auto lock = ScopedLock();
-    return channels_table_->deleteRecords(Is(kChannelId, channel_id));
+bool ChannelManager::DeleteThenStamp(const char* operation, const std::string& condition,
+                                     long timestamp) const {
+  return Guarded(operation, false, [&] {
+    bool deleted = false;
+    {
+      const auto lock = ScopedLock();
+      deleted = channels_table_->deleteRecords(condition);
+    }
+    return deleted && UpdateTimestamp(timestamp);
   });
-  return deleted && UpdateTimestamp(timestamp);
+}
+
+bool ChannelManager::DeleteChannelInCache(const std::string& channel_id, long timestamp) const {
+  return DeleteThenStamp("DeleteChannelInCache", Equals(kChannelId, channel_id), timestamp);
 }
 
 bool ChannelManager::DeleteChannelInCache(const Channel& channel, long timestamp) const {
@@ -177,11 +159,7 @@ bool ChannelManager::DeleteChannelInCache(const Channel& channel, long timestamp
 }
 
 bool ChannelManager::DeleteAllChannelsFromCache(long timestamp) const {
-  const bool deleted = Guarded("DeleteAllChannelsFromCache", false, [&] {
-    const auto lock = ScopedLock();
-    return channels_table_->deleteRecords("");
-  });
-  return deleted && UpdateTimestamp(timestamp);
+  return DeleteThenStamp("DeleteAllChannelsFromCache", "", timestamp);
 }
 
 void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
@@ -216,15 +194,15 @@ ChannelManager::Channels ChannelManager::FetchChannelsFromCache() const { return
 
 ChannelManager::Channels ChannelManager::FetchChannelsFromCache(Channel::Type type, bool joined,
                                                                 bool disabled) const {
-  return ReadChannels(Is(kChannelType, type) + " AND " + Is(kJoined, joined ? 1 : 0) + " AND " +
-                      Is(kDisabled, disabled ? 1 : 0));
+  return ReadChannels(Equals(kChannelType, type) + " AND " + Equals(kJoined, joined ? 1 : 0) +
+                      " AND " + Equals(kDisabled, disabled ? 1 : 0));
 }
 
 std::unique_ptr<Channel> ChannelManager::FetchChannelFromCacheByChannelId(
     const std::string& channel_id) const {
   return Guarded("FetchChannelFromCacheByChannelId", std::unique_ptr<Channel>(), [&] {
     const auto lock = ScopedLock();
-    const bool read = channels_table_->open(Is(kChannelId, channel_id));
+    const bool read = channels_table_->open(Equals(kChannelId, channel_id));
     const sql::Record* row = read ? channels_table_->getTopRecord() : nullptr;
     return row ? ChannelFromRecord(*row) : std::unique_ptr<Channel>();
   });
@@ -257,7 +235,7 @@ bool ChannelManager::UpdateMembersInCache(const Channel& channel) const {
     record.setString(kMemberUid, member.uid);
     record.setString(kMemberNickname, member.nickname);
     record.setBool(kMemberIsActive, member.active);
-    if (!members.updateRecord(&record, Is(kMemberUid, member.uid))) return false;
+    if (!members.updateRecord(&record, Equals(kMemberUid, member.uid))) return false;
   }
   return true;
 }
@@ -270,8 +248,8 @@ std::vector<Member> ChannelManager::ReadMembers(const std::string& table_name) c
     if (!members.exists() || !members.open()) return list;
     for (int i = 0; i < members.recordCount(); ++i) {
       const sql::Record& row = *members.getRecord(i);
-      list.push_back(
-          {TextOf(row, kMemberUid), FlagOf(row, kMemberIsActive), TextOf(row, kMemberNickname)});
+      list.push_back({ColumnText(row, kMemberUid), ColumnFlag(row, kMemberIsActive),
+                      ColumnText(row, kMemberNickname)});
     }
     return list;
   });
@@ -292,16 +270,6 @@ ChannelManager::Users ChannelManager::FetchMembersOfChannelFromCache(
     }
   }
   return users;
-}
-
-ChannelManager::Completion ChannelManager::ThenChange(std::function<void()> change,
-                                                      Completion completion) const {
-  return [generation = Director::Generation(), change = std::move(change),
-          completion = std::move(completion)](bool ok, const std::string& error) {
-    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
-    if (ok) change();
-    completion(ok, error);
-  };
 }
 
 void ChannelManager::UpdateCachedChannel(const std::string& channel_id,
@@ -335,7 +303,8 @@ void ChannelManager::CreateChannel(const std::string& name, const std::string& d
       name, desc, type, member_uids,
       [this, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& error, std::unique_ptr<Channel> channel) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (SessionWasReplaced(generation))
+          return completion(false, kSessionReplacedError, nullptr);
         if (ok && channel) InsertChannelIntoCache(*channel, channel->created_at());
         completion(ok, error, std::move(channel));
       });
@@ -347,7 +316,7 @@ void ChannelManager::GetChannels(bool mine, WebApi::ChannelsCompletion completio
       started, mine,
       [this, generation = Director::Generation(), started, completion = std::move(completion)](
           bool ok, const std::string& error, Channels channels) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (ok) {
           DeleteAllChannelsFromCache(started);
           SaveChannelsToCache(channels, started);

@@ -97,11 +97,11 @@ class ChannelManager : public ObjectManager {
  private:
   Channels ReadChannels(const std::string& condition) const;
   std::vector<Member> ReadMembers(const std::string& table_name) const;
+  // Deletes under the lock, then writes the time stamp outside it.
+  bool DeleteThenStamp(const char* operation, const std::string& condition, long timestamp) const;
   // Changes the cached channel, when there is one, and writes its row back.
   void UpdateCachedChannel(const std::string& channel_id,
                            const std::function<void(Channel*)>& change) const;
-  // Calls `completion` after `change` when the server accepted and the session is still current.
-  Completion ThenChange(std::function<void()> change, Completion completion) const;
   // Appends the invitees to the cached channel's members.
   void AddInvitedMembers(const std::string& channel_id, const std::vector<std::string>& uids) const;
   sql::Record RecordByChannel(const Channel& channel) const;
