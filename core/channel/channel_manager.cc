@@ -1,7 +1,9 @@
 #include "core/channel/channel_manager.h"
 
 #include "core/director/director.h"
+#include "core/user/user_manager.h"
 #include "core/utils/check.h"
+#include "core/utils/clock.h"
 
 namespace brixo {
 namespace {
@@ -46,6 +48,7 @@ const sql::Field definition_channels[] = {
     sql::Field(sql::kUseEnd),
 };
 
+const char kMemberTablePrefix[] = "c_mem_";
 }  // namespace
 
 const sql::Field definition_channel_members[] = {
@@ -78,5 +81,354 @@ bool ChannelManager::UpdateTimestamp(long timestamp) const {
 }
 
 long ChannelManager::LastTimestamp() const { return LastTimestampForKey(kChannelTimestampKey); }
+
+sql::Record ChannelManager::RecordByChannel(const Channel& channel) const {
+  sql::Record record(channels_table_->fields());
+  record.setString(kChannelId, channel.id());
+  record.setString(kChannelName, channel.name());
+  record.setInteger(kCreatedAt, channel.created_at());
+  record.setString(kCreatorUid, channel.creator());
+  record.setString(kTopic, channel.topic().value);
+  record.setString(kTopicCreatorUid, channel.topic().creator);
+  record.setInteger(kTopicLastSetAt, channel.topic().time);
+  record.setString(kPurpose, channel.purpose().value);
+  record.setString(kPurposeCreatorUid, channel.purpose().creator);
+  record.setInteger(kPurposeLastSetAt, channel.purpose().time);
+  record.setInteger(kChannelType, channel.type());
+  record.setBool(kJoined, channel.joined());
+  record.setBool(kDisabled, channel.disabled());
+  record.setBool(kStarred, channel.starred());
+  return record;
+}
+
+std::unique_ptr<Channel> ChannelManager::ChannelFromRecord(const sql::Record& record) {
+  auto channel = std::make_unique<Channel>(
+      ColumnText(record, kChannelId), ColumnText(record, kChannelName),
+      ColumnInteger(record, kCreatedAt), ColumnText(record, kCreatorUid),
+      static_cast<Channel::Type>(ColumnInteger(record, kChannelType)), ColumnFlag(record, kJoined),
+      ColumnFlag(record, kDisabled), ColumnFlag(record, kStarred));
+  channel->set_purpose({ColumnText(record, kPurpose), ColumnText(record, kPurposeCreatorUid),
+                        ColumnInteger(record, kPurposeLastSetAt)});
+  channel->set_topic({ColumnText(record, kTopic), ColumnText(record, kTopicCreatorUid),
+                      ColumnInteger(record, kTopicLastSetAt)});
+  return channel;
+}
+
+bool ChannelManager::InsertChannelIntoCache(const Channel& channel, long timestamp) const {
+  return Guarded("InsertChannelIntoCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByChannel(channel);
+    return channels_table_->addRecordIfNotExists(&record, kChannelId, channel.id()) &&
+           SaveMembersToCache(channel) && UpdateTimestamp(timestamp);
+  });
+}
+
+bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp) const {
+  return UpdateChannelInCache(channel, timestamp, false);
+}
+
+bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp,
+                                          bool with_members) const {
+  return Guarded("UpdateChannelInCache", false, [&] {
+    const auto lock = ScopedLock();
+    const sql::Record record = RecordByChannel(channel);
+    if (!channels_table_->updateRecord(&record, Equals(kChannelId, channel.id()))) return false;
+    if (with_members && !UpdateMembersInCache(channel)) return false;
+    return UpdateTimestamp(timestamp);
+  });
+}
+
+bool ChannelManager::DeleteThenStamp(const char* operation, const std::string& condition,
+                                     long timestamp) const {
+  return Guarded(operation, false, [&] {
+    bool deleted = false;
+    {
+      const auto lock = ScopedLock();
+      deleted = channels_table_->deleteRecords(condition);
+    }
+    return deleted && UpdateTimestamp(timestamp);
+  });
+}
+
+bool ChannelManager::DeleteChannelInCache(const std::string& channel_id, long timestamp) const {
+  return DeleteThenStamp("DeleteChannelInCache", Equals(kChannelId, channel_id), timestamp);
+}
+
+bool ChannelManager::DeleteChannelInCache(const Channel& channel, long timestamp) const {
+  return DeleteChannelInCache(channel.id(), timestamp);
+}
+
+bool ChannelManager::DeleteAllChannelsFromCache(long timestamp) const {
+  return DeleteThenStamp("DeleteAllChannelsFromCache", "", timestamp);
+}
+
+void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
+  Guarded("SaveChannelsToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& channel : channels) UnsafeSaveChannelToCache(*channel);
+    transaction.Commit();
+    return UpdateTimestamp(timestamp);
+  });
+}
+
+bool ChannelManager::UnsafeSaveChannelToCache(const Channel& channel) const {
+  SaveMembersToCache(channel);
+  const sql::Record record = RecordByChannel(channel);
+  return channels_table_->addOrReplaceRecord(&record);
+}
+
+ChannelManager::Channels ChannelManager::ReadChannels(const std::string& condition) const {
+  return Guarded("FetchChannelsFromCache", Channels(), [&] {
+    const auto lock = ScopedLock();
+    Channels channels;
+    if (!channels_table_->open(condition)) return channels;
+    for (int i = 0; i < channels_table_->recordCount(); ++i) {
+      channels.push_back(ChannelFromRecord(*channels_table_->getRecord(i)));
+    }
+    return channels;
+  });
+}
+
+ChannelManager::Channels ChannelManager::FetchChannelsFromCache() const { return ReadChannels(""); }
+
+ChannelManager::Channels ChannelManager::FetchChannelsFromCache(Channel::Type type, bool joined,
+                                                                bool disabled) const {
+  return ReadChannels(Equals(kChannelType, type) + " AND " + Equals(kJoined, joined ? 1 : 0) +
+                      " AND " + Equals(kDisabled, disabled ? 1 : 0));
+}
+
+std::unique_ptr<Channel> ChannelManager::FetchChannelFromCacheByChannelId(
+    const std::string& channel_id) const {
+  return Guarded("FetchChannelFromCacheByChannelId", std::unique_ptr<Channel>(), [&] {
+    const auto lock = ScopedLock();
+    const bool read = channels_table_->open(Equals(kChannelId, channel_id));
+    const sql::Record* row = read ? channels_table_->getTopRecord() : nullptr;
+    return row ? ChannelFromRecord(*row) : std::unique_ptr<Channel>();
+  });
+}
+
+std::string ChannelManager::MemberTableNameOfChannel(const Channel& channel) {
+  return kMemberTablePrefix + channel.id();
+}
+
+bool ChannelManager::SaveMembersToCache(const Channel& channel) const {
+  sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
+                     definition_channel_members);
+  if (!members.create()) return false;
+  for (const Member& member : channel.members()) {
+    sql::Record record(members.fields());
+    record.setString(kMemberUid, member.uid);
+    record.setString(kMemberNickname, member.nickname);
+    record.setBool(kMemberIsActive, member.active);
+    if (!members.addRecordIfNotExists(&record, kMemberUid, member.uid)) return false;
+  }
+  return true;
+}
+
+bool ChannelManager::UpdateMembersInCache(const Channel& channel) const {
+  sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
+                     definition_channel_members);
+  if (!members.exists()) return false;
+  for (const Member& member : channel.members()) {
+    sql::Record record(members.fields());
+    record.setString(kMemberUid, member.uid);
+    record.setString(kMemberNickname, member.nickname);
+    record.setBool(kMemberIsActive, member.active);
+    if (!members.updateRecord(&record, Equals(kMemberUid, member.uid))) return false;
+  }
+  return true;
+}
+
+std::vector<Member> ChannelManager::ReadMembers(const std::string& table_name) const {
+  return Guarded("FetchMembersOfChannelFromCache", std::vector<Member>(), [&] {
+    const auto lock = ScopedLock();
+    std::vector<Member> list;
+    sql::Table members(MainDatabaseHandler(), table_name, definition_channel_members);
+    if (!members.exists() || !members.open()) return list;
+    for (int i = 0; i < members.recordCount(); ++i) {
+      const sql::Record& row = *members.getRecord(i);
+      list.push_back({ColumnText(row, kMemberUid), ColumnFlag(row, kMemberIsActive),
+                      ColumnText(row, kMemberNickname)});
+    }
+    return list;
+  });
+}
+
+std::vector<Member> ChannelManager::FetchMembersOfChannelFromCache(const Channel& channel) const {
+  return ReadMembers(MemberTableNameOfChannel(channel));
+}
+
+ChannelManager::Users ChannelManager::FetchMembersOfChannelFromCache(
+    const std::string& channel_id) const {
+  // The user lookups take the mutex again, so the member rows are read first.
+  const std::vector<Member> members = ReadMembers(kMemberTablePrefix + channel_id);
+  Users users;
+  for (const Member& member : members) {
+    if (auto user = director()->user_manager()->FetchUserFromCacheByUid(member.uid)) {
+      users.push_back(std::move(user));
+    }
+  }
+  return users;
+}
+
+void ChannelManager::UpdateCachedChannel(const std::string& channel_id,
+                                         const std::function<void(Channel*)>& change) const {
+  std::unique_ptr<Channel> channel = FetchChannelFromCacheByChannelId(channel_id);
+  if (!channel) return;
+  change(channel.get());
+  UpdateChannelInCache(*channel, Clock::NowSeconds());
+}
+
+void ChannelManager::AddInvitedMembers(const std::string& channel_id,
+                                       const std::vector<std::string>& uids) const {
+  std::unique_ptr<Channel> channel = FetchChannelFromCacheByChannelId(channel_id);
+  if (!channel) return;
+  std::vector<Member> members = channel->members();
+  for (const std::string& uid : uids) {
+    const std::unique_ptr<User> user = director()->user_manager()->FetchUserFromCacheByUid(uid);
+    members.push_back({uid, true, user ? user->display_name() : std::string()});
+  }
+  channel->set_members(members);
+  Guarded("InviteToChannel", false, [&] {
+    const auto lock = ScopedLock();
+    return SaveMembersToCache(*channel);
+  });
+}
+
+void ChannelManager::CreateChannel(const std::string& name, const std::string& desc,
+                                   Channel::Type type, const std::vector<std::string>& member_uids,
+                                   WebApi::ChannelCompletion completion) const {
+  WebApi::Api()->PostCreateChannel(
+      name, desc, type, member_uids,
+      [this, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, std::unique_ptr<Channel> channel) {
+        if (SessionWasReplaced(generation))
+          return completion(false, kSessionReplacedError, nullptr);
+        if (ok && channel) InsertChannelIntoCache(*channel, channel->created_at());
+        completion(ok, error, std::move(channel));
+      });
+}
+
+void ChannelManager::GetChannels(bool mine, WebApi::ChannelsCompletion completion) const {
+  const long started = Clock::NowSeconds();
+  WebApi::Api()->GetChannels(
+      started, mine,
+      [this, generation = Director::Generation(), started, completion = std::move(completion)](
+          bool ok, const std::string& error, Channels channels) {
+        if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
+        if (ok) {
+          DeleteAllChannelsFromCache(started);
+          SaveChannelsToCache(channels, started);
+        }
+        completion(ok, error, std::move(channels));
+      });
+}
+
+void ChannelManager::JoinChannel(const std::string& channel_id, Completion completion) const {
+  WebApi::Api()->PutJoinChannel(
+      channel_id, ThenChange(
+                      [this, channel_id] {
+                        UpdateCachedChannel(channel_id,
+                                            [](Channel* channel) { channel->set_joined(true); });
+                      },
+                      std::move(completion)));
+}
+
+void ChannelManager::InviteToChannel(const std::string& channel_id, const std::string& uid,
+                                     Completion completion) const {
+  InviteToChannel(channel_id, std::vector<std::string>{uid}, std::move(completion));
+}
+
+void ChannelManager::InviteToChannel(const std::string& channel_id,
+                                     const std::vector<std::string>& uids,
+                                     Completion completion) const {
+  WebApi::Api()->PutInviteToChannel(
+      channel_id, uids,
+      ThenChange([this, channel_id, uids] { AddInvitedMembers(channel_id, uids); },
+                 std::move(completion)));
+}
+
+void ChannelManager::LeaveChannel(const std::string& channel_id, Completion completion) const {
+  WebApi::Api()->PutLeaveChannel(
+      channel_id, ThenChange(
+                      [this, channel_id] {
+                        UpdateCachedChannel(channel_id,
+                                            [](Channel* channel) { channel->set_joined(false); });
+                      },
+                      std::move(completion)));
+}
+
+void ChannelManager::ArchiveChannel(const std::string& channel_id, Completion completion) const {
+  WebApi::Api()->PutArchiveChannel(
+      channel_id,
+      ThenChange([this, channel_id] { DeleteChannelInCache(channel_id, Clock::NowSeconds()); },
+                 std::move(completion)));
+}
+
+void ChannelManager::EditChannel(const std::string& channel_id, const std::string& name,
+                                 const std::string& desc, Completion completion) const {
+  WebApi::Api()->PutEditChannel(channel_id, name, desc,
+                                ThenChange(
+                                    [this, channel_id, name, desc] {
+                                      UpdateCachedChannel(channel_id, [&](Channel* channel) {
+                                        channel->set_name(name);
+                                        channel->set_topic({desc, "", 0});
+                                      });
+                                    },
+                                    std::move(completion)));
+}
+
+void ChannelManager::EnableGroup(const std::string& group_id, Completion completion) const {
+  WebApi::Api()->PutEnableGroup(group_id, ThenChange(
+                                              [this, group_id] {
+                                                UpdateCachedChannel(group_id, [](Channel* channel) {
+                                                  channel->set_disabled(false);
+                                                });
+                                              },
+                                              std::move(completion)));
+}
+
+void ChannelManager::DisableGroup(const std::string& group_id, Completion completion) const {
+  WebApi::Api()->PutDisableGroup(
+      group_id, ThenChange(
+                    [this, group_id] {
+                      UpdateCachedChannel(group_id,
+                                          [](Channel* channel) { channel->set_disabled(true); });
+                    },
+                    std::move(completion)));
+}
+
+void ChannelManager::StarChannel(const std::string& channel_id, Completion completion) const {
+  WebApi::Api()->PutStarChannel(
+      channel_id, ThenChange(
+                      [this, channel_id] {
+                        UpdateCachedChannel(channel_id,
+                                            [](Channel* channel) { channel->set_starred(true); });
+                      },
+                      std::move(completion)));
+}
+
+void ChannelManager::UnstarChannel(const std::string& channel_id, Completion completion) const {
+  WebApi::Api()->PutUnstarChannel(
+      channel_id, ThenChange(
+                      [this, channel_id] {
+                        UpdateCachedChannel(channel_id,
+                                            [](Channel* channel) { channel->set_starred(false); });
+                      },
+                      std::move(completion)));
+}
+
+void ChannelManager::DeleteChannel(const std::string& channel_id, Completion completion) const {
+  WebApi::Api()->DeleteChannel(channel_id, ThenChange(
+                                               [this, channel_id] {
+                                                 std::unique_ptr<Channel> channel =
+                                                     FetchChannelFromCacheByChannelId(channel_id);
+                                                 if (channel)
+                                                   DeleteChannelInCache(*channel,
+                                                                        Clock::NowSeconds());
+                                               },
+                                               std::move(completion)));
+}
 
 }  // namespace brixo

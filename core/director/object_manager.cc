@@ -58,4 +58,41 @@ bool ObjectManager::CreateTableIfMissing(sql::Table* table) {
   return table->exists() || table->create();
 }
 
+std::string ObjectManager::ColumnText(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asString() : std::string();
+}
+
+int64_t ObjectManager::ColumnInteger(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asInteger() : 0;
+}
+
+bool ObjectManager::ColumnFlag(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value && value->asBool();
+}
+
+std::string ObjectManager::Equals(const char* column, const std::string& text) {
+  return column + ("=" + sql::lit(text));
+}
+
+std::string ObjectManager::Equals(const char* column, int64_t number) {
+  return column + ("=" + std::to_string(number));
+}
+
+bool ObjectManager::SessionWasReplaced(uint64_t generation) {
+  return Director::Generation() != generation;
+}
+
+ObjectManager::WebCompletion ObjectManager::ThenChange(std::function<void()> change,
+                                                       WebCompletion completion) {
+  return [generation = Director::Generation(), change = std::move(change),
+          completion = std::move(completion)](bool ok, const std::string& error) {
+    if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
+    if (ok) change();
+    completion(ok, error);
+  };
+}
+
 }  // namespace brixo

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -56,6 +58,23 @@ class ObjectManager {
   static bool CreateTableIfMissing(sql::Table* table, const std::string& index_name,
                                    const std::string& index_column);
   static bool CreateTableIfMissing(sql::Table* table);
+
+  // Column reads of a stored row: a missing column gives "", 0 or false.
+  static std::string ColumnText(const sql::Record& record, const char* column);
+  static int64_t ColumnInteger(const sql::Record& record, const char* column);
+  static bool ColumnFlag(const sql::Record& record, const char* column);
+  // "column=value"; a text always goes in as a literal.
+  static std::string Equals(const char* column, const std::string& text);
+  static std::string Equals(const char* column, int64_t number);
+
+  using WebCompletion = std::function<void(bool ok, const std::string& error)>;
+  // What a web completion reports when another session became current
+  // before it ran: its manager and cache are not to be touched then.
+  static constexpr char kSessionReplacedError[] = "session replaced";
+  static bool SessionWasReplaced(uint64_t generation);
+  // Calls `completion` after `change` when the server accepted and the
+  // session is still current.
+  static WebCompletion ThenChange(std::function<void()> change, WebCompletion completion);
 
   // Runs one cache operation; an SQLite failure is logged and gives
   // `on_failure`. Locks and transactions taken inside are released on the way out.

@@ -1,5 +1,8 @@
 #include "core/user/user_manager.h"
 
+#include <set>
+
+#include "core/channel/channel_manager.h"
 #include "core/director/director.h"
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
@@ -306,6 +309,19 @@ std::unique_ptr<User> UserManager::FetchUserFromCacheByUid(const std::string& ui
     const sql::Record* row = read ? contacts_table_->getTopRecord() : nullptr;
     return row ? UserFromRecord(*row) : std::unique_ptr<User>();
   });
+}
+
+UserManager::Users UserManager::FetchInviteesFromCacheByChannel(
+    const std::string& channel_id) const {
+  const Users members = director()->channel_manager()->FetchMembersOfChannelFromCache(channel_id);
+  std::set<std::string> member_uids;
+  for (const auto& member : members) member_uids.insert(member->uid());
+  Users invitees;
+  for (auto& user : FetchUsersFromCache(User::kStateActive)) {
+    if (User::IsTolVi(user->uid()) || member_uids.count(user->uid()) > 0) continue;
+    invitees.push_back(std::move(user));
+  }
+  return invitees;
 }
 
 void UserManager::UpdateUsersStatusInCache(

@@ -61,6 +61,9 @@ class UserManager : public ObjectManager {
                             User::State state) const;
   Users FetchUsersFromCache(User::State state) const;
   std::unique_ptr<User> FetchUserFromCacheByUid(const std::string& uid) const;
+  // Active users who are not the channel's members, robot left out, in
+  // the order of the active users.
+  Users FetchInviteesFromCacheByChannel(const std::string& channel_id) const;
 
   // Presence of cached users only; a uid without a row adds nothing.
   void UpdateUsersStatusInCache(const std::map<std::string, User::Status>& statuses) const;
