@@ -2,6 +2,7 @@
 
 #include "core/director/director.h"
 #include "core/utils/check.h"
+#include "core/utils/clock.h"
 
 namespace brixo {
 namespace {
@@ -27,6 +28,20 @@ const sql::Field definition_ims[] = {
     sql::Field(sql::kUseEnd),
 };
 
+// Ids come from the server; they still go in as literals.
+std::string Is(const char* column, const std::string& id) { return column + ("=" + sql::lit(id)); }
+
+std::string TextOf(const sql::Record& record, const char* column) {
+  const sql::Value* value = record.getValue(column);
+  return value ? value->asString() : std::string();
+}
+
+const char kSessionReplaced[] = "session replaced";
+
+// The reply belongs to a session that is no longer current: its manager and
+// cache are not to be touched.
+bool SessionReplaced(uint64_t generation) { return Director::Generation() != generation; }
+
 }  // namespace
 
 IMManager::IMManager(Director* director) : ObjectManager(director) {}
@@ -51,5 +66,173 @@ bool IMManager::UpdateTimestamp(long timestamp) const {
 }
 
 long IMManager::LastTimestamp() const { return LastTimestampForKey(kImTimeStampKey); }
+
+std::unique_ptr<IM> IMManager::IMFromRecord(const sql::Record& record) {
+  const sql::Value* created_at = record.getValue(kCreatedAt);
+  const sql::Value* starred = record.getValue(kStarred);
+  return std::make_unique<IM>(TextOf(record, kImId), TextOf(record, kImFromUid),
+                              TextOf(record, kImToUid), TextOf(record, kCreatorUid),
+                              created_at ? created_at->asInteger() : 0,
+                              starred && starred->asBool());
+}
+
+sql::Record IMManager::RecordByIM(const IM& im) const {
+  sql::Record record(sessions_table_->fields());
+  record.setString(kImId, im.id());
+  record.setString(kImFromUid, im.from_uid());
+  record.setString(kImToUid, im.to_uid());
+  record.setInteger(kCreatedAt, im.created_at());
+  record.setString(kCreatorUid, im.creator());
+  record.setBool(kStarred, im.starred());
+  return record;
+}
+
+bool IMManager::WriteThenStamp(const char* operation, long timestamp,
+                               const std::function<bool()>& write) const {
+  return Guarded(operation, false, [&] {
+    bool written = false;
+    {
+      const auto lock = ScopedLock();
+      written = write();
+    }
+    return written && UpdateTimestamp(timestamp);
+  });
+}
+
+bool IMManager::InsertImIntoCache(const IM& im, long timestamp) const {
+  return WriteThenStamp("InsertImIntoCache", timestamp, [&] {
+    const sql::Record record = RecordByIM(im);
+    return sessions_table_->addRecordIfNotExists(&record, kImId, im.id());
+  });
+}
+
+bool IMManager::UpdateImInCache(const IM& im, long timestamp) const {
+  return WriteThenStamp("UpdateImInCache", timestamp, [&] {
+    const sql::Record record = RecordByIM(im);
+    return sessions_table_->updateRecord(&record, Is(kImId, im.id()));
+  });
+}
+
+bool IMManager::DeleteImInCache(const std::string& im_id, long timestamp) const {
+  return WriteThenStamp("DeleteImInCache", timestamp,
+                        [&] { return sessions_table_->deleteRecords(Is(kImId, im_id)); });
+}
+
+bool IMManager::DeleteImInCache(const IM& im, long timestamp) const {
+  return DeleteImInCache(im.id(), timestamp);
+}
+
+bool IMManager::DeleteAllImsFromCache(long timestamp) const {
+  return WriteThenStamp("DeleteAllImsFromCache", timestamp,
+                        [&] { return sessions_table_->deleteRecords(""); });
+}
+
+void IMManager::SaveImsToCache(const IMs& ims, long timestamp) const {
+  Guarded("SaveImsToCache", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    for (const auto& im : ims) UnsafeSaveImToCache(*im);
+    transaction.Commit();
+    return UpdateTimestamp(timestamp);
+  });
+}
+
+bool IMManager::UnsafeSaveImToCache(const IM& im) const {
+  const sql::Record record = RecordByIM(im);
+  return sessions_table_->addOrReplaceRecord(&record);
+}
+
+IMManager::IMs IMManager::ReadIms(const std::string& condition) const {
+  return Guarded("FetchImsFromCache", IMs(), [&] {
+    const auto lock = ScopedLock();
+    IMs ims;
+    if (!sessions_table_->open(condition)) return ims;
+    for (int i = 0; i < sessions_table_->recordCount(); ++i) {
+      ims.push_back(IMFromRecord(*sessions_table_->getRecord(i)));
+    }
+    return ims;
+  });
+}
+
+IMManager::IMs IMManager::FetchImsFromCache() const { return ReadIms(""); }
+
+std::unique_ptr<IM> IMManager::FetchImFromCacheByImId(const std::string& im_id) const {
+  IMs ims = ReadIms(Is(kImId, im_id));
+  return ims.empty() ? nullptr : std::move(ims.front());
+}
+
+std::unique_ptr<IM> IMManager::FetchImFromCacheByToUid(const std::string& to_uid) const {
+  IMs ims = ReadIms(Is(kImToUid, to_uid));
+  return ims.empty() ? nullptr : std::move(ims.front());
+}
+
+void IMManager::NewIM(const std::string& uid, IMCompletion completion) const {
+  WebApi::Api()->PostNewIMRequest(
+      uid, [this, generation = Director::Generation(), completion = std::move(completion)](
+               bool ok, const std::string& error, std::unique_ptr<IM> session) {
+        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (ok && session) InsertImIntoCache(*session, Clock::NowSeconds());
+        completion(ok, error, std::move(session));
+      });
+}
+
+void IMManager::GetIMs(IMsCompletion completion) const {
+  // The stamp is the moment of asking, so nothing sent meanwhile is skipped.
+  const long called_at = Clock::NowSeconds();
+  WebApi::Api()->GetIMs(called_at, [this, generation = Director::Generation(), called_at,
+                                    completion = std::move(completion)](
+                                       bool ok, const std::string& error, IMs sessions, IMs, IMs) {
+    if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+    if (!ok) return completion(false, error, {});
+    SaveImsToCache(sessions, called_at);
+    completion(true, "", FetchImsFromCache());
+  });
+}
+
+void IMManager::ActiveIM(const std::string& im_id, Completion completion) const {
+  WebApi::Api()->ActiveExistingIM(im_id, std::move(completion));
+}
+
+void IMManager::CloseIM(const std::string& im_id, Completion completion) const {
+  WebApi::Api()->PutUnstarIM(im_id, [this, generation = Director::Generation(), im_id,
+                                     completion = std::move(completion)](bool ok,
+                                                                         const std::string& error) {
+    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+    if (!ok) return completion(false, error);
+    WebApi::Api()->DeleteIM(im_id, [this, generation, im_id, completion = std::move(completion)](
+                                       bool deleted, const std::string& delete_error) {
+      if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+      if (deleted) DeleteImInCache(im_id, Clock::NowSeconds());
+      completion(deleted, delete_error);
+    });
+  });
+}
+
+void IMManager::SetStarred(const std::string& im_id, bool starred, Completion completion) const {
+  auto then = [this, generation = Director::Generation(), im_id, starred,
+               completion = std::move(completion)](bool ok, const std::string& error) {
+    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+    if (ok) {
+      if (const std::unique_ptr<IM> im = FetchImFromCacheByImId(im_id)) {
+        im->set_starred(starred);
+        UpdateImInCache(*im, Clock::NowSeconds());
+      }
+    }
+    completion(ok, error);
+  };
+  if (starred) {
+    WebApi::Api()->PutStarIM(im_id, std::move(then));
+  } else {
+    WebApi::Api()->PutUnstarIM(im_id, std::move(then));
+  }
+}
+
+void IMManager::StarIM(const std::string& im_id, Completion completion) const {
+  SetStarred(im_id, true, std::move(completion));
+}
+
+void IMManager::UnstarIM(const std::string& im_id, Completion completion) const {
+  SetStarred(im_id, false, std::move(completion));
+}
 
 }  // namespace brixo
