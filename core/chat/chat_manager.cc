@@ -451,6 +451,103 @@ void ChatManager::PostTextMessage(const std::string& text, Message::ChannelType 
       });
 }
 
+void ChatManager::MarkAsRead(const std::string& channel_id, Message::ChannelType kind,
+                             long read_time, PostCompletion completion) const {
+  WebApi::Api()->PutReadCursor(
+      channel_id, kind, read_time,
+      [completion = std::move(completion)](bool ok, const std::string& error) {
+        if (completion) completion(ok, error);
+      });
+}
+
+void ChatManager::SyncMessagesWithServer(const std::string& channel_id, Message::ChannelType kind,
+                                         const std::string& latest_id, int size,
+                                         PageCompletion completion) const {
+  WebApi::Api()->GetMessages(
+      channel_id, kind, latest_id, size,
+      [this, channel_id, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, Messages page, const std::string& reply_latest_id,
+          bool more) {
+        if (ok && !page.empty() && Director::Generation() == generation) {
+          MergeHistoryPage(channel_id, page);
+        }
+        if (completion) completion(ok, error, std::move(page), reply_latest_id, more);
+      });
+}
+
+void ChatManager::MergeHistoryPage(const std::string& channel_id, const Messages& page) const {
+  // The server sends a page oldest first; a reversed one still spans its
+  // oldest to its newest message.
+  const auto [oldest, newest] =
+      std::minmax_element(page.begin(), page.end(),
+                          [](const auto& a, const auto& b) { return a->createdAt < b->createdAt; });
+  DeleteMessagesFromCache(channel_id, static_cast<long>((*oldest)->createdAt),
+                          static_cast<long>((*newest)->createdAt), Message::kStateNormal);
+  SaveMessagesToCache(page, static_cast<long>(Clock::NowSeconds()));
+}
+
+void ChatManager::SyncRecentMessagesWithServer(int size, PostCompletion completion) const {
+  const long now = static_cast<long>(Clock::NowSeconds());
+  WebApi::Api()->GetAllMessages(
+      size, 0, now,
+      [this, now, generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, Messages messages) {
+        if (ok && !messages.empty() && Director::Generation() == generation) {
+          SaveMessagesToCache(messages, now);
+        }
+        if (completion) completion(ok, error);
+      });
+}
+
+void ChatManager::SearchMessages(const std::string& keyword, const std::string& channel_id,
+                                 int page, int size, SearchCompletion completion) const {
+  WebApi::Api()->GetSearchMessages(
+      keyword, channel_id, page, size,
+      [completion = std::move(completion)](bool ok, const std::string& error, Messages messages,
+                                           std::vector<std::string> tokens) {
+        if (completion) completion(ok, error, std::move(messages), std::move(tokens));
+      });
+}
+
+void ChatManager::MentionMessages(int page, int size, MentionCompletion completion) const {
+  WebApi::Api()->GetMentionMessages(
+      page, size,
+      [completion = std::move(completion)](bool ok, const std::string& error, Messages messages,
+                                           int32_t total) {
+        if (completion) completion(ok, error, std::move(messages), total);
+      });
+}
+
+void ChatManager::GetNumUnreadFromServer(PostCompletion completion) const {
+  WebApi::Api()->GetNumUnread(
+      [generation = Director::Generation(), completion = std::move(completion)](
+          bool ok, const std::string& error, UnreadMessageMap unread) {
+        const auto client = XmppClient::SharedClient();
+        if (ok && client && Director::Generation() == generation) {
+          for (const auto& [channel_id, counts] : unread) {
+            client->SetNumUnread(channel_id, static_cast<uint32_t>(counts.show),
+                                 static_cast<uint32_t>(counts.unread), true);
+          }
+        }
+        if (completion) completion(ok, error);
+      });
+}
+
+uint64_t ChatManager::NumUnreadInChannelFromMemCache(const std::string& channel_id) const {
+  const auto client = XmppClient::SharedClient();
+  return client ? client->NumUnreadInChannelFromMemCache(channel_id) : 0;
+}
+
+uint64_t ChatManager::NumUnreadInCurrentTeam() const {
+  const auto client = XmppClient::SharedClient();
+  return client ? client->CountNumUnread() : 0;
+}
+
+std::string ChatManager::FirstChannelHasUnreadMessage() const {
+  const auto client = XmppClient::SharedClient();
+  return client ? client->FirstChannelHasUnreadMessage() : std::string();
+}
+
 void ChatManager::AddMessageHandler(MessageHandler* handler) const {
   if (const auto client = XmppClient::SharedClient()) client->AddMessageHandler(handler);
 }

@@ -33,6 +33,12 @@ class ChatManager : public ObjectManager {
   // Runs once on the main queue: the server's copy, or false and null.
   using SendCompletion = std::function<void(bool ok, std::unique_ptr<Message> message)>;
   using PostCompletion = std::function<void(bool ok, const std::string& error)>;
+  using PageCompletion = std::function<void(bool ok, const std::string& error, Messages messages,
+                                            const std::string& latest_id, bool more)>;
+  using SearchCompletion = std::function<void(bool ok, const std::string& error, Messages messages,
+                                              std::vector<std::string> tokens)>;
+  using MentionCompletion =
+      std::function<void(bool ok, const std::string& error, Messages messages, int32_t total)>;
   // No age limit for the queue operations.
   static constexpr unsigned int kAnyAge = std::numeric_limits<unsigned int>::max();
 
@@ -103,6 +109,27 @@ class ChatManager : public ObjectManager {
   void PostTextMessage(const std::string& text, Message::ChannelType kind,
                        const std::string& channel_id, PostCompletion completion) const;
 
+  // Web operations: each completion runs once on the main queue; a reply
+  // that arrives after the session changed touches no cache.
+  void MarkAsRead(const std::string& channel_id, Message::ChannelType kind, long read_time,
+                  PostCompletion completion) const;
+  // Merges the page into the conversation table: normal rows inside the
+  // page's time span go, sending and failed ones stay.
+  void SyncMessagesWithServer(const std::string& channel_id, Message::ChannelType kind,
+                              const std::string& latest_id, int size,
+                              PageCompletion completion) const;
+  void SyncRecentMessagesWithServer(int size, PostCompletion completion) const;
+  void SearchMessages(const std::string& keyword, const std::string& channel_id, int page, int size,
+                      SearchCompletion completion) const;
+  void MentionMessages(int page, int size, MentionCompletion completion) const;
+  // Replaces the XMPP client's unread pairs and notifies its listeners.
+  void GetNumUnreadFromServer(PostCompletion completion) const;
+
+  // The XMPP client's unread pairs (shown << 32 | all); 0 without a client.
+  uint64_t NumUnreadInChannelFromMemCache(const std::string& channel_id) const;
+  uint64_t NumUnreadInCurrentTeam() const;
+  std::string FirstChannelHasUnreadMessage() const;
+
   // Forwarded to the XMPP client installed at the call; the caller keeps the
   // listener.
   void AddMessageHandler(MessageHandler* handler) const;
@@ -127,6 +154,7 @@ class ChatManager : public ObjectManager {
   bool UpdateConversation(const char* operation, const std::string& channel_id,
                           const std::string& assignment) const;
   static Messages MessagesFromRows(const sql::Table& table);
+  void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
 
   std::unique_ptr<sql::Table> drafts_table_;
   std::unique_ptr<sql::Table> local_queue_table_;
