@@ -151,6 +151,8 @@ TEST_F(ChatManagerSendTest, EchoReplacesTheSendingCopyWithTheServersCopy) {
   const std::unique_ptr<Message> message = Message::TextMessageForChannel("c1", "hello <all>");
   const std::string local_id = "local_" + message->clientMessageID;
   Delivery delivery;
+  // The echo waits until the local copies are checked; it could beat the check.
+  Set({{"echo", "hold"}});
   Send(*message, &delivery);
 
   const std::string columns = "select messageId, state, preview, content from ";
@@ -161,6 +163,8 @@ TEST_F(ChatManagerSendTest, EchoReplacesTheSendingCopyWithTheServersCopy) {
   ASSERT_TRUE(stanza.has_value());
   EXPECT_NE(json::Text(*stanza, "xml").find("client_message_id=\"" + message->clientMessageID),
             std::string::npos);
+
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
 
   ASSERT_TRUE(Delivered(delivery));
   EXPECT_EQ(delivery.calls, 1);
