@@ -18,13 +18,17 @@
 #ifndef BRIXO_DEFAULT_SUPPORT_EMAIL
 #define BRIXO_DEFAULT_SUPPORT_EMAIL "support@brixo.example"
 #endif
+#ifndef BRIXO_DEFAULT_OBJECT_STORAGE_URL
+#define BRIXO_DEFAULT_OBJECT_STORAGE_URL "https://static.brixo.example"
+#endif
 
 namespace brixo {
 namespace {
 
 constexpr const char* kKeys[] = {"service_domain", "box_host",   "support_email",
                                  "app_key",        "app_secret", "signature_positions",
-                                 "ca_file",        "connect_to"};
+                                 "ca_file",        "connect_to",
+                                 "object_storage_url"};
 
 std::mutex g_current_mutex;
 
@@ -112,7 +116,8 @@ std::string StripBrackets(const std::string& address) {
 ServiceConfig::ServiceConfig()
     : service_domain_(BRIXO_DEFAULT_SERVICE_DOMAIN),
       box_host_(BRIXO_DEFAULT_BOX_HOST),
-      support_email_(BRIXO_DEFAULT_SUPPORT_EMAIL) {}
+      support_email_(BRIXO_DEFAULT_SUPPORT_EMAIL),
+      object_storage_url_(BRIXO_DEFAULT_OBJECT_STORAGE_URL) {}
 
 std::shared_ptr<const ServiceConfig> ServiceConfig::Current() {
   std::lock_guard lock(g_current_mutex);
@@ -192,6 +197,7 @@ bool ServiceConfig::Set(const std::string& key, const std::string& value,
   if (key == "app_key") text_field = &app_key_;
   if (key == "app_secret") text_field = &app_secret_;
   if (key == "ca_file") text_field = &ca_file_;
+  if (key == "object_storage_url") text_field = &object_storage_url_;
   if (text_field != nullptr) {
     *text_field = value;
     return true;

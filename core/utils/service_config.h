@@ -46,6 +46,8 @@ class ServiceConfig {
   const std::string& ca_file() const { return ca_file_; }
   // libcurl CONNECT_TO entries, "HOST:PORT:ADDRESS:PORT".
   const std::vector<std::string>& connect_to() const { return connect_to_; }
+  // Base address of avatars and static pictures, no trailing '/'.
+  const std::string& object_storage_url() const { return object_storage_url_; }
 
   // Where a connection to host:port really goes, when an entry redirects it.
   std::optional<Endpoint> ConnectTarget(const std::string& host, int port) const;
@@ -69,6 +71,7 @@ class ServiceConfig {
   std::optional<Positions> signature_positions_;
   std::string ca_file_;
   std::vector<std::string> connect_to_;
+  std::string object_storage_url_;
   std::vector<std::string> problems_;
 };
 

@@ -41,11 +41,13 @@ TEST(ServiceConfigTest, EnvironmentOverridesFileOverridesDefaults) {
       kSecret +
       "\n"
       "signature_positions = 31, 0, 7, 8, 15, 16, 23, 24\n");
-  const ServiceConfig config =
-      ServiceConfig::Load(path, Environment({{"BRIXO_SERVICE_DOMAIN", "env.example"}}));
+  const ServiceConfig config = ServiceConfig::Load(
+      path, Environment({{"BRIXO_SERVICE_DOMAIN", "env.example"},
+                         {"BRIXO_OBJECT_STORAGE_URL", "https://static.env.example"}}));
   EXPECT_EQ(config.service_domain(), "env.example");
   EXPECT_EQ(config.box_host(), "box.file.example");
   EXPECT_EQ(config.support_email(), "support@brixo.example");
+  EXPECT_EQ(config.object_storage_url(), "https://static.env.example");
   EXPECT_EQ(config.app_key(), kKey);
   EXPECT_EQ(config.app_secret(), kSecret);
   ASSERT_TRUE(config.signature_positions());

@@ -1,0 +1,65 @@
+#include "cocoa/BXCTypes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::mutex g_slots_mutex;
+
+BXCLocalizedStringLookup& LookupSlot() {
+  static BXCLocalizedStringLookup lookup;
+  return lookup;
+}
+
+BXCStopHandler& StopSlot() {
+  static BXCStopHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void BXCLogLine(const char* function, int line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int size = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text(size > 0 ? size : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  std::fprintf(stderr, "%s [Line %d] %s\n", function, line, text.c_str());
+}
+
+std::string BXCLocalizedString(const std::string& key) {
+  BXCLocalizedStringLookup lookup;
+  {
+    std::lock_guard lock(g_slots_mutex);
+    lookup = LookupSlot();
+  }
+  return lookup ? lookup(key) : key;
+}
+
+BXCLocalizedStringLookup BXCSetLocalizedStringLookup(BXCLocalizedStringLookup lookup) {
+  std::lock_guard lock(g_slots_mutex);
+  return std::exchange(LookupSlot(), std::move(lookup));
+}
+
+BXCStopHandler BXCSetStopHandler(BXCStopHandler handler) {
+  std::lock_guard lock(g_slots_mutex);
+  return std::exchange(StopSlot(), std::move(handler));
+}
+
+void BXCStop(const brixo::CheckFailure& failure) {
+  brixo::ReportCheckFailure(failure);
+  BXCStopHandler handler;
+  {
+    std::lock_guard lock(g_slots_mutex);
+    handler = StopSlot();
+  }
+  if (handler) handler(failure);
+  std::abort();
+}
