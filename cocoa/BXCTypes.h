@@ -8,7 +8,10 @@
 // - Objects are held through std::shared_ptr; an `init...` selector is a
 //   static `create...` factory, a class factory keeps its name
 //   (`userWithCoreUser`). A wrapper owns its core copy through
-//   std::unique_ptr and is not copyable.
+//   std::unique_ptr and is not copyable. A method is named after its
+//   selector's first keyword, with the full selector in a comment above it.
+// - A delegate protocol is a class whose virtual methods all have empty
+//   bodies; registrations are a BXCDelegateSet (or a BXCDelegateList).
 // - A value that may be nil is std::optional (a nil text argument that only
 //   means "empty" is passed as ""); a nil object is a null shared_ptr.
 // - NSUInteger is uint64_t, NSInteger int64_t, BOOL bool, CGFloat and
