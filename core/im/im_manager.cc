@@ -28,20 +28,6 @@ const sql::Field definition_ims[] = {
     sql::Field(sql::kUseEnd),
 };
 
-// Ids come from the server; they still go in as literals.
-std::string Is(const char* column, const std::string& id) { return column + ("=" + sql::lit(id)); }
-
-std::string TextOf(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asString() : std::string();
-}
-
-const char kSessionReplaced[] = "session replaced";
-
-// The reply belongs to a session that is no longer current: its manager and
-// cache are not to be touched.
-bool SessionReplaced(uint64_t generation) { return Director::Generation() != generation; }
-
 }  // namespace
 
 IMManager::IMManager(Director* director) : ObjectManager(director) {}
@@ -70,8 +56,8 @@ long IMManager::LastTimestamp() const { return LastTimestampForKey(kImTimeStampK
 std::unique_ptr<IM> IMManager::IMFromRecord(const sql::Record& record) {
   const sql::Value* created_at = record.getValue(kCreatedAt);
   const sql::Value* starred = record.getValue(kStarred);
-  return std::make_unique<IM>(TextOf(record, kImId), TextOf(record, kImFromUid),
-                              TextOf(record, kImToUid), TextOf(record, kCreatorUid),
+  return std::make_unique<IM>(ColumnText(record, kImId), ColumnText(record, kImFromUid),
+                              ColumnText(record, kImToUid), ColumnText(record, kCreatorUid),
                               created_at ? created_at->asInteger() : 0,
                               starred && starred->asBool());
 }
@@ -109,13 +95,13 @@ bool IMManager::InsertImIntoCache(const IM& im, long timestamp) const {
 bool IMManager::UpdateImInCache(const IM& im, long timestamp) const {
   return WriteThenStamp("UpdateImInCache", timestamp, [&] {
     const sql::Record record = RecordByIM(im);
-    return sessions_table_->updateRecord(&record, Is(kImId, im.id()));
+    return sessions_table_->updateRecord(&record, Equals(kImId, im.id()));
   });
 }
 
 bool IMManager::DeleteImInCache(const std::string& im_id, long timestamp) const {
   return WriteThenStamp("DeleteImInCache", timestamp,
-                        [&] { return sessions_table_->deleteRecords(Is(kImId, im_id)); });
+                        [&] { return sessions_table_->deleteRecords(Equals(kImId, im_id)); });
 }
 
 bool IMManager::DeleteImInCache(const IM& im, long timestamp) const {
@@ -157,12 +143,12 @@ IMManager::IMs IMManager::ReadIms(const std::string& condition) const {
 IMManager::IMs IMManager::FetchImsFromCache() const { return ReadIms(""); }
 
 std::unique_ptr<IM> IMManager::FetchImFromCacheByImId(const std::string& im_id) const {
-  IMs ims = ReadIms(Is(kImId, im_id));
+  IMs ims = ReadIms(Equals(kImId, im_id));
   return ims.empty() ? nullptr : std::move(ims.front());
 }
 
 std::unique_ptr<IM> IMManager::FetchImFromCacheByToUid(const std::string& to_uid) const {
-  IMs ims = ReadIms(Is(kImToUid, to_uid));
+  IMs ims = ReadIms(Equals(kImToUid, to_uid));
   return ims.empty() ? nullptr : std::move(ims.front());
 }
 
@@ -170,7 +156,8 @@ void IMManager::NewIM(const std::string& uid, IMCompletion completion) const {
   WebApi::Api()->PostNewIMRequest(
       uid, [this, generation = Director::Generation(), completion = std::move(completion)](
                bool ok, const std::string& error, std::unique_ptr<IM> session) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (SessionWasReplaced(generation))
+          return completion(false, kSessionReplacedError, nullptr);
         if (ok && session) InsertImIntoCache(*session, Clock::NowSeconds());
         completion(ok, error, std::move(session));
       });
@@ -182,7 +169,7 @@ void IMManager::GetIMs(IMsCompletion completion) const {
   WebApi::Api()->GetIMs(called_at, [this, generation = Director::Generation(), called_at,
                                     completion = std::move(completion)](
                                        bool ok, const std::string& error, IMs sessions, IMs, IMs) {
-    if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+    if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
     if (!ok) return completion(false, error, {});
     SaveImsToCache(sessions, called_at);
     completion(true, "", FetchImsFromCache());
@@ -197,11 +184,11 @@ void IMManager::CloseIM(const std::string& im_id, Completion completion) const {
   WebApi::Api()->PutUnstarIM(im_id, [this, generation = Director::Generation(), im_id,
                                      completion = std::move(completion)](bool ok,
                                                                          const std::string& error) {
-    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+    if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
     if (!ok) return completion(false, error);
     WebApi::Api()->DeleteIM(im_id, [this, generation, im_id, completion = std::move(completion)](
                                        bool deleted, const std::string& delete_error) {
-      if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+      if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
       if (deleted) DeleteImInCache(im_id, Clock::NowSeconds());
       completion(deleted, delete_error);
     });
@@ -211,7 +198,7 @@ void IMManager::CloseIM(const std::string& im_id, Completion completion) const {
 void IMManager::SetStarred(const std::string& im_id, bool starred, Completion completion) const {
   auto then = [this, generation = Director::Generation(), im_id, starred,
                completion = std::move(completion)](bool ok, const std::string& error) {
-    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+    if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
     if (ok) {
       if (const std::unique_ptr<IM> im = FetchImFromCacheByImId(im_id)) {
         im->set_starred(starred);
