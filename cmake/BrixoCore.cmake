@@ -17,10 +17,27 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
+pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
 
 target_link_libraries(brixo_core PUBLIC
   nlohmann_json::nlohmann_json
   OpenSSL::Crypto OpenSSL::SSL
   PkgConfig::GLOOX PkgConfig::CURL PkgConfig::SQLITE3 PkgConfig::TINYXML2
-  PkgConfig::ZLIB PkgConfig::AMRNB
+  PkgConfig::ZLIB PkgConfig::AMRNB PkgConfig::GSTREAMER
   Threads::Threads)
+
+# The emoji short-code table, generated from the packaged emoji list.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(BRIXO_EMOJI_JSON /usr/share/nodejs/node-emoji/lib/emoji.json
+  CACHE FILEPATH "Emoji short-code list (lib/emoji.json of node-emoji)")
+set(BRIXO_EMOJI_TABLE ${PROJECT_BINARY_DIR}/generated/cocoa/Utils/EmojiTable.inc)
+add_custom_command(
+  OUTPUT ${BRIXO_EMOJI_TABLE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/cocoa/Utils
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/gen_emoji_table
+    ${BRIXO_EMOJI_JSON} ${BRIXO_EMOJI_TABLE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/gen_emoji_table ${BRIXO_EMOJI_JSON}
+  COMMENT "Generating the emoji table"
+  VERBATIM)
+target_sources(brixo_core PRIVATE ${BRIXO_EMOJI_TABLE})
+target_include_directories(brixo_core PRIVATE ${PROJECT_BINARY_DIR}/generated)

@@ -1,0 +1,45 @@
+#ifndef BRIXO_COCOA_BXC_MESSAGE_FORMATTER_H_
+#define BRIXO_COCOA_BXC_MESSAGE_FORMATTER_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cocoa/BXCMessageCheckingResult.h"
+
+class BXCUser;
+
+// The framework's markup scanner: finds mentions, channel references, links,
+// commands, bold spans and colour codes, rewrites a text into its display
+// form and converts emoji short codes. Texts are UTF-8 (ill-formed bytes read
+// as U+FFFD); ranges count UTF-16 code units. Keeps no state between calls.
+class BXCMessageFormatter {
+ public:
+  // Called once per recognised token in text order with the matching flags
+  // (always 0), the stop flag and the display text so far.
+  using MatchBlock = std::function<void(const BXCMessageCheckingResult& result, unsigned flags,
+                                        bool* stop, const std::string& display)>;
+
+  // defaultFormatter
+  static std::shared_ptr<BXCMessageFormatter> defaultFormatter();
+  // init
+  static std::shared_ptr<BXCMessageFormatter> create();
+
+  // enumerateMatchesInString:usingBlock:
+  // The display form of `text`, short codes turned into emoji.
+  std::string enumerateMatchesInString(const std::string& text, const MatchBlock& block) const;
+
+  // emojify:
+  std::string emojify(const std::string& text) const;
+  // unemojify:
+  std::string unemojify(const std::string& text) const;
+
+  // formatUserAtStringByUser:
+  // "[@<user id>|<display name>]"
+  std::string formatUserAtStringByUser(const BXCUser& user) const;
+
+ private:
+  BXCMessageFormatter() = default;
+};
+
+#endif  // BRIXO_COCOA_BXC_MESSAGE_FORMATTER_H_

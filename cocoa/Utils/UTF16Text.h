@@ -1,0 +1,17 @@
+#ifndef BRIXO_COCOA_UTILS_UTF16_TEXT_H_
+#define BRIXO_COCOA_UTILS_UTF16_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace brixoios {
+
+// UTF-8 to UTF-16; every ill-formed subsequence becomes one U+FFFD.
+std::u16string UTF16FromUTF8(std::string_view text);
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string UTF8FromUTF16(std::u16string_view text);
+
+}  // namespace brixoios
+
+#endif  // BRIXO_COCOA_UTILS_UTF16_TEXT_H_
