@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kKeys[] = {"service_domain", "box_host",   "support_email",
                                  "app_key",        "app_secret", "signature_positions",
-                                 "ca_file",        "connect_to",
-                                 "object_storage_url"};
+                                 "ca_file",        "connect_to", "object_storage_url",
+                                 "audio_source",   "audio_sink"};
 
 std::mutex g_current_mutex;
 
@@ -198,6 +198,8 @@ bool ServiceConfig::Set(const std::string& key, const std::string& value,
   if (key == "app_secret") text_field = &app_secret_;
   if (key == "ca_file") text_field = &ca_file_;
   if (key == "object_storage_url") text_field = &object_storage_url_;
+  if (key == "audio_source") text_field = &audio_source_;
+  if (key == "audio_sink") text_field = &audio_sink_;
   if (text_field != nullptr) {
     *text_field = value;
     return true;

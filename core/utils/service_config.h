@@ -48,6 +48,10 @@ class ServiceConfig {
   const std::vector<std::string>& connect_to() const { return connect_to_; }
   // Base address of avatars and static pictures, no trailing '/'.
   const std::string& object_storage_url() const { return object_storage_url_; }
+  // Voice recording source and playback sink as pipeline text; empty picks
+  // the default device.
+  const std::string& audio_source() const { return audio_source_; }
+  const std::string& audio_sink() const { return audio_sink_; }
 
   // Where a connection to host:port really goes, when an entry redirects it.
   std::optional<Endpoint> ConnectTarget(const std::string& host, int port) const;
@@ -72,6 +76,8 @@ class ServiceConfig {
   std::string ca_file_;
   std::vector<std::string> connect_to_;
   std::string object_storage_url_;
+  std::string audio_source_;
+  std::string audio_sink_;
   std::vector<std::string> problems_;
 };
 
