@@ -10,6 +10,7 @@
 #include "cocoa/Utils/RunningDisplayText.h"
 #include "cocoa/Utils/URIReference.h"
 #include "cocoa/Utils/UTF16Text.h"
+#include "core/utils/next_closer.h"
 
 namespace {
 
@@ -22,28 +23,7 @@ struct Token {
   size_t length;
 };
 
-// The first closing unit at or after a position. Scan positions only grow,
-// so remembering the last answer keeps a long run of openers linear.
-class NextCloser {
- public:
-  explicit NextCloser(char16_t closer) : closer_(closer) {}
-
-  // No closer is left, so this opener cannot start a token any more.
-  bool Exhausted() const { return searched_ && found_ == std::u16string_view::npos; }
-
-  size_t From(std::u16string_view text, size_t from) {
-    if (!searched_ || (found_ != std::u16string_view::npos && found_ < from)) {
-      found_ = text.find(closer_, from);
-      searched_ = true;
-    }
-    return found_;
-  }
-
- private:
-  const char16_t closer_;
-  bool searched_ = false;
-  size_t found_ = std::u16string_view::npos;
-};
+using UnitCloser = brixo::NextCloser<char16_t>;
 
 // The colour class matched without regard to case: digits, letters and "[\]^_`".
 bool IsColourDigit(char16_t c) {
@@ -73,9 +53,9 @@ bool IsWhiteSpace(char16_t c) {
 }
 
 // An opener, at least one other unit, then the first closer after it.
-size_t EnclosedLength(std::u16string_view text, size_t at, char16_t closer, NextCloser* next) {
+size_t EnclosedLength(std::u16string_view text, size_t at, UnitCloser* next) {
   if (next->Exhausted()) return 0;
-  if (at + 1 < text.size() && text[at + 1] == closer) return 0;
+  if (at + 1 < text.size() && text[at + 1] == next->closer()) return 0;
   const size_t close = next->From(text, at + 1);
   if (close == std::u16string_view::npos) return 0;
   return close - at + 1;
@@ -96,13 +76,13 @@ size_t ColourLength(std::u16string_view text, size_t at) {
 // position; tokens never overlap.
 std::vector<Token> ScanTokens(std::u16string_view text) {
   std::vector<Token> tokens;
-  NextCloser bracket(u']');
-  NextCloser star(u'*');
+  UnitCloser bracket(u']');
+  UnitCloser star(u'*');
   size_t at = 0;
   while (at < text.size()) {
     size_t length = 0;
-    if (text[at] == u'[') length = EnclosedLength(text, at, u']', &bracket);
-    if (text[at] == u'*') length = EnclosedLength(text, at, u'*', &star);
+    if (text[at] == u'[') length = EnclosedLength(text, at, &bracket);
+    if (text[at] == u'*') length = EnclosedLength(text, at, &star);
     if (text[at] == u'#') length = ColourLength(text, at);
     if (length == 0) {
       ++at;

@@ -5,6 +5,7 @@
 
 #include "core/director/director.h"
 #include "core/user/user_manager.h"
+#include "core/utils/next_closer.h"
 
 namespace brixo {
 namespace {
@@ -14,29 +15,7 @@ constexpr size_t kColourDigits = 6;
 std::mutex shared_formatter_mutex;
 std::shared_ptr<const MessageFormatter> shared_formatter;
 
-// The first closing byte at or after a position. Scan positions only grow, so
-// remembering the last answer keeps a long run of openers linear.
-class NextCloser {
- public:
-  explicit NextCloser(char closer) : closer_(closer) {}
-
-  char closer() const { return closer_; }
-  // No closer is left, so this opener cannot start a token any more.
-  bool Exhausted() const { return searched_ && found_ == std::string_view::npos; }
-
-  size_t From(std::string_view text, size_t from) {
-    if (!searched_ || (found_ != std::string_view::npos && found_ < from)) {
-      found_ = text.find(closer_, from);
-      searched_ = true;
-    }
-    return found_;
-  }
-
- private:
-  const char closer_;
-  bool searched_ = false;
-  size_t found_ = std::string_view::npos;
-};
+using ByteCloser = NextCloser<char>;
 
 // The colour class is the range 0-9, a-f and A-f, which also admits "[\]^_`".
 bool IsColourDigit(char c) {
@@ -47,14 +26,14 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool CanStartToken(char c, const NextCloser& bracket, const NextCloser& star) {
+bool CanStartToken(char c, const ByteCloser& bracket, const ByteCloser& star) {
   if (c == '[') return !bracket.Exhausted();
   if (c == '*') return !star.Exhausted();
   return c == '#';
 }
 
-size_t NextTokenStart(std::string_view text, size_t from, const NextCloser& bracket,
-                      const NextCloser& star) {
+size_t NextTokenStart(std::string_view text, size_t from, const ByteCloser& bracket,
+                      const ByteCloser& star) {
   for (size_t at = from; at < text.size(); ++at) {
     if (CanStartToken(text[at], bracket, star)) return at;
   }
@@ -62,7 +41,7 @@ size_t NextTokenStart(std::string_view text, size_t from, const NextCloser& brac
 }
 
 // An opener, at least one other byte, then the first closer after it.
-size_t EnclosedLength(std::string_view text, size_t at, NextCloser* closer) {
+size_t EnclosedLength(std::string_view text, size_t at, ByteCloser* closer) {
   if (at + 1 < text.size() && text[at + 1] == closer->closer()) return 0;
   const size_t close = closer->From(text, at + 1);
   if (close == std::string_view::npos || close == at + 1) return 0;
@@ -106,8 +85,8 @@ std::vector<std::unique_ptr<MessageCheckingResult>> MessageFormatter::ReadFormat
     const std::string& text) const {
   std::vector<std::unique_ptr<MessageCheckingResult>> results;
   const std::string_view view(text);
-  NextCloser bracket(']');
-  NextCloser star('*');
+  ByteCloser bracket(']');
+  ByteCloser star('*');
   size_t at = 0;
   while ((at = NextTokenStart(view, at, bracket, star)) != std::string_view::npos) {
     size_t length = 0;
