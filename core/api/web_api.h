@@ -321,6 +321,9 @@ class WebApi {
   void PostNotifyToBindPhoneNumber(const std::vector<std::string>& uids,
                                    WebApiCompletion completion);
 
+  // The one envelope reader, also for the transport's file-box replies.
+  static WebApiReply ReadEnvelope(const HttpResponse& response);
+
  private:
   using ReplyHandler = std::function<void(const WebApiReply& reply)>;
 
@@ -376,8 +379,6 @@ class WebApi {
     std::string problem_;
   };
 
-  // The one envelope reader.
-  static WebApiReply ReadEnvelope(const HttpResponse& response);
   // The handler of an operation that reads no data: (success, error).
   static ReplyHandler ReportOutcome(WebApiCompletion completion);
 

@@ -8,6 +8,8 @@
 #include "core/director/scoped_transaction.h"
 #include "core/sql/sql_common.h"
 #include "core/sql/sql_exception.h"
+#include "core/user/team.h"
+#include "core/user/user.h"
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
 #include "core/utils/log.h"
@@ -484,6 +486,7 @@ void ChatManager::MergeHistoryPage(const std::string& channel_id, const Messages
   DeleteMessagesFromCache(channel_id, static_cast<long>((*oldest)->createdAt),
                           static_cast<long>((*newest)->createdAt), Message::kStateNormal);
   SaveMessagesToCache(page, static_cast<long>(Clock::NowSeconds()));
+  for (const auto& message : page) DownloadVoiceMessage(*message, nullptr);
 }
 
 void ChatManager::SyncRecentMessagesWithServer(int size, PostCompletion completion) const {
@@ -564,6 +567,33 @@ void ChatManager::RemoveNumUnreadHandler(NumUnreadHandler* handler) const {
   if (const auto client = XmppClient::SharedClient()) {
     client->RemoveNumUnreadChangeHandler(handler);
   }
+}
+
+std::string ChatManager::VoiceMessageBasePath() const { return CurrentVoiceFolder().BasePath(); }
+
+std::string ChatManager::VoiceMessagePathByCurrentTime() const {
+  return CurrentVoiceFolder().PathByCurrentTime();
+}
+
+std::string ChatManager::VoiceMessageSavePathWithMessage(const Message& message) const {
+  return CurrentVoiceFolder().SavePathWithMessage(message);
+}
+
+void ChatManager::SendVoiceMessage(const std::string& file_path, const std::string& channel_id,
+                                   bool to_channel, VoiceFolder::SendCompletion completion) const {
+  CurrentVoiceFolder().Send(file_path, channel_id, to_channel, std::move(completion));
+}
+
+void ChatManager::DownloadVoiceMessage(const Message& message,
+                                       VoiceFolder::DownloadCompletion completion) const {
+  CurrentVoiceFolder().Download(message, std::move(completion));
+}
+
+VoiceFolder ChatManager::CurrentVoiceFolder() const {
+  const Director* director = Director::DefaultDirector();
+  if (director == nullptr) director = this->director();
+  return VoiceFolder(voiceRoot + "/" + director->current_team()->id() + "/" +
+                     director->me()->uid() + "/Voice");
 }
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {

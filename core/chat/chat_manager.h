@@ -10,6 +10,7 @@
 
 #include "core/chat/draft.h"
 #include "core/chat/message.h"
+#include "core/chat/voice_folder.h"
 #include "core/director/object_manager.h"
 #include "core/sql/field.h"
 #include "core/sql/table.h"
@@ -125,7 +126,7 @@ class ChatManager : public ObjectManager {
   // Replaces the XMPP client's unread pairs and notifies its listeners.
   void GetNumUnreadFromServer(PostCompletion completion) const;
 
-  // The XMPP client's unread pairs (shown << 32 | all); 0 without a client.
+  // The XMPP client's unread pairs ((all << 32) + shown); 0 without a client.
   uint64_t NumUnreadInChannelFromMemCache(const std::string& channel_id) const;
   uint64_t NumUnreadInCurrentTeam() const;
   std::string FirstChannelHasUnreadMessage() const;
@@ -137,7 +138,21 @@ class ChatManager : public ObjectManager {
   void AddNumUnreadHandler(NumUnreadHandler* handler) const;
   void RemoveNumUnreadHandler(NumUnreadHandler* handler) const;
 
-  // Voice files lie under voiceRoot/<team id>/<user id>/Voice.
+  // Voice files of the current team and user, voiceRoot/<team>/<user>/Voice.
+  // Each path operation creates the folder when missing.
+  std::string VoiceMessageBasePath() const;
+  std::string VoiceMessagePathByCurrentTime() const;
+  // Empty when the message's entity JSON names no usable id.
+  std::string VoiceMessageSavePathWithMessage(const Message& message) const;
+  // Uploads a recording of the voice folder; the server posts the voice
+  // message into the conversation and the recording takes the file's id as
+  // its name. The completion runs once, on the main queue.
+  void SendVoiceMessage(const std::string& file_path, const std::string& channel_id,
+                        bool to_channel, VoiceFolder::SendCompletion completion) const;
+  // Fetches a voice message's file when missing; see VoiceFolder::Download.
+  void DownloadVoiceMessage(const Message& message,
+                            VoiceFolder::DownloadCompletion completion) const;
+
   std::string voiceRoot;
 
  private:
@@ -155,6 +170,7 @@ class ChatManager : public ObjectManager {
                           const std::string& assignment) const;
   static Messages MessagesFromRows(const sql::Table& table);
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
+  VoiceFolder CurrentVoiceFolder() const;
 
   std::unique_ptr<sql::Table> drafts_table_;
   std::unique_ptr<sql::Table> local_queue_table_;

@@ -39,7 +39,6 @@ const char kJsonKeyIsStar[] = "is_star";
 
 constexpr int32_t kContentMail = 12;
 constexpr int32_t kContentAttachmentCard = 32;
-constexpr int32_t kContentVoice = 33;
 constexpr int32_t kFromEntity = 3;
 
 const char kPreviewMail[] = "新邮件通知";

@@ -29,6 +29,8 @@ class Message {
   };
   // Delivery state as the chat manager keeps it.
   enum State : int32_t { kStateNormal = 0, kStateFailed = 1, kStateSending = 2 };
+  // The contentType of a voice message; its entity JSON names the file.
+  static constexpr int32_t kContentVoice = 33;
 
   Message() = default;
   virtual ~Message() = default;

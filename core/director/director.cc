@@ -23,6 +23,7 @@
 #include "core/utils/file_utils.h"
 #include "core/utils/log.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/safe_base_name.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace brixo {
@@ -57,10 +58,7 @@ bool StartUpStep(int line, const char* expression, Step&& step) {
 }
 
 // Server ids become folder names only when they cannot leave their folder.
-bool IsSafeBaseName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
-}
+bool IsSafeBaseName(const std::string& name) { return !name.empty() && SafeBaseName(name) == name; }
 
 // Without a client nothing will ever answer, so answer now.
 void ReportNoClient(std::function<void(bool ok)> completion) {

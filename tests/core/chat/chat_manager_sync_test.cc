@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
 #include "core/utils/clock.h"
+#include "core/xmpp/num_unread_handler.h"
+#include "tests/core/api/web_api_await.h"
 #include "tests/core/api/web_api_fixture.h"
 #include "tests/core/chat/database_rows.h"
 
@@ -22,6 +27,17 @@ Json ChannelMessage(const std::string& id, int64_t created_at) {
           {"created_at", created_at}};
 }
 
+Json VoiceMessage(const std::string& id, int64_t created_at, const std::string& entity_id) {
+  Json message = ChannelMessage(id, created_at);
+  message["type"] = Message::kContentVoice;
+  message["body"] = {{"attachment", {{"_id", entity_id}, {"addition", {{"duration", 2}}}}}};
+  return message;
+}
+
+Json Page(const Json& messages) {
+  return {{"code", 200}, {"data", {{"messages", messages}, {"latest_id", "p0"}, {"more", 1}}}};
+}
+
 std::unique_ptr<Message> Cached(const std::string& id, int64_t created_at, Message::State state) {
   auto message = std::make_unique<Message>();
   EXPECT_TRUE(message->InitWithJsonOrDie(json::Write(ChannelMessage(id, created_at))));
@@ -36,6 +52,7 @@ class ChatManagerSyncTest : public WebApiTest {
     root_ = MakeTempDir("chat_sync");
     director_ = InstallTestDirector(root_);
     director_->set_token(U1Token());
+    director_->chat_manager()->voiceRoot = root_;
     Clock::SetSource([] { return int64_t{5000000}; });
   }
   void TearDown() override {
@@ -44,6 +61,16 @@ class ChatManagerSyncTest : public WebApiTest {
   }
   const ChatManager& chat() const { return *director_->chat_manager(); }
   Rows Select(const std::string& sql) const { return QueryRows(root_ + "/t1/u1/Brixo.db", sql); }
+  Rows CachedIds() const { return Select("SELECT messageId FROM message_c1 ORDER BY messageId"); }
+  void Cache(std::initializer_list<std::pair<const char*, int64_t>> normal_rows) const {
+    for (const auto& [id, time] : normal_rows) {
+      ASSERT_TRUE(chat().SaveMessageToCache(*Cached(id, time, Message::kStateNormal)));
+    }
+  }
+  std::tuple<bool, std::string, ChatManager::Messages, std::string, bool> SyncPage() const {
+    return Await<ChatManager::PageCompletion>(
+        [&](auto done) { chat().SyncMessagesWithServer("c1", Message::kChannel, "x", 20, done); });
+  }
 
   std::string root_;
   std::shared_ptr<Director> director_;
@@ -59,8 +86,10 @@ TEST_F(ChatManagerSyncTest, PageReplacesNormalRowsInItsSpanAndKeepsFailedOnes) {
   Json page = Json::array();
   for (int i = 0; i < 20; ++i)
     page.push_back(ChannelMessage("p" + std::to_string(i), 100 + i * 100 / 19));
-  Reply("GET", "/api/messages",
-        {{"code", 200}, {"data", {{"messages", page}, {"latest_id", "p0"}, {"more", 1}}}});
+  page[3] = VoiceMessage("p3", page[3]["created_at"], "vhave");
+  page[7] = VoiceMessage("p7", page[7]["created_at"], "vmiss");
+  std::ofstream(chat().VoiceMessageBasePath() + "/vhave.amr") << "amr";
+  Reply("GET", "/api/messages", Page(page));
 
   int calls = 0;
   size_t received = 0;
@@ -78,6 +107,68 @@ TEST_F(ChatManagerSyncTest, PageReplacesNormalRowsInItsSpanAndKeepsFailedOnes) {
   EXPECT_EQ(ids, (Rows{{"keep300"}, {"local_f"}}));
   EXPECT_EQ(Select("SELECT count(*) FROM message_c1 WHERE messageId LIKE 'p%'"), (Rows{{"20"}}));
   EXPECT_EQ(chat().LastTimestamp(), 5000);
+
+  // Only the voice file that is missing is fetched.
+  RequestEvent("GET", "/entities/vmiss");
+  for (const Json& request : RequestEvents()) {
+    const std::string target = json::Text(request, "target");
+    EXPECT_TRUE(target.rfind("/entities/", 0) != 0 || target == "/entities/vmiss") << target;
+  }
+}
+
+TEST_F(ChatManagerSyncTest, EmptyPageAndRefusedRepliesLeaveTheCacheAsItWas) {
+  const struct {
+    const char* label;
+    Json route;
+    bool ok;
+    std::string error;
+  } cases[] = {
+      {"empty page", {{"body", Page(Json::array())}}, true, ""},
+      {"code 404", {{"body", {{"code", 404}}}}, false, "NOT_FOUND"},
+      {"code 1005", {{"body", {{"code", 1005}}}}, false, "PERMISSION_DENIED"},
+      {"http 500",
+       {{"status", 500}, {"body", Page(Json::array({ChannelMessage("p", 150)}))}},
+       false,
+       ""},
+  };
+  Cache({{"old100", 100}, {"old150", 150}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Route("GET", "/api/messages", c.route);
+    const auto [ok, error, messages, latest_id, more] = SyncPage();
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(latest_id, c.ok ? "p0" : "");
+    EXPECT_EQ(more, c.ok);
+    EXPECT_EQ(CachedIds(), (Rows{{"old100"}, {"old150"}}));
+    EXPECT_EQ(chat().LastTimestamp(), 0);
+  }
+}
+
+TEST_F(ChatManagerSyncTest, ReversedPageMergesOverItsOldestToNewestSpan) {
+  Cache({{"old90", 90}, {"gone120", 120}, {"gone150", 150}, {"old210", 210}});
+  Reply("GET", "/api/messages",
+        Page({ChannelMessage("p200", 200), ChannelMessage("p100", 100),
+              ChannelMessage("p150", 150)}));
+  const auto [ok, error, messages, latest_id, more] = SyncPage();
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(CachedIds(), (Rows{{"old210"}, {"old90"}, {"p100"}, {"p150"}, {"p200"}}));
+}
+
+TEST_F(ChatManagerSyncTest, PageOfAReplacedSessionStoresNothing) {
+  Route("GET", "/api/messages",
+        {{"body", Page(Json::array({ChannelMessage("p1", 100)}))}, {"hold", true}});
+  int calls = 0;
+  chat().SyncMessagesWithServer(
+      "c1", Message::kChannel, "x", 20,
+      [&](bool, const std::string&, ChatManager::Messages, const std::string&, bool) { ++calls; });
+  RequestEvent("GET", "/api/messages?ref_id=c1&ref_type=1&latest_id=x&size=20");
+  InstallTestDirector(MakeTempDir("chat_sync_next"));
+  ASSERT_TRUE(json::Bool(
+      service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}}), "ok"));
+  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_EQ(Select("SELECT count(*) FROM sqlite_master WHERE name='message_c1'"), (Rows{{"0"}}));
 }
 
 TEST_F(ChatManagerSyncTest, RecentMessagesAskUpToNowAndLandInTheirConversations) {
@@ -95,6 +186,63 @@ TEST_F(ChatManagerSyncTest, RecentMessagesAskUpToNowAndLandInTheirConversations)
   EXPECT_FALSE(request.empty());
   EXPECT_EQ(Select("SELECT messageId FROM message_c1"), (Rows{{"m1"}}));
   EXPECT_EQ(Select("SELECT messageId FROM message_c2"), (Rows{{"m2"}}));
+}
+
+TEST_F(ChatManagerSyncTest, SearchTokensAndMentionTotalPassThroughUncached) {
+  Reply("GET", "/api/messages/search",
+        {{"code", 200},
+         {"data",
+          {{"messages", Json::array({ChannelMessage("s1", 10)})},
+           {"tokens", Json::array({"voice", "mail"})}}}});
+  Reply("GET", "/api/messages/mentions",
+        {{"code", 200},
+         {"data", {{"messages", Json::array({ChannelMessage("m1", 20)})}, {"total", 42}}}});
+
+  const auto [found, search_error, results, tokens] = Await<ChatManager::SearchCompletion>(
+      [&](auto done) { chat().SearchMessages("voice mail", "c1", 2, 5, done); });
+  EXPECT_TRUE(found) << search_error;
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]->messageID, "s1");
+  EXPECT_EQ(tokens, (std::vector<std::string>{"voice", "mail"}));
+  RequestEvent("GET", "/api/messages/search?keyword=voice%20mail&ref_id=c1&page=2&size=5");
+
+  const auto [listed, mention_error, mentions, total] = Await<ChatManager::MentionCompletion>(
+      [&](auto done) { chat().MentionMessages(1, 30, done); });
+  EXPECT_TRUE(listed) << mention_error;
+  ASSERT_EQ(mentions.size(), 1u);
+  EXPECT_EQ(total, 42);
+  RequestEvent("GET", "/api/messages/mentions?page=1&size=30");
+
+  EXPECT_EQ(Select("SELECT name FROM sqlite_master WHERE name LIKE 'message_%'"), Rows{});
+}
+
+// Records every change it hears of.
+class UnreadRecorder : public NumUnreadHandler {
+ public:
+  void HandleNumUnreadChange(const std::string& channel_id, uint64_t num_unread) override {
+    changes.emplace_back(channel_id, num_unread);
+  }
+  std::vector<std::pair<std::string, uint64_t>> changes;
+};
+
+TEST_F(ChatManagerSyncTest, ServerUnreadCountsReplaceThePairsAndReachTheListeners) {
+  UnreadRecorder recorder;
+  chat().AddNumUnreadHandler(&recorder);
+  Reply("GET", "/api/messages/unread",
+        {{"code", 200},
+         {"data", Json::array({{{"ref_id", "unread-c2"}, {"show", 0}, {"unread", 5}},
+                               {{"ref_id", "unread-c1"}, {"show", 2}, {"unread", 3}}})}});
+  const auto [ok, error] =
+      Await<ChatManager::PostCompletion>([&](auto done) { chat().GetNumUnreadFromServer(done); });
+  chat().RemoveNumUnreadHandler(&recorder);
+
+  EXPECT_TRUE(ok) << error;
+  const uint64_t c1 = (uint64_t{3} << 32) + 2;
+  const uint64_t c2 = uint64_t{5} << 32;
+  EXPECT_EQ(recorder.changes,
+            (std::vector<std::pair<std::string, uint64_t>>{{"unread-c1", c1}, {"unread-c2", c2}}));
+  EXPECT_EQ(chat().NumUnreadInChannelFromMemCache("unread-c1"), c1);
+  EXPECT_EQ(chat().NumUnreadInChannelFromMemCache("unread-c2"), c2);
 }
 
 }  // namespace
