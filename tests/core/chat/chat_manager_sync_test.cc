@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
-#include "core/utils/clock.h"
 #include "core/xmpp/num_unread_handler.h"
 #include "tests/core/api/web_api_await.h"
-#include "tests/core/api/web_api_fixture.h"
+#include "tests/core/chat/chat_manager_web_fixture.h"
 #include "tests/core/chat/database_rows.h"
 
 namespace brixo::test {
@@ -45,21 +44,8 @@ std::unique_ptr<Message> Cached(const std::string& id, int64_t created_at, Messa
   return message;
 }
 
-class ChatManagerSyncTest : public WebApiTest {
+class ChatManagerSyncTest : public ChatManagerWebTest {
  protected:
-  void SetUp() override {
-    WebApiTest::SetUp();
-    root_ = MakeTempDir("chat_sync");
-    director_ = InstallTestDirector(root_);
-    director_->set_token(U1Token());
-    director_->chat_manager()->voiceRoot = root_;
-    Clock::SetSource([] { return int64_t{5000000}; });
-  }
-  void TearDown() override {
-    Clock::SetSource(nullptr);
-    WebApiTest::TearDown();
-  }
-  const ChatManager& chat() const { return *director_->chat_manager(); }
   Rows Select(const std::string& sql) const { return QueryRows(root_ + "/t1/u1/Brixo.db", sql); }
   Rows CachedIds() const { return Select("SELECT messageId FROM message_c1 ORDER BY messageId"); }
   void Cache(std::initializer_list<std::pair<const char*, int64_t>> normal_rows) const {
@@ -71,9 +57,6 @@ class ChatManagerSyncTest : public WebApiTest {
     return Await<ChatManager::PageCompletion>(
         [&](auto done) { chat().SyncMessagesWithServer("c1", Message::kChannel, "x", 20, done); });
   }
-
-  std::string root_;
-  std::shared_ptr<Director> director_;
 };
 
 TEST_F(ChatManagerSyncTest, PageReplacesNormalRowsInItsSpanAndKeepsFailedOnes) {

@@ -10,9 +10,8 @@
 
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
-#include "core/utils/clock.h"
 #include "tests/core/api/web_api_await.h"
-#include "tests/core/api/web_api_fixture.h"
+#include "tests/core/chat/chat_manager_web_fixture.h"
 
 namespace brixo::test {
 namespace {
@@ -42,22 +41,8 @@ Message VoiceMessageWithId(const std::string& entity_id) {
   return VoiceMessage(json::Write({{"_id", entity_id}, {"addition", {{"duration", 3}}}}));
 }
 
-class ChatManagerVoiceTest : public WebApiTest {
+class ChatManagerVoiceTest : public ChatManagerWebTest {
  protected:
-  void SetUp() override {
-    WebApiTest::SetUp();
-    root_ = MakeTempDir("chat_voice");
-    director_ = InstallTestDirector(root_);
-    director_->set_token(U1Token());
-    director_->chat_manager()->voiceRoot = root_;
-    Clock::SetSource([] { return int64_t{5000000}; });
-  }
-  void TearDown() override {
-    Clock::SetSource(nullptr);
-    WebApiTest::TearDown();
-  }
-
-  const ChatManager& chat() const { return *director_->chat_manager(); }
   std::string Voice(const std::string& name = "") const {
     return root_ + "/" + kVoiceFolder + (name.empty() ? "" : "/" + name);
   }
@@ -82,9 +67,6 @@ class ChatManagerVoiceTest : public WebApiTest {
     return Await<VoiceFolder::DownloadCompletion>(
         [&](auto done) { chat().DownloadVoiceMessage(message, done); });
   }
-
-  std::string root_;
-  std::shared_ptr<Director> director_;
 };
 
 TEST_F(ChatManagerVoiceTest, PathsLieInTheUsersVoiceFolderWhateverTheEntityId) {
