@@ -60,18 +60,29 @@ void AddTo(std::vector<Handler*>& list, std::mutex& mutex, Handler* handler) {
   list.push_back(handler);
 }
 
+// Waits for a walk in progress on another thread, so that the caller may
+// delete the listener once this returns.
 template <typename Handler>
-void RemoveFrom(std::vector<Handler*>& list, std::mutex& mutex, Handler* handler) {
+void RemoveFrom(std::vector<Handler*>& list, std::mutex& mutex, std::recursive_mutex& walk_mutex,
+                Handler* handler) {
+  std::lock_guard walk(walk_mutex);
   std::lock_guard lock(mutex);
   const auto found = std::find(list.begin(), list.end(), handler);
   if (found != list.end()) list.erase(found);
 }
 
-// Listeners are called on a copy, so that they may add or remove listeners.
-template <typename Handler>
-std::vector<Handler*> Snapshot(const std::vector<Handler*>& list, std::mutex& mutex) {
-  std::lock_guard lock(mutex);
-  return list;
+// Listeners are called on a copy, so that they may add or remove listeners;
+// `walk_mutex` is held for the whole walk.
+template <typename Handler, typename Call>
+void CallEach(const std::vector<Handler*>& list, std::mutex& mutex,
+              std::recursive_mutex& walk_mutex, Call&& call) {
+  std::lock_guard walk(walk_mutex);
+  std::vector<Handler*> snapshot;
+  {
+    std::lock_guard lock(mutex);
+    snapshot = list;
+  }
+  for (Handler* handler : snapshot) call(*handler);
 }
 
 // Into the current session's cache; a failure is logged and the dispatch
@@ -247,9 +258,8 @@ void XmppClient::SendTimedOut(const std::string& client_message_id, uint64_t ser
     unacknowledged_.erase(client_message_id);
   }
   // Outside the lock: a listener may send again.
-  for (MessageHandler* handler : Snapshot(message_handlers_, message_handlers_mutex_)) {
-    handler->HandleMessageFailure(client_message_id);
-  }
+  CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
+           [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
 }
 
 bool XmppClient::IsSendPending(const std::string& client_message_id) {
@@ -281,7 +291,7 @@ void XmppClient::AddMessageHandler(MessageHandler* handler) {
 }
 
 void XmppClient::RemoveMessageHandler(MessageHandler* handler) {
-  RemoveFrom(message_handlers_, message_handlers_mutex_, handler);
+  RemoveFrom(message_handlers_, message_handlers_mutex_, listener_walk_mutex_, handler);
 }
 
 void XmppClient::AddNumUnreadChangeHandler(NumUnreadHandler* handler) {
@@ -289,7 +299,7 @@ void XmppClient::AddNumUnreadChangeHandler(NumUnreadHandler* handler) {
 }
 
 void XmppClient::RemoveNumUnreadChangeHandler(NumUnreadHandler* handler) {
-  RemoveFrom(unread_handlers_, unread_handlers_mutex_, handler);
+  RemoveFrom(unread_handlers_, unread_handlers_mutex_, listener_walk_mutex_, handler);
 }
 
 void XmppClient::AddUserStatusHandler(UserStatusHandler* handler) {
@@ -297,7 +307,7 @@ void XmppClient::AddUserStatusHandler(UserStatusHandler* handler) {
 }
 
 void XmppClient::RemoveUserStatusHandler(UserStatusHandler* handler) {
-  RemoveFrom(status_handlers_, status_handlers_mutex_, handler);
+  RemoveFrom(status_handlers_, status_handlers_mutex_, listener_walk_mutex_, handler);
 }
 
 void XmppClient::AddConnectionStateHandler(ConnectionStateHandler* handler) {
@@ -305,14 +315,13 @@ void XmppClient::AddConnectionStateHandler(ConnectionStateHandler* handler) {
 }
 
 void XmppClient::RemoveConnectionStateHandler(ConnectionStateHandler* handler) {
-  RemoveFrom(connection_handlers_, connection_handlers_mutex_, handler);
+  RemoveFrom(connection_handlers_, connection_handlers_mutex_, listener_walk_mutex_, handler);
 }
 
 void XmppClient::NotifyConnectionState(ConnectionState state) {
-  for (ConnectionStateHandler* handler :
-       Snapshot(connection_handlers_, connection_handlers_mutex_)) {
-    handler->HandleConnectionStateChanged(state);
-  }
+  CallEach(
+      connection_handlers_, connection_handlers_mutex_, listener_walk_mutex_,
+      [state](ConnectionStateHandler& handler) { handler.HandleConnectionStateChanged(state); });
 }
 
 // --- Keep-alive and reconnect
@@ -518,19 +527,20 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
 // --- Received messages and the unread pair
 
 void XmppClient::DispatchReceivedMessage(const Message& message) {
-  const std::vector<MessageHandler*> handlers =
-      Snapshot(message_handlers_, message_handlers_mutex_);
-  for (MessageHandler* handler : handlers) handler->HandleMessage(message);
+  CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
+           [&](MessageHandler& handler) { handler.HandleMessage(message); });
   if (message.IsErrorMessage() || message.IsFeedMessage()) return;
   SaveReceivedMessage(message);
   const std::string channel_id = message.ChannelID();
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
   const bool from_me = message.uid == uid_;
   if (message.IsToIM()) {
-    for (MessageHandler* handler : handlers) handler->HandleDirectMessage(message);
+    CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
+             [&](MessageHandler& handler) { handler.HandleDirectMessage(message); });
     if (!from_me) RaiseNumUnread(channel_id, pair, true);
   } else if (message.IsToChannel()) {
-    for (MessageHandler* handler : handlers) handler->HandleChannelMessage(message);
+    CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
+             [&](MessageHandler& handler) { handler.HandleChannelMessage(message); });
     if (!from_me) RaiseNumUnread(channel_id, pair, message.IsMentionedMe());
   }
 }
@@ -546,9 +556,8 @@ void XmppClient::SetNumUnread(const std::string& channel_id, uint32_t shown, uin
   MemoryCache::SharedCache()->SetNumUnread(channel_id, shown, all);
   if (!notify) return;
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
-  for (NumUnreadHandler* handler : Snapshot(unread_handlers_, unread_handlers_mutex_)) {
-    handler->HandleNumUnreadChange(channel_id, pair);
-  }
+  CallEach(unread_handlers_, unread_handlers_mutex_, listener_walk_mutex_,
+           [&](NumUnreadHandler& handler) { handler.HandleNumUnreadChange(channel_id, pair); });
 }
 
 uint64_t XmppClient::NumUnreadInChannelFromMemCache(const std::string& channel_id) const {
@@ -569,9 +578,10 @@ void XmppClient::HandlePresenceTag(const std::string& xml) {
       HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
     }
   }
-  for (UserStatusHandler* handler : Snapshot(status_handlers_, status_handlers_mutex_)) {
-    handler->HandleUserStatusChange(presence.uid(), presence.status());
-  }
+  CallEach(status_handlers_, status_handlers_mutex_, listener_walk_mutex_,
+           [&](UserStatusHandler& handler) {
+             handler.HandleUserStatusChange(presence.uid(), presence.status());
+           });
 }
 
 void XmppClient::HandleIqTag(const std::string& xml) {

@@ -81,7 +81,8 @@ class XmppClient : public gloox::ConnectionListener,
                        SendCompletion completion);
   void SendPresenceByStatus(User::Status status, RequestCompletion completion);
 
-  // Listeners stay owned by the caller.
+  // Listeners stay owned by the caller. Once Remove... returns, the listener
+  // is not being called on another thread and will not be called again.
   void AddMessageHandler(MessageHandler* handler);
   void RemoveMessageHandler(MessageHandler* handler);
   void AddNumUnreadChangeHandler(NumUnreadHandler* handler);
@@ -208,6 +209,8 @@ class XmppClient : public gloox::ConnectionListener,
   std::mutex unread_handlers_mutex_;
   std::mutex status_handlers_mutex_;
   std::mutex connection_handlers_mutex_;
+  // Held while listeners are called; removing a listener waits for it.
+  std::recursive_mutex listener_walk_mutex_;
   std::map<std::string, std::string> unacknowledged_;
   std::map<std::string, PendingSend> send_completions_;
   std::mutex send_mutex_;
