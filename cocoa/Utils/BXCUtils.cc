@@ -7,10 +7,12 @@
 #include <string_view>
 #include <utility>
 
+#include "cocoa/BXCDirector.h"
 #include "core/director/director.h"
 #include "core/network/http_utils.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/commons.h"
+#include "core/utils/main_queue.h"
 #include "core/utils/md5.h"
 #include "core/utils/service_config.h"
 
@@ -87,7 +89,20 @@ BXCError BXCRestErrorWithBXCHTTPRestCode(BXCHTTPRestCode code) {
 }
 
 void BXCAssertTeamExists() {
-  BXC_CHECK(brixo::Director::DefaultDirector() != nullptr, "[BXCDirector defaultDirector] != nil");
+  BXC_CHECK(BXCDirector::defaultDirector() != nullptr, "[BXCDirector defaultDirector] != nil");
+}
+
+std::shared_ptr<brixo::Director> BXCCurrentCoreDirector(
+    const std::weak_ptr<brixo::Director>& core) {
+  std::shared_ptr<brixo::Director> director = core.lock();
+  if (!director || director.get() != brixo::Director::DefaultDirector()) return nullptr;
+  return director;
+}
+
+void BXCFailForReplacedSession(BXCFailureBlock failure) {
+  if (!failure) return;
+  brixo::MainQueue::Post(
+      [failure = std::move(failure)] { failure(BXCErrorWithNSString("NOT_FOUND")); });
 }
 
 std::function<void(bool ok, const std::string& error)> BXCCoreCompletion(BXCSuccessBlock success,

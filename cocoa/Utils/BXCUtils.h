@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cocoa/BXCTypes.h"
+
+namespace brixo {
+class Director;
+}
 
 // ---- Constants
 
@@ -56,6 +61,13 @@ BXCError BXCErrorFromUnknownCode(long long code);
 BXCError BXCRestErrorWithBXCHTTPRestCode(BXCHTTPRestCode code);
 // Stops the process unless a session is signed in.
 void BXCAssertTeamExists();
+// The core session of a front while it is still the installed one; null once
+// another session (or none) was installed, so a front never reaches freed
+// managers.
+std::shared_ptr<brixo::Director> BXCCurrentCoreDirector(const std::weak_ptr<brixo::Director>& core);
+// What an operation of a front whose session was replaced reports: the
+// failure gets "NOT_FOUND", on the main queue.
+void BXCFailForReplacedSession(BXCFailureBlock failure);
 
 // A core completion that calls `success`, or `failure` with
 // BXCErrorWithNSString of the core's error text.

@@ -4,8 +4,13 @@
 #include <set>
 #include <string>
 
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCTeam.h"
+#include "cocoa/BXCToken.h"
+#include "cocoa/BXCUser.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/director/director.h"
+#include "core/xmpp/xmpp_client.h"
 #include "support/bxc_stop.h"
 #include "support/check_capture.h"
 #include "support/test_director.h"
@@ -147,7 +152,15 @@ TEST_F(BXCUtilsTest, TeamAssertionStopsWithoutASession) {
   EXPECT_EQ(checks.expressions(),
             (std::vector<std::string>{"[BXCDirector defaultDirector] != nil"}));
   SignIn();
+  EXPECT_THROW(BXCAssertTeamExists(), BXCStopped) << "a core session alone is not signed in";
+
+  const auto token = BXCToken::createWithUID("u1", "http-token", "xmpp-token", "token-secret");
+  const auto me = BXCUser::createWithUserID("u1", "ann", "Ann", "", "", 1, 1, "", "", "");
+  BXCDirector::resetDefaultDirector(BXCDirector::createWithToken(
+      *token, *me, *BXCTeam::createWithTeamID("t1", "Acme", "acme"), 0, "1", "dev-1", "APPSTORE"));
   EXPECT_NO_THROW(BXCAssertTeamExists());
+  BXCDirector::resetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+#include "cocoa/BXCDirector.h"
+
+#include <mutex>
+#include <utility>
+
+#include "cocoa/BXCTeam.h"
+#include "cocoa/BXCToken.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/api/web_api_setting.h"
+#include "core/director/director.h"
+#include "core/user/team.h"
+#include "core/user/token.h"
+#include "core/user/user.h"
+#include "core/utils/main_queue.h"
+#include "core/xmpp/connection_state_handler.h"
+#include "core/xmpp/xmpp_client.h"
+
+namespace brixoios {
+
+// Carries connection changes from the XMPP threads to the delegates. It
+// never holds its director: a director released on an XMPP thread would
+// unregister the helper from inside the client's walk.
+class BXCDirectorHelper : public brixo::ConnectionStateHandler {
+ public:
+  using DelegateSet = BXCDelegateSet<BXCDirectorDelegate>;
+
+  BXCDirectorHelper(std::weak_ptr<BXCDirector> director, std::shared_ptr<DelegateSet> delegates)
+      : director_(std::move(director)), delegates_(std::move(delegates)) {}
+
+  void HandleConnectionStateChanged(brixo::XmppClient::ConnectionState state) override {
+    if (director_.expired()) return;
+    const auto bxc_state = static_cast<BXCConnectionState>(static_cast<uint32_t>(state));
+    for (std::shared_ptr<BXCDirectorDelegate> delegate : delegates_->snapshot()) {
+      brixo::MainQueue::Post([director = director_, delegate = std::move(delegate), bxc_state] {
+        delegate->connectionStateDidChanged(director.lock(), bxc_state);
+      });
+    }
+  }
+
+ private:
+  const std::weak_ptr<BXCDirector> director_;
+  const std::shared_ptr<DelegateSet> delegates_;
+};
+
+}  // namespace brixoios
+
+namespace {
+
+std::mutex& SlotMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<BXCDirector>& Slot() {
+  static std::shared_ptr<BXCDirector> slot;
+  return slot;
+}
+
+// A core completion that calls `success`, or logs and calls `failure` with
+// the fixed error `description`.
+std::function<void(bool ok)> XmppCompletion(BXCSuccessBlock success, BXCFailureBlock failure,
+                                            const char* function, int line, const char* operation,
+                                            const char* description) {
+  return [=, success = std::move(success), failure = std::move(failure)](bool ok) {
+    if (ok) return BXCInvoke(success);
+    BXCLogLine(function, line, "BXCDirector %s XMPP server failed", operation);
+    BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, description});
+  };
+}
+
+}  // namespace
+
+BXCDirector::BXCDirector(std::shared_ptr<brixo::Director> core)
+    : owned_core_(core), core_(core), delegates_(std::make_shared<DelegateSet>()) {}
+
+BXCDirector::~BXCDirector() {
+  if (const auto client = client_.lock()) client->RemoveConnectionStateHandler(helper_.get());
+}
+
+std::shared_ptr<BXCDirector> BXCDirector::createWithToken(const BXCToken& token, const BXCUser& me,
+                                                          const BXCTeam& team, uint64_t permission,
+                                                          const std::string& clientVersion,
+                                                          const std::string& deviceID,
+                                                          const std::string& appChannelName) {
+  auto core = std::make_shared<brixo::Director>();
+  if (!core->Init(me.coreUser(), team.coreTeam(), static_cast<long long>(permission),
+                  token.coreToken(), "", "", deviceID, clientVersion, appChannelName)) {
+    return nullptr;
+  }
+  std::shared_ptr<BXCDirector> director(new BXCDirector(std::move(core)));
+  director->RegisterHelper();
+  return director;
+}
+
+void BXCDirector::RegisterHelper() {
+  helper_ = std::make_unique<brixoios::BXCDirectorHelper>(weak_from_this(), delegates_);
+  const std::shared_ptr<brixo::XmppClient> client = brixo::XmppClient::SharedClient();
+  client_ = client;
+  if (client) client->AddConnectionStateHandler(helper_.get());
+}
+
+std::shared_ptr<BXCDirector> BXCDirector::defaultDirector() {
+  std::lock_guard lock(SlotMutex());
+  return Slot();
+}
+
+void BXCDirector::resetDefaultDirector(std::shared_ptr<BXCDirector> director) {
+  std::shared_ptr<BXCDirector> previous;
+  {
+    std::lock_guard lock(SlotMutex());
+    if (Slot() == director) return;
+    previous = std::exchange(Slot(), director);
+  }
+  std::shared_ptr<brixo::Director> core;
+  if (director)
+    core = director->owned_core_ ? std::move(director->owned_core_) : director->core_.lock();
+  brixo::Director::ResetDefaultDirector(std::move(core));
+  // `previous` goes here, after its core session, outside the slot's lock.
+}
+
+std::shared_ptr<brixo::Director> BXCDirector::Core() const {
+  return owned_core_ ? owned_core_ : BXCCurrentCoreDirector(core_);
+}
+
+void BXCDirector::resetManagers() {}
+
+bool BXCDirector::hasPermission(uint64_t bits) const {
+  const auto core = Core();
+  return core && core->HasPermission(static_cast<brixo::Permission>(bits));
+}
+
+int64_t BXCDirector::permission() const {
+  const auto core = Core();
+  return core ? core->permission() : 0;
+}
+
+void BXCDirector::setPermission(int64_t permission) {
+  if (const auto core = Core()) core->set_permission(permission);
+}
+
+std::shared_ptr<BXCUser> BXCDirector::me() const {
+  const auto core = Core();
+  if (!core || !core->me()) return nullptr;
+  return BXCUser::userWithCoreUser(*core->me());
+}
+
+void BXCDirector::setMe(const BXCUser& me) {
+  const auto core = Core();
+  if (!core) return;
+  core->set_me(
+      brixo::User(me.userID(), me.name(), me.displayName(), me.email().c_str(),
+                  me.headerURL().c_str(), static_cast<brixo::User::Role>(BXCLowInt32(me.role())),
+                  static_cast<brixo::User::State>(BXCLowInt32(me.state())), false, me.phoneNumber(),
+                  me.jobTitle(), me.department(), brixo::User::kStatusOffline));
+}
+
+std::shared_ptr<BXCTeam> BXCDirector::currentTeam() const {
+  const auto core = Core();
+  if (!core || !core->current_team()) return nullptr;
+  return BXCTeam::teamWithCoreTeam(*core->current_team());
+}
+
+std::shared_ptr<BXCToken> BXCDirector::token() const {
+  const auto core = Core();
+  if (!core || !core->token()) return nullptr;
+  return BXCToken::tokenWithCoreToken(*core->token());
+}
+
+void BXCDirector::setToken(const BXCToken& token) {
+  if (const auto core = Core()) core->set_token(token.coreToken());
+}
+
+std::string BXCDirector::deviceID() const {
+  const brixo::WebApiSetting* setting = brixo::WebApiSetting::GetInstance();
+  return setting ? setting->device_id() : std::string();
+}
+
+std::string BXCDirector::XMPPHost() const {
+  const auto core = Core();
+  return core ? core->XmppHost() : std::string();
+}
+
+void BXCDirector::connect(BXCSuccessBlock success, BXCFailureBlock failure) const {
+  const auto core = Core();
+  if (!core) return BXCFailForReplacedSession(std::move(failure));
+  core->Connect(connectTimeoutSeconds,
+                XmppCompletion(std::move(success), std::move(failure), __func__, __LINE__,
+                               "connect to", "XMPP connect failed"));
+}
+
+void BXCDirector::reconnect(BXCSuccessBlock success, BXCFailureBlock failure) const {
+  const auto core = Core();
+  if (!core) return BXCFailForReplacedSession(std::move(failure));
+  core->Reconnect(XmppCompletion(std::move(success), std::move(failure), __func__, __LINE__,
+                                 "reconnect to", "XMPP reconnect failed"));
+}
+
+void BXCDirector::disconnect(BXCSuccessBlock success, BXCFailureBlock failure) const {
+  const auto core = Core();
+  if (!core) return BXCFailForReplacedSession(std::move(failure));
+  core->Disconnect(XmppCompletion(std::move(success), std::move(failure), __func__, __LINE__,
+                                  "disconnect from", "XMPP disconnect failed"));
+}
+
+void BXCDirector::addConnectionStateDelegate(std::shared_ptr<BXCDirectorDelegate> delegate) {
+  delegates_->add(std::move(delegate));
+}
+
+void BXCDirector::removeConnectionStateDelegate(
+    const std::shared_ptr<BXCDirectorDelegate>& delegate) {
+  delegates_->remove(delegate);
+}

@@ -1,0 +1,117 @@
+#ifndef BRIXO_COCOA_BXC_DIRECTOR_H_
+#define BRIXO_COCOA_BXC_DIRECTOR_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cocoa/BXCTypes.h"
+
+namespace brixo {
+class Director;
+class XmppClient;
+}  // namespace brixo
+
+namespace brixoios {
+class BXCDirectorHelper;
+}
+
+class BXCDirector;
+class BXCTeam;
+class BXCToken;
+class BXCUser;
+
+// The numbers of the XMPP client's states.
+enum BXCConnectionState : uint64_t {
+  BXCConnectionStateConnected = 0,
+  BXCConnectionStateConnecting = 1,
+  BXCConnectionStateDisconnected = 2,
+};
+
+class BXCDirectorDelegate {
+ public:
+  virtual ~BXCDirectorDelegate() = default;
+
+  // director:connectionStateDidChanged: on the main thread; the director is
+  // null when it is gone by then.
+  virtual void connectionStateDidChanged(std::shared_ptr<BXCDirector> /*director*/,
+                                         BXCConnectionState /*state*/) {}
+};
+
+// One signed-in session: its core session, the XMPP connection and the
+// manager fronts. Main thread, except that the default slot may be read from
+// any thread. A director owns its core session until it is installed; from
+// then on the core's slot does, and once another session is installed the
+// operations fail with "NOT_FOUND" and the reads are empty.
+class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
+ public:
+  // initWithToken:me:team:permission:clientVersion:deviceID:appChannelName:
+  // Opens the per-user database and installs a new XMPP client; null when
+  // the database cannot be set up (the failed check has been reported).
+  static std::shared_ptr<BXCDirector> createWithToken(const BXCToken& token, const BXCUser& me,
+                                                      const BXCTeam& team, uint64_t permission,
+                                                      const std::string& clientVersion,
+                                                      const std::string& deviceID,
+                                                      const std::string& appChannelName);
+  // Null before the first install.
+  static std::shared_ptr<BXCDirector> defaultDirector();
+  // resetDefaultDirector: installs `director` (or none), releasing the
+  // previous one and its core session; the installed one again changes
+  // nothing.
+  static void resetDefaultDirector(std::shared_ptr<BXCDirector> director);
+
+  ~BXCDirector();
+  BXCDirector(const BXCDirector&) = delete;
+  BXCDirector& operator=(const BXCDirector&) = delete;
+
+  // Creates the fronts anew, after installation, in this order: user,
+  // channel, IM, service, star, entity, chat, call.
+  void resetManagers();
+
+  // hasPermission: any of the bits in the permission mask.
+  bool hasPermission(uint64_t bits) const;
+  int64_t permission() const;
+  void setPermission(int64_t permission);
+  std::shared_ptr<BXCUser> me() const;
+  // setMe: a copy, offline.
+  void setMe(const BXCUser& me);
+  std::shared_ptr<BXCTeam> currentTeam() const;
+  std::shared_ptr<BXCToken> token() const;
+  // setToken:
+  void setToken(const BXCToken& token);
+  // Of the request settings installed last, not of this session.
+  std::string deviceID() const;
+  std::string XMPPHost() const;
+
+  // connectSuccess:failure: signs in within connectTimeoutSeconds.
+  void connect(BXCSuccessBlock success, BXCFailureBlock failure) const;
+  // reconnectSuccess:failure:
+  void reconnect(BXCSuccessBlock success, BXCFailureBlock failure) const;
+  // disconnectSuccess:failure:
+  void disconnect(BXCSuccessBlock success, BXCFailureBlock failure) const;
+
+  // addConnectionStateDelegate:
+  void addConnectionStateDelegate(std::shared_ptr<BXCDirectorDelegate> delegate);
+  // removeConnectionStateDelegate:
+  void removeConnectionStateDelegate(const std::shared_ptr<BXCDirectorDelegate>& delegate);
+
+  unsigned int connectTimeoutSeconds = 30;
+
+ private:
+  using DelegateSet = BXCDelegateSet<BXCDirectorDelegate>;
+
+  explicit BXCDirector(std::shared_ptr<brixo::Director> core);
+  void RegisterHelper();
+  // The core session: owned until installed, then while it is the default.
+  std::shared_ptr<brixo::Director> Core() const;
+
+  std::shared_ptr<brixo::Director> owned_core_;
+  std::weak_ptr<brixo::Director> core_;
+  // Shared with the helper, which walks it on the XMPP threads.
+  std::shared_ptr<DelegateSet> delegates_;
+  std::unique_ptr<brixoios::BXCDirectorHelper> helper_;
+  // The client the helper is registered with.
+  std::weak_ptr<brixo::XmppClient> client_;
+};
+
+#endif  // BRIXO_COCOA_BXC_DIRECTOR_H_
