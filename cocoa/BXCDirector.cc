@@ -6,6 +6,7 @@
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_setting.h"
 #include "core/director/director.h"
@@ -123,7 +124,11 @@ std::shared_ptr<brixo::Director> BXCDirector::Core() const {
   return owned_core_ ? owned_core_ : BXCCurrentCoreDirector(core_);
 }
 
-void BXCDirector::resetManagers() {}
+void BXCDirector::resetManagers() {
+  userManager_ = BXCUserManager::create();
+  // The channel, IM, service, star, entity, chat and call fronts come next,
+  // in that order.
+}
 
 bool BXCDirector::hasPermission(uint64_t bits) const {
   const auto core = Core();

@@ -20,6 +20,7 @@ class BXCDirector;
 class BXCTeam;
 class BXCToken;
 class BXCUser;
+class BXCUserManager;
 
 // The numbers of the XMPP client's states.
 enum BXCConnectionState : uint64_t {
@@ -67,6 +68,9 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
+  // Null before resetManagers. The channel, IM, service, star, entity, chat
+  // and call fronts follow this one.
+  std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -112,6 +116,7 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   std::unique_ptr<brixoios::BXCDirectorHelper> helper_;
   // The client the helper is registered with.
   std::weak_ptr<brixo::XmppClient> client_;
+  std::shared_ptr<BXCUserManager> userManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_

@@ -29,6 +29,8 @@ class BXCPreference {
   void setShowNotificationPreview(bool show) { preference_->set_show_preview(show); }
   void setPushNotificationSetting(uint64_t setting);
 
+  const brixo::Preference& corePreference() const { return *preference_; }
+
  private:
   BXCPreference();
 

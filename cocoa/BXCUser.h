@@ -9,6 +9,14 @@
 #include "cocoa/BXCTypes.h"
 #include "core/user/user.h"
 
+// Presence.
+enum BXCStatusType : uint64_t {
+  BXCStatusTypeOffline = 0,
+  BXCStatusTypeOnline = 1,
+  BXCStatusTypeBusy = 2,
+  BXCStatusTypeAway = 3,
+};
+
 // A team member.
 class BXCUser {
  public:
