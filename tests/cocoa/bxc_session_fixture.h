@@ -12,11 +12,10 @@
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
-#include "core/network/http_client.h"
 #include "core/utils/main_queue.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/xmpp_client.h"
-#include "support/service_fixture.h"
+#include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
 
@@ -41,19 +40,13 @@ class ConnectionWitness : public ConnectionStateHandler {
 };
 
 // The local test service and a framework session of one of its users.
-class BXCSessionTest : public ServiceFixture {
+class BXCSessionTest : public WebApiTest {
  protected:
-  void SetUp() override {
-    ServiceFixture::SetUp();
-    HttpClient::SharedClient()->set_timeout(std::chrono::seconds(3));
-    HttpClient::SharedClient()->set_connect_timeout(std::chrono::seconds(3));
-  }
-
   void TearDown() override {
     BXCDirector::resetDefaultDirector(nullptr);
     XmppClient::ResetSharedClient(nullptr);
     MainQueue::RunUntilIdle();
-    ServiceFixture::TearDown();
+    WebApiTest::TearDown();
   }
 
   static std::shared_ptr<BXCUser> User(const std::string& uid) {

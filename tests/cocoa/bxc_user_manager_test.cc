@@ -97,14 +97,6 @@ class BXCUserManagerTest : public BXCSessionTest {
     MainQueue::RunUntilIdle();
   }
 
-  void Route(const std::string& method, const std::string& path, Json fields) {
-    fields["op"] = "route";
-    fields["method"] = method;
-    fields["path"] = path;
-    if (!fields.contains("status")) fields["status"] = 200;
-    ASSERT_TRUE(json::Bool(service().Command(fields), "ok")) << path;
-  }
-
   std::shared_ptr<BXCDirector> director_;
   std::shared_ptr<BXCUserManager> users_;
   PresenceWitness witness_;
@@ -164,8 +156,8 @@ TEST_F(BXCUserManagerTest, OwnStatusSucceedsOnTheEchoAndFailsWithoutIt) {
 }
 
 TEST_F(BXCUserManagerTest, WebResultsReachTheCacheAndTheCallbacks) {
-  Route("GET", "/api/team/members/state",
-        {{"body", {{"code", 200}, {"data", {{{"uid", "u2"}, {"state", 2}}}}}}});
+  Reply("GET", "/api/team/members/state",
+        {{"code", 200}, {"data", {{{"uid", "u2"}, {"state", 2}}}}});
   EXPECT_EQ(Run([&](auto success, auto failure) {
               users_->updateUsersStatus(success, failure);
             }).successes,
@@ -182,7 +174,7 @@ TEST_F(BXCUserManagerTest, WebResultsReachTheCacheAndTheCallbacks) {
   users_->updateUserInCache(*renamed);
   EXPECT_EQ(users_->fetchUserFromCacheByUID("u2")->displayName(), "Renamed");
 
-  Route("PUT", "/api/team/invite", {{"body", {{"code", 200}}}});
+  Reply("PUT", "/api/team/invite", {{"code", 200}});
   int64_t code = 0;
   const BXCOutcome invited = Run<int64_t>([&](auto success, auto failure) {
     users_->inviteMembersByEmails(
@@ -196,14 +188,13 @@ TEST_F(BXCUserManagerTest, WebResultsReachTheCacheAndTheCallbacks) {
   EXPECT_EQ(invited.successes, 1);
   EXPECT_EQ(code, 200);
 
-  Route("GET", "/api/users/r1/basic",
-        {{"body",
-          {{"code", 200},
-           {"data",
-            {{"uid", "r1"},
-             {"service",
-              {{"_id", "s1"},
-               {"menus", {MenuEntry("m3", 3), MenuEntry("m1", 1), MenuEntry("m2", 2)}}}}}}}}});
+  Reply("GET", "/api/users/r1/basic",
+        {{"code", 200},
+         {"data",
+          {{"uid", "r1"},
+           {"service",
+            {{"_id", "s1"},
+             {"menus", {MenuEntry("m3", 3), MenuEntry("m1", 1), MenuEntry("m2", 2)}}}}}}});
   std::vector<std::string> menu_ids;
   Run<BXCUserManager::Menus>([&](auto success, auto failure) {
     users_->getMenusByUserID(
