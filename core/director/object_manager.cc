@@ -85,6 +85,18 @@ bool ObjectManager::SessionWasReplaced(uint64_t generation) {
   return Director::Generation() != generation;
 }
 
+bool ObjectManager::WriteThenStamp(const char* operation, long timestamp,
+                                   const std::function<bool()>& write) const {
+  return Guarded(operation, false, [&] {
+    bool written = false;
+    {
+      const auto lock = ScopedLock();
+      written = write();
+    }
+    return written && UpdateTimestamp(timestamp);
+  });
+}
+
 ObjectManager::WebCompletion ObjectManager::ThenChange(std::function<void()> change,
                                                        WebCompletion completion) {
   return [generation = Director::Generation(), change = std::move(change),

@@ -88,6 +88,11 @@ class ObjectManager {
     }
   }
 
+  // `write` under the lock, then UpdateTimestamp(timestamp) once the lock is
+  // released, when the write succeeded.
+  bool WriteThenStamp(const char* operation, long timestamp,
+                      const std::function<bool()>& write) const;
+
  private:
   Director* director_ = nullptr;
 };

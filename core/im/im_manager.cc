@@ -73,18 +73,6 @@ sql::Record IMManager::RecordByIM(const IM& im) const {
   return record;
 }
 
-bool IMManager::WriteThenStamp(const char* operation, long timestamp,
-                               const std::function<bool()>& write) const {
-  return Guarded(operation, false, [&] {
-    bool written = false;
-    {
-      const auto lock = ScopedLock();
-      written = write();
-    }
-    return written && UpdateTimestamp(timestamp);
-  });
-}
-
 bool IMManager::InsertImIntoCache(const IM& im, long timestamp) const {
   return WriteThenStamp("InsertImIntoCache", timestamp, [&] {
     const sql::Record record = RecordByIM(im);

@@ -65,8 +65,6 @@ class IMManager : public ObjectManager {
  private:
   static std::unique_ptr<IM> IMFromRecord(const sql::Record& record);
   sql::Record RecordByIM(const IM& im) const;
-  bool WriteThenStamp(const char* operation, long timestamp,
-                      const std::function<bool()>& write) const;
   IMs ReadIms(const std::string& condition) const;
   void SetStarred(const std::string& im_id, bool starred, Completion completion) const;
 

@@ -74,6 +74,31 @@ class WebApiTest : public ServiceFixture {
     return requests;
   }
 
+  // Waits for a request of a "hold" route; returns its target.
+  std::string WaitHeld() {
+    const std::optional<Json> held = service().WaitEvent([](const Json& event) {
+      return json::Text(event, "event") == "request" && json::Bool(event, "held");
+    });
+    EXPECT_TRUE(held.has_value());
+    return held ? json::Text(*held, "target") : std::string();
+  }
+
+  void Release(const std::string& method, const std::string& path) {
+    ASSERT_TRUE(json::Bool(
+        service().Command({{"op", "release"}, {"method", method}, {"path", path}}), "ok"));
+  }
+
+  // New HTTPS connections fail from now on.
+  void RefuseConnections() {
+    ASSERT_TRUE(json::Bool(
+        service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "https"}}), "ok"));
+  }
+
+  void AcceptConnections() {
+    ASSERT_TRUE(json::Bool(
+        service().Command({{"op", "set"}, {"accept", "normal"}, {"port", "https"}}), "ok"));
+  }
+
   // Runs the main queue until the completion ran, then drains it so that a
   // second call would show.
   static bool CompletedOnce(const int& calls) {
