@@ -53,17 +53,6 @@ const sql::Field definition_recent_messages[] = {
     sql::Field(sql::kUseEnd),
 };
 
-// Runs one cache operation; an SQLite failure ends it with `on_failure`.
-template <typename Result, typename Body>
-Result Guarded(const char* operation, Result on_failure, Body&& body) {
-  try {
-    return body();
-  } catch (const sql::Exception& e) {
-    log_error("%s: %s", operation, e.msg().c_str());
-    return on_failure;
-  }
-}
-
 // Conversation ids come from the server and from senders: the name is always
 // quoted where it enters a statement (sql::ident), never trusted to be plain.
 std::string ConversationTableName(const std::string& channel_id) {
@@ -82,37 +71,14 @@ std::string TimeSpan(long lower, long upper) {
          kMessageTimestamp + ">=" + std::to_string(lower);
 }
 
-std::string IdIs(const std::string& message_id) {
-  return std::string(kMessageId) + "=" + sql::lit(message_id);
-}
-
-std::string ChannelIs(const std::string& channel_id) {
-  return std::string(kMessageChannelId) + "=" + sql::lit(channel_id);
-}
-
 std::string YoungerThan(unsigned int max_age) {
   if (max_age == ChatManager::kAnyAge) return "";
   return std::string(kMessageTimestamp) + ">" + std::to_string(Clock::NowSeconds() - max_age);
 }
 
-std::string Text(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asString() : std::string();
-}
-
-int64_t Integer(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asInteger() : 0;
-}
-
 double Number(const sql::Record& record, const char* column) {
   const sql::Value* value = record.getValue(column);
   return value ? value->asDouble() : 0;
-}
-
-bool Flag(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value && value->asBool();
 }
 
 // The conversation tables one batch writes to, each checked and created once.
@@ -296,9 +262,9 @@ bool ChatManager::MarkReadCursorForChannelInCache(const std::string& channel_id,
 
 bool ChatManager::StarMessage(const std::string& channel_id, const std::string& message_id,
                               bool star, long) const {
-  const bool success = UpdateConversation(
-      "StarMessage", channel_id,
-      std::string(kMessageStar) + "=" + (star ? "1" : "0") + " WHERE " + IdIs(message_id));
+  const bool success = UpdateConversation("StarMessage", channel_id,
+                                          std::string(kMessageStar) + "=" + (star ? "1" : "0") +
+                                              " WHERE " + Equals(kMessageId, message_id));
   if (!success) log_error("Star failed");
   return success;
 }
@@ -335,8 +301,8 @@ void ChatManager::MarkMessageAsDeliveredById(const std::string& message_id,
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     const auto table = ConversationTable(channel_id);
-    if (table->exists()) table->deleteRecords(IdIs(message_id));
-    local_queue_table_->deleteRecords(IdIs(message_id));
+    if (table->exists()) table->deleteRecords(Equals(kMessageId, message_id));
+    local_queue_table_->deleteRecords(Equals(kMessageId, message_id));
     return transaction.Commit();
   });
 }
@@ -348,17 +314,17 @@ void ChatManager::MarkMessageAsDelivered(const Message& message, bool remove) co
     const auto lock = ScopedLock();
     const auto table = ConversationTable(copy->ChannelID());
     if (!table->exists()) return false;
-    if (remove) return table->deleteRecords(IdIs(copy->messageID));
+    if (remove) return table->deleteRecords(Equals(kMessageId, copy->messageID));
     const sql::Record record = RecordByMessage(table->fields(), *copy);
-    return table->updateRecord(&record, IdIs(copy->messageID));
+    return table->updateRecord(&record, Equals(kMessageId, copy->messageID));
   });
 }
 
 void ChatManager::UpdateMessageStateById(const std::string& message_id, Message::State state,
                                          const std::string& channel_id) const {
-  UpdateConversation(
-      "UpdateMessageStateById", channel_id,
-      std::string(kMessageState) + "=" + std::to_string(state) + " WHERE " + IdIs(message_id));
+  UpdateConversation("UpdateMessageStateById", channel_id,
+                     std::string(kMessageState) + "=" + std::to_string(state) + " WHERE " +
+                         Equals(kMessageId, message_id));
 }
 
 void ChatManager::SaveDraftToCache(const Draft& draft) const {
@@ -372,7 +338,7 @@ void ChatManager::SaveDraftToCache(const Draft& draft) const {
 void ChatManager::DeleteDraftFromCacheByChannelId(const std::string& channel_id) const {
   Guarded("DeleteDraftFromCacheByChannelId", false, [&] {
     const auto lock = ScopedLock();
-    return drafts_table_->deleteRecords(ChannelIs(channel_id));
+    return drafts_table_->deleteRecords(Equals(kMessageChannelId, channel_id));
   });
 }
 
@@ -402,7 +368,7 @@ std::unique_ptr<Draft> ChatManager::FetchDraftFromCacheByChannelId(
     const std::string& channel_id) const {
   return Guarded("FetchDraftFromCacheByChannelId", std::unique_ptr<Draft>(), [&] {
     const auto lock = ScopedLock();
-    drafts_table_->open(ChannelIs(channel_id));
+    drafts_table_->open(Equals(kMessageChannelId, channel_id));
     const sql::Record* row = drafts_table_->getTopRecord();
     return row ? DraftFromRecord(*row) : std::unique_ptr<Draft>();
   });
@@ -631,23 +597,23 @@ sql::Record ChatManager::RecordByMessage(const sql::FieldSet& fields, const Mess
 // "markdown" is not read back: a cached message keeps the default.
 std::unique_ptr<Message> ChatManager::MessageFromRecord(const sql::Record& record) {
   auto message = std::make_unique<Message>();
-  message->messageID = Text(record, kMessageId);
-  message->fromID = Text(record, kMessageFromUid);
-  message->toID = Text(record, kMessageToUid);
-  message->text = Text(record, kMessageContent);
-  message->attachmentJSON = Text(record, kMessageAttachment);
+  message->messageID = ColumnText(record, kMessageId);
+  message->fromID = ColumnText(record, kMessageFromUid);
+  message->toID = ColumnText(record, kMessageToUid);
+  message->text = ColumnText(record, kMessageContent);
+  message->attachmentJSON = ColumnText(record, kMessageAttachment);
   message->createdAt = static_cast<int64_t>(Number(record, kMessageTimestamp));
-  message->contentType = static_cast<int32_t>(Integer(record, kMessageType));
-  message->fromType = static_cast<int32_t>(Integer(record, kMessageSenderType));
-  message->toType = static_cast<int32_t>(Integer(record, kMessageChannelType));
-  message->visible = Flag(record, kMessageVisible);
-  message->read = Flag(record, kMessageRead);
-  message->uid = Text(record, kMessageUid);
-  message->entityJSON = Text(record, kMessageEntityJson);
-  message->star = Flag(record, kMessageStar);
-  message->preview = Text(record, kMessagePreview);
-  message->IMID = Text(record, kMessageSessionId);
-  message->state = static_cast<Message::State>(Integer(record, kMessageState));
+  message->contentType = static_cast<int32_t>(ColumnInteger(record, kMessageType));
+  message->fromType = static_cast<int32_t>(ColumnInteger(record, kMessageSenderType));
+  message->toType = static_cast<int32_t>(ColumnInteger(record, kMessageChannelType));
+  message->visible = ColumnFlag(record, kMessageVisible);
+  message->read = ColumnFlag(record, kMessageRead);
+  message->uid = ColumnText(record, kMessageUid);
+  message->entityJSON = ColumnText(record, kMessageEntityJson);
+  message->star = ColumnFlag(record, kMessageStar);
+  message->preview = ColumnText(record, kMessagePreview);
+  message->IMID = ColumnText(record, kMessageSessionId);
+  message->state = static_cast<Message::State>(ColumnInteger(record, kMessageState));
   return message;
 }
 
@@ -660,8 +626,9 @@ sql::Record ChatManager::RecordByRecentMessage(const sql::FieldSet& fields, cons
 }
 
 std::unique_ptr<Draft> ChatManager::DraftFromRecord(const sql::Record& record) {
-  return std::make_unique<Draft>(Text(record, kMessageChannelId), Text(record, kMessageContent),
-                                 static_cast<long>(Integer(record, kMessageTimestamp)));
+  return std::make_unique<Draft>(ColumnText(record, kMessageChannelId),
+                                 ColumnText(record, kMessageContent),
+                                 static_cast<long>(ColumnInteger(record, kMessageTimestamp)));
 }
 
 bool ChatManager::DeleteFromConversation(const char* operation, const std::string& channel_id,

@@ -54,12 +54,9 @@ bool IMManager::UpdateTimestamp(long timestamp) const {
 long IMManager::LastTimestamp() const { return LastTimestampForKey(kImTimeStampKey); }
 
 std::unique_ptr<IM> IMManager::IMFromRecord(const sql::Record& record) {
-  const sql::Value* created_at = record.getValue(kCreatedAt);
-  const sql::Value* starred = record.getValue(kStarred);
   return std::make_unique<IM>(ColumnText(record, kImId), ColumnText(record, kImFromUid),
                               ColumnText(record, kImToUid), ColumnText(record, kCreatorUid),
-                              created_at ? created_at->asInteger() : 0,
-                              starred && starred->asBool());
+                              ColumnInteger(record, kCreatedAt), ColumnFlag(record, kStarred));
 }
 
 sql::Record IMManager::RecordByIM(const IM& im) const {

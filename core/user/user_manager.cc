@@ -75,37 +75,17 @@ const sql::Field definition_menu[] = {
 };
 
 // Every text goes in as a literal: uids come from the server and from peers.
-std::string Is(const char* column, const std::string& id) { return column + ("=" + sql::lit(id)); }
 std::string IsNot(const char* column, const std::string& id) {
   return column + ("!=" + sql::lit(id));
 }
-std::string Is(const char* column, int64_t number) {
-  return column + ("=" + std::to_string(number));
-}
 std::string IsNot(const char* column, int64_t number) {
   return column + ("!=" + std::to_string(number));
-}
-
-std::string TextOf(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asString() : std::string();
-}
-
-int64_t IntegerOf(const sql::Record& record, const char* column) {
-  const sql::Value* value = record.getValue(column);
-  return value ? value->asInteger() : 0;
 }
 
 void AppendCondition(std::string* conditions, const std::string& condition) {
   if (!conditions->empty()) *conditions += " AND ";
   *conditions += condition;
 }
-
-const char kSessionReplaced[] = "session replaced";
-
-// The reply belongs to a session that is no longer current: its manager and
-// cache are not to be touched.
-bool SessionReplaced(uint64_t generation) { return Director::Generation() != generation; }
 
 }  // namespace
 
@@ -165,12 +145,12 @@ sql::Record UserManager::RecordByUser(const User& user) const {
 std::unique_ptr<User> UserManager::UserFromRecord(const sql::Record& record) {
   const sql::Value* deleted = record.getValue(kDeleted);
   return std::make_unique<User>(
-      TextOf(record, kUserId), TextOf(record, kUsername), TextOf(record, kDisplayName),
-      TextOf(record, kEmail).c_str(), TextOf(record, kHeaderUrl).c_str(),
-      static_cast<User::Role>(IntegerOf(record, kRole)),
-      static_cast<User::State>(IntegerOf(record, kState)), deleted && deleted->asBool(),
-      TextOf(record, kPhoneNumber), TextOf(record, kJobTitle), TextOf(record, kDepartment),
-      static_cast<User::Status>(IntegerOf(record, kStatus)));
+      ColumnText(record, kUserId), ColumnText(record, kUsername), ColumnText(record, kDisplayName),
+      ColumnText(record, kEmail).c_str(), ColumnText(record, kHeaderUrl).c_str(),
+      static_cast<User::Role>(ColumnInteger(record, kRole)),
+      static_cast<User::State>(ColumnInteger(record, kState)), deleted && deleted->asBool(),
+      ColumnText(record, kPhoneNumber), ColumnText(record, kJobTitle),
+      ColumnText(record, kDepartment), static_cast<User::Status>(ColumnInteger(record, kStatus)));
 }
 
 sql::Record UserManager::RecordByPreference(const Preference& preference) const {
@@ -203,23 +183,11 @@ sql::Record UserManager::RecordByMenu(const Menu& menu) const {
 }
 
 Menu UserManager::MenuFromRecord(const sql::Record& record) {
-  return Menu(TextOf(record, kMenuId), TextOf(record, kMenuName),
-              static_cast<Menu::ResponseType>(IntegerOf(record, kMenuResponseType)),
-              static_cast<uint32_t>(IntegerOf(record, kMenuPosition)),
-              TextOf(record, kMenuParentId), TextOf(record, kMenuUrl), TextOf(record, kMenuUid),
-              TextOf(record, kMenuServiceId));
-}
-
-bool UserManager::WriteThenStamp(const char* operation, long timestamp,
-                                 const std::function<bool()>& write) const {
-  return Guarded(operation, false, [&] {
-    bool written = false;
-    {
-      const auto lock = ScopedLock();
-      written = write();
-    }
-    return written && UpdateTimestamp(timestamp);
-  });
+  return Menu(ColumnText(record, kMenuId), ColumnText(record, kMenuName),
+              static_cast<Menu::ResponseType>(ColumnInteger(record, kMenuResponseType)),
+              static_cast<uint32_t>(ColumnInteger(record, kMenuPosition)),
+              ColumnText(record, kMenuParentId), ColumnText(record, kMenuUrl),
+              ColumnText(record, kMenuUid), ColumnText(record, kMenuServiceId));
 }
 
 bool UserManager::SaveUserToCache(const User& user, long timestamp) const {
@@ -239,13 +207,13 @@ bool UserManager::InsertUserToCache(const User& user, long timestamp) const {
 bool UserManager::UpdateUserInCache(const User& user, long timestamp) const {
   return WriteThenStamp("UpdateUserInCache", timestamp, [&] {
     const sql::Record record = RecordByUser(user);
-    return contacts_table_->updateRecord(&record, Is(kUserId, user.uid()));
+    return contacts_table_->updateRecord(&record, Equals(kUserId, user.uid()));
   });
 }
 
 bool UserManager::DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const {
   return WriteThenStamp("DeleteUserFromCacheByUid", timestamp,
-                        [&] { return contacts_table_->deleteRecords(Is(kUserId, uid)); });
+                        [&] { return contacts_table_->deleteRecords(Equals(kUserId, uid)); });
 }
 
 bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
@@ -294,18 +262,18 @@ UserManager::Users UserManager::FetchUsersFromCache(bool including_me, bool incl
   if (!including_me) AppendCondition(&conditions, IsNot(kUserId, MyUid()));
   if (!including_bots) AppendCondition(&conditions, IsNot(kRole, User::kRoleBot));
   if (!including_robot) AppendCondition(&conditions, IsNot(kUserId, ROBOT_UID));
-  if (state != 0) AppendCondition(&conditions, Is(kState, state));
+  if (state != 0) AppendCondition(&conditions, Equals(kState, state));
   return ReadUsers(conditions);
 }
 
 UserManager::Users UserManager::FetchUsersFromCache(User::State state) const {
-  return ReadUsers(Is(kState, state));
+  return ReadUsers(Equals(kState, state));
 }
 
 std::unique_ptr<User> UserManager::FetchUserFromCacheByUid(const std::string& uid) const {
   return Guarded("FetchUserFromCacheByUid", std::unique_ptr<User>(), [&] {
     const auto lock = ScopedLock();
-    const bool read = contacts_table_->open(Is(kUserId, uid));
+    const bool read = contacts_table_->open(Equals(kUserId, uid));
     const sql::Record* row = read ? contacts_table_->getTopRecord() : nullptr;
     return row ? UserFromRecord(*row) : std::unique_ptr<User>();
   });
@@ -336,7 +304,7 @@ void UserManager::UpdateUsersStatusInCache(
 
 bool UserManager::UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const {
   return contacts_table_->query("UPDATE contacts SET status=" + std::to_string(status) + " WHERE " +
-                                Is(kUserId, uid));
+                                Equals(kUserId, uid));
 }
 
 void UserManager::SavePreferenceToCache(const Preference& preference) const {
@@ -355,7 +323,7 @@ std::unique_ptr<Preference> UserManager::FetchPreferenceFromCacheByUid(
     const std::string& uid) const {
   return Guarded("FetchPreferenceFromCacheByUid", std::unique_ptr<Preference>(), [&] {
     const auto lock = ScopedLock();
-    const bool read = preferences_table_->open(Is(kUserId, uid));
+    const bool read = preferences_table_->open(Equals(kUserId, uid));
     const sql::Record* row = read ? preferences_table_->getTopRecord() : nullptr;
     return row ? PreferenceFromRecord(*row) : std::unique_ptr<Preference>();
   });
@@ -386,7 +354,7 @@ std::vector<Menu> UserManager::FetchMenusFromCacheByUid(const std::string& robot
   return Guarded("FetchMenusFromCacheByUid", std::vector<Menu>(), [&] {
     const auto lock = ScopedLock();
     std::vector<Menu> menus;
-    if (!menus_table_->open(Is(kMenuUid, robot_uid))) return menus;
+    if (!menus_table_->open(Equals(kMenuUid, robot_uid))) return menus;
     for (int i = 0; i < menus_table_->recordCount(); ++i) {
       menus.push_back(MenuFromRecord(*menus_table_->getRecord(i)));
     }
@@ -397,7 +365,7 @@ std::vector<Menu> UserManager::FetchMenusFromCacheByUid(const std::string& robot
 void UserManager::DeleteMenusFromCacheByUid(const std::string& robot_uid) const {
   Guarded("DeleteMenusFromCacheByUid", false, [&] {
     const auto lock = ScopedLock();
-    return menus_table_->deleteRecords(Is(kMenuUid, robot_uid));
+    return menus_table_->deleteRecords(Equals(kMenuUid, robot_uid));
   });
 }
 
@@ -425,16 +393,6 @@ void UserManager::UpdateMyPreference(const std::function<void(Preference*)>& cha
   SavePreferenceToCache(*preference);
 }
 
-UserManager::Completion UserManager::ThenChange(std::function<void()> change,
-                                                Completion completion) const {
-  return [generation = Director::Generation(), change = std::move(change),
-          completion = std::move(completion)](bool ok, const std::string& error) {
-    if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
-    if (ok) change();
-    completion(ok, error);
-  };
-}
-
 void UserManager::GetUserInfo(const std::string& uid, WebApi::UserCompletion completion) const {
   WebApi::Api()->GetUserInfo(uid, std::move(completion));
 }
@@ -445,7 +403,7 @@ void UserManager::GetRobotMenus(const std::string& robot_uid,
       robot_uid,
       [this, generation = Director::Generation(), robot_uid, completion = std::move(completion)](
           bool ok, const std::string& error, std::vector<Menu> menus) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (ok) {
           DeleteMenusFromCacheByUid(robot_uid);
           SaveMenusToCache(menus);
@@ -460,7 +418,7 @@ void UserManager::GetTeamMembers(UsersCompletion completion) const {
       0, [this, generation = Director::Generation(), completion = std::move(completion)](
              bool ok, const std::string& error, Users new_members, Users updated_members,
              Users deleted_members) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, {});
+        if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (ok) {
           SaveUsersToCache(new_members, 0);
           SaveUsersToCache(updated_members, 0);
@@ -474,7 +432,8 @@ void UserManager::GetTeamMemberByUid(std::string uid, WebApi::UserCompletion com
   WebApi::Api()->GetTeamMemberByUid(
       uid, [this, generation = Director::Generation(), completion = std::move(completion)](
                bool ok, const std::string& error, std::unique_ptr<User> user) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (SessionWasReplaced(generation))
+          return completion(false, kSessionReplacedError, nullptr);
         if (ok && user) SaveUserToCache(*user, Clock::NowSeconds());
         completion(ok, error, std::move(user));
       });
@@ -497,7 +456,7 @@ void UserManager::GetUsersStatus(Completion completion) const {
   WebApi::Api()->GetUsersPresence(
       [this, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& error, WebApi::PresenceMap presence) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced);
+        if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
         if (ok) UpdateUsersStatusInCache(presence);
         completion(ok, error);
       });
@@ -522,7 +481,7 @@ void UserManager::UploadAvatar(const std::vector<uint8_t>& image, const std::str
       image, extension, size,
       [this, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& key, const std::string& error) {
-        if (SessionReplaced(generation)) return completion(false, key, kSessionReplaced);
+        if (SessionWasReplaced(generation)) return completion(false, key, kSessionReplacedError);
         if (!ok) return completion(false, key, error);
         auto set = [key, completion](bool set_ok, const std::string& set_error) {
           completion(set_ok, key, set_error);
@@ -557,7 +516,8 @@ void UserManager::GetMyPreference(WebApi::PreferenceCompletion completion) const
   WebApi::Api()->GetMyPreference(
       [this, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& error, std::unique_ptr<Preference> preference) {
-        if (SessionReplaced(generation)) return completion(false, kSessionReplaced, nullptr);
+        if (SessionWasReplaced(generation))
+          return completion(false, kSessionReplacedError, nullptr);
         if (ok && preference) SavePreferenceToCache(*preference);
         completion(ok, error, std::move(preference));
       });

@@ -133,12 +133,6 @@ class UserManager : public ObjectManager {
   void UpdateMyRow(const std::function<void(User*)>& change) const;
   // Changes the own preference, starting from the defaults when none is cached.
   void UpdateMyPreference(const std::function<void(Preference*)>& change) const;
-  // Calls `completion` after `change` when the server accepted and the session is still current.
-  Completion ThenChange(std::function<void()> change, Completion completion) const;
-
-  // `write` under the lock, then the time stamp when it succeeded.
-  bool WriteThenStamp(const char* operation, long timestamp,
-                      const std::function<bool()>& write) const;
   Users ReadUsers(const std::string& condition) const;
   sql::Record RecordByUser(const User& user) const;
   sql::Record RecordByPreference(const Preference& preference) const;
