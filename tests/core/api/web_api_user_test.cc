@@ -22,13 +22,7 @@ std::vector<std::string> Uids(const WebApi::Models<User>& users) {
   return uids;
 }
 
-class WebApiUserTest : public WebApiTest {
- protected:
-  void RefuseConnections() {
-    ASSERT_TRUE(json::Bool(
-        service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "https"}}), "ok"));
-  }
-};
+class WebApiUserTest : public WebApiTest {};
 
 TEST_F(WebApiUserTest, TeamMembersComeInThreeListsWithDetailsAsked) {
   SignIn();

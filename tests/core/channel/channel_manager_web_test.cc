@@ -116,20 +116,6 @@ class ChannelManagerWebTest : public WebApiTest {
     }
   }
 
-  // The held request's target.
-  std::string WaitHeld() {
-    const std::optional<Json> held = service().WaitEvent([](const Json& event) {
-      return json::Text(event, "event") == "request" && json::Bool(event, "held");
-    });
-    EXPECT_TRUE(held.has_value());
-    return held ? json::Text(*held, "target") : std::string();
-  }
-
-  void Release(const std::string& method, const std::string& path) {
-    ASSERT_TRUE(json::Bool(
-        service().Command({{"op", "release"}, {"method", method}, {"path", path}}), "ok"));
-  }
-
   int64_t now_seconds_ = 1000;
 };
 

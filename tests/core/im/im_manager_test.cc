@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
+#include "core/utils/clock.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -20,7 +22,20 @@ class IMManagerTest : public WebApiTest {
     SignIn();
   }
 
+  void TearDown() override {
+    Clock::SetSource({});
+    WebApiTest::TearDown();
+  }
+
   static IMManager* ims() { return IMManager::DefaultManager(); }
+
+  // Starts GetIMs; `result` gets (ok, error, number of sessions reported).
+  static void List(int* calls, std::tuple<bool, std::string, size_t>* result) {
+    ims()->GetIMs([calls, result](bool ok, const std::string& error, IMManager::IMs sessions) {
+      ++*calls;
+      *result = {ok, error, sessions.size()};
+    });
+  }
 
   std::pair<bool, std::string> Close(const std::string& id) {
     int calls = 0;
@@ -114,6 +129,50 @@ TEST_F(IMManagerTest, ListingTwiceKeepsOneRowEachAndReportsCacheOnlySessions) {
     EXPECT_EQ(reported, 3u);
   }
   EXPECT_EQ(ims()->FetchImsFromCache().size(), 3u);
+}
+
+TEST_F(IMManagerTest, ListingIsStampedWithTheTimeOfTheCall) {
+  int64_t now_seconds = 1000;
+  Clock::SetSource([&now_seconds] { return now_seconds * 1000; });
+  Route("GET", "/api/sessions",
+        {{"hold", true}, {"body", {{"code", 200}, {"data", Json::array()}}}});
+  int calls = 0;
+  std::tuple<bool, std::string, size_t> result;
+  List(&calls, &result);
+  WaitHeld();
+  now_seconds = 2000;
+  Release("GET", "/api/sessions");
+  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_TRUE(std::get<0>(result)) << std::get<1>(result);
+  EXPECT_EQ(ims()->LastTimestamp(), 1000);
+}
+
+TEST_F(IMManagerTest, ARefusedListingLeavesTheCacheAlone) {
+  ims()->InsertImIntoCache(IM("s0", "u1", "u9", "u1", 1, false), 3);
+  RefuseConnections();
+  int calls = 0;
+  std::tuple<bool, std::string, size_t> result;
+  List(&calls, &result);
+  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_FALSE(std::get<0>(result));
+  EXPECT_FALSE(std::get<1>(result).empty());
+  EXPECT_EQ(std::get<2>(result), 0u);
+  EXPECT_EQ(ims()->FetchImsFromCache().size(), 1u);
+  EXPECT_EQ(ims()->LastTimestamp(), 3);
+}
+
+TEST_F(IMManagerTest, ALateReplyForAReplacedSessionTouchesNoCache) {
+  Route("GET", "/api/sessions",
+        {{"hold", true}, {"body", {{"code", 200}, {"data", {{{"_id", "s1"}}}}}}});
+  int calls = 0;
+  std::tuple<bool, std::string, size_t> result;
+  List(&calls, &result);
+  WaitHeld();
+  SignIn();  // a new session, on a fresh data root
+  Release("GET", "/api/sessions");
+  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_EQ(result, std::make_tuple(false, std::string("session replaced"), size_t{0}));
+  EXPECT_TRUE(ims()->FetchImsFromCache().empty());
 }
 
 }  // namespace

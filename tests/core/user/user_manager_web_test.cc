@@ -48,11 +48,6 @@ class UserManagerWebTest : public WebApiTest {
 
   static UserManager* users() { return UserManager::DefaultManager(); }
 
-  void RefuseConnections() {
-    ASSERT_TRUE(json::Bool(
-        service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "https"}}), "ok"));
-  }
-
   // Runs a (ok, error) operation to its single completion.
   template <typename Start>
   std::pair<bool, std::string> Run(Start start) {
