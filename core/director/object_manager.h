@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/director/scoped_transaction.h"
 #include "core/sql/sql_exception.h"
@@ -86,6 +88,22 @@ class ObjectManager {
       log_error("%s: %s", operation, e.msg().c_str());
       return on_failure;
     }
+  }
+
+  // The rows of `table` that meet `condition` (every row for ""), converted
+  // in table order under the lock; empty when SQLite fails.
+  template <typename Model>
+  std::vector<std::unique_ptr<Model>> ReadRows(
+      const char* operation, sql::Table* table, const std::string& condition,
+      std::unique_ptr<Model> (*convert)(const sql::Record&)) const {
+    using Rows = std::vector<std::unique_ptr<Model>>;
+    return Guarded(operation, Rows(), [&] {
+      const auto lock = ScopedLock();
+      Rows rows;
+      if (!table->open(condition)) return rows;
+      for (int i = 0; i < table->recordCount(); ++i) rows.push_back(convert(*table->getRecord(i)));
+      return rows;
+    });
   }
 
   // `write` under the lock, then UpdateTimestamp(timestamp) once the lock is

@@ -78,15 +78,8 @@ void EntityManager::SaveLocalCommentToCache(const LocalComment& comment) const {
 }
 
 EntityManager::LocalComments EntityManager::ReadLocalComments(const std::string& condition) const {
-  return Guarded("FetchLocalCommentsFromCache", LocalComments(), [&] {
-    const auto lock = ScopedLock();
-    LocalComments comments;
-    if (!local_comments_table_->open(condition)) return comments;
-    for (int i = 0; i < local_comments_table_->recordCount(); ++i) {
-      comments.push_back(LocalCommentFromRecord(*local_comments_table_->getRecord(i)));
-    }
-    return comments;
-  });
+  return ReadRows("FetchLocalCommentsFromCache", local_comments_table_.get(), condition,
+                  &LocalCommentFromRecord);
 }
 
 EntityManager::LocalComments EntityManager::FetchLocalCommentsFromCache() const {

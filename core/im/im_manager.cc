@@ -114,15 +114,7 @@ bool IMManager::UnsafeSaveImToCache(const IM& im) const {
 }
 
 IMManager::IMs IMManager::ReadIms(const std::string& condition) const {
-  return Guarded("FetchImsFromCache", IMs(), [&] {
-    const auto lock = ScopedLock();
-    IMs ims;
-    if (!sessions_table_->open(condition)) return ims;
-    for (int i = 0; i < sessions_table_->recordCount(); ++i) {
-      ims.push_back(IMFromRecord(*sessions_table_->getRecord(i)));
-    }
-    return ims;
-  });
+  return ReadRows("FetchImsFromCache", sessions_table_.get(), condition, &IMFromRecord);
 }
 
 IMManager::IMs IMManager::FetchImsFromCache() const { return ReadIms(""); }

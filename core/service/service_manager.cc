@@ -121,15 +121,7 @@ void ServiceManager::ReplaceServicesInCache(const Services& services, long times
 }
 
 ServiceManager::Services ServiceManager::ReadServices(const std::string& condition) const {
-  return Guarded("FetchServicesFromCache", Services(), [&] {
-    const auto lock = ScopedLock();
-    Services services;
-    if (!services_table_->open(condition)) return services;
-    for (int i = 0; i < services_table_->recordCount(); ++i) {
-      services.push_back(ServiceFromRecord(*services_table_->getRecord(i)));
-    }
-    return services;
-  });
+  return ReadRows("FetchServicesFromCache", services_table_.get(), condition, &ServiceFromRecord);
 }
 
 ServiceManager::Services ServiceManager::FetchServicesFromCache() const { return ReadServices(""); }

@@ -243,15 +243,7 @@ bool UserManager::UnsafeSaveUserToCache(const User& user) const {
 }
 
 UserManager::Users UserManager::ReadUsers(const std::string& condition) const {
-  return Guarded("FetchUsersFromCache", Users(), [&] {
-    const auto lock = ScopedLock();
-    Users users;
-    if (!contacts_table_->open(condition)) return users;
-    for (int i = 0; i < contacts_table_->recordCount(); ++i) {
-      users.push_back(UserFromRecord(*contacts_table_->getRecord(i)));
-    }
-    return users;
-  });
+  return ReadRows("FetchUsersFromCache", contacts_table_.get(), condition, &UserFromRecord);
 }
 
 UserManager::Users UserManager::FetchUsersFromCache() const { return ReadUsers(""); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/api/web_api.h"
@@ -97,6 +98,19 @@ class WebApiTest : public ServiceFixture {
   void AcceptConnections() {
     ASSERT_TRUE(json::Bool(
         service().Command({{"op", "set"}, {"accept", "normal"}, {"port", "https"}}), "ok"));
+  }
+
+  // Runs a (ok, error) operation to its single completion.
+  template <typename Start>
+  static std::pair<bool, std::string> Run(Start start) {
+    int calls = 0;
+    std::pair<bool, std::string> result;
+    start([&](bool ok, const std::string& error) {
+      ++calls;
+      result = {ok, error};
+    });
+    EXPECT_TRUE(CompletedOnce(calls));
+    return result;
   }
 
   // Runs the main queue until the completion ran, then drains it so that a

@@ -41,18 +41,6 @@ class StarManagerTest : public WebApiTest {
     const std::unique_ptr<Message> message = chat()->FetchLastMessageFromCache(channel_id);
     return message && message->star;
   }
-
-  template <typename Start>
-  static std::pair<bool, std::string> Run(Start start) {
-    int calls = 0;
-    std::pair<bool, std::string> result;
-    start([&](bool ok, const std::string& error) {
-      ++calls;
-      result = {ok, error};
-    });
-    EXPECT_TRUE(CompletedOnce(calls));
-    return result;
-  }
 };
 
 TEST_F(StarManagerTest, AMessageIsStarredBeforeTheRequestArrives) {

@@ -49,14 +49,7 @@ class EntityManagerTest : public WebApiTest {
 
   static std::pair<bool, std::string> Comment(const std::string& content,
                                               const std::string& entity_id) {
-    int calls = 0;
-    std::pair<bool, std::string> result;
-    entities()->PostCommentForEntity(content, entity_id, [&](bool ok, const std::string& error) {
-      ++calls;
-      result = {ok, error};
-    });
-    EXPECT_TRUE(CompletedOnce(calls));
-    return result;
+    return Run([&](auto done) { entities()->PostCommentForEntity(content, entity_id, done); });
   }
 
   static bool QueueEmptied() {

@@ -37,15 +37,8 @@ class IMManagerTest : public WebApiTest {
     });
   }
 
-  std::pair<bool, std::string> Close(const std::string& id) {
-    int calls = 0;
-    std::pair<bool, std::string> result;
-    ims()->CloseIM(id, [&](bool ok, const std::string& error) {
-      ++calls;
-      result = {ok, error};
-    });
-    EXPECT_TRUE(CompletedOnce(calls));
-    return result;
+  static std::pair<bool, std::string> Close(const std::string& id) {
+    return Run([&id](auto done) { ims()->CloseIM(id, done); });
   }
 };
 
@@ -87,12 +80,7 @@ TEST_F(IMManagerTest, CloseStopsAtTheFirstFailingStep) {
 
 TEST_F(IMManagerTest, StarOfAnUncachedSessionWritesNothing) {
   Reply("PUT", "/api/sessions/s9/star", kAccepted);
-  int calls = 0;
-  ims()->StarIM("s9", [&](bool ok, const std::string& error) {
-    ++calls;
-    EXPECT_TRUE(ok) << error;
-  });
-  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_EQ(Run([](auto done) { ims()->StarIM("s9", done); }), std::make_pair(true, std::string()));
   EXPECT_TRUE(ims()->FetchImsFromCache().empty());
 }
 

@@ -48,19 +48,6 @@ class UserManagerWebTest : public WebApiTest {
 
   static UserManager* users() { return UserManager::DefaultManager(); }
 
-  // Runs a (ok, error) operation to its single completion.
-  template <typename Start>
-  std::pair<bool, std::string> Run(Start start) {
-    int calls = 0;
-    std::pair<bool, std::string> result;
-    start([&](bool ok, const std::string& error) {
-      ++calls;
-      result = {ok, error};
-    });
-    EXPECT_TRUE(CompletedOnce(calls));
-    return result;
-  }
-
   struct Members {
     bool ok = false;
     std::string error;
