@@ -83,6 +83,17 @@ class BXCNetworkingObjectTest : public WebApiTest {
     Route("POST", "/upload", std::move(fields));
   }
 
+  // The upload ended without a reply: code -1 and the transport's text.
+  static void ExpectNoReply(Completion& completion) {
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.response.statusCode, 0);
+    ASSERT_TRUE(completion.error.has_value());
+    EXPECT_EQ(completion.error->code, -1);
+    EXPECT_EQ(completion.error->domain, BXC_OS_STATUS_ERROR_DOMAIN);
+    EXPECT_NE(completion.error->localizedDescription, "");
+    EXPECT_TRUE(completion.responseData.empty());
+  }
+
   int RequestCount() { return static_cast<int>(RequestEvents().size()); }
 };
 
@@ -200,11 +211,7 @@ TEST_F(BXCNetworkingObjectTest, AStalledReplyFailsAfterTheLowSpeedTime) {
   object.setLowSpeedLimit(1 << 20, 1s);
   Completion completion;
   Upload(object, completion.Handler(object));
-  ASSERT_TRUE(completion.Wait());
-  EXPECT_EQ(completion.response.statusCode, 0);
-  ASSERT_TRUE(completion.error.has_value());
-  EXPECT_EQ(completion.error->code, -1);
-  EXPECT_NE(completion.error->localizedDescription, "");
+  ExpectNoReply(completion);
 }
 
 TEST_F(BXCNetworkingObjectTest, AnUploadOfAFrontThatWentAwayCallsNothing) {
@@ -235,12 +242,7 @@ TEST_F(BXCNetworkingObjectTest, ARefusedConnectionReachesTheHandlerAsAnError) {
   BXCNetworkingObject object;
   Completion completion;
   Upload(object, completion.Handler(object));
-  ASSERT_TRUE(completion.Wait());
-  EXPECT_EQ(completion.response.statusCode, 0);
-  ASSERT_TRUE(completion.error.has_value());
-  EXPECT_EQ(completion.error->code, -1);
-  EXPECT_NE(completion.error->localizedDescription, "");
-  EXPECT_TRUE(completion.responseData.empty());
+  ExpectNoReply(completion);
 }
 
 class BXCNetworkingObjectUntrustedTest : public BXCNetworkingObjectTest {
@@ -256,10 +258,7 @@ TEST_F(BXCNetworkingObjectUntrustedTest, ACertificateOfAnotherCaIsRefused) {
   BXCNetworkingObject object;
   Completion completion;
   Upload(object, completion.Handler(object));
-  ASSERT_TRUE(completion.Wait());
-  EXPECT_EQ(completion.response.statusCode, 0);
-  ASSERT_TRUE(completion.error.has_value());
-  EXPECT_EQ(completion.error->code, -1);
+  ExpectNoReply(completion);
   EXPECT_FALSE(service().TakeEvent(IsEvent("request")));
 }
 
