@@ -2,7 +2,7 @@
 
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
-#include "core/user/user_manager.h"
+#include "cocoa/BXCUserManager.h"
 
 std::shared_ptr<BXCComment> BXCComment::create() {
   return std::shared_ptr<BXCComment>(new BXCComment());
@@ -23,9 +23,8 @@ std::shared_ptr<BXCComment> BXCComment::commentWithCoreComment(const brixo::Comm
 }
 
 std::shared_ptr<BXCUser> BXCComment::creator() const {
-  const brixo::UserManager* users = brixo::UserManager::DefaultManager();
-  const auto user = users ? users->FetchUserFromCacheByUid(comment_.creator()) : nullptr;
-  return user ? BXCUser::userWithCoreUser(*user) : nullptr;
+  const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager();
+  return users ? users->fetchUserFromCacheByUID(comment_.creator()) : nullptr;
 }
 
 void BXCComment::setContent(const std::string& content) {

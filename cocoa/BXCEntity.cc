@@ -6,7 +6,7 @@
 #include "cocoa/BXCComment.h"
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
-#include "core/user/user_manager.h"
+#include "cocoa/BXCUserManager.h"
 
 namespace {
 
@@ -76,9 +76,8 @@ std::shared_ptr<BXCEntity> BXCEntity::entityWithCoreEntity(const brixo::Entity& 
 }
 
 std::shared_ptr<BXCUser> BXCEntity::creator() const {
-  const brixo::UserManager* users = brixo::UserManager::DefaultManager();
-  const auto user = users ? users->FetchUserFromCacheByUid(fields_.creatorUID) : nullptr;
-  return user ? BXCUser::userWithCoreUser(*user) : nullptr;
+  const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager();
+  return users ? users->fetchUserFromCacheByUID(fields_.creatorUID) : nullptr;
 }
 
 void BXCEntity::setEntityID(const std::optional<std::string>& entityID) {

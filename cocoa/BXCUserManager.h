@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
 
@@ -37,7 +38,8 @@ class BXCUserManagerDelegate {
 // The users front of one session: members, the own profile, presence,
 // notification preferences and robot menus. Main thread. Once its session
 // is replaced, operations fail with "NOT_FOUND" and reads are empty.
-class BXCUserManager : public std::enable_shared_from_this<BXCUserManager> {
+class BXCUserManager : public BXCNetworkingObject,
+                       public std::enable_shared_from_this<BXCUserManager> {
  public:
   using Users = std::vector<std::shared_ptr<BXCUser>>;
   using Menus = std::vector<std::shared_ptr<BXCMenu>>;
@@ -54,7 +56,7 @@ class BXCUserManager : public std::enable_shared_from_this<BXCUserManager> {
   // The front of the installed session; null without one.
   static std::shared_ptr<BXCUserManager> defaultManager();
 
-  ~BXCUserManager();
+  ~BXCUserManager() override;
   BXCUserManager(const BXCUserManager&) = delete;
   BXCUserManager& operator=(const BXCUserManager&) = delete;
 

@@ -5,22 +5,26 @@
 #include <vector>
 
 #include "cocoa/BXCComment.h"
+#include "cocoa/BXCDirector.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCEntityGalance.h"
+#include "cocoa/BXCTeam.h"
+#include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
-#include "core/director/director.h"
+#include "cocoa/BXCUserManager.h"
 #include "core/entity/entity.h"
 #include "core/entity/local_comment.h"
-#include "core/user/user.h"
-#include "core/user/user_manager.h"
+#include "core/xmpp/xmpp_client.h"
 #include "support/fixtures.h"
-#include "support/test_director.h"
-#include "support/test_environment.h"
 
 namespace brixo::test {
 namespace {
 
 using Texts = std::vector<std::string>;
+
+std::shared_ptr<BXCUser> User(const std::string& uid) {
+  return BXCUser::createWithUserID(uid, "name-" + uid, "", "", "", 1, 1, "", "", "");
+}
 
 std::shared_ptr<BXCEntity> Wrap(const std::string& json) {
   Entity entity;
@@ -85,20 +89,25 @@ TEST(BXCEntityTest, SettersChangeOnlyTheValue) {
 }
 
 TEST(BXCEntityTest, CreatorsComeFromTheUserCacheOnly) {
-  const std::shared_ptr<Director> director = InstallTestDirector(MakeTempDir("bxc_entity"));
+  const auto director = BXCDirector::createWithToken(
+      *BXCToken::createWithUID("u1", "access", "xmpp", "secret"), *User("u1"),
+      *BXCTeam::createWithTeamID("t1", "Acme", "acme"), 0, "1", "dev-1", "APPSTORE");
+  ASSERT_NE(director, nullptr);
+  BXCDirector::resetDefaultDirector(director);
+  director->resetManagers();
   const auto entity = BXCEntity::createWithEntityID("e1", "n", 0, "u2", 5);
-  entity->setCreator(BXCUser::createWithUserID("u2", "bob", "", "", "", 1, 1, "", "", ""));
+  entity->setCreator(User("u2"));
   const auto comment = BXCComment::createWithContent("hi", "u2", 9.9);
   EXPECT_EQ(entity->creator(), nullptr);
   EXPECT_EQ(comment->creator(), nullptr);
 
-  ASSERT_TRUE(director->user_manager()->SaveUserToCache(
-      User("u2", "bob", "Bob", "bob@x", "", User::kStateActive, false), 1));
+  director->userManager()->saveUserListToCache({User("u2")});
   ASSERT_NE(entity->creator(), nullptr);
-  EXPECT_EQ(entity->creator()->displayName(), "Bob");
+  EXPECT_EQ(entity->creator()->name(), "name-u2");
   ASSERT_NE(comment->creator(), nullptr);
-  EXPECT_EQ(comment->creator()->name(), "bob");
-  Director::ResetDefaultDirector(nullptr);
+  EXPECT_EQ(comment->creator()->userID(), "u2");
+  BXCDirector::resetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
   EXPECT_EQ(entity->creator(), nullptr);
 }
 
