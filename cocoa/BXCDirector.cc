@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "cocoa/BXCEntityManager.h"
+#include "cocoa/BXCStarManager.h"
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
@@ -126,8 +128,10 @@ std::shared_ptr<brixo::Director> BXCDirector::Core() const {
 
 void BXCDirector::resetManagers() {
   userManager_ = BXCUserManager::create();
-  // The channel, IM, service, star, entity, chat and call fronts come next,
-  // in that order.
+  // The channel, IM and service fronts come here.
+  starManager_ = BXCStarManager::create();
+  entityManager_ = BXCEntityManager::create();
+  // The chat and call fronts come here.
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {

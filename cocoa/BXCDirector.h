@@ -17,6 +17,8 @@ class BXCDirectorHelper;
 }
 
 class BXCDirector;
+class BXCEntityManager;
+class BXCStarManager;
 class BXCTeam;
 class BXCToken;
 class BXCUser;
@@ -68,9 +70,11 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The channel, IM, service, star, entity, chat
-  // and call fronts follow this one.
+  // Null before resetManagers. The channel, IM, service, chat and call fronts
+  // are still to come.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
+  std::shared_ptr<BXCStarManager> starManager() const { return starManager_; }
+  std::shared_ptr<BXCEntityManager> entityManager() const { return entityManager_; }
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -117,6 +121,8 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // The client the helper is registered with.
   std::weak_ptr<brixo::XmppClient> client_;
   std::shared_ptr<BXCUserManager> userManager_;
+  std::shared_ptr<BXCStarManager> starManager_;
+  std::shared_ptr<BXCEntityManager> entityManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_

@@ -1,0 +1,202 @@
+#include "cocoa/BXCEntityManager.h"
+
+#include <map>
+#include <utility>
+
+#include "cocoa/BXCComment.h"
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/BXCEntityGalance.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/api/web_api.h"
+#include "core/channel/channel.h"
+#include "core/director/director.h"
+#include "core/entity/entity.h"
+#include "core/entity/entity_manager.h"
+#include "core/utils/commons.h"
+#include "core/utils/json.h"
+#include "core/utils/main_queue.h"
+
+namespace {
+
+using brixo::Channel;
+using brixo::Entity;
+
+constexpr int64_t kStatusOK = 200;
+constexpr char kInvalidInput[] = "INVALID_INPUT";
+
+uint64_t RequestedPage(uint64_t page) { return page == 0 ? 1 : page; }
+
+Channel::Type ConversationType(uint64_t type) {
+  return static_cast<Channel::Type>(BXCLowInt32(type));
+}
+
+Entity::Type Kind(uint64_t type) { return static_cast<Entity::Type>(BXCLowInt32(type)); }
+
+brixo::WebApi::EntitiesCompletion PageCompletion(uint64_t page, BXCEntityManager::PageBlock success,
+                                                 BXCFailureBlock failure) {
+  return [page, success = std::move(success), failure = std::move(failure)](
+             bool ok, const std::string& error, brixo::WebApi::Models<Entity> entities,
+             int32_t total) {
+    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+    BXCEntityGalance::Entities wrappers;
+    wrappers.reserve(entities.size());
+    for (const auto& entity : entities)
+      wrappers.push_back(BXCEntity::entityWithCoreEntity(*entity));
+    const std::shared_ptr<BXCEntityGalance> galance = BXCEntityGalance::create();
+    galance->setNumEntites(static_cast<uint64_t>(int64_t{total}));
+    galance->setNumPerPage(BXCEntityManager::kNumPerPage);
+    galance->setCurrentPage(page);
+    galance->setEntities(std::move(wrappers));
+    BXCInvoke(success, galance);
+  };
+}
+
+void FailLater(BXCFailureBlock failure, const std::string& text) {
+  if (!failure) return;
+  brixo::MainQueue::Post(
+      [failure = std::move(failure), text] { failure(BXCErrorWithNSString(text)); });
+}
+
+}  // namespace
+
+BXCEntityManager::BXCEntityManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+
+std::shared_ptr<BXCEntityManager> BXCEntityManager::create() {
+  BXCAssertTeamExists();
+  return std::shared_ptr<BXCEntityManager>(
+      new BXCEntityManager(brixo::Director::SharedDefaultDirector()));
+}
+
+std::shared_ptr<BXCEntityManager> BXCEntityManager::sharedManager() {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  return director ? director->entityManager() : nullptr;
+}
+
+std::shared_ptr<brixo::EntityManager> BXCEntityManager::Core() const {
+  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core_);
+  if (!director) return nullptr;
+  return {director, director->entity_manager()};
+}
+
+void BXCEntityManager::getEntityListByChannelID(const std::string& channelID, uint64_t channelType,
+                                                uint64_t entityType, const std::string& creatorID,
+                                                uint64_t page, PageBlock success,
+                                                BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  const uint64_t requested = RequestedPage(page);
+  entities->GetEntitiesByChannelId(
+      channelID, ConversationType(channelType), Kind(entityType), creatorID, BXCLowInt32(requested),
+      kNumPerPage, PageCompletion(requested, std::move(success), std::move(failure)));
+}
+
+void BXCEntityManager::getEntityListWithLastTimestamp(double /*lastTimestamp*/, uint64_t entityType,
+                                                      const std::string& creatorID, uint64_t page,
+                                                      PageBlock success,
+                                                      BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  const uint64_t requested = RequestedPage(page);
+  entities->GetEntities(creatorID, Kind(entityType), BXCLowInt32(requested), kNumPerPage,
+                        PageCompletion(requested, std::move(success), std::move(failure)));
+}
+
+void BXCEntityManager::getEntityByID(const std::string& entityID, EntityBlock success,
+                                     BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  entities->GetEntityById(entityID,
+                          [success = std::move(success), failure = std::move(failure)](
+                              bool ok, const std::string& error, std::unique_ptr<Entity> entity) {
+                            if (!ok || !entity)
+                              return BXCInvoke(failure, BXCErrorWithNSString(error));
+                            BXCInvoke(success, BXCEntity::entityWithCoreEntity(*entity));
+                          });
+}
+
+void BXCEntityManager::postComment(const std::string& comment, const std::string& entityID,
+                                   BXCSuccessBlock success, BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  entities->PostCommentForEntity(comment, entityID,
+                                 BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+BXCEntityManager::Comments BXCEntityManager::fetchLocalCommentsFromCacheByEntityID(
+    const std::string& entityID) const {
+  Comments comments;
+  const auto entities = Core();
+  if (!entities) return comments;
+  for (const auto& comment : entities->FetchLocalCommentsFromCacheByEntityId(entityID)) {
+    comments.push_back(BXCComment::commentWithCoreComment(*comment));
+  }
+  return comments;
+}
+
+void BXCEntityManager::resumePostingLocalComments() const {
+  if (const auto entities = Core()) entities->ResumeLocalCommentsNetworkQueue();
+}
+
+void BXCEntityManager::uploadTaskForImageData(
+    const std::vector<uint8_t>& imageData, const std::string& imageName, const std::string& title,
+    const std::string& imageExtension, const std::string& channelID, uint64_t channelType,
+    std::shared_ptr<BXCProgress>* progress, UploadBlock success, BXCFailureBlock failure) {
+  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
+  const std::map<std::string, std::string> addition = {
+      {"addition", std::to_string(channelType) + "-" + channelID}};
+  // The base calls an upload's handler only while this front lives.
+  BXCNetworkingObject::uploadTaskForImageData(
+      imageData, imageName, title, imageExtension, addition, progress,
+      [this, success = std::move(success), failure = std::move(failure)](
+          const BXCURLResponse& response, const std::optional<BXCError>& error) {
+        FinishUpload(response, error, success, failure);
+      });
+}
+
+void BXCEntityManager::FinishUpload(const BXCURLResponse& response,
+                                    const std::optional<BXCError>& error,
+                                    const UploadBlock& success,
+                                    const BXCFailureBlock& failure) const {
+  if (error) return BXCInvoke(failure, *error);
+  if (response.statusCode != kStatusOK) {
+    return BXCInvoke(
+        failure, BXCError{BXC_OS_STATUS_ERROR_DOMAIN, response.statusCode, "Upload image failed"});
+  }
+  const std::vector<uint8_t>& data = responseData();
+  const brixo::Json reply = brixo::json::ParseOrNull(std::string(data.begin(), data.end()));
+  const brixo::Json& file = brixo::json::Object(reply, brixo::kJsonKeyData);
+  const std::string boxID = brixo::json::Text(file, "id");
+  if (boxID.empty()) return BXCInvoke(failure, BXCErrorWithNSString(kInvalidInput));
+  BXCInvoke(success, boxID, brixo::json::Int64(file, "size"));
+}
+
+void BXCEntityManager::postUploadedEntityInfoWithChannelID(
+    const std::string& channelID, bool publicChannel, const std::string& imageTitle,
+    const std::string& imageExtension, int64_t size, const std::string& boxID,
+    BXCSuccessBlock success, BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  entities->PostUploadedEntityInfo(channelID, ConversationType(publicChannel ? 1 : 2), imageTitle,
+                                   imageExtension, size, boxID,
+                                   BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCEntityManager::shareEntity(const std::string& entityID, const std::string& channelID,
+                                   uint64_t channelType, BXCSuccessBlock success,
+                                   BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  // Neither a channel nor a session: nothing to share into.
+  if (channelType != 1 && channelType != 2) return FailLater(std::move(failure), kInvalidInput);
+  auto completion = BXCCoreCompletion(std::move(success), std::move(failure));
+  if (channelType == 2) return entities->ShareEntityToIM(entityID, channelID, completion);
+  entities->ShareEntityToChannel(entityID, channelID, completion);
+}
+
+void BXCEntityManager::deleteEntity(const std::string& entityID, BXCSuccessBlock success,
+                                    BXCFailureBlock failure) const {
+  const auto entities = Core();
+  if (!entities) return BXCFailForReplacedSession(std::move(failure));
+  entities->DeleteEnity(entityID, BXCCoreCompletion(std::move(success), std::move(failure)));
+}

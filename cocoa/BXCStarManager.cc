@@ -1,0 +1,72 @@
+#include "cocoa/BXCStarManager.h"
+
+#include <utility>
+
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCStar.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/api/web_api.h"
+#include "core/chat/star.h"
+#include "core/chat/star_manager.h"
+#include "core/director/director.h"
+
+BXCStarManager::BXCStarManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+
+std::shared_ptr<BXCStarManager> BXCStarManager::create() {
+  BXCAssertTeamExists();
+  return std::shared_ptr<BXCStarManager>(
+      new BXCStarManager(brixo::Director::SharedDefaultDirector()));
+}
+
+std::shared_ptr<BXCStarManager> BXCStarManager::sharedManager() {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  return director ? director->starManager() : nullptr;
+}
+
+std::shared_ptr<brixo::StarManager> BXCStarManager::Core() const {
+  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core_);
+  if (!director) return nullptr;
+  return {director, director->star_manager()};
+}
+
+void BXCStarManager::getStarredItemsWithPage(uint64_t page, uint64_t numPerPage, StarsBlock success,
+                                             BXCFailureBlock failure) const {
+  const auto stars = Core();
+  if (!stars) return BXCFailForReplacedSession(std::move(failure));
+  stars->GetStarredItems(
+      BXCLowInt32(page), BXCLowInt32(numPerPage),
+      [success = std::move(success), failure = std::move(failure)](
+          bool ok, const std::string& error, brixo::WebApi::Models<brixo::Star> items, int32_t) {
+        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+        Stars wrappers;
+        wrappers.reserve(items.size());
+        for (const auto& item : items) wrappers.push_back(BXCStar::starWithCoreStar(*item));
+        BXCInvoke(success, std::move(wrappers));
+      });
+}
+
+void BXCStarManager::starMessageWithChannelID(const std::string& channelID,
+                                              const std::string& messageID, BXCSuccessBlock success,
+                                              BXCFailureBlock failure) const {
+  const auto stars = Core();
+  if (!stars) return BXCFailForReplacedSession(std::move(failure));
+  stars->StarItem(brixo::Star::kMessage, channelID, messageID,
+                  BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCStarManager::unstarMessageWithStarID(const std::string& starID, BXCSuccessBlock success,
+                                             BXCFailureBlock failure) const {
+  const auto stars = Core();
+  if (!stars) return BXCFailForReplacedSession(std::move(failure));
+  stars->UnstarItem(starID, BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCStarManager::unstarMessageWithChannelID(const std::string& channelID,
+                                                const std::string& messageID,
+                                                BXCSuccessBlock success,
+                                                BXCFailureBlock failure) const {
+  const auto stars = Core();
+  if (!stars) return BXCFailForReplacedSession(std::move(failure));
+  stars->UnstarMessage(channelID, messageID,
+                       BXCCoreCompletion(std::move(success), std::move(failure)));
+}
