@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
@@ -126,8 +128,9 @@ std::shared_ptr<brixo::Director> BXCDirector::Core() const {
 
 void BXCDirector::resetManagers() {
   userManager_ = BXCUserManager::create();
-  // The channel, IM, service, star, entity, chat and call fronts come next,
-  // in that order.
+  channelManager_ = BXCChannelManager::create();
+  IMManager_ = BXCIMManager::create();
+  // The service, star, entity, chat and call fronts come next, in that order.
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {

@@ -16,7 +16,9 @@ namespace brixoios {
 class BXCDirectorHelper;
 }
 
+class BXCChannelManager;
 class BXCDirector;
+class BXCIMManager;
 class BXCTeam;
 class BXCToken;
 class BXCUser;
@@ -68,9 +70,11 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The channel, IM, service, star, entity, chat
-  // and call fronts follow this one.
+  // Null before resetManagers. The service, star, entity, chat and call
+  // fronts follow these.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
+  std::shared_ptr<BXCChannelManager> channelManager() const { return channelManager_; }
+  std::shared_ptr<BXCIMManager> IMManager() const { return IMManager_; }
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -117,6 +121,8 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // The client the helper is registered with.
   std::weak_ptr<brixo::XmppClient> client_;
   std::shared_ptr<BXCUserManager> userManager_;
+  std::shared_ptr<BXCChannelManager> channelManager_;
+  std::shared_ptr<BXCIMManager> IMManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_
