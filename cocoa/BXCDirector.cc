@@ -5,6 +5,7 @@
 
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCServiceManager.h"
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
@@ -130,7 +131,8 @@ void BXCDirector::resetManagers() {
   userManager_ = BXCUserManager::create();
   channelManager_ = BXCChannelManager::create();
   IMManager_ = BXCIMManager::create();
-  // The service, star, entity, chat and call fronts come next, in that order.
+  serviceManager_ = BXCServiceManager::create();
+  // The star, entity, chat and call fronts come next, in that order.
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {

@@ -19,6 +19,7 @@ class BXCDirectorHelper;
 class BXCChannelManager;
 class BXCDirector;
 class BXCIMManager;
+class BXCServiceManager;
 class BXCTeam;
 class BXCToken;
 class BXCUser;
@@ -70,11 +71,12 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The service, star, entity, chat and call
-  // fronts follow these.
+  // Null before resetManagers. The star, entity, chat and call fronts
+  // follow these.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
   std::shared_ptr<BXCChannelManager> channelManager() const { return channelManager_; }
   std::shared_ptr<BXCIMManager> IMManager() const { return IMManager_; }
+  std::shared_ptr<BXCServiceManager> serviceManager() const { return serviceManager_; }
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -123,6 +125,7 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   std::shared_ptr<BXCUserManager> userManager_;
   std::shared_ptr<BXCChannelManager> channelManager_;
   std::shared_ptr<BXCIMManager> IMManager_;
+  std::shared_ptr<BXCServiceManager> serviceManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_
