@@ -3,7 +3,10 @@
 #include <mutex>
 #include <utility>
 
+#include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCEntityManager.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCServiceManager.h"
 #include "cocoa/BXCStarManager.h"
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
@@ -128,7 +131,9 @@ std::shared_ptr<brixo::Director> BXCDirector::Core() const {
 
 void BXCDirector::resetManagers() {
   userManager_ = BXCUserManager::create();
-  // The channel, IM and service fronts come here.
+  channelManager_ = BXCChannelManager::create();
+  IMManager_ = BXCIMManager::create();
+  serviceManager_ = BXCServiceManager::create();
   starManager_ = BXCStarManager::create();
   entityManager_ = BXCEntityManager::create();
   // The chat and call fronts come here.

@@ -16,8 +16,11 @@ namespace brixoios {
 class BXCDirectorHelper;
 }
 
+class BXCChannelManager;
 class BXCDirector;
 class BXCEntityManager;
+class BXCIMManager;
+class BXCServiceManager;
 class BXCStarManager;
 class BXCTeam;
 class BXCToken;
@@ -70,9 +73,11 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The channel, IM, service, chat and call fronts
-  // are still to come.
+  // Null before resetManagers. The chat and call fronts are still to come.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
+  std::shared_ptr<BXCChannelManager> channelManager() const { return channelManager_; }
+  std::shared_ptr<BXCIMManager> IMManager() const { return IMManager_; }
+  std::shared_ptr<BXCServiceManager> serviceManager() const { return serviceManager_; }
   std::shared_ptr<BXCStarManager> starManager() const { return starManager_; }
   std::shared_ptr<BXCEntityManager> entityManager() const { return entityManager_; }
 
@@ -121,6 +126,9 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // The client the helper is registered with.
   std::weak_ptr<brixo::XmppClient> client_;
   std::shared_ptr<BXCUserManager> userManager_;
+  std::shared_ptr<BXCChannelManager> channelManager_;
+  std::shared_ptr<BXCIMManager> IMManager_;
+  std::shared_ptr<BXCServiceManager> serviceManager_;
   std::shared_ptr<BXCStarManager> starManager_;
   std::shared_ptr<BXCEntityManager> entityManager_;
 };

@@ -65,6 +65,14 @@ void BXCAssertTeamExists();
 // another session (or none) was installed, so a front never reaches freed
 // managers.
 std::shared_ptr<brixo::Director> BXCCurrentCoreDirector(const std::weak_ptr<brixo::Director>& core);
+// One of that session's core managers, kept alive with it; null as above.
+template <typename Manager>
+std::shared_ptr<Manager> BXCCurrentCoreManager(const std::weak_ptr<brixo::Director>& core,
+                                               Manager* (brixo::Director::*manager)() const) {
+  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core);
+  if (!director) return nullptr;
+  return std::shared_ptr<Manager>(director, ((*director).*manager)());
+}
 // What an operation of a front whose session was replaced reports: the
 // failure gets "NOT_FOUND", on the main queue.
 void BXCFailForReplacedSession(BXCFailureBlock failure);

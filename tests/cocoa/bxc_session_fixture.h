@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCTeam.h"
@@ -97,6 +98,23 @@ class BXCSessionTest : public WebApiTest {
     MainQueue::RunUntilIdle();
     EXPECT_TRUE(outcome.on_main_thread);
     return outcome;
+  }
+
+  // Run for a success that takes one value: returns that value (empty when
+  // the operation failed) and, when asked, the outcome.
+  template <typename Value, typename Start>
+  static Value RunFor(Start start, BXCOutcome* outcome = nullptr) {
+    Value value{};
+    const BXCOutcome ran = Run<Value>([&](auto success, auto failure) {
+      start(
+          [&value, success](Value received) {
+            value = received;
+            success(std::move(received));
+          },
+          failure);
+    });
+    if (outcome) *outcome = ran;
+    return value;
   }
 
   void SetService(const Json& settings) {

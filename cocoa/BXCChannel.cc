@@ -1,0 +1,66 @@
+#include "cocoa/BXCChannel.h"
+
+#include <utility>
+
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCTypes.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+
+BXCChannel::BXCChannel(std::unique_ptr<brixo::Channel> channel) : channel_(std::move(channel)) {}
+
+std::shared_ptr<BXCChannel> BXCChannel::createWithChannelID(
+    const std::string& channelID, const std::string& name, double createAt,
+    const std::string& creatorID, bool isPublic, bool joined, bool disabled, bool starred) {
+  const brixo::Channel::Type type =
+      isPublic ? brixo::Channel::kPublicChannel : brixo::Channel::kPrivateGroup;
+  return std::shared_ptr<BXCChannel>(new BXCChannel(std::make_unique<brixo::Channel>(
+      channelID, name, BXCTruncatedInt64(createAt), creatorID, type, joined, disabled, starred)));
+}
+
+std::shared_ptr<BXCChannel> BXCChannel::channelFromCoreChannel(const brixo::Channel& channel) {
+  std::shared_ptr<BXCChannel> wrapper =
+      createWithChannelID(channel.id(), channel.name(), static_cast<double>(channel.created_at()),
+                          channel.creator(), channel.type() == brixo::Channel::kPublicChannel,
+                          channel.joined(), channel.disabled(), channel.starred());
+  wrapper->setPurpose(channel.purpose().value);
+  wrapper->setTopic(channel.topic().value);
+  return wrapper;
+}
+
+void BXCChannel::setTopic(const std::string& topic) { channel_->set_topic({topic, "", 0}); }
+
+void BXCChannel::setPurpose(const std::string& purpose) { channel_->set_purpose({purpose, "", 0}); }
+
+const BXCChannel::Users& BXCChannel::members() {
+  if (members_) return *members_;
+  members_.emplace();
+  const auto channels = BXCChannelManager::defaultManager();
+  const auto users = BXCUserManager::defaultManager();
+  if (!channels || !users) return *members_;
+  for (const brixo::Member& member : channels->MemberRowsOf(*channel_)) {
+    if (auto user = users->fetchUserFromCacheByUID(member.uid)) {
+      members_->push_back(std::move(user));
+    }
+  }
+  return *members_;
+}
+
+void BXCChannel::setMembers(std::optional<Users> members) {
+  members_ = std::move(members);
+  std::vector<brixo::Member> core_members;
+  if (members_) {
+    core_members.reserve(members_->size());
+    for (const auto& user : *members_) {
+      core_members.push_back({user->userID(), true, user->displayName()});
+    }
+  }
+  channel_->set_members(core_members);
+}
+
+std::shared_ptr<BXCUser> BXCChannel::memberByUID(const std::string& uid) {
+  for (const auto& user : members()) {
+    if (user->userID() == uid) return user;
+  }
+  return nullptr;
+}

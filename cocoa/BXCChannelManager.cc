@@ -1,0 +1,202 @@
+#include "cocoa/BXCChannelManager.h"
+
+#include <utility>
+
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCObjcAdapter.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/channel/channel_manager.h"
+#include "core/director/director.h"
+#include "core/utils/clock.h"
+
+namespace {
+
+using brixo::Channel;
+using brixo::ChannelManager;
+
+BXCChannelManager::Channels ChannelsFrom(const ChannelManager::Channels& channels) {
+  BXCChannelManager::Channels wrappers;
+  wrappers.reserve(channels.size());
+  for (const auto& channel : channels)
+    wrappers.push_back(BXCChannel::channelFromCoreChannel(*channel));
+  return wrappers;
+}
+
+std::shared_ptr<BXCChannel> ChannelFrom(const std::unique_ptr<Channel>& channel) {
+  return channel ? BXCChannel::channelFromCoreChannel(*channel) : nullptr;
+}
+
+Channel::Type TypeOf(bool isPublic) {
+  return isPublic ? Channel::kPublicChannel : Channel::kPrivateGroup;
+}
+
+long Now() { return static_cast<long>(brixo::Clock::NowSeconds()); }
+
+}  // namespace
+
+BXCChannelManager::BXCChannelManager(std::weak_ptr<brixo::Director> core)
+    : core_(std::move(core)) {}
+
+std::shared_ptr<BXCChannelManager> BXCChannelManager::create() {
+  BXCAssertTeamExists();
+  return std::shared_ptr<BXCChannelManager>(
+      new BXCChannelManager(brixo::Director::SharedDefaultDirector()));
+}
+
+std::shared_ptr<BXCChannelManager> BXCChannelManager::defaultManager() {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  return director ? director->channelManager() : nullptr;
+}
+
+std::shared_ptr<ChannelManager> BXCChannelManager::Core() const {
+  return BXCCurrentCoreManager(core_, &brixo::Director::channel_manager);
+}
+
+void BXCChannelManager::Forward(Operation operation, const std::string& id, BXCSuccessBlock success,
+                                BXCFailureBlock failure) const {
+  const auto channels = Core();
+  if (!channels) return BXCFailForReplacedSession(std::move(failure));
+  ((*channels).*operation)(id, BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+// ---- Web operations
+
+void BXCChannelManager::List(bool mine, ChannelsBlock success, BXCFailureBlock failure) const {
+  const auto channels = Core();
+  if (!channels) return BXCFailForReplacedSession(std::move(failure));
+  channels->GetChannels(mine,
+                        [success = std::move(success), failure = std::move(failure)](
+                            bool ok, const std::string& error, ChannelManager::Channels list) {
+                          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                          BXCInvoke(success, ChannelsFrom(list));
+                        });
+}
+
+void BXCChannelManager::listChannels(ChannelsBlock success, BXCFailureBlock failure) const {
+  List(true, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::listAllChannels(ChannelsBlock success, BXCFailureBlock failure) const {
+  List(false, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::createChannelWithName(const std::string& name,
+                                              const std::string& description, bool isPublic,
+                                              const std::vector<std::string>& uids,
+                                              ChannelBlock success, BXCFailureBlock failure) const {
+  const auto channels = Core();
+  if (!channels) return BXCFailForReplacedSession(std::move(failure));
+  channels->CreateChannel(name, description, TypeOf(isPublic),
+                          BXCObjcAdapter::stringVectorsFromArrayOfNSString(uids),
+                          [success = std::move(success), failure = std::move(failure)](
+                              bool ok, const std::string& error, std::unique_ptr<Channel> channel) {
+                            if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                            BXCInvoke(success, ChannelFrom(channel));
+                          });
+}
+
+void BXCChannelManager::joinChannelWithID(const std::string& channelID, BXCSuccessBlock success,
+                                          BXCFailureBlock failure) const {
+  Forward(&ChannelManager::JoinChannel, channelID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::inviteUserByUID(const std::string& uid, const std::string& channelID,
+                                        BXCSuccessBlock success, BXCFailureBlock failure) const {
+  inviteUsersByUIDs({uid}, channelID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::inviteUsersByUIDs(const std::vector<std::string>& uids,
+                                          const std::string& channelID, BXCSuccessBlock success,
+                                          BXCFailureBlock failure) const {
+  const auto channels = Core();
+  if (!channels) return BXCFailForReplacedSession(std::move(failure));
+  // The core refuses an empty list with "INVALID_INPUT" before any request.
+  channels->InviteToChannel(channelID, uids,
+                            BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChannelManager::leaveChannelByChannelID(const std::string& channelID,
+                                                BXCSuccessBlock success,
+                                                BXCFailureBlock failure) const {
+  Forward(&ChannelManager::LeaveChannel, channelID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::archiveChannelByChannelID(const std::string& channelID,
+                                                  BXCSuccessBlock success,
+                                                  BXCFailureBlock failure) const {
+  Forward(&ChannelManager::ArchiveChannel, channelID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::deleteChannelByChannelID(const std::string& channelID,
+                                                 BXCSuccessBlock success,
+                                                 BXCFailureBlock failure) const {
+  Forward(&ChannelManager::DeleteChannel, channelID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::editChannelWithChannlID(const std::string& channelID,
+                                                const std::string& channelName,
+                                                const std::string& topic, BXCSuccessBlock success,
+                                                BXCFailureBlock failure) const {
+  const auto channels = Core();
+  if (!channels) return BXCFailForReplacedSession(std::move(failure));
+  channels->EditChannel(channelID, channelName, topic,
+                        BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChannelManager::enableGroupByGroupID(const std::string& groupID, BXCSuccessBlock success,
+                                             BXCFailureBlock failure) const {
+  Forward(&ChannelManager::EnableGroup, groupID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::disableGroupByGroupID(const std::string& groupID, BXCSuccessBlock success,
+                                              BXCFailureBlock failure) const {
+  Forward(&ChannelManager::DisableGroup, groupID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::starChannelByChannelID(const std::string& channelID,
+                                               BXCSuccessBlock success,
+                                               BXCFailureBlock failure) const {
+  Forward(&ChannelManager::StarChannel, channelID, std::move(success), std::move(failure));
+}
+
+void BXCChannelManager::unstarChannelByChannelID(const std::string& channelID,
+                                                 BXCSuccessBlock success,
+                                                 BXCFailureBlock failure) const {
+  Forward(&ChannelManager::UnstarChannel, channelID, std::move(success), std::move(failure));
+}
+
+// ---- The cache
+
+BXCChannelManager::Channels BXCChannelManager::fetchChannelsFromCache() const {
+  const auto channels = Core();
+  return channels ? ChannelsFrom(channels->FetchChannelsFromCache()) : Channels();
+}
+
+BXCChannelManager::Channels BXCChannelManager::fetchChannelsFromCacheByVisibility(
+    bool isPublic, bool joined, bool disabled) const {
+  const auto channels = Core();
+  return channels
+             ? ChannelsFrom(channels->FetchChannelsFromCache(TypeOf(isPublic), joined, disabled))
+             : Channels();
+}
+
+std::shared_ptr<BXCChannel> BXCChannelManager::fetchChannelFromCacheByID(
+    const std::string& channelID) const {
+  const auto channels = Core();
+  return channels ? ChannelFrom(channels->FetchChannelFromCacheByChannelId(channelID)) : nullptr;
+}
+
+void BXCChannelManager::saveChannelToCache(const BXCChannel& channel) const {
+  if (const auto channels = Core()) channels->InsertChannelIntoCache(channel.coreChannel(), Now());
+}
+
+void BXCChannelManager::updateChannelInCache(const BXCChannel& channel) const {
+  if (const auto channels = Core()) channels->UpdateChannelInCache(channel.coreChannel(), Now());
+}
+
+std::vector<brixo::Member> BXCChannelManager::MemberRowsOf(const Channel& channel) const {
+  const auto channels = Core();
+  return channels ? channels->FetchMembersOfChannelFromCache(channel)
+                  : std::vector<brixo::Member>();
+}

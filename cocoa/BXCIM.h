@@ -1,0 +1,47 @@
+#ifndef BRIXO_COCOA_BXC_IM_H_
+#define BRIXO_COCOA_BXC_IM_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/im/im.h"
+
+class BXCUser;
+
+// A direct-message session as the app sees it: a copy of the core session,
+// never following later cache changes.
+class BXCIM {
+ public:
+  // initWithIMID:creatorUID:toUID:starred: from the signed-in user ("" without
+  // one), created at 0.
+  static std::shared_ptr<BXCIM> createWithIMID(const std::string& IMID,
+                                               const std::string& creatorUID,
+                                               const std::string& toUID, bool starred);
+  // IMWithCoreIM: neither the creation time nor the from uid comes along.
+  static std::shared_ptr<BXCIM> IMWithCoreIM(const brixo::IM& im);
+
+  BXCIM(const BXCIM&) = delete;
+  BXCIM& operator=(const BXCIM&) = delete;
+
+  std::string IMID() const { return im_->id(); }
+  std::string creatorUID() const { return im_->creator(); }
+  std::string creator() const { return creatorUID(); }
+  // The other party from the user cache, looked up on every call; null when
+  // not cached.
+  std::shared_ptr<BXCUser> user() const;
+  // 0 until the chat front keeps unread counts.
+  uint64_t numUnread() const { return 0; }
+  bool isStarred() const { return im_->starred(); }
+  // This object only; neither the cache nor the server.
+  void setStarred(bool starred) { im_->set_starred(starred); }
+
+  const brixo::IM& coreIM() const { return *im_; }
+
+ private:
+  explicit BXCIM(std::unique_ptr<brixo::IM> im);
+
+  std::unique_ptr<brixo::IM> im_;
+};
+
+#endif  // BRIXO_COCOA_BXC_IM_H_

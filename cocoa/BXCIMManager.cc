@@ -1,0 +1,123 @@
+#include "cocoa/BXCIMManager.h"
+
+#include <utility>
+
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/director/director.h"
+#include "core/im/im_manager.h"
+#include "core/utils/clock.h"
+
+namespace {
+
+using brixo::IM;
+using brixo::IMManager;
+
+BXCIMManager::IMs IMsFrom(const IMManager::IMs& ims) {
+  BXCIMManager::IMs wrappers;
+  wrappers.reserve(ims.size());
+  for (const auto& im : ims) wrappers.push_back(BXCIM::IMWithCoreIM(*im));
+  return wrappers;
+}
+
+std::shared_ptr<BXCIM> IMFrom(const std::unique_ptr<IM>& im) {
+  return im ? BXCIM::IMWithCoreIM(*im) : nullptr;
+}
+
+}  // namespace
+
+BXCIMManager::BXCIMManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+
+std::shared_ptr<BXCIMManager> BXCIMManager::create() {
+  BXCAssertTeamExists();
+  return std::shared_ptr<BXCIMManager>(new BXCIMManager(brixo::Director::SharedDefaultDirector()));
+}
+
+std::shared_ptr<BXCIMManager> BXCIMManager::defaultManager() {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  return director ? director->IMManager() : nullptr;
+}
+
+std::shared_ptr<IMManager> BXCIMManager::Core() const {
+  return BXCCurrentCoreManager(core_, &brixo::Director::im_manager);
+}
+
+void BXCIMManager::Forward(Operation operation, const std::string& id, BXCSuccessBlock success,
+                           BXCFailureBlock failure) const {
+  const auto ims = Core();
+  if (!ims) return BXCFailForReplacedSession(std::move(failure));
+  ((*ims).*operation)(id, BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+// ---- Web operations
+
+void BXCIMManager::listIM(IMsBlock success, BXCFailureBlock failure) const {
+  const auto ims = Core();
+  if (!ims) return BXCFailForReplacedSession(std::move(failure));
+  ims->GetIMs([success = std::move(success), failure = std::move(failure)](
+                  bool ok, const std::string& error, IMManager::IMs sessions) {
+    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+    BXCInvoke(success, IMsFrom(sessions));
+  });
+}
+
+void BXCIMManager::createIMWithUID(const std::string& uid, IMBlock success,
+                                   BXCFailureBlock failure) const {
+  const auto ims = Core();
+  if (!ims) return BXCFailForReplacedSession(std::move(failure));
+  ims->NewIM(uid, [success = std::move(success), failure = std::move(failure)](
+                      bool ok, const std::string& error, std::unique_ptr<IM> session) {
+    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+    BXCInvoke(success, IMFrom(session));
+  });
+}
+
+void BXCIMManager::createIMWithTeamID(const std::string& /*teamID*/, const BXCUser& user,
+                                      IMBlock success, BXCFailureBlock failure) const {
+  createIMWithUID(user.userID(), std::move(success), std::move(failure));
+}
+
+void BXCIMManager::activeIMWithIMID(const std::string& IMID, BXCSuccessBlock success,
+                                    BXCFailureBlock failure) const {
+  Forward(&IMManager::ActiveIM, IMID, std::move(success), std::move(failure));
+}
+
+void BXCIMManager::closeIMWithIMID(const std::string& IMID, BXCSuccessBlock success,
+                                   BXCFailureBlock failure) const {
+  Forward(&IMManager::CloseIM, IMID, std::move(success), std::move(failure));
+}
+
+void BXCIMManager::starIMWithIMID(const std::string& IMID, BXCSuccessBlock success,
+                                  BXCFailureBlock failure) const {
+  Forward(&IMManager::StarIM, IMID, std::move(success), std::move(failure));
+}
+
+void BXCIMManager::unstarIMWithIMID(const std::string& IMID, BXCSuccessBlock success,
+                                    BXCFailureBlock failure) const {
+  Forward(&IMManager::UnstarIM, IMID, std::move(success), std::move(failure));
+}
+
+// ---- The cache
+
+BXCIMManager::IMs BXCIMManager::fetchIMsFromCache() const {
+  const auto ims = Core();
+  return ims ? IMsFrom(ims->FetchImsFromCache()) : IMs();
+}
+
+std::shared_ptr<BXCIM> BXCIMManager::fetchIMFromCacheByToUID(const std::string& uid) const {
+  const auto ims = Core();
+  return ims ? IMFrom(ims->FetchImFromCacheByToUid(uid)) : nullptr;
+}
+
+std::shared_ptr<BXCIM> BXCIMManager::fetchIMFromCacheByIMID(const std::string& IMID) const {
+  const auto ims = Core();
+  return ims ? IMFrom(ims->FetchImFromCacheByImId(IMID)) : nullptr;
+}
+
+void BXCIMManager::saveIMToCache(const BXCIM& im) const {
+  if (const auto ims = Core()) {
+    ims->InsertImIntoCache(im.coreIM(), static_cast<long>(brixo::Clock::NowSeconds()));
+  }
+}

@@ -1,0 +1,69 @@
+#include "cocoa/BXCServiceManager.h"
+
+#include <utility>
+
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCService.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/director/director.h"
+#include "core/service/service_manager.h"
+
+namespace {
+
+using brixo::Service;
+using brixo::ServiceManager;
+
+std::shared_ptr<BXCService> ServiceFrom(const std::unique_ptr<Service>& service) {
+  return service ? BXCService::serviceWithCoreService(*service) : nullptr;
+}
+
+}  // namespace
+
+BXCServiceManager::BXCServiceManager(std::weak_ptr<brixo::Director> core)
+    : core_(std::move(core)) {}
+
+std::shared_ptr<BXCServiceManager> BXCServiceManager::create() {
+  BXCAssertTeamExists();
+  return std::shared_ptr<BXCServiceManager>(
+      new BXCServiceManager(brixo::Director::SharedDefaultDirector()));
+}
+
+std::shared_ptr<BXCServiceManager> BXCServiceManager::defaultManager() {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  return director ? director->serviceManager() : nullptr;
+}
+
+std::shared_ptr<ServiceManager> BXCServiceManager::Core() const {
+  return BXCCurrentCoreManager(core_, &brixo::Director::service_manager);
+}
+
+void BXCServiceManager::listServices(ServicesBlock success, BXCFailureBlock failure) const {
+  const auto services = Core();
+  if (!services) return BXCFailForReplacedSession(std::move(failure));
+  services->GetServices([success = std::move(success), failure = std::move(failure)](
+                            bool ok, const std::string& error, ServiceManager::Services list) {
+    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+    Services wrappers;
+    wrappers.reserve(list.size());
+    for (const auto& service : list) wrappers.push_back(ServiceFrom(service));
+    BXCInvoke(success, std::move(wrappers));
+  });
+}
+
+void BXCServiceManager::getServiceByServiceID(const std::string& serviceID, ServiceBlock success,
+                                              BXCFailureBlock failure) const {
+  const auto services = Core();
+  if (!services) return BXCFailForReplacedSession(std::move(failure));
+  services->GetServiceByServiceId(
+      serviceID, [success = std::move(success), failure = std::move(failure)](
+                     bool ok, const std::string& error, std::unique_ptr<Service> service) {
+        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+        BXCInvoke(success, ServiceFrom(service));
+      });
+}
+
+std::shared_ptr<BXCService> BXCServiceManager::fetchServiceFromCacheByServiceID(
+    const std::string& serviceID) const {
+  const auto services = Core();
+  return services ? ServiceFrom(services->FetchServiceFromCacheByServiceId(serviceID)) : nullptr;
+}
