@@ -63,7 +63,7 @@ std::string BXC_BETA_XMPP_CHANNEL_DOMAIN() { return "channel." + BXC_BETA_XMPP_D
 
 std::string BXC_BETA_BOX_URL() { return brixo::BETA_BOX_URL(); }
 
-std::string BXC_UPLOAD_IMAGE_URL() { return BXC_BETA_BOX_URL() + "/upload"; }
+std::string BXC_UPLOAD_IMAGE_URL() { return brixo::UPLOAD_URL(); }
 
 std::string BXC_UPLOAD_AUDIO_URL() { return BXC_BETA_BOX_URL() + "/upload/auto"; }
 

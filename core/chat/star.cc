@@ -12,6 +12,9 @@ const char kJsonKeyContent[] = "reference";
 
 }  // namespace
 
+Star::Star(const std::string& id, Type type, const std::string& reference)
+    : id_(id), type_(type), reference_(reference) {}
+
 bool Star::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Star InitWithJson died with error ", &object)) return false;

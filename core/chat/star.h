@@ -18,6 +18,7 @@ class Star : public CodingInterface {
   enum Type : int32_t { kMessage = 1, kEntity = 2 };
 
   Star() = default;
+  Star(const std::string& id, Type type, const std::string& reference);
 
   bool InitWithJsonOrDie(const std::string& json) override;
   std::string ToJson() const override;

@@ -1,8 +1,33 @@
 #include "core/network/curl.h"
 
+#include <mutex>
+
 #include "core/utils/log.h"
+#include "core/utils/service_config.h"
 
 namespace brixo {
+
+TransferSettings TransferSettings::FromServiceConfig(std::chrono::milliseconds timeout,
+                                                     std::chrono::milliseconds connect_timeout) {
+  const auto config = ServiceConfig::Current();
+  TransferSettings settings;
+  settings.timeout = timeout;
+  settings.connect_timeout = connect_timeout;
+  settings.ca_file = config->ca_file();
+  settings.connect_to = config->connect_to();
+  return settings;
+}
+
+void Curl::EnsureGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t Curl::AppendToBytes(char* data, size_t size, size_t count, void* bytes) {
+  auto* buffer = static_cast<std::vector<uint8_t>*>(bytes);
+  buffer->insert(buffer->end(), data, data + size * count);
+  return size * count;
+}
 
 Curl::Curl() : handle_(curl_easy_init()) {}
 

@@ -14,6 +14,10 @@ namespace brixo {
 
 // What every transfer is set up with; copied into the worker at send time.
 struct TransferSettings {
+  // The given time-outs (0: none) with the trust and routing of the service settings.
+  static TransferSettings FromServiceConfig(std::chrono::milliseconds timeout,
+                                            std::chrono::milliseconds connect_timeout);
+
   std::chrono::milliseconds timeout{30000};
   std::chrono::milliseconds connect_timeout{30000};
   std::string ca_file;
@@ -24,6 +28,9 @@ struct TransferSettings {
 class Curl {
  public:
   using WriteFunction = size_t (*)(char* data, size_t size, size_t count, void* target);
+
+  // libcurl's global set-up, once per process, before the first worker starts.
+  static void EnsureGlobalInit();
 
   Curl();
   Curl(const Curl&) = delete;
@@ -40,6 +47,13 @@ class Curl {
   bool SetOption(CURLoption option, Value value) {
     return curl_easy_setopt(handle_, option, value) == CURLE_OK;
   }
+  template <typename Value>
+  bool GetInfo(CURLINFO info, Value* value) const {
+    return curl_easy_getinfo(handle_, info, value) == CURLE_OK;
+  }
+
+  // A WriteFunction that appends to the std::vector<uint8_t> at `bytes`.
+  static size_t AppendToBytes(char* data, size_t size, size_t count, void* bytes);
 
   // Runs the transfer; true only when it finished with status 200.
   bool PerformOrDie(int64_t* status);

@@ -1,7 +1,6 @@
 #include "core/network/http_client.h"
 
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -11,12 +10,11 @@
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
 #include "core/utils/log.h"
-#include "core/utils/service_config.h"
 
 namespace brixo {
 namespace {
 
-const std::string kBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+const std::string kBoundary = HttpClient::kFileBoxBoundary;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -37,12 +35,6 @@ Outcome LocalFailure(const std::string& error) {
   return outcome;
 }
 
-size_t on_http_write_stream(char* data, size_t size, size_t count, void* target) {
-  auto* buffer = static_cast<std::vector<uint8_t>*>(target);
-  buffer->insert(buffer->end(), data, data + size * count);
-  return size * count;
-}
-
 size_t on_http_write_header(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
   return size * count;
@@ -50,23 +42,6 @@ size_t on_http_write_header(char* data, size_t size, size_t count, void* target)
 
 size_t on_file_write_data(char* data, size_t size, size_t count, void* target) {
   return std::fwrite(data, 1, size * count, static_cast<std::FILE*>(target));
-}
-
-void EnsureCurlGlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool HasLineBreak(const std::string& text) {
-  return text.find_first_of("\r\n") != std::string::npos;
-}
-
-// A line break would let a value start a header or a request of its own.
-bool HeadersAreSafe(const HttpRequest& request) {
-  for (const auto& [name, value] : request.header_fields) {
-    if (HasLineBreak(name) || HasLineBreak(value)) return false;
-  }
-  return true;
 }
 
 // libcurl reads the body in place; the request outlives the transfer.
@@ -106,7 +81,7 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
   char error[CURL_ERROR_SIZE] = {};
   {
     Curl curl;
-    outcome.ok = curl.InitOrDie(request, settings, on_http_write_stream, &outcome.body,
+    outcome.ok = curl.InitOrDie(request, settings, Curl::AppendToBytes, &outcome.body,
                                 on_http_write_header, &headers, error) &&
                  SetTypeOptions(curl, request, download_file) && curl.PerformOrDie(&outcome.status);
   }
@@ -131,7 +106,7 @@ Outcome Run(const TransferSettings& settings, const HttpRequest& request) {
     log("HTTPClient: Unsupported HTTP method");
     return Outcome();
   }
-  if (!HeadersAreSafe(request)) return LocalFailure("invalid header");
+  if (!request.HasSafeHeaders()) return LocalFailure("invalid header");
   if (request.type == HttpRequest::DOWNLOAD) return TransferToFile(settings, request);
   return Transfer(settings, request, nullptr);
 }
@@ -168,20 +143,6 @@ void Append(std::vector<uint8_t>* bytes, const std::string& text) {
   bytes->insert(bytes->end(), text.begin(), text.end());
 }
 
-std::vector<uint8_t> MultipartBody(const std::vector<uint8_t>& file, const std::string& name,
-                                   bool is_voice) {
-  std::vector<uint8_t> body;
-  Append(&body, "--" + kBoundary + "\r\n");
-  Append(&body, "Content-Disposition: form-data; name=\"file\"; filename=\"file\"\r\n");
-  Append(&body, is_voice ? "Content-Type: audio/amr\r\n\r\n" : "Content-Type: image/png\r\n\r\n");
-  body.insert(body.end(), file.begin(), file.end());
-  Append(&body, "\r\n--" + kBoundary + "\r\n");
-  Append(&body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
-  Append(&body, name);
-  Append(&body, "\r\n--" + kBoundary + "--\r\n");
-  return body;
-}
-
 HttpClient::Completion Logged(const char* kind, HttpClient::Completion completion) {
   return [kind, completion = std::move(completion)](std::unique_ptr<HttpResponse> response) {
     log("%s data response is %s", kind, response->body.c_str());
@@ -204,7 +165,7 @@ HttpClient* HttpClient::SharedClient() {
 void HttpClient::PurgeSharedClient() { SharedSlot().reset(); }
 
 void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
-  EnsureCurlGlobalInit();
+  Curl::EnsureGlobalInit();
   std::thread(&HttpClient::ProcessHttpRequest, CurrentTransferSettings(), std::move(request),
               std::move(completion))
       .detach();
@@ -220,13 +181,24 @@ void HttpClient::ProcessHttpRequest(const TransferSettings& settings,
 }
 
 TransferSettings HttpClient::CurrentTransferSettings() const {
-  const auto config = ServiceConfig::Current();
-  TransferSettings settings;
-  settings.timeout = timeout_;
-  settings.connect_timeout = connect_timeout_;
-  settings.ca_file = config->ca_file();
-  settings.connect_to = config->connect_to();
-  return settings;
+  return TransferSettings::FromServiceConfig(timeout_, connect_timeout_);
+}
+
+std::vector<uint8_t> HttpClient::FileBoxForm(const std::vector<uint8_t>& file,
+                                             const std::string& file_name,
+                                             const std::string& content_type,
+                                             const std::string& name) {
+  std::vector<uint8_t> body;
+  Append(&body, "--" + kBoundary + "\r\n");
+  Append(&body,
+         "Content-Disposition: form-data; name=\"file\"; filename=\"" + file_name + "\"\r\n");
+  Append(&body, "Content-Type: " + content_type + "\r\n\r\n");
+  body.insert(body.end(), file.begin(), file.end());
+  Append(&body, "\r\n--" + kBoundary + "\r\n");
+  Append(&body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
+  Append(&body, name);
+  Append(&body, "\r\n--" + kBoundary + "--\r\n");
+  return body;
 }
 
 void HttpClient::Upload(const std::string& file_path, const std::string& name,
@@ -239,7 +211,7 @@ void HttpClient::Upload(const std::string& file_path, const std::string& name,
   const auto file = ReadWholeFile(file_path);
   if (!file) return FailLocally(std::move(request), "cannot read file", std::move(completion));
 
-  request->raw_body = MultipartBody(*file, name, is_voice);
+  request->raw_body = FileBoxForm(*file, "file", is_voice ? "audio/amr" : "image/png", name);
   request->SetValueForHttpHeaderField("Content-type", "multipart/form-data; boundary=" + kBoundary);
   request->SetValueForHttpHeaderField("Content-Length", std::to_string(request->raw_body.size()));
   request->AddValueToHttpHeaderField("addition", (is_channel ? "1-" : "2-") + conversation_id);

@@ -2,9 +2,11 @@
 #define BRIXO_CORE_NETWORK_HTTP_CLIENT_H_
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/network/http_request.h"
 #include "core/network/http_response.h"
@@ -38,6 +40,13 @@ class HttpClient {
               const std::string& conversation_id, bool is_channel, Completion completion);
   // Signed GET whose reply body goes to `file_path`; removed again on failure.
   void Download(const std::string& url, const std::string& file_path, Completion completion);
+
+  static constexpr char kFileBoxBoundary[] = "----------V2ymHFg03ehbqgZCaKO6jy";
+  // The file box's form: the file part, then a "name" part holding `name`.
+  // The caller makes `file_name` and `content_type` safe for a header line.
+  static std::vector<uint8_t> FileBoxForm(const std::vector<uint8_t>& file,
+                                          const std::string& file_name,
+                                          const std::string& content_type, const std::string& name);
 
   // Posts the response to the main queue, where `completion` gets it.
   static void HandleHttpResponseCallback(std::unique_ptr<HttpResponse> response,

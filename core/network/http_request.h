@@ -30,6 +30,9 @@ class HttpRequest {
   void AddValueToHttpHeaderField(const std::string& name, const std::string& value);
   void SetValueForHttpHeaderField(const std::string& name, const std::string& value);
   std::map<std::string, std::string> request_header() const { return header_fields; }
+  // False when a name or value holds CR or LF, which would let it start a
+  // header or a request of its own.
+  bool HasSafeHeaders() const;
 
   Type type = UNKNOWN;
   std::string url;

@@ -1,0 +1,255 @@
+#include "cocoa/BXCNetworkingObject.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/network/curl.h"
+#include "core/network/http_client.h"
+#include "core/network/http_utils.h"
+#include "core/utils/main_queue.h"
+
+namespace brixoios {
+
+// The upload state of one front. Transfers hold it weakly, so nothing of a
+// front that went away is touched.
+struct BXCUploadSession {
+  std::shared_ptr<BXCProgress> progress = std::make_shared<BXCProgress>();
+  BXCUploadCompletionHandler lastHandler;
+  std::vector<uint8_t> responseData;
+  uint64_t lastTaskIdentifier = 0;
+  // Mirrors the platform's default request settings: 60 s to connect and
+  // 60 s without progress.
+  std::chrono::milliseconds connectTimeout{60000};
+  long lowSpeedBytesPerSecond = 1;
+  std::chrono::seconds lowSpeedTime{60};
+};
+
+}  // namespace brixoios
+
+namespace {
+
+using brixo::HttpRequest;
+using brixoios::BXCUploadSession;
+using Headers = std::map<std::string, std::string>;
+
+constexpr int64_t kNoReplyCode = -1;
+constexpr int64_t kStatusOK = 200;
+
+// One upload as its worker runs it.
+struct UploadJob {
+  std::unique_ptr<HttpRequest> request;
+  brixo::TransferSettings settings;
+  long lowSpeedBytesPerSecond = 0;
+  long lowSpeedSeconds = 0;
+  std::weak_ptr<BXCUploadSession> session;
+  BXCUploadCompletionHandler handler;
+};
+
+struct UploadOutcome {
+  BXCURLResponse response;
+  std::optional<BXCError> error;
+  std::vector<uint8_t> body;
+};
+
+// Tells the main queue how many body bytes went out, once per change.
+class ProgressReporter {
+ public:
+  ProgressReporter(std::weak_ptr<BXCUploadSession> session, int64_t total)
+      : session_(std::move(session)), total_(total) {}
+
+  void Report(int64_t sent) {
+    if (sent == sent_) return;
+    sent_ = sent;
+    brixo::MainQueue::Post([session = session_, total = total_, sent] {
+      if (const auto alive = session.lock()) *alive->progress = BXCProgress{total, sent};
+    });
+  }
+
+  static int OnTransferInfo(void* reporter, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    static_cast<ProgressReporter*>(reporter)->Report(sent);
+    return 0;
+  }
+
+ private:
+  std::weak_ptr<BXCUploadSession> session_;
+  int64_t total_;
+  int64_t sent_ = 0;
+};
+
+bool SameName(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+Headers::iterator FindHeader(Headers* headers, const std::string& name) {
+  return std::find_if(headers->begin(), headers->end(),
+                      [&name](const auto& entry) { return SameName(entry.first, name); });
+}
+
+// Header names match without case: a second value joins the first.
+void AddHeaderValue(Headers* headers, const std::string& name, const std::string& value) {
+  const auto found = FindHeader(headers, name);
+  if (found == headers->end()) {
+    (*headers)[name] = value;
+  } else {
+    found->second += "," + value;
+  }
+}
+
+void SetHeaderValue(Headers* headers, const std::string& name, const std::string& value) {
+  std::erase_if(*headers, [&name](const auto& entry) { return SameName(entry.first, name); });
+  (*headers)[name] = value;
+}
+
+// Keeps the part header one line with its quotes closed.
+std::string EscapedFileName(const std::string& name) {
+  std::string escaped;
+  for (const char c : name) {
+    switch (c) {
+      case '"':
+        escaped += "%22";
+        break;
+      case '\r':
+        escaped += "%0D";
+        break;
+      case '\n':
+        escaped += "%0A";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// Null, with the reason in `problem`, without a session or with a header
+// value that holds a line break.
+std::unique_ptr<HttpRequest> UploadRequest(std::vector<uint8_t> body, const Headers& additional,
+                                           std::string* problem) {
+  auto request =
+      brixo::HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::POST, problem);
+  if (!request) return nullptr;
+  Headers& headers = request->header_fields;
+  for (const auto& [name, value] : additional) AddHeaderValue(&headers, name, value);
+  SetHeaderValue(
+      &headers, "Content-Type",
+      std::string("multipart/form-data; boundary=") + brixo::HttpClient::kFileBoxBoundary);
+  SetHeaderValue(&headers, "Content-Length", std::to_string(body.size()));
+  if (!request->HasSafeHeaders()) {
+    *problem = "invalid header";
+    return nullptr;
+  }
+  // No "Expect: 100-continue" round trip before the body.
+  headers["Expect"] = "";
+  request->type = HttpRequest::POST;
+  request->url = BXC_UPLOAD_IMAGE_URL();
+  request->raw_body = std::move(body);
+  return request;
+}
+
+void Finish(std::weak_ptr<BXCUploadSession> session, BXCUploadCompletionHandler handler,
+            UploadOutcome outcome) {
+  brixo::MainQueue::Post([session = std::move(session), handler = std::move(handler),
+                          outcome = std::move(outcome)]() mutable {
+    const auto alive = session.lock();
+    if (!alive) return;
+    alive->responseData = std::move(outcome.body);
+    BXCInvoke(handler, outcome.response, outcome.error);
+    const int64_t status = outcome.response.statusCode;
+    if (status != kStatusOK) BXC_LOG("Upload image failed %lld", static_cast<long long>(status));
+  });
+}
+
+UploadOutcome NoReply(const std::string& text) {
+  UploadOutcome outcome;
+  outcome.error = BXCError{BXC_OS_STATUS_ERROR_DOMAIN, kNoReplyCode, text};
+  return outcome;
+}
+
+bool Configure(brixo::Curl& curl, const UploadJob& job, std::vector<uint8_t>* reply,
+               ProgressReporter* reporter, char* error) {
+  const std::vector<uint8_t>& body = job.request->raw_body;
+  return curl.InitOrDie(*job.request, job.settings, brixo::Curl::AppendToBytes, reply, nullptr,
+                        nullptr, error) &&
+         curl.SetOption(CURLOPT_POST, 1L) && curl.SetOption(CURLOPT_POSTFIELDS, body.data()) &&
+         curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
+         curl.SetOption(CURLOPT_NOPROGRESS, 0L) &&
+         curl.SetOption(CURLOPT_XFERINFOFUNCTION, &ProgressReporter::OnTransferInfo) &&
+         curl.SetOption(CURLOPT_XFERINFODATA, reporter) &&
+         curl.SetOption(CURLOPT_LOW_SPEED_LIMIT, job.lowSpeedBytesPerSecond) &&
+         curl.SetOption(CURLOPT_LOW_SPEED_TIME, job.lowSpeedSeconds);
+}
+
+// Runs on the worker; it touches only what it was handed.
+UploadOutcome Transfer(const UploadJob& job) {
+  ProgressReporter reporter(job.session, static_cast<int64_t>(job.request->raw_body.size()));
+  std::vector<uint8_t> reply;
+  char error[CURL_ERROR_SIZE] = {};
+  int64_t status = 0;
+  brixo::Curl curl;
+  if (Configure(curl, job, &reply, &reporter, error)) curl.PerformOrDie(&status);
+  curl_off_t sent = 0;
+  if (curl.GetInfo(CURLINFO_SIZE_UPLOAD_T, &sent)) reporter.Report(sent);
+  if (status <= 0) return NoReply(error[0] != '\0' ? error : "upload failed");
+  UploadOutcome outcome;
+  outcome.response.statusCode = status;
+  outcome.body = std::move(reply);
+  return outcome;
+}
+
+void Run(UploadJob job) {
+  UploadOutcome outcome = Transfer(job);
+  Finish(std::move(job.session), std::move(job.handler), std::move(outcome));
+}
+
+}  // namespace
+
+BXCNetworkingObject::BXCNetworkingObject() : uploads_(std::make_shared<BXCUploadSession>()) {}
+
+BXCNetworkingObject::~BXCNetworkingObject() = default;
+
+uint64_t BXCNetworkingObject::uploadTaskForImageData(
+    const std::vector<uint8_t>& imageData, const std::string& imageName,
+    const std::string& customName, const std::string& imageExtension,
+    const std::map<std::string, std::string>& additionalHeader,
+    std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
+  BXC_LOG("Trying to upload image with size %zu bytes", imageData.size());
+  if (progress != nullptr) *progress = uploads_->progress;
+  if (completionHandler) uploads_->lastHandler = std::move(completionHandler);
+
+  UploadJob job;
+  job.session = uploads_;
+  job.handler = uploads_->lastHandler;
+  std::string problem;
+  job.request = UploadRequest(
+      brixo::HttpClient::FileBoxForm(imageData, EscapedFileName(imageName + "." + imageExtension),
+                                     "image/" + imageExtension, customName),
+      additionalHeader, &problem);
+  if (!job.request) {
+    Finish(std::move(job.session), std::move(job.handler), NoReply(problem));
+  } else {
+    job.settings = brixo::TransferSettings::FromServiceConfig(std::chrono::milliseconds(0),
+                                                              uploads_->connectTimeout);
+    job.lowSpeedBytesPerSecond = uploads_->lowSpeedBytesPerSecond;
+    job.lowSpeedSeconds = static_cast<long>(uploads_->lowSpeedTime.count());
+    brixo::Curl::EnsureGlobalInit();
+    std::thread(Run, std::move(job)).detach();
+  }
+  return ++uploads_->lastTaskIdentifier;
+}
+
+const std::vector<uint8_t>& BXCNetworkingObject::responseData() const {
+  return uploads_->responseData;
+}
+
+void BXCNetworkingObject::setConnectTimeout(std::chrono::milliseconds timeout) {
+  uploads_->connectTimeout = timeout;
+}
+
+void BXCNetworkingObject::setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration) {
+  uploads_->lowSpeedBytesPerSecond = bytesPerSecond;
+  uploads_->lowSpeedTime = duration;
+}

@@ -1,0 +1,72 @@
+#ifndef BRIXO_COCOA_BXC_NETWORKING_OBJECT_H_
+#define BRIXO_COCOA_BXC_NETWORKING_OBJECT_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cocoa/BXCTypes.h"
+
+namespace brixoios {
+struct BXCUploadSession;
+}
+
+// How far the uploads of one front have got. Changed only on the main queue.
+struct BXCProgress {
+  int64_t totalUnitCount = 0;
+  int64_t completedUnitCount = 0;
+};
+
+// The reply to one upload as its handler sees it.
+struct BXCURLResponse {
+  // 0 when no reply came.
+  int64_t statusCode = 0;
+};
+
+// `error` is set when no reply came: code -1 and the transport's text.
+using BXCUploadCompletionHandler =
+    std::function<void(const BXCURLResponse& response, const std::optional<BXCError>& error)>;
+
+// Base of the manager fronts: signed multipart image uploads to the file box.
+// Each upload is one transfer on a worker thread of its own; progress and
+// completion reach the front on the main queue, and not at all once the front
+// is gone.
+class BXCNetworkingObject {
+ public:
+  BXCNetworkingObject();
+  virtual ~BXCNetworkingObject();
+  BXCNetworkingObject(const BXCNetworkingObject&) = delete;
+  BXCNetworkingObject& operator=(const BXCNetworkingObject&) = delete;
+
+  // uploadTaskForImageData:imageName:customName:imageExtension:additionalHeader:progress:completionHandler:
+  // Starts the upload and returns its task number. `progress`, when given,
+  // receives the front's progress object. An upload keeps the handler given
+  // with it; one started without a handler gets the handler given last.
+  uint64_t uploadTaskForImageData(const std::vector<uint8_t>& imageData,
+                                  const std::string& imageName, const std::string& customName,
+                                  const std::string& imageExtension,
+                                  const std::map<std::string, std::string>& additionalHeader,
+                                  std::shared_ptr<BXCProgress>* progress,
+                                  BXCUploadCompletionHandler completionHandler);
+
+  // The whole reply of the upload that completed last; set before its handler runs.
+  const std::vector<uint8_t>& responseData() const;
+
+  // Nothing to reset: the uploads hold no core handler.
+  void resetCoreHandler() {}
+  void purgeCoreHandler() {}
+
+  // Uploads have no total time-out; these bound the connect and a stalled transfer.
+  void setConnectTimeout(std::chrono::milliseconds timeout);
+  void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration);
+
+ private:
+  std::shared_ptr<brixoios::BXCUploadSession> uploads_;
+};
+
+#endif  // BRIXO_COCOA_BXC_NETWORKING_OBJECT_H_

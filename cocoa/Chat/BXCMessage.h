@@ -1,0 +1,156 @@
+#ifndef BRIXO_COCOA_CHAT_BXC_MESSAGE_H_
+#define BRIXO_COCOA_CHAT_BXC_MESSAGE_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/chat/message.h"
+
+class BXCAction;
+class BXCAttachment;
+class BXCEntity;
+
+enum BXCMessageState : uint64_t {
+  BXCMessageStateNormal = 0,
+  BXCMessageStateFailed = 1,
+  BXCMessageStateSending = 2,
+};
+
+enum BXCMessageFromType : uint64_t {
+  BXCMessageFromTypeUser = 1,
+  BXCMessageFromTypeEntity = 3,
+};
+
+// One chat message: what the app sends and what it is shown. Every property
+// reads or writes the owned core message.
+class BXCMessage {
+ public:
+  // init
+  static std::shared_ptr<BXCMessage> create();
+  // initTextMessageWithToChannel:text:enableMarkdown:, given the channel's id.
+  // A new text message has markdown off whatever `enableMarkdown` says.
+  static std::shared_ptr<BXCMessage> createTextMessageWithToChannel(const std::string& channelID,
+                                                                    const std::string& text,
+                                                                    bool enableMarkdown);
+  // initTextMessageWithToIM:text:enableMarkdown:, given the session's id and
+  // the peer's uid.
+  static std::shared_ptr<BXCMessage> createTextMessageWithToIM(const std::string& IMID,
+                                                               const std::string& peerUID,
+                                                               const std::string& text,
+                                                               bool enableMarkdown);
+  // initVoiceMessageWithFileName:duration: (whole seconds count)
+  static std::shared_ptr<BXCMessage> createVoiceMessageWithFileName(const std::string& fileName,
+                                                                    double duration);
+  // textMessageWithToChannel:text:enableMarkdown:
+  static std::shared_ptr<BXCMessage> textMessageWithToChannel(const std::string& channelID,
+                                                              const std::string& text,
+                                                              bool enableMarkdown);
+  // textMessageWithToIM:text:enableMarkdown:
+  static std::shared_ptr<BXCMessage> textMessageWithToIM(const std::string& IMID,
+                                                         const std::string& peerUID,
+                                                         const std::string& text,
+                                                         bool enableMarkdown);
+  // voiceMessageWithFileName:duration:
+  static std::shared_ptr<BXCMessage> voiceMessageWithFileName(const std::string& fileName,
+                                                              double duration);
+  // messageWithCoreMessage: a copy of every field; `channelID` becomes the
+  // conversation the core message belongs to.
+  static std::shared_ptr<BXCMessage> messageWithCoreMessage(const brixo::Message& message);
+
+  BXCMessage(const BXCMessage&) = delete;
+  BXCMessage& operator=(const BXCMessage&) = delete;
+
+  // setupMessageWithClientMessageID:fromID:toID:fromType:toType:contentType:clientType:text:IMID:enableMarkdown:createdAt:uid:
+  void setupMessageWithClientMessageID(const std::string& clientMessageID,
+                                       const std::string& fromID, const std::string& toID,
+                                       uint64_t fromType, uint64_t toType, uint64_t contentType,
+                                       uint64_t clientType, const std::string& text,
+                                       const std::optional<std::string>& IMID,
+                                       uint64_t enableMarkdown, double createdAt,
+                                       const std::string& uid);
+
+  std::string messageID() const { return message_->messageID; }
+  std::string fromID() const { return message_->fromID; }
+  std::string toID() const { return message_->toID; }
+  std::string text() const { return message_->text; }
+  std::string clientMessageID() const { return message_->clientMessageID; }
+  std::string IMID() const { return message_->IMID; }
+  std::string attachmentJSON() const { return message_->attachmentJSON; }
+  std::string entityJSON() const { return message_->entityJSON; }
+  std::string uid() const { return message_->uid; }
+  std::string clientID() const { return message_->clientID; }
+  std::string preview() const { return message_->preview; }
+  // The channel of a channel message, the session of a direct message, else "".
+  std::string channelID() const { return message_->ChannelID(); }
+  uint64_t enableMarkdown() const { return message_->enableMarkdown ? 1 : 0; }
+  uint64_t fromType() const { return Unsigned(message_->fromType); }
+  uint64_t toType() const { return Unsigned(message_->toType); }
+  uint64_t clientType() const { return Unsigned(message_->clientType); }
+  uint64_t contentType() const { return Unsigned(message_->contentType); }
+  uint64_t state() const { return Unsigned(message_->state); }
+  // Whole seconds since 1970.
+  double createdAt() const { return static_cast<double>(message_->createdAt); }
+  bool isRead() const { return message_->read; }
+  bool isStarred() const { return message_->star; }
+  bool star() const { return message_->star; }
+
+  void setMessageID(const std::string& messageID) { message_->messageID = messageID; }
+  void setFromID(const std::string& fromID) { message_->fromID = fromID; }
+  void setToID(const std::string& toID) { message_->toID = toID; }
+  void setText(const std::string& text) { message_->text = text; }
+  void setClientMessageID(const std::string& clientMessageID) {
+    message_->clientMessageID = clientMessageID;
+  }
+  // Nil keeps the session id.
+  void setIMID(const std::optional<std::string>& IMID);
+  void setAttachmentJSON(const std::string& attachmentJSON) {
+    message_->attachmentJSON = attachmentJSON;
+  }
+  void setEntityJSON(const std::string& entityJSON) { message_->entityJSON = entityJSON; }
+  void setUid(const std::string& uid) { message_->uid = uid; }
+  void setClientID(const std::string& clientID) { message_->clientID = clientID; }
+  void setPreview(const std::string& preview) { message_->preview = preview; }
+  void setChannelID(const std::string& channelID) { message_->channelID = channelID; }
+  // Only 1 turns markdown on.
+  void setEnableMarkdown(uint64_t enableMarkdown) {
+    message_->enableMarkdown = enableMarkdown == 1;
+  }
+  void setFromType(uint64_t fromType);
+  void setToType(uint64_t toType);
+  void setClientType(uint64_t clientType);
+  void setContentType(uint64_t contentType);
+  void setState(uint64_t state);
+  // Cut to whole seconds.
+  void setCreatedAt(double createdAt);
+  void setRead(bool read) { message_->read = read; }
+  void setStar(bool star) { message_->star = star; }
+
+  // The file the message refers to; null when its JSON does not read.
+  std::shared_ptr<BXCEntity> entity() const;
+  // The action the text announces; a new one on every call.
+  std::shared_ptr<BXCAction> action() const;
+  // attachmentFromJSON: null when the card does not read.
+  std::shared_ptr<BXCAttachment> attachmentFromJSON() const;
+
+  // isToIM: a direct message. `sentByThisDevice`, when given, is always written.
+  bool isToIM(bool* sentByThisDevice) const;
+  bool isToChannel() const { return message_->IsToChannel(); }
+  bool isFeedMessage() const { return message_->IsFeedMessage(); }
+  bool isMentionedMe() const { return message_->IsMentionedMe(); }
+  bool isFromMe() const { return message_->IsFromMe(); }
+
+  // What the chat front hands the core (as a copy).
+  const brixo::Message& coreMessage() const { return *message_; }
+
+ private:
+  explicit BXCMessage(std::unique_ptr<brixo::Message> message);
+
+  // A negative core number reads as the platform's unsigned integer would.
+  static uint64_t Unsigned(int32_t value) { return static_cast<uint64_t>(int64_t{value}); }
+
+  std::unique_ptr<brixo::Message> message_;
+};
+
+#endif  // BRIXO_COCOA_CHAT_BXC_MESSAGE_H_

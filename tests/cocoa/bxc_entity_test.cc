@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cocoa/BXCComment.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/BXCEntityGalance.h"
+#include "cocoa/BXCUser.h"
+#include "core/director/director.h"
+#include "core/entity/entity.h"
+#include "core/entity/local_comment.h"
+#include "core/user/user.h"
+#include "core/user/user_manager.h"
+#include "support/fixtures.h"
+#include "support/test_director.h"
+#include "support/test_environment.h"
+
+namespace brixo::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::shared_ptr<BXCEntity> Wrap(const std::string& json) {
+  Entity entity;
+  EXPECT_TRUE(entity.InitWithJsonOrDie(json)) << json;
+  return BXCEntity::entityWithCoreEntity(entity);
+}
+
+TEST(BXCEntityTest, CopiesTheServersFileWithTitleVersionAndComments) {
+  const auto picture = Wrap(ReadFixture("entity_picture.json"));
+  EXPECT_EQ((Texts{picture->entityID(), picture->name(), picture->creatorUID(), picture->ext(),
+                   picture->path(), picture->thumb(), picture->publicURL()}),
+            (Texts{"5732b1e02b7f4a0012c3e0a4", "whiteboard.png", "u1", "png",
+                   "/entities/5732b1e02b7f4a0012c3e0a4/whiteboard.png",
+                   "/entities/5732b1e02b7f4a0012c3e0a4/thumb.png",
+                   "https://acme.brixo.test/f/5732b1e0"}));
+  EXPECT_EQ(picture->type(), BXCEntityTypePicture);
+  EXPECT_EQ(picture->size(), 5000000000u);
+  EXPECT_EQ(picture->createdAt(), 987.0);
+  ASSERT_EQ(picture->comments().size(), 2u);
+  EXPECT_EQ(picture->comments()[1]->content(), "Plain creator");
+  EXPECT_EQ(picture->comments()[0]->creatorUID(), "u2");
+
+  const struct {
+    const char* json;
+    const char* name;
+    uint64_t version;
+    uint64_t type;
+  } cases[] = {
+      {R"({"addition": {"title": "T", "current_version": "3"}, "type": 12})", "T", 3, 12},
+      {R"({"name": "", "addition": {"title": "T", "current_version": ""}})", "T", 0, 0},
+      {R"({"name": "N", "addition": {"title": "T", "current_version": " 7x"}})", "N", 7, 0},
+      {R"({"addition": {"current_version": "-3"}})", "", 0, 0},
+      {R"({"addition": {"current_version": "+4"}})", "", 4, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto entity = Wrap(c.json);
+    EXPECT_EQ(entity->name(), c.name);
+    EXPECT_EQ(entity->version(), c.version);
+    EXPECT_EQ(entity->type(), c.type);
+    EXPECT_EQ(entity->duration(), 0.0);
+    EXPECT_TRUE(entity->comments().empty());
+  }
+  EXPECT_EQ(Wrap(R"({"addition": {"duration": 2.1}})")->duration(), 3.0);
+}
+
+TEST(BXCEntityTest, SettersChangeOnlyTheValue) {
+  const auto entity = BXCEntity::createWithEntityID("e1", "n", 1.9, "u2", 6);
+  EXPECT_EQ((Texts{entity->entityID(), entity->name(), entity->creatorUID()}),
+            (Texts{"e1", "n", "u2"}));
+  EXPECT_EQ(entity->createdAt(), 1.0);
+  EXPECT_EQ(entity->type(), BXCEntityTypeFile);
+  entity->setName(std::nullopt);
+  entity->setEntityID(std::nullopt);
+  entity->setCreatorUID(std::nullopt);
+  EXPECT_EQ((Texts{entity->entityID(), entity->name(), entity->creatorUID()}),
+            (Texts{"e1", "n", "u2"}));
+  entity->setDuration(4);
+  entity->setThumbWidth(uint64_t{1} << 32 | 9);
+  EXPECT_EQ(entity->duration(), 4.0);
+  EXPECT_EQ(entity->thumbWidth(), 9u);
+}
+
+TEST(BXCEntityTest, CreatorsComeFromTheUserCacheOnly) {
+  const std::shared_ptr<Director> director = InstallTestDirector(MakeTempDir("bxc_entity"));
+  const auto entity = BXCEntity::createWithEntityID("e1", "n", 0, "u2", 5);
+  entity->setCreator(BXCUser::createWithUserID("u2", "bob", "", "", "", 1, 1, "", "", ""));
+  const auto comment = BXCComment::createWithContent("hi", "u2", 9.9);
+  EXPECT_EQ(entity->creator(), nullptr);
+  EXPECT_EQ(comment->creator(), nullptr);
+
+  ASSERT_TRUE(director->user_manager()->SaveUserToCache(
+      User("u2", "bob", "Bob", "bob@x", "", User::kStateActive, false), 1));
+  ASSERT_NE(entity->creator(), nullptr);
+  EXPECT_EQ(entity->creator()->displayName(), "Bob");
+  ASSERT_NE(comment->creator(), nullptr);
+  EXPECT_EQ(comment->creator()->name(), "bob");
+  Director::ResetDefaultDirector(nullptr);
+  EXPECT_EQ(entity->creator(), nullptr);
+}
+
+TEST(BXCCommentTest, QueuedAndServerCommentsConvertAlike) {
+  const LocalComment queued("u1", 1700000000, "queued", "e1", "");
+  const auto comment = BXCComment::commentWithCoreComment(queued);
+  EXPECT_EQ((Texts{comment->content(), comment->creatorUID()}), (Texts{"queued", "u1"}));
+  EXPECT_EQ(comment->createdAt(), 1700000000.0);
+  comment->setContent("edited");
+  comment->setCreatedAt(2.7);
+  EXPECT_EQ(comment->content(), "edited");
+  EXPECT_EQ(comment->createdAt(), 2.0);
+  EXPECT_EQ(comment->creatorUID(), "u1");
+  EXPECT_EQ(BXCComment::create()->createdAt(), 0.0);
+}
+
+TEST(BXCEntityGalanceTest, ANewPageHoldsNoListAndZeros) {
+  const auto page = BXCEntityGalance::create();
+  EXPECT_EQ(page->entities(), std::nullopt);
+  EXPECT_EQ(page->numEntites() + page->currentPage() + page->numPerPage(), 0u);
+}
+
+}  // namespace
+}  // namespace brixo::test

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cocoa/BXCNetworkingObject.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/api/web_api_fixture.h"
+#include "core/utils/main_queue.h"
+
+namespace brixo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+// Bytes the service reports as text: a NUL and a line break, valid UTF-8.
+const std::vector<uint8_t> kImage = {'P', 'N', 'G', 0, '\r', '\n', 0xc3, 0xa9};
+
+// One handler call as the test saw it.
+struct Completion {
+  int calls = 0;
+  bool onMainThread = false;
+  BXCURLResponse response;
+  std::optional<BXCError> error;
+  std::string responseData;
+  BXCProgress progressAtCompletion;
+
+  BXCUploadCompletionHandler Handler(const BXCNetworkingObject& object,
+                                     const std::shared_ptr<BXCProgress>* progress = nullptr) {
+    return [this, &object, progress](const BXCURLResponse& got,
+                                     const std::optional<BXCError>& failure) {
+      ++calls;
+      onMainThread = MainQueue::IsMainThread();
+      response = got;
+      error = failure;
+      const std::vector<uint8_t>& data = object.responseData();
+      responseData.assign(data.begin(), data.end());
+      if (progress != nullptr && *progress) progressAtCompletion = **progress;
+    };
+  }
+
+  bool Wait() {
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, 10s);
+    MainQueue::RunUntilIdle();
+    return came && calls == 1 && onMainThread;
+  }
+};
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ExpectedBody(const std::string& fileName, const std::string& extension,
+                         const std::string& name) {
+  return "--" + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+         fileName + "\"\r\n" + "Content-Type: image/" + extension + "\r\n\r\n" + Text(kImage) +
+         "\r\n--" + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\n" +
+         name + "\r\n--" + kBoundary + "--\r\n";
+}
+
+class BXCNetworkingObjectTest : public WebApiTest {
+ protected:
+  void SetUp() override {
+    WebApiTest::SetUp();
+    SignIn();
+  }
+
+  uint64_t Upload(BXCNetworkingObject& object, BXCUploadCompletionHandler handler,
+                  std::shared_ptr<BXCProgress>* progress = nullptr,
+                  const std::map<std::string, std::string>& headers = {{"addition", "1-c1"}},
+                  const std::string& name = "a") {
+    return object.uploadTaskForImageData(kImage, name, "t", "png", headers, progress,
+                                         std::move(handler));
+  }
+
+  void BoxRoute(Json fields) {
+    fields["host"] = kBoxHost;
+    Route("POST", "/upload", std::move(fields));
+  }
+
+  int RequestCount() { return static_cast<int>(RequestEvents().size()); }
+};
+
+TEST_F(BXCNetworkingObjectTest, SendsTheSignedFormWithOneMultipartTypeAndReportsProgress) {
+  BXCNetworkingObject object;
+  std::shared_ptr<BXCProgress> progress;
+  Completion completion;
+  EXPECT_EQ(Upload(object, completion.Handler(object, &progress), &progress), 1u);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(completion.Wait());
+
+  const std::string body = ExpectedBody("a.png", "png", "t");
+  EXPECT_EQ(completion.response.statusCode, 200);
+  EXPECT_EQ(completion.error, std::nullopt);
+  const Json reply = json::ParseOrNull(completion.responseData);
+  EXPECT_EQ(json::Int64(json::Object(reply, "data"), "size"), static_cast<int64_t>(kImage.size()));
+  EXPECT_EQ(progress->totalUnitCount, static_cast<int64_t>(body.size()));
+  EXPECT_EQ(progress->completedUnitCount, progress->totalUnitCount);
+  EXPECT_EQ(completion.progressAtCompletion.completedUnitCount, progress->totalUnitCount);
+
+  const Json request = RequestEvent("POST", "/upload");
+  EXPECT_EQ(json::Text(request, "host"), kBoxHost);
+  EXPECT_TRUE(json::Bool(request, "signature_ok"));
+  EXPECT_EQ(json::Text(request, "body"), body);
+  EXPECT_EQ(HeaderValues(request, "Content-Type"),
+            std::vector<std::string>{"multipart/form-data; boundary=" + kBoundary});
+  EXPECT_EQ(HeaderValues(request, "Content-Length"),
+            std::vector<std::string>{std::to_string(body.size())});
+  EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
+  EXPECT_EQ(HeaderValues(request, "Expect"), std::vector<std::string>{});
+  EXPECT_EQ(HeaderValues(request, "access-token"), std::vector<std::string>{"access-u1"});
+}
+
+TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAreEscaped) {
+  BXCNetworkingObject object;
+  Completion completion;
+  Upload(object, completion.Handler(object), nullptr, {}, "a\"b\r\nc");
+  ASSERT_TRUE(completion.Wait());
+  EXPECT_EQ(completion.response.statusCode, 200);
+  const Json request = RequestEvent("POST", "/upload");
+  EXPECT_EQ(json::Text(request, "body"), ExpectedBody("a%22b%0D%0Ac.png", "png", "t"));
+  EXPECT_EQ(json::Text(json::Array(request, "parts").at(0), "filename"), "a%22b%0D%0Ac.png");
+}
+
+TEST_F(BXCNetworkingObjectTest, HeaderLineBreakOrNoSessionFailsWithoutSending) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> headers;
+    bool signedIn;
+    const char* text;
+  } cases[] = {
+      {"CR in a value", {{"addition", "1-c1\r\nX-Injected: 1"}}, true, "invalid header"},
+      {"LF in a name", {{"add\nition", "1-c1"}}, true, "invalid header"},
+      {"no session", {{"addition", "1-c1"}}, false, "not signed in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.signedIn) Director::ResetDefaultDirector(nullptr);
+    BXCNetworkingObject object;
+    Completion completion;
+    Upload(object, completion.Handler(object), nullptr, c.headers);
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.response.statusCode, 0);
+    EXPECT_EQ(completion.error, (BXCError{BXC_OS_STATUS_ERROR_DOMAIN, -1, c.text}));
+  }
+  EXPECT_EQ(RequestCount(), 0);
+}
+
+TEST_F(BXCNetworkingObjectTest, RepliesReachTheHandlerWholeWhateverTheirStatus) {
+  const std::string reply = R"({"code": 200, "data": {"id": "X", "size": 12}})";
+  const struct {
+    const char* name;
+    Json route;
+    int64_t status;
+  } cases[] = {
+      {"chunked", {{"raw", reply}, {"mode", "chunked"}}, 200},
+      {"server error", {{"raw", reply}, {"status", 500}, {"mode", "normal"}}, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxRoute(c.route);
+    BXCNetworkingObject object;
+    Completion completion;
+    Upload(object, completion.Handler(object));
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.response.statusCode, c.status);
+    EXPECT_EQ(completion.error, std::nullopt);
+    EXPECT_EQ(completion.responseData, reply);
+  }
+}
+
+TEST_F(BXCNetworkingObjectTest, EachUploadCallsItsOwnHandlerOnceAndAnEmptyOneTheLastGiven) {
+  BoxRoute({{"raw", R"({"code": 200, "data": {"id": "X"}})"}, {"hold", true}});
+  BXCNetworkingObject object;
+  Completion first;
+  Completion second;
+  Upload(object, first.Handler(object));
+  Upload(object, second.Handler(object));
+  Upload(object, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(service().WaitEvent(IsRequest("POST", "/upload")));
+  ASSERT_TRUE(json::Bool(
+      service().Command(
+          {{"op", "release"}, {"method", "POST"}, {"path", "/upload"}, {"host", kBoxHost}}),
+      "ok"));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return first.calls + second.calls == 3; }, 10s));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 2);
+}
+
+TEST_F(BXCNetworkingObjectTest, AStalledReplyFailsAfterTheLowSpeedTime) {
+  BoxRoute({{"mode", "silent"}});
+  BXCNetworkingObject object;
+  // Far above what a waiting reply delivers, so the stall shows within a second.
+  object.setLowSpeedLimit(1 << 20, 1s);
+  Completion completion;
+  Upload(object, completion.Handler(object));
+  ASSERT_TRUE(completion.Wait());
+  EXPECT_EQ(completion.response.statusCode, 0);
+  ASSERT_TRUE(completion.error.has_value());
+  EXPECT_EQ(completion.error->code, -1);
+  EXPECT_NE(completion.error->localizedDescription, "");
+}
+
+TEST_F(BXCNetworkingObjectTest, AnUploadOfAFrontThatWentAwayCallsNothing) {
+  BoxRoute({{"raw", R"({"code": 200})"}, {"hold", true}});
+  auto handlerAlive = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = handlerAlive;
+  int calls = 0;
+  {
+    BXCNetworkingObject object;
+    std::shared_ptr<BXCProgress> progress;
+    Upload(
+        object,
+        [handlerAlive, &calls](const BXCURLResponse&, const std::optional<BXCError>&) { ++calls; },
+        &progress);
+    handlerAlive.reset();
+    ASSERT_TRUE(service().WaitEvent(IsRequest("POST", "/upload")));
+  }
+  service().Command(
+      {{"op", "release"}, {"method", "POST"}, {"path", "/upload"}, {"host", kBoxHost}});
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, 10s));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(BXCNetworkingObjectTest, ARefusedConnectionReachesTheHandlerAsAnError) {
+  ASSERT_TRUE(json::Bool(
+      service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "https"}}), "ok"));
+  BXCNetworkingObject object;
+  Completion completion;
+  Upload(object, completion.Handler(object));
+  ASSERT_TRUE(completion.Wait());
+  EXPECT_EQ(completion.response.statusCode, 0);
+  ASSERT_TRUE(completion.error.has_value());
+  EXPECT_EQ(completion.error->code, -1);
+  EXPECT_NE(completion.error->localizedDescription, "");
+  EXPECT_TRUE(completion.responseData.empty());
+}
+
+class BXCNetworkingObjectUntrustedTest : public BXCNetworkingObjectTest {
+ protected:
+  TestService::Options Options() const override {
+    TestService::Options options = BXCNetworkingObjectTest::Options();
+    options.certificate = TestService::Certificate::kOtherCa;
+    return options;
+  }
+};
+
+TEST_F(BXCNetworkingObjectUntrustedTest, ACertificateOfAnotherCaIsRefused) {
+  BXCNetworkingObject object;
+  Completion completion;
+  Upload(object, completion.Handler(object));
+  ASSERT_TRUE(completion.Wait());
+  EXPECT_EQ(completion.response.statusCode, 0);
+  ASSERT_TRUE(completion.error.has_value());
+  EXPECT_EQ(completion.error->code, -1);
+  EXPECT_FALSE(service().TakeEvent(IsEvent("request")));
+}
+
+}  // namespace
+}  // namespace brixo::test
