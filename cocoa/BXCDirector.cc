@@ -7,6 +7,7 @@
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_setting.h"
 #include "core/director/director.h"
@@ -126,8 +127,9 @@ std::shared_ptr<brixo::Director> BXCDirector::Core() const {
 
 void BXCDirector::resetManagers() {
   userManager_ = BXCUserManager::create();
-  // The channel, IM, service, star, entity, chat and call fronts come next,
-  // in that order.
+  // The channel, IM, service, star and entity fronts come here, in that order.
+  chatManager_ = BXCChatManager::create();
+  // The call front comes last.
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {

@@ -16,6 +16,7 @@ namespace brixoios {
 class BXCDirectorHelper;
 }
 
+class BXCChatManager;
 class BXCDirector;
 class BXCTeam;
 class BXCToken;
@@ -68,9 +69,10 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The channel, IM, service, star, entity, chat
-  // and call fronts follow this one.
+  // Null before resetManagers. The channel, IM, service, star, entity and
+  // call fronts follow these.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
+  std::shared_ptr<BXCChatManager> chatManager() const { return chatManager_; }
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -117,6 +119,7 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // The client the helper is registered with.
   std::weak_ptr<brixo::XmppClient> client_;
   std::shared_ptr<BXCUserManager> userManager_;
+  std::shared_ptr<BXCChatManager> chatManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_
