@@ -12,6 +12,7 @@
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_setting.h"
 #include "core/director/director.h"
@@ -136,7 +137,8 @@ void BXCDirector::resetManagers() {
   serviceManager_ = BXCServiceManager::create();
   starManager_ = BXCStarManager::create();
   entityManager_ = BXCEntityManager::create();
-  // The chat and call fronts come here.
+  chatManager_ = BXCChatManager::create();
+  // The call front comes last.
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {

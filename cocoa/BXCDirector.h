@@ -17,6 +17,7 @@ class BXCDirectorHelper;
 }
 
 class BXCChannelManager;
+class BXCChatManager;
 class BXCDirector;
 class BXCEntityManager;
 class BXCIMManager;
@@ -73,13 +74,14 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The chat and call fronts are still to come.
+  // Null before resetManagers. The call front is still to come.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
   std::shared_ptr<BXCChannelManager> channelManager() const { return channelManager_; }
   std::shared_ptr<BXCIMManager> IMManager() const { return IMManager_; }
   std::shared_ptr<BXCServiceManager> serviceManager() const { return serviceManager_; }
   std::shared_ptr<BXCStarManager> starManager() const { return starManager_; }
   std::shared_ptr<BXCEntityManager> entityManager() const { return entityManager_; }
+  std::shared_ptr<BXCChatManager> chatManager() const { return chatManager_; }
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -131,6 +133,7 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   std::shared_ptr<BXCServiceManager> serviceManager_;
   std::shared_ptr<BXCStarManager> starManager_;
   std::shared_ptr<BXCEntityManager> entityManager_;
+  std::shared_ptr<BXCChatManager> chatManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_

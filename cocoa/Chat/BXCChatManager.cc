@@ -1,0 +1,487 @@
+#include "cocoa/Chat/BXCChatManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCFeedback.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/Chat/BXCChatManagerListenerHelper.h"
+#include "cocoa/Chat/BXCDraft.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/api/feedback.h"
+#include "core/api/web_api.h"
+#include "core/chat/chat_manager.h"
+#include "core/director/director.h"
+#include "core/entity/entity.h"
+#include "core/utils/clock.h"
+#include "core/utils/main_queue.h"
+#include "core/xmpp/xmpp_client.h"
+
+namespace {
+
+using brixo::ChatManager;
+using brixo::Message;
+
+BXCChatManager::Messages MessagesFrom(const ChatManager::Messages& messages) {
+  BXCChatManager::Messages wrappers;
+  wrappers.reserve(messages.size());
+  for (const auto& message : messages) {
+    wrappers.push_back(BXCMessage::messageWithCoreMessage(*message));
+  }
+  return wrappers;
+}
+
+Message::ChannelType ChannelTypeFrom(uint64_t channelType) {
+  return static_cast<Message::ChannelType>(BXCLowInt32(channelType));
+}
+
+int32_t CountFrom(uint64_t count) {
+  return static_cast<int32_t>(std::min<uint64_t>(count, INT32_MAX));
+}
+
+long SecondsFrom(double time) { return static_cast<long>(BXCTruncatedInt64(time)); }
+
+// A file id that names the same file in any folder: [A-Za-z0-9_-]+.
+bool IsPlainFileId(const std::string& id) {
+  return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
+bool HasPlainFileId(const BXCMessage& message) {
+  brixo::Entity entity;
+  return entity.InitWithJsonOrDie(message.entityJSON()) && IsPlainFileId(entity.id());
+}
+
+uint64_t CountIn(const std::map<std::string, uint64_t>& counters, const std::string& cid) {
+  const auto found = counters.find(cid);
+  return found == counters.end() ? 0 : found->second;
+}
+
+brixo::Feedback CoreFeedback(const BXCFeedback& feedback) {
+  brixo::Feedback core;
+  core.Init(feedback.title(), feedback.content());
+  core.set_path(feedback.path());
+  return core;
+}
+
+}  // namespace
+
+BXCChatManager::BXCChatManager(std::weak_ptr<brixo::Director> core)
+    : core_(std::move(core)), actionMessageDelegates_(std::make_shared<DelegateSet>()) {}
+
+BXCChatManager::~BXCChatManager() {
+  if (const auto client = client_.lock()) client->RemoveMessageHandler(helper_.get());
+}
+
+std::shared_ptr<BXCChatManager> BXCChatManager::create() {
+  std::shared_ptr<BXCChatManager> front(
+      new BXCChatManager(brixo::Director::SharedDefaultDirector()));
+  front->RegisterHelper();
+  return front;
+}
+
+void BXCChatManager::RegisterHelper() {
+  helper_ = std::make_unique<brixoios::BXCChatManagerListenerHelper>(weak_from_this(), core_,
+                                                                     actionMessageDelegates_);
+  const std::shared_ptr<brixo::XmppClient> client = brixo::XmppClient::SharedClient();
+  client_ = client;
+  if (client) client->AddMessageHandler(helper_.get());
+}
+
+std::shared_ptr<BXCChatManager> BXCChatManager::sharedManager() {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  return director ? director->chatManager() : nullptr;
+}
+
+std::shared_ptr<ChatManager> BXCChatManager::CoreOf(const std::weak_ptr<brixo::Director>& core) {
+  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core);
+  if (!director) return nullptr;
+  return {director, director->chat_manager()};
+}
+
+// ---- Delegates
+
+void BXCChatManager::addDelegateForDirectMessage(Delegate delegate) {
+  directMessageDelegates_.add(std::move(delegate));
+}
+
+void BXCChatManager::addDelegateForChannelMessage(Delegate delegate) {
+  channelMessageDelegates_.add(std::move(delegate));
+}
+
+void BXCChatManager::addNumUnreadDelegate(Delegate delegate) {
+  numUnreadDelegates_.add(std::move(delegate));
+}
+
+void BXCChatManager::addActionMessageDelegate(Delegate delegate) {
+  actionMessageDelegates_->add(std::move(delegate));
+}
+
+void BXCChatManager::removeDirectMessageDelegate(const Delegate& delegate) {
+  directMessageDelegates_.remove(delegate);
+}
+
+void BXCChatManager::removeChannelMessageDelegate(const Delegate& delegate) {
+  channelMessageDelegates_.remove(delegate);
+}
+
+void BXCChatManager::removeNumUnreadDelegate(const Delegate& delegate) {
+  numUnreadDelegates_.remove(delegate);
+}
+
+void BXCChatManager::removeActionMessageDelegate(const Delegate& delegate) {
+  actionMessageDelegates_->remove(delegate);
+}
+
+// ---- Incoming messages
+
+void BXCChatManager::PostRoute(std::weak_ptr<BXCChatManager> front,
+                               std::shared_ptr<BXCMessage> message) {
+  brixo::MainQueue::Post([front = std::move(front), message = std::move(message)] {
+    if (const auto manager = front.lock()) manager->RouteMessage(message);
+  });
+}
+
+void BXCChatManager::RouteMessage(const std::shared_ptr<BXCMessage>& message) {
+  if (message->isToIM(nullptr)) return RouteDirectMessage(message);
+  if (message->isToChannel()) return RouteChannelMessage(message);
+  BXC_LOG("Unknown message");
+}
+
+void BXCChatManager::RouteDirectMessage(const std::shared_ptr<BXCMessage>& message) {
+  bool sentByThisDevice = false;
+  message->isToIM(&sentByThisDevice);
+  if (sentByThisDevice) {
+    // An echo that came too late to acknowledge its send.
+    BXC_LOG("Unknown self message");
+    return;
+  }
+  BXC_LOG("direct message not from me");
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  const std::shared_ptr<BXCUser> me = director ? director->me() : nullptr;
+  if (!me || message->uid() != me->userID()) addNumUnread(1, message->IMID());
+  directMessageDelegates_.forEach(
+      [&](BXCChatManagerDelegate& delegate) { delegate.didReceiveDirectMessage(*this, message); });
+}
+
+void BXCChatManager::RouteChannelMessage(const std::shared_ptr<BXCMessage>& message) {
+  BXC_LOG("channel message");
+  // The sender address of a channel message names the channel.
+  const std::string cid = message->fromID();
+  if (message->isMentionedMe()) addNumUnread(1, cid);
+  addNumAllUnread(1, cid);
+  channelMessageDelegates_.forEach(
+      [&](BXCChatManagerDelegate& delegate) { delegate.didReceiveChannelMessage(*this, message); });
+}
+
+// ---- Network operations
+
+void BXCChatManager::postMessage(const std::shared_ptr<BXCMessage>& message,
+                                 BXCSuccessBlock /*postSuccess*/, MessageBlock receiveParsedMessage,
+                                 BXCFailureBlock failure) const {
+  message->setState(BXCMessageStateSending);
+  message->setPreview(message->text());
+  const auto chat = Core();
+  if (!chat) {
+    message->setState(BXCMessageStateFailed);
+    return BXCFailForReplacedSession(std::move(failure));
+  }
+  chat->SendMessage(message->coreMessage(),
+                    [message, receiveParsedMessage = std::move(receiveParsedMessage),
+                     failure = std::move(failure)](bool ok, std::unique_ptr<Message> echo) {
+                      if (ok && echo) {
+                        message->setState(BXCMessageStateNormal);
+                        return BXCInvoke(receiveParsedMessage,
+                                         BXCMessage::messageWithCoreMessage(*echo));
+                      }
+                      message->setState(BXCMessageStateFailed);
+                      BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, "XMPP message sent failed"});
+                    });
+}
+
+void BXCChatManager::postTextMessageViaHTTP(const std::string& text, uint64_t channelType,
+                                            const std::string& channelID, BXCSuccessBlock success,
+                                            BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->PostTextMessage(text, ChannelTypeFrom(channelType), channelID,
+                        BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::postFeedback(const BXCFeedback& feedback, BXCSuccessBlock success,
+                                  BXCFailureBlock failure) const {
+  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
+  brixo::WebApi::Api()->PostFeedback(CoreFeedback(feedback),
+                                     BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::postFeedback(const BXCFeedback& feedback,
+                                  const std::vector<uint8_t>& imageData, BXCSuccessBlock success,
+                                  BXCFailureBlock failure) const {
+  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
+  brixo::WebApi::Api()->PostFeedback(CoreFeedback(feedback), imageData,
+                                     BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::markReadCursorForChannelOnServer(const std::string& channelID,
+                                                      double readTimestamp, BXCSuccessBlock success,
+                                                      BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->MarkAsRead(channelID, Message::kChannel, SecondsFrom(readTimestamp),
+                   BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::markReadCursorForIMOnServer(const std::string& IMID, double readTimestamp,
+                                                 BXCSuccessBlock success,
+                                                 BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->MarkAsRead(IMID, Message::kIM, SecondsFrom(readTimestamp),
+                   BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::syncMessagesWithServerByChannelID(const std::string& channelID,
+                                                       uint64_t channelType,
+                                                       const std::string& fromMessageID,
+                                                       uint64_t limitCount, PageBlock success,
+                                                       BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->SyncMessagesWithServer(
+      channelID, ChannelTypeFrom(channelType), fromMessageID, CountFrom(limitCount),
+      [success = std::move(success), failure = std::move(failure)](
+          bool ok, const std::string& error, ChatManager::Messages messages,
+          const std::string& latestID, bool more) {
+        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+        BXCInvoke(success, MessagesFrom(messages), more, latestID);
+      });
+}
+
+void BXCChatManager::syncRecentMessagesWithServer(BXCSuccessBlock success,
+                                                  BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->SyncRecentMessagesWithServer(10, BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::getNumUnread(BXCSuccessBlock success, BXCFailureBlock failure) {
+  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
+  brixo::WebApi::Api()->GetNumUnread(
+      [front = weak_from_this(), success = std::move(success), failure = std::move(failure)](
+          bool ok, const std::string& error, brixo::UnreadMessageMap unread) {
+        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+        if (const auto manager = front.lock()) {
+          for (const auto& [cid, counts] : unread) {
+            if (counts.show > 0)
+              BXC_LOG("Channel %s has %d unread messages", cid.c_str(), counts.show);
+            manager->SetCountersFromServer(cid, counts.show, counts.unread);
+          }
+        }
+        BXCInvoke(success);
+      });
+}
+
+void BXCChatManager::SetCountersFromServer(const std::string& cid, int32_t show, int32_t unread) {
+  if (show > 0) setNumUnread(static_cast<uint64_t>(show), cid);
+  if (unread > 0) setNumAllUnread(static_cast<uint64_t>(unread), cid);
+}
+
+void BXCChatManager::searchMessagesByKeyword(const std::string& keyword,
+                                             const std::string& channelID, uint64_t page,
+                                             uint64_t sizePerpage, SearchBlock success,
+                                             BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->SearchMessages(keyword, channelID, CountFrom(page), CountFrom(sizePerpage),
+                       [success = std::move(success), failure = std::move(failure)](
+                           bool ok, const std::string& error, ChatManager::Messages messages,
+                           std::vector<std::string> tokens) {
+                         if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                         BXCInvoke(success, MessagesFrom(messages), std::move(tokens));
+                       });
+}
+
+void BXCChatManager::mentionMessagesByPage(uint64_t page, uint64_t sizePerPage,
+                                           MentionBlock success, BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->MentionMessages(
+      CountFrom(page), CountFrom(sizePerPage),
+      [success = std::move(success), failure = std::move(failure)](
+          bool ok, const std::string& error, ChatManager::Messages messages, int32_t total) {
+        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+        BXCInvoke(success, MessagesFrom(messages), total);
+      });
+}
+
+void BXCChatManager::sendVoiceMessageWithPath(const std::string& path, const std::string& channelID,
+                                              bool isToChannel, BXCSuccessBlock success,
+                                              BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  chat->SendVoiceMessage(path, channelID, isToChannel,
+                         BXCCoreCompletion(std::move(success), std::move(failure)));
+}
+
+void BXCChatManager::downloadVoiceMessage(const BXCMessage& message, PathBlock success,
+                                          BXCFailureBlock failure) const {
+  const auto chat = Core();
+  if (!chat) return BXCFailForReplacedSession(std::move(failure));
+  DownloadVoice(chat, message, std::move(success), std::move(failure));
+}
+
+void BXCChatManager::DownloadVoice(const std::shared_ptr<ChatManager>& chat,
+                                   const BXCMessage& message, PathBlock success,
+                                   BXCFailureBlock failure) {
+  // The core would keep only the id's last piece; an id of another form is
+  // not a file of the box.
+  if (message.contentType() == Message::kContentVoice && !HasPlainFileId(message)) return;
+  chat->DownloadVoiceMessage(message.coreMessage(),
+                             [success = std::move(success), failure = std::move(failure)](
+                                 bool ok, const std::string& path, const std::string& error) {
+                               if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                               BXCInvoke(success, path);
+                             });
+}
+
+// ---- The cache
+
+void BXCChatManager::saveMessageToCache(const BXCMessage& message) const {
+  if (const auto chat = Core()) {
+    chat->SaveMessageToCache(message.coreMessage(), static_cast<long>(brixo::Clock::NowSeconds()));
+  }
+}
+
+BXCChatManager::Messages BXCChatManager::fetchMessageFromCacheByChannelID(
+    const std::string& channelID, double fromTime, double toTime, uint64_t limitCount,
+    double* latestTimestamp, bool* hasMore) const {
+  long newest = 0;
+  bool more = false;
+  Messages messages;
+  if (const auto chat = Core()) {
+    messages = MessagesFrom(chat->FetchMessagesFromCache(channelID, SecondsFrom(fromTime),
+                                                         SecondsFrom(toTime), CountFrom(limitCount),
+                                                         &newest, &more, false));
+  }
+  if (latestTimestamp != nullptr) *latestTimestamp = static_cast<double>(newest);
+  if (hasMore != nullptr) *hasMore = more;
+  return messages;
+}
+
+std::shared_ptr<BXCMessage> BXCChatManager::fetchLastMessageByChannelID(
+    const std::string& channelID) const {
+  const auto chat = Core();
+  if (!chat) return nullptr;
+  const std::unique_ptr<Message> last = chat->FetchLastMessageFromCache(channelID);
+  return last ? BXCMessage::messageWithCoreMessage(*last) : nullptr;
+}
+
+void BXCChatManager::deleteMessagesFromCacheByChannelID(const std::string& channelID,
+                                                        double fromTime, double toTime) const {
+  if (const auto chat = Core()) {
+    chat->DeleteMessagesFromCache(channelID, SecondsFrom(fromTime), SecondsFrom(toTime));
+  }
+}
+
+void BXCChatManager::markMessageAsDelivered(const BXCMessage& message) const {
+  if (const auto chat = Core()) chat->MarkMessageAsDelivered(message.coreMessage(), true);
+}
+
+std::string BXCChatManager::voiceMessageCachePath() const {
+  const auto chat = Core();
+  return chat ? chat->VoiceMessagePathByCurrentTime() : std::string();
+}
+
+std::string BXCChatManager::voiceMessagePathByMessage(const BXCMessage& message) const {
+  const auto chat = Core();
+  return chat ? chat->VoiceMessageSavePathWithMessage(message.coreMessage()) : std::string();
+}
+
+// ---- Drafts
+
+void BXCChatManager::saveDraftToCache(const BXCDraft& draft) const {
+  if (const auto chat = Core()) chat->SaveDraftToCache(draft.coreDraft());
+}
+
+void BXCChatManager::deleteDraftFromCacheByChannelID(const std::string& channelID) const {
+  if (const auto chat = Core()) chat->DeleteDraftFromCacheByChannelId(channelID);
+}
+
+std::shared_ptr<BXCDraft> BXCChatManager::fetchDraftFromCacheByChannelID(
+    const std::string& channelID) const {
+  const auto chat = Core();
+  if (!chat) return nullptr;
+  const std::unique_ptr<brixo::Draft> draft = chat->FetchDraftFromCacheByChannelId(channelID);
+  return draft ? BXCDraft::draftWithCoreDraft(*draft) : nullptr;
+}
+
+// ---- Unread counters
+
+uint64_t BXCChatManager::numUnreadInChannelFromCache(const std::string& cid) const {
+  return CountIn(numUnread_, cid);
+}
+
+uint64_t BXCChatManager::numAllUnreadInChannelFromCache(const std::string& cid) const {
+  return CountIn(numAllUnread_, cid);
+}
+
+uint64_t BXCChatManager::numUnread() const {
+  uint64_t total = 0;
+  for (const auto& [cid, count] : numUnread_) total += count;
+  return total;
+}
+
+std::optional<std::string> BXCChatManager::cidForUnreadMessage() const {
+  for (const auto& [cid, count] : numUnread_) {
+    if (count > 0) return cid;
+  }
+  return std::nullopt;
+}
+
+void BXCChatManager::setNumUnread(uint64_t count, const std::string& cid) {
+  SetCounter(numUnread_, cid, count);
+}
+
+void BXCChatManager::addNumUnread(uint64_t count, const std::string& cid) {
+  SetCounter(numUnread_, cid, CountIn(numUnread_, cid) + count);
+}
+
+void BXCChatManager::setNumAllUnread(uint64_t count, const std::string& cid) {
+  SetCounter(numAllUnread_, cid, count);
+}
+
+void BXCChatManager::addNumAllUnread(uint64_t count, const std::string& cid) {
+  SetCounter(numAllUnread_, cid, CountIn(numAllUnread_, cid) + count);
+}
+
+void BXCChatManager::clearNumUnread() {
+  numUnread_.clear();
+  numAllUnread_.clear();
+}
+
+void BXCChatManager::markReadCursorForChannelInCache(const std::string& cid, double readTimestamp) {
+  if (const auto chat = Core()) {
+    chat->MarkReadCursorForChannelInCache(cid, SecondsFrom(readTimestamp));
+  }
+  setNumUnread(0, cid);
+  setNumAllUnread(0, cid);
+}
+
+void BXCChatManager::SetCounter(Counters& counters, const std::string& cid, uint64_t count) {
+  counters[cid] = count;
+  NotifyNumUnreadChangedInChannel(cid);
+}
+
+void BXCChatManager::NotifyNumUnreadChangedInChannel(const std::string& cid) {
+  numUnreadDelegates_.forEach([&](BXCChatManagerDelegate& delegate) {
+    delegate.numUnreadDidChangedInChannel(*this, numUnread(), cid);
+  });
+  numUnreadDelegates_.forEach(
+      [&](BXCChatManagerDelegate& delegate) { delegate.numUnreadDidChanged(*this, numUnread()); });
+}

@@ -1,0 +1,49 @@
+#include "cocoa/Chat/BXCChatManagerListenerHelper.h"
+
+#include <utility>
+
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "core/chat/chat_manager.h"
+#include "core/chat/message.h"
+#include "core/utils/main_queue.h"
+
+namespace brixoios {
+
+BXCChatManagerListenerHelper::BXCChatManagerListenerHelper(
+    std::weak_ptr<BXCChatManager> front, std::weak_ptr<brixo::Director> core,
+    std::shared_ptr<DelegateSet> actionMessageDelegates)
+    : front_(std::move(front)),
+      core_(std::move(core)),
+      actionMessageDelegates_(std::move(actionMessageDelegates)) {}
+
+void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessage) {
+  if (front_.expired()) return;
+  // A front whose session was replaced hears nothing more.
+  const std::shared_ptr<brixo::ChatManager> chat = BXCChatManager::CoreOf(core_);
+  if (!chat) return;
+  std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
+  if (!message) return;
+  if (message->isFeedMessage()) return PostFeedMessage(message);
+  message->setRead(false);
+  if (message->contentType() != brixo::Message::kContentVoice) {
+    return BXCChatManager::PostRoute(front_, std::move(message));
+  }
+  // Routed only once its file is there; a failed download drops it.
+  BXCChatManager::DownloadVoice(
+      chat, *message,
+      [front = front_, message](const std::string&) { BXCChatManager::PostRoute(front, message); },
+      nullptr);
+}
+
+void BXCChatManagerListenerHelper::PostFeedMessage(
+    const std::shared_ptr<BXCMessage>& message) const {
+  BXC_LOG("feed message");
+  for (std::shared_ptr<BXCChatManagerDelegate> delegate : actionMessageDelegates_->snapshot()) {
+    brixo::MainQueue::Post([front = front_, delegate = std::move(delegate), message] {
+      if (const auto manager = front.lock()) delegate->didReceiveActionMessage(*manager, message);
+    });
+  }
+}
+
+}  // namespace brixoios

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cocoa/BXCAction.h"
+#include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCDraft.h"
+#include "cocoa/Chat/BXCMemoryCache.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/utils/clock.h"
+#include "core/xmpp/message_handler.h"
+#include "tests/cocoa/bxc_session_fixture.h"
+
+namespace brixo::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string kTail =
+    "<bx_ft>1</bx_ft><bx_client>3</bx_client><bx_mk>1</bx_mk><bx_ac/>"
+    "<tstamp>1700000100.750</tstamp>";
+
+std::string ChannelStanza(const std::string& id, const std::string& sender,
+                          const std::string& body) {
+  return "<message type='groupchat' id='" + id + "' from='c1@channel.brixo.test/" + sender +
+         "' to='u1@brixo.test' client_message_id='9' client_id='phone'><body>" + body +
+         "</body><bx_tt>1</bx_tt><bx_sid/><bx_type>1</bx_type>" + kTail + "</message>";
+}
+
+// A direct message in session s7; `extra` holds the content type and more.
+std::string DirectStanza(const std::string& id, const std::string& from,
+                         const std::string& client_id,
+                         const std::string& extra = "<bx_type>1</bx_type>") {
+  return "<message type='chat' id='" + id + "' from='" + from +
+         "@brixo.test/phone' to='u1@brixo.test' client_message_id='9' client_id='" + client_id +
+         "'><body>hi</body><bx_tt>2</bx_tt><bx_sid>s7</bx_sid>" + extra + kTail + "</message>";
+}
+
+std::string VoiceStanza(const std::string& id, const std::string& entity_json) {
+  return DirectStanza(id, "u2", "phone",
+                      "<bx_type>33</bx_type><bx_entity>" + entity_json + "</bx_entity>");
+}
+
+std::string FeedStanza(const std::string& id, const std::string& body) {
+  return "<message type='headline' id='" + id +
+         "' from='robot@brixo.test/x' to='u1@brixo.test'><body>" + body +
+         "</body><bx_ft>3</bx_ft><bx_tt>2</bx_tt><bx_type>0</bx_type><bx_sid>s7</bx_sid>"
+         "<tstamp>1700000100.750</tstamp></message>";
+}
+
+// Every delegate call as text, with where it ran.
+class Recorder : public BXCChatManagerDelegate {
+ public:
+  void didReceiveDirectMessage(BXCChatManager& manager,
+                               std::shared_ptr<BXCMessage> message) override {
+    std::string call = "direct:" + message->messageID();
+    if (message->contentType() == 33) {
+      const std::string path = manager.voiceMessagePathByMessage(*message);
+      call += std::filesystem::is_regular_file(path) ? ":file" : ":no file";
+    }
+    Add(manager, call);
+  }
+  void didReceiveChannelMessage(BXCChatManager& manager,
+                                std::shared_ptr<BXCMessage> message) override {
+    Add(manager, "channel:" + message->messageID());
+  }
+  void didReceiveActionMessage(BXCChatManager& manager,
+                               std::shared_ptr<BXCMessage> message) override {
+    Add(manager,
+        "action:" + message->messageID() + ":" + std::to_string(message->action()->type()));
+  }
+  void numUnreadDidChangedInChannel(BXCChatManager& manager, uint64_t total,
+                                    const std::string& cid) override {
+    Add(manager, "(" + std::to_string(total) + ", " + cid + ")");
+  }
+  void numUnreadDidChanged(BXCChatManager& manager, uint64_t total) override {
+    Add(manager, "(" + std::to_string(total) + ")");
+  }
+
+  // Takes the calls heard so far.
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(calls_, {});
+  }
+
+  std::atomic<bool> all_on_main_thread{true};
+  std::atomic<const BXCChatManager*> manager{nullptr};
+
+ private:
+  void Add(BXCChatManager& front, std::string call) {
+    if (!MainQueue::IsMainThread()) all_on_main_thread = false;
+    manager = &front;
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// Registered after the fronts: once it heard a message, their helpers have
+// handled it.
+class MessageWitness : public MessageHandler {
+ public:
+  void HandleMessage(const Message&) override { ++heard; }
+  void HandleDirectMessage(const Message&) override {}
+  void HandleChannelMessage(const Message&) override {}
+  std::atomic<int> heard{0};
+};
+
+struct PostOutcome {
+  int post_successes = 0;
+  std::shared_ptr<BXCMessage> parsed;
+  std::optional<BXCError> error;
+  bool done() const { return parsed || error; }
+};
+
+class BXCChatManagerTest : public BXCSessionTest {
+ protected:
+  void SetUp() override {
+    BXCSessionTest::SetUp();
+    director_ = SignIn("u1");
+    ASSERT_NE(director_, nullptr);
+    chat_ = BXCChatManager::sharedManager();
+    ASSERT_NE(chat_, nullptr);
+    ASSERT_EQ(chat_, director_->chatManager());
+    Listen(chat_, recorder_);
+  }
+
+  void TearDown() override {
+    if (witness_client_) witness_client_->RemoveMessageHandler(&witness_);
+    Clock::SetSource(nullptr);
+    chat_.reset();
+    director_.reset();
+    BXCSessionTest::TearDown();
+  }
+
+  static void Listen(const std::shared_ptr<BXCChatManager>& chat,
+                     const std::shared_ptr<Recorder>& recorder) {
+    chat->addDelegateForDirectMessage(recorder);
+    chat->addDelegateForChannelMessage(recorder);
+    chat->addActionMessageDelegate(recorder);
+  }
+
+  void WatchMessages() {
+    witness_client_ = XmppClient::SharedClient();
+    witness_client_->AddMessageHandler(&witness_);
+  }
+
+  // Delivers `xml` to u1; returns once the fronts' helpers handled it and
+  // the main queue ran what they posted.
+  void Inject(const std::string& xml) {
+    if (!witness_client_) WatchMessages();
+    const int before = witness_.heard;
+    ASSERT_GE(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+              1);
+    ASSERT_TRUE(MainQueue::RunUntil([&] { return witness_.heard > before; }, kSessionWait));
+    MainQueue::RunUntilIdle();
+  }
+
+  // Posts `message`; `outcome` fills in on the main queue.
+  void Post(const std::shared_ptr<BXCMessage>& message, PostOutcome* outcome) const {
+    chat_->postMessage(
+        message, [outcome] { ++outcome->post_successes; },
+        [outcome](std::shared_ptr<BXCMessage> parsed) { outcome->parsed = std::move(parsed); },
+        [outcome](const BXCError& error) { outcome->error = error; });
+  }
+
+  std::shared_ptr<BXCDirector> director_;
+  std::shared_ptr<BXCChatManager> chat_;
+  const std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  MessageWitness witness_;
+  std::shared_ptr<XmppClient> witness_client_;
+};
+
+TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) {
+  const auto client = XmppClient::SharedClient();
+  client->ackIntervalSeconds = 1;
+  client->timeoutSeconds = 1;
+  // Both posts of a case share one clock second.
+  Clock::SetSource([] { return int64_t{1700000000} * 1000 + 500; });
+  const struct {
+    const char* echo;
+    uint64_t state;
+    bool echoed;
+  } cases[] = {{"immediate", 0, true}, {"drop_to_sender", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.echo);
+    SetService({{"echo", c.echo}});
+    const std::shared_ptr<BXCMessage> messages[] = {
+        BXCMessage::textMessageWithToChannel("c1", "first @u2", true),
+        BXCMessage::textMessageWithToIM("s7", "u2", "second", true)};
+    PostOutcome outcomes[2];
+    for (int i = 0; i < 2; ++i) {
+      Post(messages[i], &outcomes[i]);
+      EXPECT_EQ(messages[i]->state(), 2u);
+      EXPECT_EQ(messages[i]->preview(), messages[i]->text());
+    }
+    ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes[0].done() && outcomes[1].done(); },
+                                    kSessionWait));
+    MainQueue::RunUntilIdle();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(messages[i]->state(), c.state);
+      EXPECT_EQ(outcomes[i].post_successes, 0);
+      if (c.echoed) {
+        ASSERT_NE(outcomes[i].parsed, nullptr);
+        EXPECT_NE(outcomes[i].parsed, messages[i]);
+        EXPECT_EQ(outcomes[i].parsed->messageID().rfind("srv", 0), 0u);
+        EXPECT_EQ(outcomes[i].parsed->text(), messages[i]->text());
+        EXPECT_FALSE(outcomes[i].error.has_value());
+      } else {
+        EXPECT_EQ(outcomes[i].parsed, nullptr);
+        EXPECT_EQ(outcomes[i].error,
+                  (BXCError{"com.brixo.errordomain", 0, "XMPP message sent failed"}));
+      }
+    }
+    EXPECT_NE(messages[0]->clientMessageID(), messages[1]->clientMessageID());
+  }
+  EXPECT_TRUE(recorder_->Take().empty()) << "own messages reach no delegate";
+}
+
+TEST_F(BXCChatManagerTest, IncomingMessagesAreRoutedToDelegatesAndCountersOnTheMainThread) {
+  const struct {
+    const char* name;
+    std::string xml;
+    std::string cid;
+    uint64_t shown;
+    uint64_t all;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"mention", ChannelStanza("m1", "u2", "look @u1"), "c1", 1, 1, {"channel:m1"}},
+      {"no mention", ChannelStanza("m2", "u2", "look all"), "c1", 0, 1, {"channel:m2"}},
+      {"own channel message", ChannelStanza("m3", "u1", "mine"), "c1", 0, 1, {"channel:m3"}},
+      {"direct from another user", DirectStanza("d1", "u2", "phone"), "s7", 1, 0, {"direct:d1"}},
+      {"own other device", DirectStanza("d2", "u1", "phone"), "s7", 0, 0, {"direct:d2"}},
+      {"late own echo", DirectStanza("d3", "u1", "dev-1"), "s7", 0, 0, {}},
+      {"feed", FeedStanza("f1", R"({"type": 48})"), "s7", 0, 0, {"action:f1:48"}},
+      {"feed that is not JSON", FeedStanza("f2", "not json"), "s7", 0, 0, {"action:f2:0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t shown = chat_->numUnreadInChannelFromCache(c.cid);
+    const uint64_t all = chat_->numAllUnreadInChannelFromCache(c.cid);
+    Inject(c.xml);
+    EXPECT_EQ(recorder_->Take(), c.calls);
+    EXPECT_EQ(chat_->numUnreadInChannelFromCache(c.cid), shown + c.shown);
+    EXPECT_EQ(chat_->numAllUnreadInChannelFromCache(c.cid), all + c.all);
+  }
+  EXPECT_TRUE(recorder_->all_on_main_thread);
+  EXPECT_EQ(recorder_->manager, chat_.get());
+}
+
+TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnlyOnceItsFileIsThere) {
+  Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});
+  Inject(VoiceStanza("a1", R"({"_id":"v1"})"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return recorder_->manager != nullptr; }, kSessionWait));
+  EXPECT_EQ(recorder_->Take(), std::vector<std::string>{"direct:a1:file"});
+  EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
+
+  Inject(VoiceStanza("a2", R"({"_id":"v404"})"));
+  ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/entities/v404")).has_value());
+  Inject(VoiceStanza("a3", R"({"_id":"../x"})"));
+  Inject(VoiceStanza("a4", "not json"));
+  MainQueue::RunUntil([] { return false; }, milliseconds(300));
+  EXPECT_TRUE(recorder_->Take().empty());
+  EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
+  for (const Json& request : RequestEvents()) {
+    const std::string target = json::Text(request, "target");
+    if (target.rfind("/entities/", 0) == 0) {
+      EXPECT_TRUE(target == "/entities/v1" || target == "/entities/v404") << target;
+    }
+  }
+}
+
+TEST_F(BXCChatManagerTest, CounterChangesNotifyAtOnceWithTheShownTotal) {
+  chat_->addNumUnreadDelegate(recorder_);
+  chat_->addNumUnreadDelegate(std::make_shared<BXCChatManagerDelegate>());
+  chat_->addNumUnread(1, "c");
+  EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"(1, c)", "(1)"}));
+
+  chat_->clearNumUnread();
+  chat_->setNumUnread(2, "a");
+  chat_->setNumUnread(3, "b");
+  recorder_->Take();
+  chat_->setNumAllUnread(9, "a");
+  EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"(5, a)", "(5)"}));
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("a"), 9u);
+  EXPECT_EQ(chat_->cidForUnreadMessage(), "a") << "two unread: the smaller id";
+
+  chat_->markReadCursorForChannelInCache("a", 1700000000.9);
+  chat_->markReadCursorForChannelInCache("b", 1700000000.9);
+  EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"(3, a)", "(3)", "(3, a)", "(3)", "(0, b)",
+                                                         "(0)", "(0, b)", "(0)"}));
+  EXPECT_EQ(chat_->cidForUnreadMessage(), std::nullopt);
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("a"), 0u);
+
+  Route("GET", "/api/messages/unread",
+        {{"body",
+          {{"code", 200},
+           {"data",
+            {{{"ref_id", "a"}, {"show", 0}, {"unread", 7}},
+             {{"ref_id", "c"}, {"show", 4}, {"unread", 0}}}}}}});
+  chat_->setNumUnread(4, "a");
+  const BXCOutcome server =
+      Run([&](auto success, auto failure) { chat_->getNumUnread(success, failure); });
+  EXPECT_EQ(server.successes, 1) << server.error.localizedDescription;
+  EXPECT_EQ(chat_->numUnreadInChannelFromCache("a"), 4u) << "show 0 keeps the count";
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("a"), 7u);
+  EXPECT_EQ(chat_->numUnreadInChannelFromCache("c"), 4u);
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("c"), 0u) << "unread 0 keeps the count";
+  EXPECT_EQ(chat_->numUnread(), 8u);
+
+  recorder_->Take();
+  chat_->clearNumUnread();
+  EXPECT_TRUE(recorder_->Take().empty());
+  EXPECT_EQ(chat_->numUnread(), 0u);
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("a"), 0u);
+}
+
+TEST_F(BXCChatManagerTest, CacheFetchGivesTheNewestOldestFirstAndDraftsKeepOnePerConversation) {
+  for (int i = 0; i < 25; ++i) {
+    const auto message = BXCMessage::textMessageWithToChannel("c25", "m" + std::to_string(i), true);
+    message->setMessageID("m" + std::to_string(i));
+    message->setCreatedAt(1000 + i);
+    chat_->saveMessageToCache(*message);
+  }
+  double latest = -1;
+  bool more = false;
+  const BXCChatManager::Messages page =
+      chat_->fetchMessageFromCacheByChannelID("c25", 0, 4e9, 20, &latest, &more);
+  ASSERT_EQ(page.size(), 20u);
+  EXPECT_EQ(page.front()->messageID(), "m5");
+  EXPECT_EQ(page.back()->messageID(), "m24");
+  EXPECT_TRUE(more);
+  EXPECT_EQ(latest, 1024.0);
+  EXPECT_EQ(chat_->fetchMessageFromCacheByChannelID("c25", 0, 4e9, 20, nullptr, nullptr).size(),
+            20u);
+  EXPECT_EQ(chat_->fetchLastMessageByChannelID("c25")->messageID(), "m24");
+
+  latest = -1;
+  more = true;
+  EXPECT_TRUE(
+      chat_->fetchMessageFromCacheByChannelID("c25", 2000, 3000, 20, &latest, &more).empty());
+  EXPECT_EQ(latest, 0.0);
+  EXPECT_FALSE(more);
+
+  EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("c25"), nullptr);
+  chat_->saveDraftToCache(*BXCDraft::createWithChannelID("c25", "first", 100.9));
+  chat_->saveDraftToCache(*BXCDraft::createWithChannelID("c25", "second", 200.9));
+  const std::shared_ptr<BXCDraft> draft = chat_->fetchDraftFromCacheByChannelID("c25");
+  ASSERT_NE(draft, nullptr);
+  EXPECT_EQ(draft->channelID(), "c25");
+  EXPECT_EQ(draft->text(), "second");
+  EXPECT_EQ(draft->createdAt(), 200.0);
+  EXPECT_EQ(BXCDraft::createWithChannelID("c2", "", 100.9)->createdAt(), 100.0);
+  chat_->deleteDraftFromCacheByChannelID("c25");
+  EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("c25"), nullptr);
+
+  BXCMemoryCache cache;
+  EXPECT_EQ(cache.messageIdentifier(), "1");
+  EXPECT_EQ(cache.messageIdentifier(), "2");
+  EXPECT_EQ(&BXCMemoryCache::sharedCache(), &BXCMemoryCache::sharedCache());
+}
+
+TEST_F(BXCChatManagerTest, HostileConversationIdsLeaveTheSqlAsItIs) {
+  const auto users = BXCUserManager::defaultManager();
+  users->saveUserListToCache({User("u1"), User("u2")});
+  chat_->saveDraftToCache(*BXCDraft::createWithChannelID("c1", "kept", 100));
+
+  EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("x' OR '1'='1"), nullptr);
+  const std::string hostile = "c1; DROP TABLE contacts";
+  const auto message = BXCMessage::textMessageWithToChannel(hostile, "hi", true);
+  message->setMessageID("h1");
+  chat_->saveMessageToCache(*message);
+  EXPECT_EQ(chat_->fetchLastMessageByChannelID(hostile)->messageID(), "h1");
+  chat_->fetchMessageFromCacheByChannelID(hostile, 0, 4e9, 20, nullptr, nullptr);
+  chat_->markReadCursorForChannelInCache(hostile, 4e9);
+  chat_->deleteMessagesFromCacheByChannelID(hostile, 0, 4e9);
+  chat_->saveDraftToCache(*BXCDraft::createWithChannelID(hostile, "x", 1));
+  chat_->fetchDraftFromCacheByChannelID(hostile);
+  chat_->deleteDraftFromCacheByChannelID(hostile);
+
+  EXPECT_EQ(users->fetchUsersFromCache().size(), 2u) << "contacts is still there";
+  EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("c1")->text(), "kept");
+}
+
+TEST_F(BXCChatManagerTest, AfterASecondSignInTheOldFrontHearsNothing) {
+  const std::shared_ptr<BXCChatManager> old_chat = chat_;
+  director_ = SignIn("u1");
+  ASSERT_NE(director_, nullptr);
+  chat_ = BXCChatManager::sharedManager();
+  ASSERT_NE(chat_, old_chat);
+  const auto recorder = std::make_shared<Recorder>();
+  Listen(chat_, recorder);
+
+  Inject(DirectStanza("d1", "u2", "phone"));
+  Inject(FeedStanza("f1", "{}"));
+  EXPECT_EQ(recorder->Take(), (std::vector<std::string>{"direct:d1", "action:f1:0"}));
+  EXPECT_TRUE(recorder_->Take().empty());
+  EXPECT_EQ(old_chat->numUnreadInChannelFromCache("s7"), 0u);
+  EXPECT_EQ(old_chat->fetchLastMessageByChannelID("s7"), nullptr);
+  const BXCOutcome stale = Run([&](auto success, auto failure) {
+    old_chat->syncRecentMessagesWithServer(success, failure);
+  });
+  EXPECT_EQ(stale.error, (BXCError{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"}));
+}
+
+TEST_F(BXCChatManagerTest, ReleasedFrontIsNoLongerCalled) {
+  chat_.reset();
+  director_->resetManagers();
+  chat_ = BXCChatManager::sharedManager();
+  const auto recorder = std::make_shared<Recorder>();
+  Listen(chat_, recorder);
+  Inject(DirectStanza("d1", "u2", "phone"));
+  EXPECT_EQ(recorder->Take(), std::vector<std::string>{"direct:d1"});
+  EXPECT_TRUE(recorder_->Take().empty());
+}
+
+}  // namespace
+}  // namespace brixo::test
