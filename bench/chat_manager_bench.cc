@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <limits>
@@ -8,47 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_director.h"
 #include "bench/support/bench_ratio.h"
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
 #include "core/director/director.h"
 #include "core/sql/sql_database.h"
-#include "core/user/team.h"
-#include "core/user/token.h"
-#include "core/user/user.h"
 
 namespace {
 
 using brixo::ChatManager;
 using brixo::Director;
 using brixo::Message;
+using brixo::bench::DataRoot;
+using brixo::bench::MakeDirector;
 
 constexpr int kPageToStore = 1000;
 constexpr int kPageToRead = 50;
 constexpr int kLongConversation = 100000;
 constexpr int kShortConversation = 1000;
 constexpr long kNewest = std::numeric_limits<long>::max();
-
-// The data root of this run, removed at exit.
-const std::string& DataRoot() {
-  static const std::string root = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/brixo-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    atexit([] { std::filesystem::remove_all(DataRoot()); });
-    return pattern;
-  }();
-  return root;
-}
-
-std::shared_ptr<Director> MakeDirector(const std::string& folder) {
-  const brixo::User me("u1", "ann", "Ann", "", "", brixo::User::kStateActive, false);
-  const brixo::Token token("u1", "h", "x", "s");
-  auto director = std::make_shared<Director>();
-  director->Init(me, brixo::Team("t1", "acme", "Acme"), 0, token, DataRoot() + "/" + folder, "",
-                 "dev", "1", "APPSTORE");
-  Director::ResetDefaultDirector(director);
-  return director;
-}
 
 ChatManager::Messages MakeMessages(const std::string& channel_id, int count) {
   ChatManager::Messages messages;

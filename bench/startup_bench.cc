@@ -1,12 +1,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_director.h"
 #include "bench/support/bench_ratio.h"
 #include "core/api/web_api.h"
 #include "core/channel/channel_manager.h"
@@ -16,8 +15,6 @@
 #include "core/network/http_response.h"
 #include "core/service/service.h"
 #include "core/sql/sql_database.h"
-#include "core/user/team.h"
-#include "core/user/token.h"
 #include "core/user/user_manager.h"
 #include "core/utils/json_writer.h"
 
@@ -25,31 +22,13 @@ namespace {
 
 using brixo::Director;
 using brixo::Json;
+using brixo::bench::MakeDirector;
 
 constexpr int kMembers = 2000;
 constexpr int kChannels = 300;
 constexpr int kMembersPerChannel = 20;
 constexpr int kMessages = 5000;
 constexpr int kChannelsWithMessages = 50;
-
-const std::string& DataRoot() {
-  static const std::string root = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/brixo-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    atexit([] { std::filesystem::remove_all(DataRoot()); });
-    return pattern;
-  }();
-  return root;
-}
-
-std::shared_ptr<Director> MakeDirector(const std::string& folder) {
-  const brixo::User me("u1", "ann", "Ann", "", "", brixo::User::kStateActive, false);
-  auto director = std::make_shared<Director>();
-  director->Init(me, brixo::Team("t1", "acme", "Acme"), 0, brixo::Token("u1", "h", "x", "s"),
-                 DataRoot() + "/" + folder, "", "dev", "1", "APPSTORE");
-  Director::ResetDefaultDirector(director);
-  return director;
-}
 
 std::string Uid(int i) { return "5f2b7c1e9a0d4e3b8c6a" + std::to_string(100000 + i); }
 std::string ChannelId(int i) { return "57318c4e2b7f4a0012c" + std::to_string(10000 + i); }
