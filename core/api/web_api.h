@@ -82,9 +82,6 @@ class WebApi {
   WebApi& operator=(const WebApi&) = delete;
   virtual ~WebApi() = default;
 
-  // The one envelope reader: any body gives a reply, an unreadable one a failed code.
-  static WebApiReply ReadEnvelope(const HttpResponse& response);
-
   // What GetMiscInitData reads from a reply's "data".
   struct MiscInitData {
     long long permission = 0;
