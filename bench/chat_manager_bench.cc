@@ -1,51 +1,42 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/support/bench_director.h"
+#include "bench/support/bench_ratio.h"
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
 #include "core/director/director.h"
 #include "core/sql/sql_database.h"
-#include "core/user/team.h"
-#include "core/user/token.h"
-#include "core/user/user.h"
 
 namespace {
 
 using brixo::ChatManager;
 using brixo::Director;
 using brixo::Message;
+using brixo::bench::DataRoot;
+using brixo::bench::MakeDirector;
 
-constexpr int kMessages = 1000;
+constexpr int kPageToStore = 1000;
+constexpr int kPageToRead = 50;
+constexpr int kLongConversation = 100000;
+constexpr int kShortConversation = 1000;
+constexpr long kNewest = std::numeric_limits<long>::max();
 
-std::string FreshFolder() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/brixo-bench-XXXXXX";
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
-}
-
-std::shared_ptr<Director> MakeDirector() {
-  const brixo::User me("u1", "ann", "Ann", "", "", brixo::User::kStateActive, false);
-  const brixo::Token token("u1", "h", "x", "s");
-  auto director = std::make_shared<Director>();
-  director->Init(me, brixo::Team("t1", "acme", "Acme"), 0, token, FreshFolder(), "", "dev", "1",
-                 "APPSTORE");
-  Director::ResetDefaultDirector(director);
-  return director;
-}
-
-ChatManager::Messages MakeMessages() {
+ChatManager::Messages MakeMessages(const std::string& channel_id, int count) {
   ChatManager::Messages messages;
-  for (int i = 0; i < kMessages; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto message = std::make_unique<Message>();
-    message->messageID = "5f2b7c1e9a0d4e3b8c6a" + std::to_string(100000 + i);
+    message->messageID = "5f2b7c1e9a0d4e3b8c6a" + std::to_string(1000000 + i);
     message->toType = Message::kChannel;
-    message->channelID = "c1";
+    message->channelID = channel_id;
     message->fromID = "u2";
-    message->toID = "c1";
+    message->toID = channel_id;
     message->uid = "u2";
     message->text = "Hello <@all>, it's message " + std::to_string(i);
     message->preview = message->text;
@@ -57,23 +48,9 @@ ChatManager::Messages MakeMessages() {
   return messages;
 }
 
-void ClearConversation(const Director& director) {
-  sqlite3_exec(director.main_db()->getHandle(), "delete from message_c1", nullptr, nullptr,
-               nullptr);
+void Exec(sqlite3* handle, const char* sql) {
+  sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
 }
-
-void BM_SaveMessagesToCache(benchmark::State& state) {
-  const auto director = MakeDirector();
-  const ChatManager::Messages messages = MakeMessages();
-  for (auto _ : state) {
-    director->chat_manager()->SaveMessagesToCache(messages, 1);
-    state.PauseTiming();
-    ClearConversation(*director);
-    state.ResumeTiming();
-  }
-  Director::ResetDefaultDirector(nullptr);
-}
-BENCHMARK(BM_SaveMessagesToCache)->Unit(benchmark::kMillisecond);
 
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.c_str(), static_cast<int>(text.size()),
@@ -86,7 +63,7 @@ void InsertBare(sqlite3* handle, const ChatManager::Messages& messages) {
                      "insert or replace into message_c1 values "
                      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      -1, &statement, nullptr);
-  sqlite3_exec(handle, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+  Exec(handle, "BEGIN TRANSACTION");
   for (const auto& m : messages) {
     BindText(statement, 1, m->messageID);
     BindText(statement, 2, m->fromID);
@@ -109,26 +86,110 @@ void InsertBare(sqlite3* handle, const ChatManager::Messages& messages) {
     sqlite3_step(statement);
     sqlite3_reset(statement);
   }
-  sqlite3_exec(handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr);
+  Exec(handle, "COMMIT TRANSACTION");
   sqlite3_finalize(statement);
 }
 
-// The floor SaveMessagesToCache is measured against: the same rows through one
-// prepared statement in one transaction.
-void BM_BarePreparedInsert(benchmark::State& state) {
-  const auto director = MakeDirector();
-  const ChatManager::Messages messages = MakeMessages();
+// P1: a history page stored through the chat manager.
+void BM_StorePage(benchmark::State& state) {
+  const auto director = MakeDirector("store");
+  const ChatManager::Messages messages = MakeMessages("c1", kPageToStore);
+  for (auto _ : state) {
+    director->chat_manager()->SaveMessagesToCache(messages, 1);
+    state.PauseTiming();
+    Exec(director->main_db()->getHandle(), "delete from message_c1");
+    state.ResumeTiming();
+  }
+  Director::ResetDefaultDirector(nullptr);
+}
+BENCHMARK(BM_StorePage)->Unit(benchmark::kMillisecond);
+
+// The same rows through one prepared statement in one transaction.
+void BM_StorePageBare(benchmark::State& state) {
+  const auto director = MakeDirector("store-bare");
+  const ChatManager::Messages messages = MakeMessages("c1", kPageToStore);
   // Creates the conversation table with the manager's own layout.
   director->chat_manager()->FetchMessagesFromCache("c1", 0, 0, 1, nullptr, nullptr, true);
   sqlite3* handle = director->main_db()->getHandle();
   for (auto _ : state) {
     InsertBare(handle, messages);
     state.PauseTiming();
-    ClearConversation(*director);
+    Exec(handle, "delete from message_c1");
     state.ResumeTiming();
   }
   Director::ResetDefaultDirector(nullptr);
 }
-BENCHMARK(BM_BarePreparedInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorePageBare)->Unit(benchmark::kMillisecond);
+
+// A director whose conversation "c1" holds `count` messages, filled once per size.
+std::shared_ptr<Director> FilledDirector(int count) {
+  const std::string folder = "filled-" + std::to_string(count);
+  const bool fresh = !std::filesystem::exists(DataRoot() + "/" + folder);
+  auto director = MakeDirector(folder);
+  if (fresh) director->chat_manager()->SaveMessagesToCache(MakeMessages("c1", count), 1);
+  return director;
+}
+
+// P2: the newest page as the conversation view asks for it.
+void BM_NewestPage(benchmark::State& state) {
+  const auto director = FilledDirector(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto page = director->chat_manager()->FetchMessagesFromCache("c1", 0, kNewest, kPageToRead,
+                                                                 nullptr, nullptr, true);
+    benchmark::DoNotOptimize(page);
+  }
+  Director::ResetDefaultDirector(nullptr);
+}
+BENCHMARK(BM_NewestPage)->Arg(kShortConversation)->Arg(kLongConversation);
+
+// Every column of a row, as the conversation view needs it.
+struct BareRow {
+  std::vector<std::string> texts;
+  std::vector<int64_t> numbers;
+};
+
+BareRow ReadRow(sqlite3_stmt* statement) {
+  BareRow row;
+  for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
+      row.numbers.push_back(sqlite3_column_int64(statement, column));
+    } else {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      row.texts.emplace_back(text ? text : "");
+    }
+  }
+  return row;
+}
+
+// The same rows by a keyset SELECT, each column copied out.
+void BM_NewestPageBare(benchmark::State& state) {
+  const auto director = FilledDirector(static_cast<int>(state.range(0)));
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(director->main_db()->getHandle(),
+                     "select * from message_c1 where timestamp <= ? "
+                     "order by timestamp desc limit ?",
+                     -1, &statement, nullptr);
+  for (auto _ : state) {
+    std::vector<BareRow> rows;
+    sqlite3_bind_int64(statement, 1, kNewest);
+    sqlite3_bind_int(statement, 2, kPageToRead);
+    while (sqlite3_step(statement) == SQLITE_ROW) rows.push_back(ReadRow(statement));
+    sqlite3_reset(statement);
+    benchmark::DoNotOptimize(rows);
+  }
+  sqlite3_finalize(statement);
+  Director::ResetDefaultDirector(nullptr);
+}
+BENCHMARK(BM_NewestPageBare)->Arg(kLongConversation);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"P1 store 1,000 messages / bare prepared insert", "BM_StorePage", "BM_StorePageBare", 2.0},
+       {"P2 newest 50 of 100,000 / bare keyset select", "BM_NewestPage/100000",
+        "BM_NewestPageBare/100000", 2.0},
+       {"P2 newest 50 of 100,000 / newest 50 of 1,000", "BM_NewestPage/100000",
+        "BM_NewestPage/1000", 1.5}});
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bench/support/bench_ratio.h"
 #include "core/utils/json.h"
 #include "core/utils/json_writer.h"
 
@@ -49,3 +50,9 @@ void BM_NlohmannDump(benchmark::State& state) {
 BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"json11 text form / nlohmann dump", "BM_WriteJson11Form", "BM_NlohmannDump", 3.0}});
+}

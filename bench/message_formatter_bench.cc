@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bench/support/bench_ratio.h"
 #include "core/chat/message_formatter.h"
 
 // Each scan is measured beside the bare walk over the same bytes that stops
@@ -74,3 +75,11 @@ void BM_ExtractDisplayString(benchmark::State& state) {
 BENCHMARK(BM_ExtractDisplayString)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return brixo::bench::RunWithRatios(argc, argv,
+                                     {{"markup scan of 1MB chat text / find_first_of walk",
+                                       "BM_ReadFormattedMessage/2", "BM_FindFirstOfWalk/2", 10.0},
+                                      {"display string of 1MB chat text / find_first_of walk",
+                                       "BM_ExtractDisplayString/2", "BM_FindFirstOfWalk/2", 10.0}});
+}

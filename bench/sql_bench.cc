@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_ratio.h"
 #include "core/sql/sql_database.h"
 #include "core/sql/table.h"
 
@@ -126,3 +127,12 @@ void BM_ExecSelectAllEmptyCallback(benchmark::State& state) {
 BENCHMARK(BM_ExecSelectAllEmptyCallback)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"10,000 addRecord / bare exec of insert texts", "BM_AddRecordInTransaction",
+        "BM_ExecInsertTextsInTransaction", 2.0},
+       {"open 20,000 rows / bare select with empty callback", "BM_OpenAllRows",
+        "BM_ExecSelectAllEmptyCallback", 10.0}});
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bench/support/bench_ratio.h"
 #include "core/api/web_api.h"
 #include "core/utils/json.h"
 #include "core/utils/json_writer.h"
@@ -62,3 +63,9 @@ void BM_ReadMessagePage(benchmark::State& state) {
 BENCHMARK(BM_ReadMessagePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return brixo::bench::RunWithRatios(argc, argv,
+                                     {{"read a 20,000 message page / parse its body",
+                                       "BM_ReadMessagePage", "BM_ParseMessagePageBody", 4.0}});
+}

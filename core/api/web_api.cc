@@ -252,18 +252,28 @@ void WebApi::GetMiscInitData(long long /*timestamp*/, int /*count*/,
                      reply.error);
           return;
         }
-        const Json& data = reply.data;
-        const Json& members = json::Object(data, "members");
-        completion(true, reply.code, json::Int64(data, "permission"),
-                   json::Int64(data, "timestamp"), ReadModels<User>(json::Array(members, "new")),
-                   ReadModels<User>(json::Array(members, "updated")),
-                   ReadModels<User>(json::Array(members, "deleted")),
-                   ReadModels<Service>(json::Array(data, "services")),
-                   ReadModels<Channel>(json::Array(data, "channels")),
-                   ReadModels<IM>(json::Array(data, "sessions")),
-                   ReadModels<Message>(FlattenMessageGroups(json::Array(data, "messages"))),
-                   ReadUnread(json::Array(data, "unread")), "");
+        MiscInitData init = ReadMiscInitData(reply.data);
+        completion(true, reply.code, init.permission, init.timestamp, std::move(init.new_members),
+                   std::move(init.updated_members), std::move(init.deleted_members),
+                   std::move(init.services), std::move(init.channels), std::move(init.sessions),
+                   std::move(init.messages), std::move(init.unread), "");
       });
+}
+
+WebApi::MiscInitData WebApi::ReadMiscInitData(const Json& data) {
+  const Json& members = json::Object(data, "members");
+  MiscInitData init;
+  init.permission = json::Int64(data, "permission");
+  init.timestamp = json::Int64(data, "timestamp");
+  init.new_members = ReadModels<User>(json::Array(members, "new"));
+  init.updated_members = ReadModels<User>(json::Array(members, "updated"));
+  init.deleted_members = ReadModels<User>(json::Array(members, "deleted"));
+  init.services = ReadModels<Service>(json::Array(data, "services"));
+  init.channels = ReadModels<Channel>(json::Array(data, "channels"));
+  init.sessions = ReadModels<IM>(json::Array(data, "sessions"));
+  init.messages = ReadModels<Message>(FlattenMessageGroups(json::Array(data, "messages")));
+  init.unread = ReadUnread(json::Array(data, "unread"));
+  return init;
 }
 
 }  // namespace brixo

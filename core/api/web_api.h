@@ -82,6 +82,21 @@ class WebApi {
   WebApi& operator=(const WebApi&) = delete;
   virtual ~WebApi() = default;
 
+  // What GetMiscInitData reads from a reply's "data".
+  struct MiscInitData {
+    long long permission = 0;
+    long long timestamp = 0;
+    Models<User> new_members;
+    Models<User> updated_members;
+    Models<User> deleted_members;
+    Models<Service> services;
+    Models<Channel> channels;
+    Models<IM> sessions;
+    Models<Message> messages;
+    UnreadMessageMap unread;
+  };
+  static MiscInitData ReadMiscInitData(const Json& data);
+
   // Start-up (web_api.cc). `timestamp` and `count` are not sent.
   void PostSendSmsSecurityCode(const std::string& mobile, SendSmsType type,
                                WebApiCompletion completion);

@@ -167,8 +167,7 @@ void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestam
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& channel : channels) UnsafeSaveChannelToCache(*channel);
-    transaction.Commit();
-    return UpdateTimestamp(timestamp);
+    return CommitStamped(transaction, timestamp);
   });
 }
 

@@ -24,7 +24,6 @@ const char kLocalMessageQueueTbName[] = "LocalMessageQueue";
 const char kDraftsTbName[] = "Drafts";
 const char kConversationTablePrefix[] = "message_";
 const char kLocalIdPrefix[] = "local_";
-const char kConversationIndex[] = "msg_idx";
 
 const char kMessageId[] = "messageId";
 const char kMessageFromUid[] = "fromId";
@@ -81,6 +80,15 @@ double Number(const sql::Record& record, const char* column) {
   return value ? value->asDouble() : 0;
 }
 
+// Pages are read newest first by time; without this index each page would
+// scan the whole conversation.
+bool CreateConversationTable(sql::Table* table) {
+  if (table->exists()) return true;
+  return table->create() &&
+         table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + " ON " +
+                      sql::ident(table->name()) + "(" + kMessageTimestamp + ")");
+}
+
 // The conversation tables one batch writes to, each checked and created once.
 class BatchTables {
  public:
@@ -90,7 +98,7 @@ class BatchTables {
     auto& table = tables_[name];
     if (!table) {
       table = std::make_unique<sql::Table>(handle_, name, definition_messages);
-      table->create();
+      CreateConversationTable(table.get());
     }
     return table.get();
   }
@@ -156,7 +164,7 @@ bool ChatManager::SaveMessageToCache(const Message& message, long) const {
   return Guarded("SaveMessageToCache", false, [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(copy->ChannelID());
-    CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
+    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), *copy);
     return table->addOrReplaceRecord(&record);
   });
@@ -166,7 +174,7 @@ bool ChatManager::InsertMessageIntoCache(const Message& message, long) const {
   return Guarded("InsertMessageIntoCache", false, [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(message.ChannelID());
-    CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
+    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), message);
     return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
   });
@@ -182,15 +190,14 @@ void ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) 
       const sql::Record record = RecordByMessage(table->fields(), *message);
       table->addOrReplaceRecord(&record);
     }
-    transaction.Commit();
-    return UpdateTimestamp(timestamp);
+    return CommitStamped(transaction, timestamp);
   });
 }
 
 bool ChatManager::UnsafeSaveMessageToCache(const Message& message) const {
   return Guarded("UnsafeSaveMessageToCache", false, [&] {
     const auto table = ConversationTable(message.ChannelID());
-    CreateTableIfMissing(table.get());
+    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), message);
     return table->addOrReplaceRecord(&record);
   });
@@ -202,7 +209,7 @@ ChatManager::Messages ChatManager::FetchMessagesFromCache(const std::string& cha
   Messages messages = Guarded("FetchMessagesFromCache", Messages(), [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(channel_id);
-    CreateTableIfMissing(table.get());
+    CreateConversationTable(table.get());
     table->open(TimeSpan(lower, upper) + " ORDER BY " + kMessageTimestamp + " DESC LIMIT " +
                 std::to_string(limit));
     return MessagesFromRows(*table);

@@ -27,6 +27,12 @@ ScopedTransaction ObjectManager::Transaction() const {
   return ScopedTransaction(director_->main_db());
 }
 
+bool ObjectManager::CommitStamped(ScopedTransaction& transaction, long timestamp) const {
+  const bool stamped = UpdateTimestamp(timestamp);
+  transaction.Commit();
+  return stamped;
+}
+
 void ObjectManager::LockMainDatabase() const { director_->main_db_mutex().lock(); }
 
 void ObjectManager::UnlockMainDatabase() const { director_->main_db_mutex().unlock(); }

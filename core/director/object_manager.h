@@ -40,6 +40,9 @@ class ObjectManager {
   [[nodiscard]] std::unique_lock<std::mutex> ScopedLock() const;
   // Take ScopedLock() first.
   [[nodiscard]] ScopedTransaction Transaction() const;
+  // Stamps `timestamp` inside `transaction`, then commits: one commit, and
+  // the rows land together with their time stamp. False when the stamp failed.
+  bool CommitStamped(ScopedTransaction& transaction, long timestamp) const;
 
   void LockMainDatabase() const;
   void UnlockMainDatabase() const;

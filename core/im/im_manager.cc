@@ -103,8 +103,7 @@ void IMManager::SaveImsToCache(const IMs& ims, long timestamp) const {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& im : ims) UnsafeSaveImToCache(*im);
-    transaction.Commit();
-    return UpdateTimestamp(timestamp);
+    return CommitStamped(transaction, timestamp);
   });
 }
 

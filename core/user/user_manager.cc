@@ -232,8 +232,7 @@ void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
     for (const auto& user : users) UnsafeSaveUserToCache(*user);
     // The robot is never listed by the server, yet always shown.
     UnsafeSaveUserToCache(*User::TolVi());
-    transaction.Commit();
-    return UpdateTimestamp(timestamp);
+    return CommitStamped(transaction, timestamp);
   });
 }
 
