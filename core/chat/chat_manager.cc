@@ -302,6 +302,20 @@ void ChatManager::DeleteLocalMessagesFromCache(unsigned int max_age) const {
 
 void ChatManager::DeleteAllLocalMessagesFromCache() const { DeleteLocalMessagesFromCache(kAnyAge); }
 
+bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
+  const std::string local_id = kLocalIdPrefix + echo.clientMessageID;
+  return Guarded("SaveAcknowledgedMessage", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    const auto table = ConversationTable(echo.ChannelID());
+    CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
+    const sql::Record record = RecordByMessage(table->fields(), echo);
+    // Left uncommitted (rolled back) when any step fails.
+    return table->deleteRecords(IdIs(local_id)) && table->addOrReplaceRecord(&record) &&
+           local_queue_table_->deleteRecords(IdIs(local_id)) && transaction.Commit();
+  });
+}
+
 void ChatManager::MarkMessageAsDeliveredById(const std::string& message_id,
                                              const std::string& channel_id) const {
   Guarded("MarkMessageAsDeliveredById", false, [&] {
@@ -400,11 +414,8 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
     ChatManager* const manager =
         Director::Generation() == generation ? ChatManager::DefaultManager() : nullptr;
     if (manager != nullptr) {
-      if (ok) {
-        manager->MarkMessageAsDeliveredById(local_id, channel_id);
-      } else {
-        manager->UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
-      }
+      // An acknowledged copy was already replaced by the receive thread.
+      if (!ok) manager->UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };

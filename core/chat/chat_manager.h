@@ -87,6 +87,9 @@ class ChatManager : public ObjectManager {
   Messages FetchLocalMessagesNotDeliveredFromCache(unsigned int max_age) const;
   void DeleteLocalMessagesFromCache(unsigned int max_age) const;
   void DeleteAllLocalMessagesFromCache() const;
+  // The server's copy of one of our sends takes the place of its sending copy
+  // and queue row in one transaction, so that no crash leaves both or none.
+  bool SaveAcknowledgedMessage(const Message& echo) const;
   // Drops the row from the conversation table and from the queue.
   void MarkMessageAsDeliveredById(const std::string& message_id,
                                   const std::string& channel_id) const;

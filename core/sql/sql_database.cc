@@ -7,6 +7,10 @@
 
 namespace sql {
 
+namespace {
+constexpr int kBusyTimeoutMillis = 5000;
+}  // namespace
+
 Database::Database() {
   // Local-time formatting of stored times follows TZ.
   tzset();
@@ -19,7 +23,12 @@ bool Database::open(const std::string& path) {
   sqlite3* handle = nullptr;
   result_ = sqlite3_open(path.c_str(), &handle);
   handle_.reset(handle);
-  if (result_ == SQLITE_OK) return true;
+  if (result_ == SQLITE_OK) {
+    // Another connection to the file (a reader, a second session of the same
+    // user) holds its lock only briefly: a write waits for it instead of failing.
+    sqlite3_busy_timeout(handle, kBusyTimeoutMillis);
+    return true;
+  }
   err_msg_ = sqlite3_errmsg(handle);
   handle_.reset();
   throw Exception("Database::open: " + err_msg_);

@@ -15,20 +15,19 @@ constexpr std::chrono::milliseconds kMaxWait{5};
 
 MainLoop::MainLoop() : main_thread_(std::this_thread::get_id()) {}
 
+// Posters notify under the lock: once the task can be taken they touch the
+// loop no more, so a worker thread still posting cannot meet a loop that the
+// exiting process destroys.
 void MainLoop::Post(MainQueue::Task task) {
-  {
-    std::lock_guard lock(mutex_);
-    ready_.push_back(std::move(task));
-  }
+  std::lock_guard lock(mutex_);
+  ready_.push_back(std::move(task));
   wake_.notify_all();
 }
 
 void MainLoop::PostAfter(std::chrono::milliseconds delay, MainQueue::Task task) {
   const auto due = std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0));
-  {
-    std::lock_guard lock(mutex_);
-    timers_.insert(Timer{due, next_sequence_++, std::move(task)});
-  }
+  std::lock_guard lock(mutex_);
+  timers_.insert(Timer{due, next_sequence_++, std::move(task)});
   wake_.notify_all();
 }
 

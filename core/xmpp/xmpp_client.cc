@@ -86,14 +86,15 @@ void CallEach(const std::vector<Handler*>& list, std::mutex& mutex,
 }
 
 // Into the current session's cache; a failure is logged and the dispatch
-// goes on.
-void SaveReceivedMessage(const Message& message) {
+// goes on. The acknowledgement of one of our sends replaces its local copy.
+void SaveReceivedMessage(const Message& message, bool acknowledgement) {
   // Held while the receive thread writes, so the session cannot go away under it.
   const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
   ChatManager* chat = director ? director->chat_manager() : nullptr;
-  if (chat == nullptr || !chat->SaveMessageToCache(message, message.createdAt)) {
-    log_error("Received message not saved");
-  }
+  const bool saved =
+      chat != nullptr && (acknowledgement ? chat->SaveAcknowledgedMessage(message)
+                                          : chat->SaveMessageToCache(message, message.createdAt));
+  if (!saved) log_error("Received message not saved");
 }
 
 gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
@@ -513,10 +514,10 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
   std::lock_guard lock(send_mutex_);
   const auto found = send_completions_.find(message.clientMessageID);
   if (found == send_completions_.end()) return false;
-  // Stored before the completion is posted: it deletes the sending copy, and
-  // the message must not vanish from the cache in between. The database mutex
-  // comes second to the send mutex.
-  SaveReceivedMessage(message);
+  // The server's copy replaces the sending copy in one transaction before the
+  // completion is posted: a crash in between must not leave both or neither.
+  // The database mutex comes second to the send mutex.
+  SaveReceivedMessage(message, true);
   HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), true,
                                                      message.Clone());
   send_completions_.erase(found);
@@ -530,7 +531,7 @@ void XmppClient::DispatchReceivedMessage(const Message& message) {
   CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
            [&](MessageHandler& handler) { handler.HandleMessage(message); });
   if (message.IsErrorMessage() || message.IsFeedMessage()) return;
-  SaveReceivedMessage(message);
+  SaveReceivedMessage(message, false);
   const std::string channel_id = message.ChannelID();
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
   const bool from_me = message.uid == uid_;

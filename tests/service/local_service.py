@@ -60,7 +60,10 @@ Scenario file (JSON object; every key optional):
         matches any query), "host" (optional exact host), "status" (200),
         "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
         "unsigned": bool, "sign_method": WORD, "hold": bool,
-        "mode": "normal"|"chunked"|"cut"|"silent"}]
+        "mode": "normal"|"chunked"|"slow"|"cut"|"silent"}]
+        chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
+        20 ms apart; cut: half the body, then the connection ends; silent:
+        no reply until the client leaves
 
 Message routing: every routed message gets id="srvN" and a <tstamp> child
 (seconds, three decimals). A groupchat to <cid>@channel.<domain> reaches every
@@ -648,12 +651,17 @@ class HttpsConnection:
         if reply.mode == "silent":
             await self.reader.read()
             return False
-        if reply.mode == "chunked":
+        if reply.mode in ("chunked", "slow"):
             head += "Transfer-Encoding: chunked\r\n\r\n"
-            half = len(body) // 2
-            chunks = [c for c in (body[:half], body[half:]) if c]
-            data = b"".join(b"%x\r\n%s\r\n" % (len(c), c) for c in chunks) + b"0\r\n\r\n"
-            self.writer.write(head.encode("latin-1") + data)
+            size = (len(body) + 1) // 2 or 1 if reply.mode == "chunked" else 8
+            chunks = [body[i:i + size] for i in range(0, len(body), size)]
+            self.writer.write(head.encode("latin-1"))
+            for chunk in chunks:
+                self.writer.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+                if reply.mode == "slow":
+                    await self.writer.drain()
+                    await asyncio.sleep(0.02)
+            self.writer.write(b"0\r\n\r\n")
         else:
             head += "Content-Length: %d\r\n\r\n" % len(body)
             sent = body[:len(body) // 2] if reply.mode == "cut" else body

@@ -318,7 +318,8 @@ TEST_F(ChatManagerSendTest, DeliveryAfterTheSessionChangedOnlyCallsTheCompletion
   const auto message = Message::TextMessageForChannel("c1", "bye");
   Delivery delivery;
   Send(*message, &delivery);
-  // The echo is stored by the receive thread; its completion waits on the main queue.
+  // The echo replaces the sending copy on the receive thread; the completion
+  // waits on the main queue.
   const auto deadline = std::chrono::steady_clock::now() + kWait;
   while (Select("select * from message_c1 where state = 0").empty() &&
          std::chrono::steady_clock::now() < deadline) {
@@ -334,9 +335,9 @@ TEST_F(ChatManagerSendTest, DeliveryAfterTheSessionChangedOnlyCallsTheCompletion
   ASSERT_TRUE(Delivered(delivery));
   EXPECT_TRUE(delivery.ok);
   ASSERT_NE(delivery.message, nullptr);
-  // The old session's sending copy stays where it was.
-  EXPECT_EQ(Select("select state from message_c1 order by state"), (Rows{{"0"}, {"2"}}));
-  EXPECT_EQ(Select("select state from LocalMessageQueue"), (Rows{{"2"}}));
+  // The old session keeps the server's copy alone.
+  EXPECT_EQ(Select("select state from message_c1"), (Rows{{"0"}}));
+  EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
 }
 
 TEST_F(ChatManagerSendTest, PostedTextGoesToTheWebApiAndStoresNothing) {

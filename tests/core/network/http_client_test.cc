@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
+#include "core/director/director.h"
+#include "core/user/token.h"
 #include "core/utils/main_queue.h"
+#include "signed_session.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 
@@ -269,23 +273,58 @@ TEST_F(HttpClientTest, ParallelRequestsCompleteOnceEachOnTheMainThread) {
   for (int i = 0; i < kRequests; ++i) EXPECT_EQ(completions[i], 1) << i;
 }
 
-class HttpClientUntrustedTest : public HttpClientTest {
+// A certificate of another CA, or of the test CA for another host: neither a
+// request nor an upload reaches the service, and each fails once.
+class HttpClientUntrustedTest : public HttpClientTest,
+                                public testing::WithParamInterface<TestService::Certificate> {
  protected:
   TestService::Options Options() const override {
     TestService::Options options = HttpClientTest::Options();
-    options.certificate = TestService::Certificate::kOtherCa;
+    options.certificate = GetParam();
     return options;
+  }
+
+  void TearDown() override {
+    Director::ResetDefaultDirector(nullptr);
+    HttpClientTest::TearDown();
+  }
+
+  static void ExpectRefused(const HttpResponse* response) {
+    ASSERT_NE(response, nullptr);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(response->status, -1);
+    EXPECT_NE(response->error, "");
   }
 };
 
-TEST_F(HttpClientUntrustedTest, CertificateOfAnotherCaFails) {
-  const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"));
-  ASSERT_TRUE(response);
-  EXPECT_FALSE(response->ok);
-  EXPECT_EQ(response->status, -1);
-  EXPECT_NE(response->error, "");
+TEST_P(HttpClientUntrustedTest, RequestsAndUploadsAreRefused) {
+  ExpectRefused(SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe")).get());
+
+  test::InstallSession("acme", Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
+  const std::string path = test::MakeTempDir("upload") + "/voice.amr";
+  std::ofstream(path, std::ios::binary) << "#!AMR\n";
+  std::unique_ptr<HttpResponse> uploaded;
+  int calls = 0;
+  HttpClient::SharedClient()->Upload(path, "file", "voice.amr", "c1", false, true,
+                                     [&](std::unique_ptr<HttpResponse> response) {
+                                       EXPECT_TRUE(MainQueue::IsMainThread());
+                                       ++calls;
+                                       uploaded = std::move(response);
+                                     });
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 10s));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls, 1);
+  ExpectRefused(uploaded.get());
   EXPECT_FALSE(service().TakeEvent(IsEvent("request")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Certificates, HttpClientUntrustedTest,
+                         testing::Values(TestService::Certificate::kOtherCa,
+                                         TestService::Certificate::kWrongHost),
+                         [](const auto& info) {
+                           return info.param == TestService::Certificate::kOtherCa ? "OtherCa"
+                                                                                   : "WrongHost";
+                         });
 
 }  // namespace
 }  // namespace brixo

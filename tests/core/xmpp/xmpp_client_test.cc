@@ -386,6 +386,60 @@ TEST_F(XmppClientTest, KickedClientReconnectsAfterTheCheckAndResendsTheMessage) 
   EXPECT_EQ(client->ticketsLeft, 3u);
 }
 
+// A send in flight when the connection breaks completes exactly once, on the
+// main queue, after the new connection carried it again.
+TEST_F(XmppClientTest, SendInFlightCompletesOnceAfterTheConnectionBreaks) {
+  struct Case {
+    const char* name;
+    const char* id;
+    bool pings_unanswered;  // otherwise the server closes the stream
+  };
+  const Case cases[] = {{"server closes the stream", "401", false},
+                        {"pings unanswered", "402", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = NewClient();
+    client->timeoutSeconds = 20;
+    client->keepAliveSeconds = c.pings_unanswered ? 1 : 60;
+    StateRecorder recorder(client.get());
+    client->AddConnectionStateHandler(&recorder);
+    ExpectSignedIn(*client);
+    Set({{"echo", "hold"}});
+    const size_t stanzas = Count(IsStanza("message", "chat"));
+    int calls = 0;
+    bool ok = false;
+    bool on_main_thread = false;
+    client->SendTextMessage(ChatStanza(c.id, "x"), c.id, [&](bool sent, std::unique_ptr<Message>) {
+      ++calls;
+      ok = sent;
+      on_main_thread = MainQueue::IsMainThread();
+    });
+    ASSERT_TRUE(Pump([&] { return Count(IsStanza("message", "chat")) > stanzas; }));
+    // The first copy stays held; only the copy sent again is answered.
+    Set({{"echo", "immediate"}});
+    if (c.pings_unanswered) {
+      Set({{"ping", "silent"}});
+    } else {
+      Kick("graceful");
+    }
+    ASSERT_TRUE(WaitChanges(recorder, 1));
+    if (c.pings_unanswered) {
+      Set({{"ping", "reply"}});
+    } else {
+      // What the session's connection listener does.
+      client->MaybeAttemptReconnect();
+    }
+    ASSERT_TRUE(Pump([&] { return calls > 0; }, milliseconds(15000)));
+    // Long enough for a second completion or a time-out to show.
+    Pump([] { return false; }, milliseconds(1500));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(on_main_thread);
+    EXPECT_GE(Count(IsStanza("message", "chat")), stanzas + 2) << "sent again";
+    client->RemoveConnectionStateHandler(&recorder);
+  }
+}
+
 TEST_F(XmppClientTest, PresenceCompletesWithItsEchoOrFailsAndChecksTheConnection) {
   auto client = NewClient();
   client->timeoutSeconds = 1;
