@@ -311,8 +311,9 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
-    return table->deleteRecords(IdIs(local_id)) && table->addOrReplaceRecord(&record) &&
-           local_queue_table_->deleteRecords(IdIs(local_id)) && transaction.Commit();
+    return table->deleteRecords(Equals(kMessageId, local_id)) &&
+           table->addOrReplaceRecord(&record) &&
+           local_queue_table_->deleteRecords(Equals(kMessageId, local_id)) && transaction.Commit();
   });
 }
 
@@ -413,9 +414,9 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
     // again has replaced this manager, so the current one is asked.
     ChatManager* const manager =
         Director::Generation() == generation ? ChatManager::DefaultManager() : nullptr;
-    if (manager != nullptr) {
-      // An acknowledged copy was already replaced by the receive thread.
-      if (!ok) manager->UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
+    // An acknowledged copy was already replaced on the receive thread.
+    if (!ok && manager != nullptr) {
+      manager->UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };
