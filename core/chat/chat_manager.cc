@@ -308,7 +308,7 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     const auto table = ConversationTable(echo.ChannelID());
-    CreateTableIfMissing(table.get(), kConversationIndex, kMessageId);
+    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
     return table->deleteRecords(Equals(kMessageId, local_id)) &&
