@@ -15,17 +15,29 @@ namespace {
 // left to end on its own.
 constexpr std::chrono::seconds kStopWait{2};
 
+std::shared_ptr<DetachedEngineThreads> TheDetachedThreads() {
+  static const auto threads = std::make_shared<DetachedEngineThreads>();
+  return threads;
+}
+
 }  // namespace
 
 std::shared_ptr<XmppEngine> XmppEngine::Start(std::unique_ptr<EngineClient> client) {
   std::shared_ptr<XmppEngine> engine(new XmppEngine(std::move(client)));
   // The thread keeps the engine alive until it ends.
-  engine->thread_ = std::thread([engine] { engine->Run(); });
+  engine->thread_ = std::thread([engine]() mutable {
+    engine->Run();
+    const std::shared_ptr<DetachedEngineThreads> detached = engine->DetachedRegistry();
+    engine.reset();
+    if (detached) detached->Ended();
+  });
   return engine;
 }
 
 XmppEngine::XmppEngine(std::unique_ptr<EngineClient> client)
-    : client_(std::move(client)), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : client_(std::move(client)),
+      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      detached_threads_(TheDetachedThreads()) {}
 
 XmppEngine::~XmppEngine() {
   if (thread_.joinable()) thread_.detach();
@@ -57,19 +69,31 @@ void XmppEngine::Stop() {
   timed_.clear();
   lock.unlock();
   Wake();
-  if (IsEngineThread()) {
-    thread_.detach();
+  lock.lock();
+  const bool on_engine_thread = IsEngineThread();
+  if (!on_engine_thread) {
+    finished_changed_.wait_for(lock, kStopWait, [this] { return finished_; });
+  }
+  if (!thread_.joinable()) return;
+  if (finished_) {
+    lock.unlock();
+    thread_.join();
     return;
   }
-  lock.lock();
-  const bool finished = finished_changed_.wait_for(lock, kStopWait, [this] { return finished_; });
-  lock.unlock();
-  if (!thread_.joinable()) return;
-  if (finished) {
-    thread_.join();
-  } else {
-    thread_.detach();
-  }
+  detached_ = true;
+  detached_threads_->Started();
+  thread_.detach();
+}
+
+std::shared_ptr<DetachedEngineThreads> XmppEngine::DetachedRegistry() const {
+  std::lock_guard lock(mutex_);
+  return detached_ ? detached_threads_ : nullptr;
+}
+
+void XmppEngine::WaitForDetachedThreads() {
+  const std::shared_ptr<DetachedEngineThreads> threads = TheDetachedThreads();
+  std::unique_lock lock(threads->mutex);
+  threads->ended.wait_for(lock, kStopWait, [&] { return threads->running == 0; });
 }
 
 bool XmppEngine::IsEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }

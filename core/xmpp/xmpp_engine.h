@@ -14,6 +14,23 @@ namespace brixo {
 
 class EngineClient;
 
+// Engine threads that were left to end on their own.
+struct DetachedEngineThreads {
+  void Started() {
+    std::lock_guard lock(mutex);
+    ++running;
+  }
+  void Ended() {
+    std::lock_guard lock(mutex);
+    --running;
+    ended.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
 // One thread that owns a gloox client and does everything with it: connect,
 // receive, send and disconnect, taken from a queue, plus timed commands.
 // gloox serialises neither TLS sends nor a disconnect against a blocking
@@ -36,6 +53,10 @@ class XmppEngine {
   void Stop();
   bool IsEngineThread() const;
 
+  // For the end of main: waits a bounded time for engine threads left to end
+  // on their own, so none is still inside gloox while static objects go away.
+  static void WaitForDetachedThreads();
+
  private:
   using Clock = std::chrono::steady_clock;
 
@@ -48,6 +69,8 @@ class XmppEngine {
   void WaitForWork(int wait_ms);
   void Wake();
   void Finish();
+  // The registry to tell when this thread ends, if it was left to end alone.
+  std::shared_ptr<DetachedEngineThreads> DetachedRegistry() const;
 
   std::unique_ptr<EngineClient> client_;
   const int wake_fd_;
@@ -58,6 +81,8 @@ class XmppEngine {
   std::multimap<Clock::time_point, Command> timed_;
   bool stopping_ = false;
   bool finished_ = false;
+  bool detached_ = false;
+  const std::shared_ptr<DetachedEngineThreads> detached_threads_;
   std::condition_variable finished_changed_;
 };
 

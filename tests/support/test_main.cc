@@ -7,6 +7,7 @@
 
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
+#include "core/xmpp/xmpp_engine.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   PrepareEnvironment();
   testing::InitGoogleMock(&argc, argv);
   const int result = RUN_ALL_TESTS();
+  brixo::XmppEngine::WaitForDetachedThreads();
   std::error_code ignored;
   std::filesystem::remove_all(brixo::test::TempRoot(), ignored);
   return result;
