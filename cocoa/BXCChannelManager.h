@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 #include "core/channel/member.h"
 
@@ -20,7 +21,7 @@ class BXCChannel;
 // The channels front of one session: public channels and private groups on
 // the server and in the cache. Main thread. Once its session is replaced,
 // operations fail with "NOT_FOUND" and reads are empty.
-class BXCChannelManager {
+class BXCChannelManager : public BXCNetworkingObject {
  public:
   using Channels = std::vector<std::shared_ptr<BXCChannel>>;
   using ChannelBlock = std::function<void(std::shared_ptr<BXCChannel> channel)>;

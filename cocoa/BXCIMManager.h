@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
 namespace brixo {
@@ -18,7 +19,7 @@ class BXCUser;
 
 // The direct-message sessions front of one session. Main thread. Once its
 // session is replaced, operations fail with "NOT_FOUND" and reads are empty.
-class BXCIMManager {
+class BXCIMManager : public BXCNetworkingObject {
  public:
   using IMs = std::vector<std::shared_ptr<BXCIM>>;
   using IMBlock = std::function<void(std::shared_ptr<BXCIM> im)>;

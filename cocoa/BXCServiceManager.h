@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
 namespace brixo {
@@ -17,7 +18,7 @@ class BXCService;
 
 // The services front of one session. Main thread. Once its session is
 // replaced, operations fail with "NOT_FOUND" and reads are empty.
-class BXCServiceManager {
+class BXCServiceManager : public BXCNetworkingObject {
  public:
   using Services = std::vector<std::shared_ptr<BXCService>>;
   using ServiceBlock = std::function<void(std::shared_ptr<BXCService> service)>;
