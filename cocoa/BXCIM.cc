@@ -4,6 +4,7 @@
 
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
 
 BXCIM::BXCIM(std::unique_ptr<brixo::IM> im) : im_(std::move(im)) {}
 
@@ -21,4 +22,9 @@ std::shared_ptr<BXCIM> BXCIM::IMWithCoreIM(const brixo::IM& im) {
 std::shared_ptr<BXCUser> BXCIM::user() const {
   const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager();
   return users ? users->fetchUserFromCacheByUID(im_->to_uid()) : nullptr;
+}
+
+uint64_t BXCIM::numUnread() const {
+  const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
+  return chat ? chat->numUnreadInChannelFromCache(IMID()) : 0;
 }

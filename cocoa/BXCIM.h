@@ -30,8 +30,8 @@ class BXCIM {
   // The other party from the user cache, looked up on every call; null when
   // not cached.
   std::shared_ptr<BXCUser> user() const;
-  // 0 until the chat front keeps unread counts.
-  uint64_t numUnread() const { return 0; }
+  // The chat front's shown count for this session; 0 without a session.
+  uint64_t numUnread() const;
   bool isStarred() const { return im_->starred(); }
   // This object only; neither the cache nor the server.
   void setStarred(bool starred) { im_->set_starred(starred); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cocoa/BXCAction.h"
+#include "cocoa/BXCIM.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCDraft.h"
@@ -286,6 +287,7 @@ TEST_F(BXCChatManagerTest, CounterChangesNotifyAtOnceWithTheShownTotal) {
   chat_->addNumUnreadDelegate(std::make_shared<BXCChatManagerDelegate>());
   chat_->addNumUnread(1, "c");
   EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"(1, c)", "(1)"}));
+  EXPECT_EQ(BXCIM::createWithIMID("c", "u1", "u2", false)->numUnread(), 1u);
 
   chat_->clearNumUnread();
   chat_->setNumUnread(2, "a");
