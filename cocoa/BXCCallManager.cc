@@ -261,35 +261,28 @@ std::shared_ptr<BXCCallingBill> BXCCallManager::fetchMyBillFromCache() const {
 void BXCCallManager::handleFeedMessage(const BXCMessage& message) {
   if (!message.isFeedMessage()) return;
   const std::shared_ptr<BXCAction> action = BXCAction::createWithJSON(message.text());
+  // Calls `method` on every delegate with the front and the action's texts.
+  const auto tell = [&](auto method, auto... texts) {
+    delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
+      (delegate.*method)(*this, ((*action).*texts)()...);
+    });
+  };
+  using Delegate = BXCCallManagerDelegate;
   switch (static_cast<int64_t>(action->type())) {
     case kIndividualCallStarted:
-      return delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
-        delegate.individualCallDidStart(*this, action->sessionID());
-      });
+      return tell(&Delegate::individualCallDidStart, &BXCAction::sessionID);
     case kIndividualCallEnded:
-      return delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
-        delegate.individualCallDidEnd(*this, action->sessionID());
-      });
+      return tell(&Delegate::individualCallDidEnd, &BXCAction::sessionID);
     case kGroupCallStarted:
-      return delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
-        delegate.groupCallDidStart(*this, action->sessionID());
-      });
+      return tell(&Delegate::groupCallDidStart, &BXCAction::sessionID);
     case kGroupCallEnded:
-      return delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
-        delegate.groupCallDidEnd(*this, action->sessionID());
-      });
+      return tell(&Delegate::groupCallDidEnd, &BXCAction::sessionID);
     case kGroupCallMemberJoined:
-      return delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
-        delegate.groupCallMemberDidJoinByUIDOrPhoneNumber(*this, action->sessionID(),
-                                                          action->groupCallJoinedUID(),
-                                                          action->groupCallJoinedPhoneNumber());
-      });
+      return tell(&Delegate::groupCallMemberDidJoinByUIDOrPhoneNumber, &BXCAction::sessionID,
+                  &BXCAction::groupCallJoinedUID, &BXCAction::groupCallJoinedPhoneNumber);
     case kGroupCallMemberLeft:
-      return delegates_.forEach([&](BXCCallManagerDelegate& delegate) {
-        delegate.groupCallMemberDidLeaveByUIDOrPhoneNumber(*this, action->sessionID(),
-                                                           action->groupCallJoinedUID(),
-                                                           action->groupCallJoinedPhoneNumber());
-      });
+      return tell(&Delegate::groupCallMemberDidLeaveByUIDOrPhoneNumber, &BXCAction::sessionID,
+                  &BXCAction::groupCallJoinedUID, &BXCAction::groupCallJoinedPhoneNumber);
     default:
       return;
   }

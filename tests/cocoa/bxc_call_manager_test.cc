@@ -17,7 +17,6 @@
 #include "core/director/director.h"
 #include "core/user/call.h"
 #include "core/user/call_manager.h"
-#include "core/xmpp/message_handler.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
 namespace brixo::test {
@@ -51,6 +50,11 @@ class CallLog {
   Texts Take() {
     std::lock_guard lock(mutex_);
     return std::exchange(lines_, {});
+  }
+
+  size_t size() {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
   }
 
   std::atomic<bool> on_main_thread{false};
@@ -124,16 +128,6 @@ class CountRecorder : public BXCCallManagerNumMissedDelegate {
   Texts* const log_;
 };
 
-// Registered after the fronts: once it heard a message, the chat listener
-// has handed it to the call front.
-class MessageWitness : public MessageHandler {
- public:
-  void HandleMessage(const Message&) override { ++heard; }
-  void HandleDirectMessage(const Message&) override {}
-  void HandleChannelMessage(const Message&) override {}
-  std::atomic<int> heard{0};
-};
-
 // One outcome of an operation whose success takes a value.
 template <typename Value>
 struct ValueOutcome {
@@ -151,12 +145,9 @@ class BXCCallManagerTest : public BXCSessionTest {
     calls_ = BXCCallManager::defaultManager();
     ASSERT_NE(calls_, nullptr);
     ASSERT_EQ(calls_, director_->callManager());
-    witness_client_ = XmppClient::SharedClient();
-    witness_client_->AddMessageHandler(&witness_);
   }
 
   void TearDown() override {
-    witness_client_->RemoveMessageHandler(&witness_);
     calls_.reset();
     director_.reset();
     BXCSessionTest::TearDown();
@@ -168,15 +159,10 @@ class BXCCallManagerTest : public BXCSessionTest {
               1);
   }
 
-  void WaitForMessages(int total) {
-    ASSERT_TRUE(MainQueue::RunUntil([&] { return witness_.heard >= total; }, kSessionWait));
-  }
-
-  // Delivers `xml` to u1 and returns once the call front has handled it.
-  void Inject(const std::string& xml) {
-    const int before = witness_.heard;
-    Send(xml);
-    WaitForMessages(before + 1);
+  // Stanzas arrive in order and each is dispatched before the next one: once
+  // `log` holds `lines` lines, every stanza before the last one heard is done.
+  static void WaitForLines(CallLog& log, size_t lines) {
+    ASSERT_TRUE(MainQueue::RunUntil([&] { return log.size() >= lines; }, kSessionWait));
   }
 
   // Starts an operation whose success takes a `Value`; runs the main queue
@@ -211,8 +197,6 @@ class BXCCallManagerTest : public BXCSessionTest {
 
   std::shared_ptr<BXCDirector> director_;
   std::shared_ptr<BXCCallManager> calls_;
-  MessageWitness witness_;
-  std::shared_ptr<XmppClient> witness_client_;
 };
 
 TEST_F(BXCCallManagerTest, LastSessionIsTheLastCallStartedAndCancelLastCallEndsIt) {
@@ -330,9 +314,10 @@ TEST_F(BXCCallManagerTest, FeedCallEventsReachTheDelegatesInOrderOnTheReceiveThr
   int id = 0;
   for (const auto& test : events) {
     SCOPED_TRACE(test.body);
-    Inject(FeedStanza("f" + std::to_string(++id), test.body));
+    Send(FeedStanza("f" + std::to_string(++id), test.body));
     Texts expected = {"A:" + test.event, "B:" + test.event, "A:" + test.event};
     if (test.event.starts_with("50")) expected.insert(expected.begin() + 1, "G:" + test.event);
+    WaitForLines(log, expected.size());
     EXPECT_EQ(log.Take(), expected);
   }
   EXPECT_FALSE(log.on_main_thread);
@@ -340,14 +325,12 @@ TEST_F(BXCCallManagerTest, FeedCallEventsReachTheDelegatesInOrderOnTheReceiveThr
 
   for (const char* body : {"not json", R"({"call_id": "S"})", R"({"type": 47, "call_id": "S"})",
                            R"({"type": 54, "call_id": "S"})"}) {
-    SCOPED_TRACE(body);
-    Inject(FeedStanza("f" + std::to_string(++id), body));
-    EXPECT_TRUE(log.Take().empty());
+    Send(FeedStanza("f" + std::to_string(++id), body));
   }
-
   calls_->removeDelegate(a);
-  Inject(FeedStanza("f" + std::to_string(++id), R"({"type": 48, "call_id": "S"})"));
-  EXPECT_EQ(log.Take(), Texts{"B:48 S"});
+  Send(FeedStanza("f" + std::to_string(++id), R"({"type": 48, "call_id": "S"})"));
+  WaitForLines(log, 1);
+  EXPECT_EQ(log.Take(), Texts{"B:48 S"}) << "nothing for the feed without a call event";
 }
 
 TEST_F(BXCCallManagerTest, HistoryAndBillFillTheCacheTheFrontReads) {
@@ -435,7 +418,6 @@ TEST_F(BXCCallManagerTest, DelegatesChangingDuringAFeedBurstMissNothingTheyWereR
       churn.erase(churn.begin());
     }
   };
-  const int before = witness_.heard;
   for (int i = 0; i < kBurst; ++i) {
     Send(FeedStanza("b" + std::to_string(i),
                     R"({"type": 48, "call_id": "burst-)" + std::to_string(i) + R"("})"));
@@ -444,7 +426,7 @@ TEST_F(BXCCallManagerTest, DelegatesChangingDuringAFeedBurstMissNothingTheyWereR
   ASSERT_TRUE(MainQueue::RunUntil(
       [&] {
         change_delegates();
-        return witness_.heard >= before + kBurst;
+        return steady_log.size() >= size_t{kBurst};
       },
       kSessionWait));
   for (const auto& delegate : churn) calls_->removeDelegate(delegate);
@@ -459,13 +441,10 @@ TEST_F(BXCCallManagerTest, AReplacedFrontFailsWithNotFoundAndHearsNoMoreEvents) 
   CallLog log;
   const auto old_front = calls_;
   old_front->addDelegate(std::make_shared<CallRecorder>("old", &log));
-  witness_client_->RemoveMessageHandler(&witness_);
   director_ = SignIn("u1");
   calls_ = BXCCallManager::defaultManager();
   ASSERT_NE(calls_, old_front);
   calls_->addDelegate(std::make_shared<CallRecorder>("new", &log));
-  witness_client_ = XmppClient::SharedClient();
-  witness_client_->AddMessageHandler(&witness_);
 
   const auto stale = RunFor<std::string>(
       [&](auto success, auto failure) { old_front->makeCallByUID("u2", success, failure); });
@@ -475,8 +454,10 @@ TEST_F(BXCCallManagerTest, AReplacedFrontFailsWithNotFoundAndHearsNoMoreEvents) 
   EXPECT_EQ(old_front->fetchCallByCallID("r-new"), nullptr);
   EXPECT_NE(calls_->fetchCallByCallID("r-new"), nullptr);
 
-  Inject(FeedStanza("f1", R"({"type": 53, "call_id": "S"})"));
-  EXPECT_EQ(log.Take(), Texts{"new:53 S"});
+  Send(FeedStanza("f1", R"({"type": 53, "call_id": "S"})"));
+  Send(FeedStanza("f2", R"({"type": 48, "call_id": "T"})"));
+  WaitForLines(log, 2);
+  EXPECT_EQ(log.Take(), (Texts{"new:53 S", "new:48 T"}));
 }
 
 }  // namespace
