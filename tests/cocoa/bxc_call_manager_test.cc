@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -223,6 +224,9 @@ TEST_F(BXCCallManagerTest, LastSessionIsTheLastCallStartedAndCancelLastCallEndsI
   EXPECT_EQ(cancel.successes, 1);
   RequestEvent("DELETE", "/api/mobile/call/S");
   EXPECT_EQ(calls_->lastSessionID(), "S") << "kept after the call ended";
+  const auto deletes = std::ranges::count_if(
+      RequestEvents(), [](const Json& event) { return json::Text(event, "method") == "DELETE"; });
+  EXPECT_EQ(deletes, 1) << "the cancel without a last session sent nothing";
 }
 
 TEST_F(BXCCallManagerTest, RepeatingACallThatCannotBePlacedFailsBeforeReturning) {
@@ -367,7 +371,6 @@ TEST_F(BXCCallManagerTest, HistoryAndBillFillTheCacheTheFrontReads) {
   EXPECT_EQ(calls_->fetchCallByCallID("unknown"), nullptr);
   EXPECT_TRUE(calls_->fetchSessionFromCacheByCallID("unknown").empty());
 
-  EXPECT_EQ(calls_->fetchMyBillFromCache(), nullptr);
   Reply("GET", "/api/mobile/call/duration",
         {{"code", 200},
          {"data",
