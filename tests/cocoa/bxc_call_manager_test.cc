@@ -129,14 +129,6 @@ class CountRecorder : public BXCCallManagerNumMissedDelegate {
   Texts* const log_;
 };
 
-// One outcome of an operation whose success takes a value.
-template <typename Value>
-struct ValueOutcome {
-  std::optional<Value> value;
-  std::optional<BXCError> error;
-  int calls = 0;
-};
-
 class BXCCallManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
@@ -166,29 +158,22 @@ class BXCCallManagerTest : public BXCSessionTest {
     ASSERT_TRUE(MainQueue::RunUntil([&] { return log.size() >= lines; }, kSessionWait));
   }
 
-  // Starts an operation whose success takes a `Value`; runs the main queue
-  // until it finished, then drains it so that a second call would show.
-  template <typename Value, typename Start>
-  static ValueOutcome<Value> RunFor(Start start) {
-    ValueOutcome<Value> outcome;
-    start(
-        [&outcome](Value value) {
-          ++outcome.calls;
-          outcome.value = std::move(value);
-        },
-        [&outcome](const BXCError& error) {
-          ++outcome.calls;
-          outcome.error = error;
-        });
-    EXPECT_TRUE(MainQueue::RunUntil([&] { return outcome.calls > 0; }, kSessionWait));
-    MainQueue::RunUntilIdle();
-    EXPECT_EQ(outcome.calls, 1);
-    return outcome;
+  // Places a call to `uid`; the session id on success.
+  std::string CallUID(const std::string& uid, BXCOutcome* outcome) {
+    return RunFor<std::string>(
+        [&](auto success, auto failure) { calls_->makeCallByUID(uid, success, failure); }, outcome);
   }
 
-  ValueOutcome<std::string> CallUID(const std::string& uid) {
-    return RunFor<std::string>(
-        [&](auto success, auto failure) { calls_->makeCallByUID(uid, success, failure); });
+  // Exactly one callback ran, the failure with the core's `text`.
+  static void ExpectFailure(const BXCOutcome& outcome, const std::string& text) {
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error, CoreError(text));
+  }
+
+  static void ExpectSuccess(const BXCOutcome& outcome) {
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.failures, 0) << outcome.error.localizedDescription;
   }
 
   static void CacheCall(const std::string& id, int kind, const Texts& uids) {
@@ -207,21 +192,23 @@ TEST_F(BXCCallManagerTest, LastSessionIsTheLastCallStartedAndCancelLastCallEndsI
   EXPECT_FALSE(calls_->lastSessionID().has_value());
 
   Reply("POST", kCallPath, {{"code", 200}, {"data", "S"}});
-  const auto made = CallUID("u2");
-  EXPECT_EQ(made.value, "S");
+  BXCOutcome made;
+  EXPECT_EQ(CallUID("u2", &made), "S");
+  ExpectSuccess(made);
   EXPECT_EQ(calls_->lastSessionID(), "S");
   EXPECT_EQ(json::Text(RequestEvent("POST", kCallPath), "body"),
             R"({"is_group": false, "phones": [], "uids": ["u2"]})");
 
   Route("POST", kCallPath, {{"body", kRefused}});
-  const auto refused = CallUID("u3");
-  EXPECT_EQ(refused.error, CoreError("PERMISSION_DENIED"));
+  BXCOutcome refused;
+  CallUID("u3", &refused);
+  ExpectFailure(refused, "PERMISSION_DENIED");
   EXPECT_EQ(calls_->lastSessionID(), "S") << "a failed call keeps the last session";
 
   Reply("DELETE", "/api/mobile/call/S", {{"code", 200}});
   const BXCOutcome cancel =
       Run([&](auto success, auto failure) { calls_->cancelLastCall(success, failure); });
-  EXPECT_EQ(cancel.successes, 1);
+  ExpectSuccess(cancel);
   RequestEvent("DELETE", "/api/mobile/call/S");
   EXPECT_EQ(calls_->lastSessionID(), "S") << "kept after the call ended";
   const auto deletes = std::ranges::count_if(
@@ -279,18 +266,17 @@ TEST_F(BXCCallManagerTest, MissedCountIsStoredAndToldBeforeSuccess) {
   EXPECT_EQ(heard, (Texts{"delegate 0", "success"}));
 
   Route("GET", kMissedCountPath, {{"body", kRefused}});
-  EXPECT_EQ(RunFor<uint64_t>([&](auto success, auto failure) {
-              calls_->getNumMissedCall(success, failure);
-            }).error,
-            CoreError("PERMISSION_DENIED"));
+  BXCOutcome read;
+  RunFor<uint64_t>([&](auto success, auto failure) { calls_->getNumMissedCall(success, failure); },
+                   &read);
+  ExpectFailure(read, "PERMISSION_DENIED");
   EXPECT_EQ(calls_->numMissedCall(), 0u) << "a failed read keeps the count";
 
   delegate.reset();
   EXPECT_EQ(calls_->numMissedDelegate(), nullptr);
   Reply("GET", kMissedCountPath, {{"code", 200}, {"data", 3}});
-  EXPECT_EQ(RunFor<uint64_t>([&](auto success, auto failure) {
-              calls_->getNumMissedCall(success, failure);
-            }).value,
+  EXPECT_EQ(RunFor<uint64_t>(
+                [&](auto success, auto failure) { calls_->getNumMissedCall(success, failure); }),
             3u);
   EXPECT_EQ(heard.size(), 2u) << "an expired delegate is skipped";
 }
@@ -349,9 +335,8 @@ TEST_F(BXCCallManagerTest, HistoryAndBillFillTheCacheTheFrontReads) {
   Reply("GET", kRecordsPath, {{"code", 200}, {"data", records}});
   const auto history = RunFor<BXCCallManager::Calls>(
       [&](auto success, auto failure) { calls_->getRecentCallingHistory(success, failure); });
-  ASSERT_TRUE(history.value.has_value());
-  ASSERT_EQ(history.value->size(), 2u);
-  EXPECT_EQ(history.value->at(0)->numMissed(), 2u);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0]->numMissed(), 2u);
 
   const BXCCallManager::Calls cached = calls_->fetchCallsFromCache();
   ASSERT_EQ(cached.size(), 2u);
@@ -381,8 +366,8 @@ TEST_F(BXCCallManagerTest, HistoryAndBillFillTheCacheTheFrontReads) {
            {"start_date", 1700000000}}}});
   const auto bill = RunFor<std::shared_ptr<BXCCallingBill>>(
       [&](auto success, auto failure) { calls_->getMyCallingBill(success, failure); });
-  ASSERT_TRUE(bill.value && *bill.value);
-  EXPECT_EQ((*bill.value)->remainingTalkTime(), 59);
+  ASSERT_NE(bill, nullptr);
+  EXPECT_EQ(bill->remainingTalkTime(), 59);
   const auto cached_bill = calls_->fetchMyBillFromCache();
   ASSERT_NE(cached_bill, nullptr);
   EXPECT_EQ(cached_bill->UID(), "u1");
@@ -396,12 +381,11 @@ TEST_F(BXCCallManagerTest, HistoryAndBillFillTheCacheTheFrontReads) {
   const auto participants = RunFor<BXCCallManager::SessionUsers>([&](auto success, auto failure) {
     calls_->getSessionStatusBySessionID("S", success, failure);
   });
-  ASSERT_TRUE(participants.value.has_value());
-  ASSERT_EQ(participants.value->size(), 2u);
-  EXPECT_EQ(participants.value->at(0)->UID(), "u2");
-  EXPECT_TRUE(participants.value->at(0)->isActive());
-  EXPECT_EQ(participants.value->at(1)->UID(), std::nullopt);
-  EXPECT_EQ(participants.value->at(1)->phoneNumber(), "138");
+  ASSERT_EQ(participants.size(), 2u);
+  EXPECT_EQ(participants[0]->UID(), "u2");
+  EXPECT_TRUE(participants[0]->isActive());
+  EXPECT_EQ(participants[1]->UID(), std::nullopt);
+  EXPECT_EQ(participants[1]->phoneNumber(), "138");
 }
 
 TEST_F(BXCCallManagerTest, DelegatesChangingDuringAFeedBurstMissNothingTheyWereRegisteredFor) {
@@ -449,9 +433,11 @@ TEST_F(BXCCallManagerTest, AReplacedFrontFailsWithNotFoundAndHearsNoMoreEvents) 
   ASSERT_NE(calls_, old_front);
   calls_->addDelegate(std::make_shared<CallRecorder>("new", &log));
 
-  const auto stale = RunFor<std::string>(
-      [&](auto success, auto failure) { old_front->makeCallByUID("u2", success, failure); });
-  EXPECT_EQ(stale.error, CoreError("NOT_FOUND"));
+  BXCOutcome stale;
+  RunFor<std::string>(
+      [&](auto success, auto failure) { old_front->makeCallByUID("u2", success, failure); },
+      &stale);
+  ExpectFailure(stale, "NOT_FOUND");
   CacheCall("r-new", 1, {"u2"});
   EXPECT_TRUE(old_front->fetchCallsFromCache().empty());
   EXPECT_EQ(old_front->fetchCallByCallID("r-new"), nullptr);
