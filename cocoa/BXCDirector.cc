@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCEntityManager.h"
 #include "cocoa/BXCIMManager.h"
@@ -138,7 +139,20 @@ void BXCDirector::resetManagers() {
   starManager_ = BXCStarManager::create();
   entityManager_ = BXCEntityManager::create();
   chatManager_ = BXCChatManager::create();
-  // The call front comes last.
+  std::shared_ptr<BXCCallManager> callManager = BXCCallManager::create();
+  std::lock_guard lock(callManagerMutex_);
+  // The previous front is released once the lock is free again.
+  callManager_.swap(callManager);
+}
+
+std::shared_ptr<BXCCallManager> BXCDirector::defaultCallManager() {
+  std::lock_guard lock(SlotMutex());
+  return Slot() ? Slot()->callManager() : nullptr;
+}
+
+std::shared_ptr<BXCCallManager> BXCDirector::callManager() const {
+  std::lock_guard lock(callManagerMutex_);
+  return callManager_;
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {

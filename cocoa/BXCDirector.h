@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "cocoa/BXCTypes.h"
@@ -16,6 +17,7 @@ namespace brixoios {
 class BXCDirectorHelper;
 }
 
+class BXCCallManager;
 class BXCChannelManager;
 class BXCChatManager;
 class BXCDirector;
@@ -74,7 +76,7 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   // Creates the fronts anew, after installation, in this order: user,
   // channel, IM, service, star, entity, chat, call.
   void resetManagers();
-  // Null before resetManagers. The call front is still to come.
+  // Null before resetManagers.
   std::shared_ptr<BXCUserManager> userManager() const { return userManager_; }
   std::shared_ptr<BXCChannelManager> channelManager() const { return channelManager_; }
   std::shared_ptr<BXCIMManager> IMManager() const { return IMManager_; }
@@ -82,6 +84,12 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   std::shared_ptr<BXCStarManager> starManager() const { return starManager_; }
   std::shared_ptr<BXCEntityManager> entityManager() const { return entityManager_; }
   std::shared_ptr<BXCChatManager> chatManager() const { return chatManager_; }
+  // Any thread: the chat listener reads it on the XMPP receive thread.
+  std::shared_ptr<BXCCallManager> callManager() const;
+  // The call front of the installed director, read under the slot's lock
+  // without holding the director: a director released on the XMPP receive
+  // thread would unregister its listeners from inside the client's walk.
+  static std::shared_ptr<BXCCallManager> defaultCallManager();
 
   // hasPermission: any of the bits in the permission mask.
   bool hasPermission(uint64_t bits) const;
@@ -134,6 +142,8 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   std::shared_ptr<BXCStarManager> starManager_;
   std::shared_ptr<BXCEntityManager> entityManager_;
   std::shared_ptr<BXCChatManager> chatManager_;
+  mutable std::mutex callManagerMutex_;
+  std::shared_ptr<BXCCallManager> callManager_;
 };
 
 #endif  // BRIXO_COCOA_BXC_DIRECTOR_H_

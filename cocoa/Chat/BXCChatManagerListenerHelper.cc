@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cocoa/BXCCallManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/chat/chat_manager.h"
@@ -24,7 +25,15 @@ void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessa
   if (!chat) return;
   std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
   if (!message) return;
-  if (message->isFeedMessage()) return PostFeedMessage(message);
+  if (message->isFeedMessage()) {
+    PostFeedMessage(message);
+    // Call events reach the call delegates here, on the receive thread, with
+    // a copy of their own: the chat delegates may change theirs meanwhile.
+    if (const auto calls = BXCCallManager::defaultManager()) {
+      calls->handleFeedMessage(*BXCMessage::messageWithCoreMessage(coreMessage));
+    }
+    return;
+  }
   message->setRead(false);
   if (message->contentType() != brixo::Message::kContentVoice) {
     return BXCChatManager::PostRoute(front_, std::move(message));

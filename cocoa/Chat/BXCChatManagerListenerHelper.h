@@ -18,9 +18,11 @@ class BXCMessage;
 namespace brixoios {
 
 // Hears every incoming message on the XMPP receive thread and hands it to
-// its chat front on the main queue. It never holds the front there: a front
-// released on the receive thread would unregister the helper from inside the
-// client's walk. What it needs on that thread it shares with the front.
+// its chat front on the main queue; a feed message also goes to the call
+// front of the installed session, on the receive thread. It never holds the
+// chat front there: a front released on the receive thread would unregister
+// the helper from inside the client's walk. What it needs on that thread it
+// shares with the front.
 class BXCChatManagerListenerHelper : public brixo::MessageHandler {
  public:
   using DelegateSet = BXCDelegateSet<BXCChatManagerDelegate>;
