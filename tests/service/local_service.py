@@ -56,6 +56,7 @@ Scenario file (JSON object; every key optional):
     "users": [{"uid", "access_token", "token_secret", "xmpp_token"}],
     "teams": [{"_id", "name", "domain"}]   team hosts are domain + "." + domain,
     "channels": [{"_id", "members": [UID, ...]}],
+    "files": {ID: TEXT}   file-box files present from the start,
     "routes": [{"method", "path" (path and query; a path without "?"
         matches any query), "host" (optional exact host), "status" (200),
         "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
@@ -239,6 +240,7 @@ class Scenario:
         self.teams = [t.get("domain", "") for t in data.get("teams", [])]
         self.channels = {c["_id"]: c.get("members", []) for c in data.get("channels", [])}
         self.routes = [dict(r) for r in data.get("routes", [])]
+        self.files = {k: v.encode("utf-8") for k, v in data.get("files", {}).items()}
 
     def user_by_token(self, token):
         for user in self.users.values():
@@ -687,7 +689,7 @@ class Service:
         self.sessions = {}  # full JID -> XmppConnection
         self.held = []  # (xml, [XmppConnection])
         self.releases = {}  # id(route) -> asyncio.Event
-        self.files = {}  # id -> bytes
+        self.files = dict(scenario.files)  # id -> bytes
         self.conn_ids = itertools.count(1)
         self.message_ids = itertools.count(1)
         self.file_ids = itertools.count(1)
