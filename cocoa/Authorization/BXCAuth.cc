@@ -1,10 +1,10 @@
 #include "cocoa/Authorization/BXCAuth.h"
 
-#include <map>
 #include <utility>
 
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCNotificationCenter.h"
+#include "cocoa/BXCServiceManager.h"
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
@@ -47,12 +47,8 @@ std::shared_ptr<BXCAuth>& SharedInstance() {
 }
 
 // Calls `failure` with `error` on the main queue, as a request would.
-void PostAuthFailure(const BXCAuth::AuthFailureBlock& failure, BXCAuthError error) {
-  if (!failure) return;
-  brixo::MainQueue::Post([failure, error] { failure(error); });
-}
-
-void PostFailure(const BXCFailureBlock& failure, const BXCError& error) {
+template <typename Block, typename Error>
+void PostFailure(const Block& failure, const Error& error) {
   if (!failure) return;
   brixo::MainQueue::Post([failure, error] { failure(error); });
 }
@@ -74,6 +70,7 @@ std::shared_ptr<BXCDirector> RequiredDefaultDirector() {
 void RequestUserAndCallData(const std::shared_ptr<BXCDirector>& director, BXCSuccessBlock success,
                             std::function<void()> fail) {
   const std::shared_ptr<BXCUserManager> users = director->userManager();
+  if (!users) return fail();
   const auto failed = [fail](const BXCError&) { fail(); };
   const auto missed_calls = [success, fail] {
     brixo::Director* core = brixo::Director::DefaultDirector();
@@ -136,14 +133,23 @@ bool BXCAuth::isInited() { return SharedInstance() != nullptr; }
 
 // ---- Sign-in
 
+// The flows hold the front weakly: once it is released, no callback runs.
+template <typename... Args>
+std::function<void(Args...)> BXCAuth::WhileAlive(std::function<void(Args...)> block) const {
+  return [weak = weak_from_this(), block = std::move(block)](Args... args) {
+    if (!weak.expired()) BXCInvoke(block, args...);
+  };
+}
+
 void BXCAuth::signInWithUsername(const std::string& username, const std::string& password,
                                  const BXCTeam& team, const DeviceToken& token,
                                  SignInSuccessBlock success, AuthFailureBlock failure) {
-  std::shared_ptr<BXCTeam> team_copy = BXCTeam::teamWithCoreTeam(team.coreTeam());
+  const std::shared_ptr<BXCTeam> team_copy = BXCTeam::teamWithCoreTeam(team.coreTeam());
+  failure = WhileAlive(std::move(failure));
   SignToHTTPServer(
       username, password, team.teamID(), team.subdomain(),
-      [weak = weak_from_this(), team_copy, token, success, failure](
-          std::shared_ptr<BXCToken> http_token, std::shared_ptr<BXCUser> me) {
+      [weak = weak_from_this(), team_copy, token, success = WhileAlive(std::move(success)),
+       failure](std::shared_ptr<BXCToken> http_token, std::shared_ptr<BXCUser> me) {
         if (const auto self = weak.lock())
           self->StartSession(http_token, me, *team_copy, token, success, failure);
       },
@@ -163,8 +169,7 @@ void BXCAuth::StartSession(const std::shared_ptr<BXCToken>& token,
   BXC_LOG("BXCDirector me name is %s", director->me()->displayName().c_str());
 
   const std::weak_ptr<BXCAuth> weak = weak_from_this();
-  const std::weak_ptr<BXCDirector> session = director;
-  const auto finish = [token, me, session, success] {
+  const auto finish = [token, me, session = std::weak_ptr<BXCDirector>(director), success] {
     std::shared_ptr<BXCDirector> current = session.lock();
     if (current != BXCDirector::defaultDirector()) current = nullptr;
     BXCInvoke(success, token, me, current);
@@ -172,13 +177,10 @@ void BXCAuth::StartSession(const std::shared_ptr<BXCToken>& token,
   const auto connect = [weak, finish, failure] {
     if (const auto self = weak.lock()) self->ConnectToXMPPServerAndSetMeOnline(finish, failure);
   };
-  InitializeData(
-      [weak, uid = me->userID(), deviceToken, connect, failure] {
-        if (!weak.expired()) RegisterPush(uid, deviceToken, connect, failure);
-      },
-      [weak, failure](const BXCError&) {
-        if (!weak.expired()) BXCInvoke(failure, BXCAuthErrorInitDataFailed);
-      });
+  InitializeData(WhileAlive(BXCSuccessBlock([uid = me->userID(), deviceToken, connect, failure] {
+                   RegisterPush(uid, deviceToken, connect, failure);
+                 })),
+                 [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorInitDataFailed); });
 }
 
 void BXCAuth::signInWithUsername(const std::string& username, const std::string& password,
@@ -186,17 +188,15 @@ void BXCAuth::signInWithUsername(const std::string& username, const std::string&
                                  BXCSuccessBlock connectSuccess, BXCSuccessBlock initDataSuccess,
                                  AuthFailureBlock failure) {
   const std::weak_ptr<BXCAuth> weak = weak_from_this();
-  const auto init_data = [weak, connectSuccess, initDataSuccess, failure] {
+  failure = WhileAlive(std::move(failure));
+  const auto init_data = [weak, connectSuccess, initDataSuccess = WhileAlive(initDataSuccess),
+                          failure] {
     const auto self = weak.lock();
     if (!self) return;
     BXCInvoke(connectSuccess);
-    self->InitializeData(
-        [weak, initDataSuccess] {
-          if (!weak.expired()) BXCInvoke(initDataSuccess);
-        },
-        [weak, failure](const BXCError&) {
-          if (!weak.expired()) BXCInvoke(failure, BXCAuthErrorInitDataFailed);
-        });
+    self->InitializeData(initDataSuccess, [failure](const BXCError&) {
+      BXCInvoke(failure, BXCAuthErrorInitDataFailed);
+    });
   };
   const auto connect = [weak, init_data, failure] {
     if (const auto self = weak.lock()) self->ConnectToXMPPServerAndSetMeOnline(init_data, failure);
@@ -290,26 +290,23 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
 void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
                                                 AuthFailureBlock failure) const {
   const std::shared_ptr<BXCDirector> director = RequiredDefaultDirector();
-  const auto connect_failed = [failure](const BXCError&) {
-    BXCInvoke(failure, BXCAuthErrorConnectFailed);
-  };
-  director->connect(
-      [weak = weak_from_this(), session = std::weak_ptr<BXCDirector>(director), success,
-       connect_failed] {
-        const auto current = session.lock();
-        if (weak.expired() || !current) return;
-        const std::shared_ptr<BXCUserManager> users = current->userManager();
-        if (!users) return connect_failed(BXCError{});
-        users->setUserStatus(BXCStatusTypeOnline, success, connect_failed);
-      },
-      connect_failed);
+  const BXCFailureBlock failed = WhileAlive(BXCFailureBlock(
+      [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorConnectFailed); }));
+  director->connect(WhileAlive(BXCSuccessBlock([session = std::weak_ptr<BXCDirector>(director),
+                                                success = WhileAlive(std::move(success)), failed] {
+                      const auto current = session.lock();
+                      const auto users = current ? current->userManager() : nullptr;
+                      if (!users) return BXCInvoke(failed, BXCError{});
+                      users->setUserStatus(BXCStatusTypeOnline, success, failed);
+                    })),
+                    failed);
 }
 
 // ---- Account operations
 
 void BXCAuth::getTeamBySubdomain(const std::string& subdomain, TeamBlock success,
                                  AuthFailureBlock failure) const {
-  if (!brixo::IsDnsLabel(subdomain)) return PostAuthFailure(failure, BXCAuthErrorTeamNotExist);
+  if (!brixo::IsDnsLabel(subdomain)) return PostFailure(failure, BXCAuthErrorTeamNotExist);
   authHandler_->CheckTeamSubdomain(
       subdomain, [subdomain, success, failure](bool ok, long long code, const std::string& team_id,
                                                const std::string& team_name, const std::string&) {
@@ -455,12 +452,9 @@ void BXCAuth::updateRoster(BXCSuccessBlock success, BXCFailureBlock failure) con
 }
 
 void BXCAuth::updateServices(BXCSuccessBlock success, BXCFailureBlock failure) const {
-  brixo::ServiceManager* services = brixo::ServiceManager::DefaultManager();
-  if (services == nullptr) return BXCFailForReplacedSession(std::move(failure));
-  services->GetServices([completion = BXCCoreCompletion(std::move(success), std::move(failure))](
-                            bool ok, const std::string& error, brixo::ServiceManager::Services) {
-    completion(ok, error);
-  });
+  const std::shared_ptr<BXCServiceManager> services = BXCServiceManager::defaultManager();
+  if (!services) return BXCFailForReplacedSession(std::move(failure));
+  services->listServices([success](BXCServiceManager::Services) { BXCInvoke(success); }, failure);
 }
 
 void BXCAuth::syncMessages(BXCSuccessBlock success, BXCFailureBlock failure) const {

@@ -155,6 +155,9 @@ class BXCAuth : public std::enable_shared_from_this<BXCAuth> {
   struct PendingFirstPassword;
 
   BXCAuth(std::string clientVersion, std::string deviceID, std::string appChannelName);
+  // `block`, run only while this front is alive.
+  template <typename... Args>
+  std::function<void(Args...)> WhileAlive(std::function<void(Args...)> block) const;
 
   // _signToHTTPServerWithUsername:password:teamID:subdomain:success:failure:
   void SignToHTTPServer(const std::string& username, const std::string& password,
