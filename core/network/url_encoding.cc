@@ -32,7 +32,7 @@ std::string PercentEncode(std::string_view text) {
 }
 
 bool IsDnsLabel(std::string_view text) {
-  return !text.empty() && text.size() <= 63 &&
+  return !text.empty() && text.size() <= 63 && text.front() != '-' && text.back() != '-' &&
          std::all_of(text.begin(), text.end(),
                      [](unsigned char c) { return IsAsciiLetterOrDigit(c) || c == '-'; });
 }

@@ -10,7 +10,8 @@ namespace brixo {
 // so ordinary ids and tokens come out unchanged.
 std::string PercentEncode(std::string_view text);
 
-// One host-name label: 1 to 63 ASCII letters, digits or '-'.
+// One host-name label: 1 to 63 ASCII letters, digits or '-', with no '-'
+// at either end.
 bool IsDnsLabel(std::string_view text);
 
 }  // namespace brixo

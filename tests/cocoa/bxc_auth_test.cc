@@ -97,7 +97,7 @@ class BXCAuthTest : public BXCSessionTest {
  protected:
   TestService::Options Options() const override {
     TestService::Options options;
-    options.scenario_file = "tests/service/auth_scenario.json";
+    options.scenario_file = "service/auth_scenario.json";
     return options;
   }
 
@@ -434,6 +434,14 @@ TEST_F(BXCAuthTest, FirstPasswordGoesToTheTeamOfThe201ReplySignedWithItsToken) {
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_EQ(outcome.error, test.error);
   }
+
+  // The next sign-in drops what a 201 left, whatever its outcome.
+  ASSERT_EQ(SignIn().failures, std::vector<BXCAuthError>{BXCAuthErrorPasswordNotInitialized});
+  Reply("POST", kSignIn, {{"code", 8000}});
+  ASSERT_EQ(SignIn().failures, std::vector<BXCAuthError>{BXCAuthErrorWrongPassword});
+  const size_t sent = CountRequests(kInitPassword);
+  EXPECT_EQ(set_password().error, BXCErrorFromUnknownCode(8013));
+  EXPECT_EQ(CountRequests(kInitPassword), sent);
 }
 
 TEST_F(BXCAuthTest, ClientVersionAndSignUpOperationsReadTheirReplies) {
@@ -469,7 +477,7 @@ TEST_F(BXCAuthTest, ClientVersionAndSignUpOperationsReadTheirReplies) {
 
   for (const bool taken : {true, false}) {
     Route("GET", "/api/team/domain/check",
-          {{"unsigned", true}, {"body", {{"code", 200}, {"data", taken ? 1 : 0}}}});
+          {{"unsigned", true}, {"body", {{"code", 200}, {"data", taken}}}});
     bool exists = !taken;
     Run<const bool&>([&](auto success, auto failure) {
       auth_->checkDomainIsExist("newco", Keep(&exists, success), failure);
@@ -526,7 +534,7 @@ TEST_F(BXCAuthTest, SignOutUnregistersDisconnectsThenSignsOutOverHttp) {
   ASSERT_EQ(Run([&](auto success, auto failure) { session->connect(success, failure); }).successes,
             1);
   Reply("PUT", kUnregister, {{"code", 200}});
-  Route("POST", kSignOut, {{"status", 200}, {"body", {{"code", 200}}}});
+  Route("POST", kSignOut, {{"status", 200}, {"raw", R"({"code": 200})"}});
   EXPECT_EQ(sign_out(kDeviceToken).successes, 1);
   const std::vector<std::string> paths = ApiPaths();
   EXPECT_EQ(std::vector<std::string>(paths.end() - 2, paths.end()),

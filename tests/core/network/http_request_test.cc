@@ -52,14 +52,17 @@ TEST(UrlEncodingTest, PercentEncodeKeepsOnlyUnreservedCharacters) {
   for (const auto& c : cases) EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
 }
 
-TEST(UrlEncodingTest, DnsLabelIsOneToSixtyThreeLettersDigitsOrHyphens) {
+TEST(UrlEncodingTest, DnsLabelIsOneToSixtyThreeLettersDigitsOrInnerHyphens) {
   const struct {
     std::string text;
     bool label;
   } cases[] = {
       {"acme", true},
       {"Team-42", true},
-      {"-", true},
+      {"a-1", true},
+      {"-", false},
+      {"-a", false},
+      {"a-", false},
       {std::string(63, 'a'), true},
       {"", false},
       {std::string(64, 'a'), false},
