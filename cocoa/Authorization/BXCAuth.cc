@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCNotificationCenter.h"
 #include "cocoa/BXCServiceManager.h"
@@ -20,7 +21,6 @@
 #include "core/im/im_manager.h"
 #include "core/network/url_encoding.h"
 #include "core/service/service_manager.h"
-#include "core/user/call_manager.h"
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
@@ -70,21 +70,15 @@ std::shared_ptr<BXCDirector> RequiredDefaultDirector() {
 void RequestUserAndCallData(const std::shared_ptr<BXCDirector>& director, BXCSuccessBlock success,
                             std::function<void()> fail) {
   const std::shared_ptr<BXCUserManager> users = director->userManager();
-  if (!users) return fail();
+  const std::shared_ptr<BXCCallManager> calls = director->callManager();
+  if (!users || !calls) return fail();
   const auto failed = [fail](const BXCError&) { fail(); };
-  const auto missed_calls = [success, fail] {
-    brixo::Director* core = brixo::Director::DefaultDirector();
-    if (core == nullptr) return fail();
-    core->call_manager()->GetAllMissedCallCount(
-        [success, fail](bool ok, const std::string&, int32_t) { ok ? success() : fail(); });
+  const auto missed_calls = [calls, success, failed] {
+    calls->getNumMissedCall([success](uint64_t) { success(); }, failed);
   };
-  const auto bill = [missed_calls, fail] {
-    brixo::Director* core = brixo::Director::DefaultDirector();
-    if (core == nullptr) return fail();
-    core->call_manager()->GetMyCallingBill(
-        [missed_calls, fail](bool ok, const std::string&, std::unique_ptr<brixo::CallingBill>) {
-          ok ? missed_calls() : fail();
-        });
+  const auto bill = [calls, missed_calls, failed] {
+    calls->getMyCallingBill([missed_calls](std::shared_ptr<BXCCallingBill>) { missed_calls(); },
+                            failed);
   };
   users->updateUsersStatus(
       [users, bill, failed] {

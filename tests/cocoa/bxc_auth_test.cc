@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cocoa/Authorization/BXCAuth.h"
+#include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCTeam.h"
 #include "cocoa/BXCToken.h"
@@ -215,6 +216,8 @@ TEST_F(BXCAuthTest, LookupThenSignInLeavesAFilledConnectedSessionThatChats) {
             std::set<std::string>{"c1"});
   EXPECT_EQ(IdsOf(core->im_manager()->FetchImsFromCache(), [](const IM& im) { return im.id(); }),
             std::set<std::string>{"i1"});
+  // The missed-call count came through the session's call front.
+  EXPECT_EQ(outcome.director->callManager()->numMissedCall(), 3u);
   const std::shared_ptr<BXCChatManager> chat = outcome.director->chatManager();
   EXPECT_EQ(chat->fetchLastMessageByChannelID("c1")->messageID(), "m1");
   const std::shared_ptr<BXCMessage> voice = chat->fetchLastMessageByChannelID("i1");
