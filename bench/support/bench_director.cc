@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "core/user/team.h"
-#include "core/user/token.h"
 #include "core/user/user.h"
 
 namespace brixo::bench {
@@ -21,10 +20,14 @@ const std::string& DataRoot() {
 }
 
 std::shared_ptr<Director> MakeDirector(const std::string& folder) {
+  return MakeDirector(folder, Token("u1", "h", "x", "s"));
+}
+
+std::shared_ptr<Director> MakeDirector(const std::string& folder, const Token& token) {
   const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
   auto director = std::make_shared<Director>();
-  director->Init(me, Team("t1", "acme", "Acme"), 0, Token("u1", "h", "x", "s"),
-                 DataRoot() + "/" + folder, "", "dev", "1", "APPSTORE");
+  director->Init(me, Team("t1", "acme", "Acme"), 0, token, DataRoot() + "/" + folder, "", "dev",
+                 "1", "APPSTORE");
   Director::ResetDefaultDirector(director);
   return director;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/director/director.h"
+#include "core/user/token.h"
 
 namespace brixo::bench {
 
@@ -12,8 +13,9 @@ namespace brixo::bench {
 const std::string& DataRoot();
 
 // A director signed in as u1 of team t1 over DataRoot()/`folder`, installed
-// as the default.
+// as the default; without a token, one no service accepts.
 std::shared_ptr<Director> MakeDirector(const std::string& folder);
+std::shared_ptr<Director> MakeDirector(const std::string& folder, const Token& token);
 
 }  // namespace brixo::bench
 

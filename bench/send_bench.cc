@@ -1,0 +1,154 @@
+#include <benchmark/benchmark.h>
+#include <gloox/tag.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_director.h"
+#include "bench/support/bench_ratio.h"
+#include "core/chat/chat_manager.h"
+#include "core/chat/message.h"
+#include "core/director/director.h"
+#include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
+#include "core/xmpp/xmpp_client.h"
+#include "core/xmpp/xmpp_engine.h"
+#include "support/bare_xmpp_client.h"
+#include "support/test_environment.h"
+#include "support/test_service.h"
+
+namespace {
+
+using brixo::Director;
+using brixo::MainQueue;
+using brixo::Message;
+using brixo::XmppClient;
+using brixo::test::BareXmppClient;
+using brixo::test::TestService;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSends = 500;
+constexpr std::chrono::milliseconds kWait{5000};
+constexpr char kMedian[] = "median_us";
+
+// The local test service of this run, started by main.
+TestService* service = nullptr;
+
+// Reads what the service reported so far: it stops once its event pipe is
+// full, and nothing here waits for its events.
+void DrainEvents() {
+  service->TakeEvent([](const brixo::Json&) { return false; });
+}
+
+// Round-trip times of one run; their median goes out as a counter, so that
+// a slow outlier of a loaded machine does not decide the ratio.
+class RoundTrips {
+ public:
+  void Add(Clock::duration elapsed) {
+    micros_.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+  }
+  void Report(benchmark::State& state) {
+    if (micros_.empty()) return;
+    const auto middle = micros_.begin() + static_cast<long>(micros_.size() / 2);
+    std::nth_element(micros_.begin(), middle, micros_.end());
+    state.counters[kMedian] = *middle;
+  }
+
+ private:
+  std::vector<double> micros_;
+};
+
+// P4: a text message through the chat manager until the server's copy
+// replaced the sending copy.
+void BM_SendToAcknowledgement(benchmark::State& state) {
+  const auto director =
+      brixo::bench::MakeDirector("send", brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
+  int signed_in = 0;
+  director->Connect(5, [&signed_in](bool ok) { signed_in = ok ? 1 : -1; });
+  MainQueue::RunUntil([&] { return signed_in != 0; }, kWait);
+  RoundTrips trips;
+  if (signed_in != 1) state.SkipWithError("the product client did not sign in");
+  int sent = 0;
+  for (auto _ : state) {
+    const auto message = Message::TextMessageForChannel("c1", "hello " + std::to_string(++sent));
+    // Shared: a completion of a failed run may still be queued at the end.
+    const auto outcome = std::make_shared<int>(0);
+    const auto start = Clock::now();
+    director->chat_manager()->SendMessage(
+        *message, [outcome](bool ok, std::unique_ptr<Message>) { *outcome = ok ? 1 : -1; });
+    if (!MainQueue::RunUntil([&] { return *outcome != 0; }, kWait) || *outcome != 1) {
+      state.SkipWithError("a send was not acknowledged");
+      break;
+    }
+    trips.Add(Clock::now() - start);
+    DrainEvents();
+  }
+  trips.Report(state);
+  Director::ResetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  MainQueue::RunUntilIdle();
+}
+BENCHMARK(BM_SendToAcknowledgement)->Iterations(kSends)->UseRealTime();
+
+bool IsEcho(const gloox::Tag& tag, const std::string& body) {
+  const gloox::Tag* child = tag.findChild("body");
+  return child != nullptr && child->cdata() == body;
+}
+
+// The same text from a bare gloox client to the same channel until the
+// service's copy comes back.
+void BM_SendToEchoBare(benchmark::State& state) {
+  BareXmppClient client(*service, "u2", "xmpp-u2");
+  RoundTrips trips;
+  if (!client.SignIn()) state.SkipWithError("the bare client did not sign in");
+  const std::string to = "c1@channel." + service->domain();
+  int sent = 0;
+  for (auto _ : state) {
+    const std::string body = "hello " + std::to_string(++sent);
+    bool echoed = false;
+    const auto start = Clock::now();
+    client.Send("<message type='groupchat' to='" + to + "' id='bare" + std::to_string(sent) +
+                "'><body>" + body + "</body></message>");
+    const bool arrived = client.PumpUntil([&] {
+      for (const auto& tag : client.Take("message")) echoed = echoed || IsEcho(*tag, body);
+      return echoed;
+    });
+    if (!arrived) {
+      state.SkipWithError("a message did not come back");
+      break;
+    }
+    trips.Add(Clock::now() - start);
+    DrainEvents();
+  }
+  trips.Report(state);
+}
+BENCHMARK(BM_SendToEchoBare)->Iterations(kSends)->UseRealTime();
+
+std::string RunName(const std::string& benchmark) {
+  return benchmark + "/iterations:" + std::to_string(kSends) + "/real_time";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  auto started = TestService::Start(TestService::BasicScenario());
+  if (!started) return 1;
+  service = started.get();
+  service->InstallConfig();
+  // The bench thread is the main thread of the built-in loop.
+  MainQueue::RunUntilIdle();
+  const int result = brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"P4 send to acknowledgement / bare client's echo (median)",
+        RunName("BM_SendToAcknowledgement"), RunName("BM_SendToEchoBare"), 2.0, kMedian}});
+  started.reset();
+  brixo::XmppEngine::WaitForDetachedThreads();
+  std::filesystem::remove_all(brixo::test::TempRoot());
+  return result;
+}
