@@ -284,6 +284,20 @@ void ChatManager::SaveLocalMessageToCache(const Message& message) const {
   });
 }
 
+void ChatManager::SaveSendingCopies(const Message& local) const {
+  Guarded("SaveSendingCopies", false, [&] {
+    const auto lock = ScopedLock();
+    // One commit: each costs the disk a flush, and a send waits for them.
+    ScopedTransaction transaction = Transaction();
+    const auto table = ConversationTable(local.ChannelID());
+    CreateConversationTable(table.get());
+    const sql::Record record = RecordByMessage(table->fields(), local);
+    const sql::Record queued = RecordByMessage(local_queue_table_->fields(), local);
+    return table->addOrReplaceRecord(&record) && local_queue_table_->addOrReplaceRecord(&queued) &&
+           transaction.Commit();
+  });
+}
+
 ChatManager::Messages ChatManager::FetchLocalMessagesNotDeliveredFromCache(
     unsigned int max_age) const {
   return Guarded("FetchLocalMessagesNotDeliveredFromCache", Messages(), [&] {
@@ -402,8 +416,7 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
   local->preview = local->text;
   // Client message ids never repeat; createdAt alone would within one second.
   local->messageID = kLocalIdPrefix + local->clientMessageID;
-  SaveMessageToCache(*local);
-  SaveLocalMessageToCache(*local);
+  SaveSendingCopies(*local);
   const std::string channel_id = local->ChannelID();
   const std::string stanza =
       Message::XmppTextMessage(static_cast<Message::ChannelType>(local->toType), channel_id,

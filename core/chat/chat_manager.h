@@ -172,6 +172,9 @@ class ChatManager : public ObjectManager {
   bool UpdateConversation(const char* operation, const std::string& channel_id,
                           const std::string& assignment) const;
   static Messages MessagesFromRows(const sql::Table& table);
+  // The conversation's copy and the queue's copy of a message being sent,
+  // both or neither.
+  void SaveSendingCopies(const Message& local) const;
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
   VoiceFolder CurrentVoiceFolder() const;
 
