@@ -224,7 +224,8 @@ void BXCAuth::SignToHTTPServer(const std::string& username, const std::string& p
                                                                     : BXCAuthErrorRequestFailed);
         }
         if (code == kReplyCodeNoPassword) {
-          self->pendingFirstPassword_ = std::make_unique<PendingFirstPassword>(subdomain, *token);
+          self->pendingFirstPassword_ =
+              std::make_unique<PendingFirstPassword>(PendingFirstPassword{subdomain, *token});
           return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized);
         }
         BXCInvoke(success, BXCToken::tokenWithCoreToken(*token), BXCUser::userWithCoreUser(*me));
