@@ -29,10 +29,7 @@ enum CallEvent : int64_t {
 };
 
 BXCCallManager::Calls CallsFrom(const std::vector<std::unique_ptr<brixo::Call>>& calls) {
-  BXCCallManager::Calls wrappers;
-  wrappers.reserve(calls.size());
-  for (const auto& call : calls) wrappers.push_back(BXCCall::callWithCoreCall(*call));
-  return wrappers;
+  return BXCWrapEach(calls, [](const auto& call) { return BXCCall::callWithCoreCall(*call); });
 }
 
 std::shared_ptr<BXCCallingBill> BillFrom(const std::unique_ptr<brixo::CallingBill>& bill) {
@@ -63,9 +60,7 @@ std::shared_ptr<BXCCallManager> BXCCallManager::defaultManager() {
 }
 
 std::shared_ptr<CallManager> BXCCallManager::Core() const {
-  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core_);
-  if (!director) return nullptr;
-  return {director, director->call_manager()};
+  return BXCCurrentCoreManager(core_, &brixo::Director::call_manager);
 }
 
 void BXCCallManager::addDelegate(std::shared_ptr<BXCCallManagerDelegate> delegate) {
@@ -210,12 +205,7 @@ void BXCCallManager::getSessionStatusBySessionID(const std::string& sessionID,
       sessionID, [success = std::move(success), failure = std::move(failure)](
                      bool ok, const std::string& error, std::vector<brixo::SessionUser> users) {
         if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        SessionUsers wrappers;
-        wrappers.reserve(users.size());
-        for (const brixo::SessionUser& user : users) {
-          wrappers.push_back(BXCSessionUser::sessionUserWithCoreSessionUser(user));
-        }
-        BXCInvoke(success, std::move(wrappers));
+        BXCInvoke(success, BXCWrapEach(users, BXCSessionUser::sessionUserWithCoreSessionUser));
       });
 }
 

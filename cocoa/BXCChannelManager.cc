@@ -16,11 +16,8 @@ using brixo::Channel;
 using brixo::ChannelManager;
 
 BXCChannelManager::Channels ChannelsFrom(const ChannelManager::Channels& channels) {
-  BXCChannelManager::Channels wrappers;
-  wrappers.reserve(channels.size());
-  for (const auto& channel : channels)
-    wrappers.push_back(BXCChannel::channelFromCoreChannel(*channel));
-  return wrappers;
+  return BXCWrapEach(
+      channels, [](const auto& channel) { return BXCChannel::channelFromCoreChannel(*channel); });
 }
 
 std::shared_ptr<BXCChannel> ChannelFrom(const std::unique_ptr<Channel>& channel) {

@@ -39,10 +39,8 @@ brixo::WebApi::EntitiesCompletion PageCompletion(uint64_t page, BXCEntityManager
              bool ok, const std::string& error, brixo::WebApi::Models<Entity> entities,
              int32_t total) {
     if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-    BXCEntityGalance::Entities wrappers;
-    wrappers.reserve(entities.size());
-    for (const auto& entity : entities)
-      wrappers.push_back(BXCEntity::entityWithCoreEntity(*entity));
+    BXCEntityGalance::Entities wrappers = BXCWrapEach(
+        entities, [](const auto& entity) { return BXCEntity::entityWithCoreEntity(*entity); });
     const std::shared_ptr<BXCEntityGalance> galance = BXCEntityGalance::create();
     galance->setNumEntites(static_cast<uint64_t>(int64_t{total}));
     galance->setNumPerPage(BXCEntityManager::kNumPerPage);
@@ -74,9 +72,7 @@ std::shared_ptr<BXCEntityManager> BXCEntityManager::sharedManager() {
 }
 
 std::shared_ptr<brixo::EntityManager> BXCEntityManager::Core() const {
-  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core_);
-  if (!director) return nullptr;
-  return {director, director->entity_manager()};
+  return BXCCurrentCoreManager(core_, &brixo::Director::entity_manager);
 }
 
 void BXCEntityManager::getEntityListByChannelID(const std::string& channelID, uint64_t channelType,

@@ -16,10 +16,7 @@ using brixo::IM;
 using brixo::IMManager;
 
 BXCIMManager::IMs IMsFrom(const IMManager::IMs& ims) {
-  BXCIMManager::IMs wrappers;
-  wrappers.reserve(ims.size());
-  for (const auto& im : ims) wrappers.push_back(BXCIM::IMWithCoreIM(*im));
-  return wrappers;
+  return BXCWrapEach(ims, [](const auto& im) { return BXCIM::IMWithCoreIM(*im); });
 }
 
 std::shared_ptr<BXCIM> IMFrom(const std::unique_ptr<IM>& im) {

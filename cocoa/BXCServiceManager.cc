@@ -43,10 +43,7 @@ void BXCServiceManager::listServices(ServicesBlock success, BXCFailureBlock fail
   services->GetServices([success = std::move(success), failure = std::move(failure)](
                             bool ok, const std::string& error, ServiceManager::Services list) {
     if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-    Services wrappers;
-    wrappers.reserve(list.size());
-    for (const auto& service : list) wrappers.push_back(ServiceFrom(service));
-    BXCInvoke(success, std::move(wrappers));
+    BXCInvoke(success, BXCWrapEach(list, ServiceFrom));
   });
 }
 

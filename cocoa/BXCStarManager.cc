@@ -24,9 +24,7 @@ std::shared_ptr<BXCStarManager> BXCStarManager::sharedManager() {
 }
 
 std::shared_ptr<brixo::StarManager> BXCStarManager::Core() const {
-  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core_);
-  if (!director) return nullptr;
-  return {director, director->star_manager()};
+  return BXCCurrentCoreManager(core_, &brixo::Director::star_manager);
 }
 
 void BXCStarManager::getStarredItemsWithPage(uint64_t page, uint64_t numPerPage, StarsBlock success,
@@ -38,10 +36,9 @@ void BXCStarManager::getStarredItemsWithPage(uint64_t page, uint64_t numPerPage,
       [success = std::move(success), failure = std::move(failure)](
           bool ok, const std::string& error, brixo::WebApi::Models<brixo::Star> items, int32_t) {
         if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        Stars wrappers;
-        wrappers.reserve(items.size());
-        for (const auto& item : items) wrappers.push_back(BXCStar::starWithCoreStar(*item));
-        BXCInvoke(success, std::move(wrappers));
+        BXCInvoke(success, BXCWrapEach(items, [](const auto& item) {
+                    return BXCStar::starWithCoreStar(*item);
+                  }));
       });
 }
 

@@ -45,17 +45,11 @@ using brixo::Preference;
 using brixo::User;
 
 BXCUserManager::Users UsersFrom(const brixo::UserManager::Users& users) {
-  BXCUserManager::Users wrappers;
-  wrappers.reserve(users.size());
-  for (const auto& user : users) wrappers.push_back(BXCUser::userWithCoreUser(*user));
-  return wrappers;
+  return BXCWrapEach(users, [](const auto& user) { return BXCUser::userWithCoreUser(*user); });
 }
 
 BXCUserManager::Menus MenusFrom(const std::vector<brixo::Menu>& menus) {
-  BXCUserManager::Menus wrappers;
-  wrappers.reserve(menus.size());
-  for (const brixo::Menu& menu : menus) wrappers.push_back(BXCMenu::menuWithCoreMenu(menu));
-  return wrappers;
+  return BXCWrapEach(menus, BXCMenu::menuWithCoreMenu);
 }
 
 std::shared_ptr<BXCUser> UserFrom(const std::unique_ptr<User>& user) {
@@ -112,9 +106,7 @@ std::shared_ptr<BXCUserManager> BXCUserManager::defaultManager() {
 }
 
 std::shared_ptr<brixo::UserManager> BXCUserManager::Core() const {
-  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core_);
-  if (!director) return nullptr;
-  return {director, director->user_manager()};
+  return BXCCurrentCoreManager(core_, &brixo::Director::user_manager);
 }
 
 void BXCUserManager::addDelegateForPresence(std::shared_ptr<BXCUserManagerDelegate> delegate) {

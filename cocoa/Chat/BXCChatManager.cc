@@ -26,12 +26,8 @@ using brixo::ChatManager;
 using brixo::Message;
 
 BXCChatManager::Messages MessagesFrom(const ChatManager::Messages& messages) {
-  BXCChatManager::Messages wrappers;
-  wrappers.reserve(messages.size());
-  for (const auto& message : messages) {
-    wrappers.push_back(BXCMessage::messageWithCoreMessage(*message));
-  }
-  return wrappers;
+  return BXCWrapEach(
+      messages, [](const auto& message) { return BXCMessage::messageWithCoreMessage(*message); });
 }
 
 Message::ChannelType ChannelTypeFrom(uint64_t channelType) {
@@ -99,9 +95,7 @@ std::shared_ptr<BXCChatManager> BXCChatManager::sharedManager() {
 }
 
 std::shared_ptr<ChatManager> BXCChatManager::CoreOf(const std::weak_ptr<brixo::Director>& core) {
-  const std::shared_ptr<brixo::Director> director = BXCCurrentCoreDirector(core);
-  if (!director) return nullptr;
-  return {director, director->chat_manager()};
+  return BXCCurrentCoreManager(core, &brixo::Director::chat_manager);
 }
 
 // ---- Delegates

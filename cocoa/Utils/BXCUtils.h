@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "cocoa/BXCTypes.h"
 
@@ -116,5 +118,15 @@ std::string BXCRandomPassword();
 std::string BXCMD5(const std::string& text);
 // The colour index of a name.
 unsigned BXCLuckyNumberFromString(const std::string& text, int n);
+
+// The app's wrappers of core objects, one per item, in order.
+template <typename Items, typename Wrap>
+auto BXCWrapEach(const Items& items, Wrap wrap) {
+  using Item = typename Items::value_type;
+  std::vector<std::decay_t<std::invoke_result_t<Wrap&, const Item&>>> wrappers;
+  wrappers.reserve(items.size());
+  for (const Item& item : items) wrappers.push_back(wrap(item));
+  return wrappers;
+}
 
 #endif  // BRIXO_COCOA_UTILS_BXC_UTILS_H_

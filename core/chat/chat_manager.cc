@@ -289,11 +289,8 @@ void ChatManager::SaveSendingCopies(const Message& local) const {
     const auto lock = ScopedLock();
     // One commit: each costs the disk a flush, and a send waits for them.
     ScopedTransaction transaction = Transaction();
-    const auto table = ConversationTable(local.ChannelID());
-    CreateConversationTable(table.get());
-    const sql::Record record = RecordByMessage(table->fields(), local);
     const sql::Record queued = RecordByMessage(local_queue_table_->fields(), local);
-    return table->addOrReplaceRecord(&record) && local_queue_table_->addOrReplaceRecord(&queued) &&
+    return UnsafeSaveMessageToCache(local) && local_queue_table_->addOrReplaceRecord(&queued) &&
            transaction.Commit();
   });
 }

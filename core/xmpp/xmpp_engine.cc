@@ -9,6 +9,24 @@
 #include "core/xmpp/engine_client.h"
 
 namespace brixo {
+
+// Engine threads that were left to end on their own.
+struct DetachedEngineThreads {
+  void Started() {
+    std::lock_guard lock(mutex);
+    ++running;
+  }
+  void Ended() {
+    std::lock_guard lock(mutex);
+    --running;
+    ended.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
 namespace {
 
 // Longest wait for a stopping engine thread; a TCP connect in progress is

@@ -14,22 +14,7 @@ namespace brixo {
 
 class EngineClient;
 
-// Engine threads that were left to end on their own.
-struct DetachedEngineThreads {
-  void Started() {
-    std::lock_guard lock(mutex);
-    ++running;
-  }
-  void Ended() {
-    std::lock_guard lock(mutex);
-    --running;
-    ended.notify_all();
-  }
-
-  std::mutex mutex;
-  std::condition_variable ended;
-  int running = 0;
-};
+struct DetachedEngineThreads;
 
 // One thread that owns a gloox client and does everything with it: connect,
 // receive, send and disconnect, taken from a queue, plus timed commands.
