@@ -19,6 +19,8 @@
 #include "cocoa/Chat/BXCMemoryCache.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "core/director/director.h"
+#include "core/user/user_manager.h"
 #include "core/utils/clock.h"
 #include "core/xmpp/message_handler.h"
 #include "tests/cocoa/bxc_session_fixture.h"
@@ -242,7 +244,9 @@ std::string SentStanza(TestService& service) {
 
 TEST_F(BXCChatManagerTest, ObjectFormsOfTheTextMessagesAddressLikeTheIdForms) {
   Clock::SetSource([] { return int64_t{1700000000} * 1000; });
-  // u2 is in no user cache: the session's stored peer is the addressee.
+  // u2 is in no user cache (earlier tests of this process may have put it
+  // there): the session's stored peer is the addressee.
+  Director::DefaultDirector()->user_manager()->DeleteUserFromCacheByUid("u2", 0);
   const auto im = BXCIM::createWithIMID("s7", "u1", "u2", false);
   ASSERT_EQ(im->user(), nullptr);
   const auto channel =
