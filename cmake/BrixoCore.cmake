@@ -9,9 +9,6 @@ else()
   add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
 endif()
 target_include_directories(brixo_core PUBLIC ${PROJECT_SOURCE_DIR})
-# The headers most sources read, parsed once per build instead of per source.
-target_precompile_headers(brixo_core PRIVATE
-  <nlohmann/json.hpp> <string> <memory> <vector> <functional> <mutex> <optional> <map>)
 target_compile_definitions(brixo_core PRIVATE
   BRIXO_DEFAULT_SERVICE_DOMAIN="${BRIXO_SERVICE_DOMAIN}"
   BRIXO_DEFAULT_BOX_HOST="${BRIXO_BOX_HOST}"
