@@ -12,11 +12,8 @@ endif()
 # A developer's warm cache then serves CI on the same machine; never required.
 find_program(BRIXO_CCACHE ccache)
 if(BRIXO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  # Precompiled headers are cached only with this sloppiness.
-  set(BRIXO_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
-      ${BRIXO_CCACHE})
-  set(CMAKE_C_COMPILER_LAUNCHER ${BRIXO_LAUNCHER})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${BRIXO_LAUNCHER})
+  set(CMAKE_C_COMPILER_LAUNCHER ${BRIXO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${BRIXO_CCACHE})
 endif()
 
 # mold links the test programs several times faster than the default linker.
