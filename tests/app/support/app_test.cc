@@ -21,13 +21,13 @@ void DrainEvents() {
   }
 }
 
-void AppTest::SetUp() {
+AppRecorder::AppRecorder() {
   AlertPresenter::setRecorder([this](const QString& message) { alerts_.append(message); });
   Storyboard::main().setSegueObserver(
       [this](const StoryboardSegue& segue) { segues_.push_back(segue); });
 }
 
-void AppTest::TearDown() {
+AppRecorder::~AppRecorder() {
   Storyboard::main().setSegueObserver({});
   AlertPresenter::setRecorder({});
   WindowManager::sharedManager().setDefaultWindow(nullptr);

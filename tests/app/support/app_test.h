@@ -7,11 +7,10 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/kit/ViewController/StoryboardSegue.h"
-
-class Storyboard;
 
 namespace brixo::test {
 
@@ -23,15 +22,16 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 // Runs what is queued on the GUI loop now, and what that queues, a few turns.
 void DrainEvents();
 
-// An app test: every window closed, default window cleared, alerts and
-// segues recorded instead of shown, notification observers of the test gone
-// at its end.
-class AppTest : public testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+// For the length of a test: alerts and segues are recorded (alerts instead
+// of shown); at its end every window is closed and the default window cleared.
+class AppRecorder {
+ public:
+  AppRecorder();
+  ~AppRecorder();
+  AppRecorder(const AppRecorder&) = delete;
+  AppRecorder& operator=(const AppRecorder&) = delete;
 
-  // Messages of the alerts presented during the test, in order.
+  // Messages of the alerts presented, in order.
   const QStringList& alerts() const { return alerts_; }
   // The segues performed through Storyboard::main(); their controllers live
   // as long as their windows.
@@ -40,6 +40,17 @@ class AppTest : public testing::Test {
  private:
   QStringList alerts_;
   std::vector<StoryboardSegue> segues_;
+};
+
+class AppTest : public testing::Test {
+ protected:
+  void SetUp() override { recorder_ = std::make_unique<AppRecorder>(); }
+  void TearDown() override { recorder_.reset(); }
+
+  const AppRecorder& app() const { return *recorder_; }
+
+ private:
+  std::unique_ptr<AppRecorder> recorder_;
 };
 
 }  // namespace brixo::test
