@@ -4,6 +4,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
