@@ -22,7 +22,8 @@ add_custom_target(brixo_app_includes DEPENDS ${BRIXO_APP_INCLUDES_STAMP})
 
 add_library(brixo_app STATIC ${BRIXO_APP_SOURCES})
 add_dependencies(brixo_app brixo_app_includes)
-set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON)
+# A text of a Designer file is its key (<string>S_LOGIN</string>), looked up by qtTrId.
+set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS --idbased)
 target_include_directories(brixo_app PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(brixo_app PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
 

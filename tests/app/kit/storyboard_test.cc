@@ -56,6 +56,7 @@ class StoryboardTest : public AppTest {
 
 TEST_F(StoryboardTest, DestinationLoadsWithWhatPrepareHandedItAndAppearsInOrderOnEachShow) {
   const auto sourceWindow = ShowSource(QStringLiteral("toWindow"));
+  EXPECT_EQ(source_->nextButton()->text(), QStringLiteral("Log in")) << "text by key";
   QTest::mouseClick(source_->nextButton(), Qt::LeftButton);
 
   ASSERT_EQ(app().segues().size(), 1u);
