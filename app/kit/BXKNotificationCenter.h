@@ -23,9 +23,9 @@ class BXKNotificationCenter : public QObject {
   // Receives the conversation ("channel_id") of a clicked notification.
   using ClickHandler = std::function<void(const QString& channelID)>;
 
-  static BXKNotificationCenter& defaultCenter();
-
   using ApplicationState = std::function<Qt::ApplicationState()>;
+
+  static BXKNotificationCenter& defaultCenter();
 
   // `applicationState` tells whether the app is in front (Qt's own state
   // unless a test gives another).

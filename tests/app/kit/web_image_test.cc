@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -258,6 +259,21 @@ TEST_F(WebImageTest, AFailureIsNotRememberedSoTheNextRequestDownloadsAgain) {
   EXPECT_EQ(ColorOf(Load(address).image), QColor(Qt::blue));
   EXPECT_EQ(RequestsFor("/pics/later.png"), 2);
   EXPECT_TRUE(WaitFor([&address] { return Cached(address); }));
+}
+
+TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRuns) {
+  Route("GET", "/pics/stalled.png", {{"mode", "silent"}, {"raw", "never"}, {"unsigned", true}});
+  ServePicture("/pics/next.png", Png(Picture(Qt::green)));
+  BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
+  downloader.setTransferTimeout(std::chrono::milliseconds(300));
+  std::vector<QColor> order;
+  auto record = [&order](const QImage& image) { order.push_back(ColorOf(image)); };
+  downloader.downloadImageWithURL(QUrl(Address("/pics/stalled.png")), record);
+  downloader.downloadImageWithURL(QUrl(Address("/pics/next.png")), record);
+  const bool done = WaitFor([&order] { return order.size() == 2; });
+  downloader.setTransferTimeout(std::chrono::seconds(60));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(order, (std::vector<QColor>{QColor(), QColor(Qt::green)}));
 }
 
 // The service shows a certificate of a CA the settings do not name.
