@@ -118,6 +118,18 @@ TEST_F(StoryboardTest, UnknownScenesAndSeguesAreLoggedAndChangeNothing) {
   EXPECT_TRUE(messages.contains(QStringLiteral("unknown segue noSuchSegue")));
 }
 
+TEST_F(StoryboardTest, ControllerGoneBeforeItsDidAppearTurnGetsNoCall) {
+  std::weak_ptr<WindowController> gone;
+  {
+    auto window = WindowController::create(Storyboard::main().instantiate(kDestination));
+    window->showWindow();
+    gone = window;
+    WindowController::closeAll();
+  }
+  ASSERT_TRUE(gone.expired());
+  DrainEvents();  // the queued viewDidAppear must not reach the deleted controller
+}
+
 TEST_F(StoryboardTest, ClosedWindowsAreLetGoUnlessTheWindowManagerHoldsThem) {
   WindowManager& manager = WindowManager::sharedManager();
   EXPECT_EQ(&manager, &WindowManager::_sharedInstance());

@@ -18,12 +18,7 @@
 namespace {
 
 void PrepareEnvironment() {
-  const std::string& root = brixo::test::TempRoot();
-  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-    const std::string folder = root + "/" + name;
-    std::filesystem::create_directories(folder);
-    setenv(name, folder.c_str(), 1);
-  }
+  brixo::test::UseTempXdgFolders();
   // Test listing runs outside ctest's environment too.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   brixo::ServiceConfig::Install(brixo::test::TestServiceConfig());
