@@ -55,13 +55,16 @@ std::optional<QString> SecretServiceCredentialStore::save(const QString& service
   const QByteArray accountText = account.toUtf8();
   const QByteArray label = QStringLiteral("Brixo login %1 at %2").arg(account, service).toUtf8();
   GError* raw = nullptr;
-  secret_password_store_sync(loginSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                             password.toUtf8().constData(), nullptr, &raw, kServiceAttribute,
-                             serviceText.constData(), kAccountAttribute, accountText.constData(),
-                             nullptr);
+  const bool stored = secret_password_store_sync(
+      loginSchema(), SECRET_COLLECTION_DEFAULT, label.constData(), password.toUtf8().constData(),
+      nullptr, &raw, kServiceAttribute, serviceText.constData(), kAccountAttribute,
+      accountText.constData(), nullptr);
   const Error error(raw);
-  if (!error) {
+  if (stored) {
     return std::nullopt;
+  }
+  if (!error) {
+    return QStringLiteral("the keyring did not store the password");
   }
   noteFailure(meansNoSecretService(error.get()));
   return QString::fromUtf8(error->message);
