@@ -12,8 +12,21 @@ set(BRIXO_APP_MAINS
   ${PROJECT_SOURCE_DIR}/app/shell/brixo_gallery.cc)
 list(REMOVE_ITEM BRIXO_APP_SOURCES ${BRIXO_APP_MAINS})
 
+# The app sees the core only through cocoa/: checked at every build.
+set(BRIXO_APP_INCLUDES_STAMP ${PROJECT_BINARY_DIR}/app_includes.stamp)
+add_custom_command(
+  OUTPUT ${BRIXO_APP_INCLUDES_STAMP}
+  COMMAND ${CMAKE_COMMAND} "-DSOURCES=${BRIXO_APP_SOURCES};${BRIXO_APP_MAINS}"
+          -DSTAMP=${BRIXO_APP_INCLUDES_STAMP} -P ${PROJECT_SOURCE_DIR}/cmake/CheckAppIncludes.cmake
+  DEPENDS ${BRIXO_APP_SOURCES} ${BRIXO_APP_MAINS} ${PROJECT_SOURCE_DIR}/cmake/CheckAppIncludes.cmake
+  COMMENT "Checking that the app includes only cocoa/ of the core"
+  VERBATIM)
+add_custom_target(brixo_app_includes DEPENDS ${BRIXO_APP_INCLUDES_STAMP})
+
 add_library(brixo_app STATIC ${BRIXO_APP_SOURCES})
-set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON)
+add_dependencies(brixo_app brixo_app_includes)
+# A text of a Designer file is its key (<string>S_LOGIN</string>), looked up by qtTrId.
+set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS --idbased)
 target_include_directories(brixo_app PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(brixo_app PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
 target_link_libraries(brixo_app PRIVATE PkgConfig::LIBSECRET)

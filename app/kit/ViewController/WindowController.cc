@@ -1,6 +1,8 @@
 #include "app/kit/ViewController/WindowController.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -15,8 +17,8 @@ Controllers& shownControllers() {
   return controllers;
 }
 
-// Closed windows are let go of at the next close or show, not inside their
-// own close event.
+// Closed windows are let go of a loop turn later: a screen may close its own
+// window and still have code of its own on the stack.
 Controllers& closedControllers() {
   static Controllers controllers;
   return controllers;
@@ -31,10 +33,9 @@ bool move(const std::shared_ptr<WindowController>& controller, Controllers& from
   return true;
 }
 
-void releaseClosedExcept(const std::shared_ptr<WindowController>& kept) {
-  Controllers released;
-  std::swap(released, closedControllers());
-  move(kept, released, closedControllers());
+void releaseClosed() {
+  const Controllers released = std::exchange(closedControllers(), {});
+  Q_UNUSED(released);
 }
 
 }  // namespace
@@ -94,7 +95,6 @@ ViewController* WindowController::contentViewController() const { return content
 void WindowController::showWindow() {
   if (!window_) return;
   const std::shared_ptr<WindowController> self = shared_from_this();
-  releaseClosedExcept(self);
   Controllers& shown = shownControllers();
   if (!move(self, closedControllers(), shown) &&
       std::find(shown.begin(), shown.end(), self) == shown.end()) {
@@ -119,8 +119,8 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowController::windowDidClose() {
-  const std::shared_ptr<WindowController> self = shared_from_this();
-  releaseClosedExcept(self);
-  move(self, shownControllers(), closedControllers());
+  if (move(shared_from_this(), shownControllers(), closedControllers())) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &releaseClosed, Qt::QueuedConnection);
+  }
   if (closeHook_) closeHook_();
 }

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/ViewController/WindowController.h"
 #include "destination_test_scene.h"
 #include "ui_SourceTestScene.h"
 
@@ -23,6 +24,7 @@ void SourceTestScene::viewDidAppear() { ++appeared; }
 
 void SourceTestScene::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
   lastSender = sender;
+  if (closeOwnWindowWhenPreparing) windowController()->close();
   if (auto* const destination = qobject_cast<DestinationTestScene*>(segue.destination)) {
     destination->greeting = QStringLiteral("hello from ") + segue.identifier;
     destination->loadedWhenPrepared = destination->isViewLoaded();

@@ -26,6 +26,8 @@ class SourceTestScene : public ViewController {
   void viewDidAppear() override;
 
   QString segueIdentifier;
+  // As the sign-in screens do: close the own window before the next opens.
+  bool closeOwnWindowWhenPreparing = false;
   QPointer<QObject> lastSender;
   int appeared = 0;
 

@@ -56,6 +56,7 @@ class StoryboardTest : public AppTest {
 
 TEST_F(StoryboardTest, DestinationLoadsWithWhatPrepareHandedItAndAppearsInOrderOnEachShow) {
   const auto sourceWindow = ShowSource(QStringLiteral("toWindow"));
+  EXPECT_EQ(source_->nextButton()->text(), QStringLiteral("Log in")) << "text by key";
   QTest::mouseClick(source_->nextButton(), Qt::LeftButton);
 
   ASSERT_EQ(app().segues().size(), 1u);
@@ -84,6 +85,20 @@ TEST_F(StoryboardTest, DestinationLoadsWithWhatPrepareHandedItAndAppearsInOrderO
   ASSERT_TRUE(WaitFor([&] { return destination->events.size() == 5; }));
   EXPECT_EQ(destination->events,
             QStringList({"load", "willAppear", "didAppear", "willAppear", "didAppear"}));
+}
+
+TEST_F(StoryboardTest, SourceClosingItsOwnWindowWhilePreparingLivesUntilItsCodeReturned) {
+  std::weak_ptr<WindowController> sourceWindow = ShowSource(QStringLiteral("toWindow"));
+  source_->closeOwnWindowWhenPreparing = true;
+  QTest::mouseClick(source_->nextButton(), Qt::LeftButton);
+
+  ASSERT_NE(Destination(), nullptr);
+  EXPECT_TRUE(Destination()->windowController()->window()->isVisible());
+  ASSERT_FALSE(sourceWindow.expired());
+  EXPECT_FALSE(sourceWindow.lock()->window()->isVisible());
+  EXPECT_EQ(WindowController::openControllers().size(), 1u);
+  DrainEvents();
+  EXPECT_TRUE(sourceWindow.expired());
 }
 
 TEST_F(StoryboardTest, SheetIsWindowModalOverTheSourceWindow) {
@@ -149,9 +164,8 @@ TEST_F(StoryboardTest, ClosedWindowsAreLetGoUnlessTheWindowManagerHoldsThem) {
     first->close();
     second->close();
   }
-  // A later show lets go of what was closed before.
-  const auto other = WindowController::create(Storyboard::main().instantiate(kDestination));
-  other->showWindow();
+  ASSERT_FALSE(transient.expired()) << "let go of a loop turn later, not inside the close";
+  DrainEvents();
   EXPECT_TRUE(transient.expired());
   ASSERT_FALSE(principal.expired());
   EXPECT_FALSE(principal.lock()->window()->isVisible());

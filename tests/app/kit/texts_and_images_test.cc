@@ -15,7 +15,7 @@ namespace {
 // that names it.
 QHash<QString, QString> KeysInSources() {
   static const QRegularExpression key(QStringLiteral("\"(S_[A-Z0-9_]+)\""));
-  static const QRegularExpression uiKey(QStringLiteral("<string id=\"(S_[A-Z0-9_]+)\""));
+  static const QRegularExpression uiKey(QStringLiteral("<string[^>]*>(S_[A-Z0-9_]+)</string>"));
   QHash<QString, QString> keys;
   for (const char* folder : {"app", "cocoa"}) {
     QDirIterator files(QStringLiteral(BRIXO_SOURCE_DIR "/") + QLatin1String(folder),
