@@ -90,17 +90,17 @@ void SingleInstance::acceptClients() {
 // Only the exact message, complete when the client leaves, counts.
 void SingleInstance::readClient(QLocalSocket* socket) {
   const auto message = std::make_shared<ClientMessage>();
-  const auto read = [socket, message] {
-    if (socket->isOpen()) message->data.append(socket->readAll());
-    if (message->data.size() > kReopen.size()) message->rejected = true;
-    return !message->rejected;
-  };
-  connect(socket, &QLocalSocket::readyRead, socket, [socket, read] {
-    if (!read()) socket->abort();
+  connect(socket, &QLocalSocket::readyRead, socket, [socket, message] {
+    message->data.append(socket->readAll());
+    if (message->data.size() > kReopen.size()) {
+      message->rejected = true;
+      socket->abort();
+    }
   });
-  connect(socket, &QLocalSocket::disconnected, this, [this, socket, message, read] {
+  // What the client sent has been read before it is seen leaving.
+  connect(socket, &QLocalSocket::disconnected, this, [this, socket, message] {
     socket->deleteLater();
-    if (read() && message->data == kReopen) emit reopenRequested();
+    if (!message->rejected && message->data == kReopen) emit reopenRequested();
   });
   QTimer::singleShot(clientTimeout_, socket, [socket, message] {
     message->rejected = true;
