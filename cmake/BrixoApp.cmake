@@ -55,3 +55,12 @@ foreach(program Brixo brixo_gallery)
   target_link_libraries(${program} PRIVATE brixo_app)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/app)
 endforeach()
+
+# The program with its launcher entry; the entry's id is the one the unread
+# badge names.
+include(GNUInstallDirs)
+install(TARGETS Brixo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/app/resources/brixo.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/app/resources/icons/brixo.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)

@@ -36,8 +36,13 @@ DockBadge& DockBadge::shared() {
 
 DockBadge::DockBadge(QDBusConnection bus) : bus_(std::move(bus)) {}
 
+void DockBadge::setCountObserver(std::function<void(quint64)> observer) {
+  countObserver_ = std::move(observer);
+}
+
 void DockBadge::setDockNumUnread(quint64 count) {
   lastCount_ = count;
+  if (countObserver_) countObserver_(count);
   if (!bus_.isConnected()) {
     if (!reportedNoBus_) {
       reportedNoBus_ = true;

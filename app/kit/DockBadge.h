@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QtGlobal>
+#include <functional>
 
 // The unread count on the program's launcher icon: docks and task bars
 // listen for the launcher-entry signal on the session bus.
@@ -17,10 +18,13 @@ class DockBadge {
   void setDockNumUnread(quint64 count);
   // What the badge was last set to, for the tray's tooltip.
   quint64 lastCount() const { return lastCount_; }
+  // Told each count set, so that the tray's tooltip follows it.
+  void setCountObserver(std::function<void(quint64)> observer);
 
  private:
   QDBusConnection bus_;
   quint64 lastCount_ = 0;
+  std::function<void(quint64)> countObserver_;
   bool reportedNoBus_ = false;
 };
 

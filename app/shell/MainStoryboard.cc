@@ -2,10 +2,12 @@
 
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/KitViewsGalleryViewController.h"
+#include "app/shell/MainViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
   storyboard.addScene<KitViewsGalleryViewController>(
       QStringLiteral("KitViewsGalleryViewController"));
+  storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
 }
