@@ -5,6 +5,10 @@ file(GLOB_RECURSE BRIXO_CORE_SOURCES CONFIGURE_DEPENDS
 
 if(BRIXO_SHARED_CORE)
   add_library(brixo_core SHARED ${BRIXO_CORE_SOURCES})
+  # An installed program finds the library in the lib folder beside its own.
+  include(GNUInstallDirs)
+  install(TARGETS brixo_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 else()
   add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
 endif()
