@@ -210,8 +210,15 @@ ChatManager::Messages ChatManager::FetchMessagesFromCache(const std::string& cha
     const auto lock = ScopedLock();
     const auto table = ConversationTable(channel_id);
     CreateConversationTable(table.get());
-    table->open(TimeSpan(lower, upper) + " ORDER BY " + kMessageTimestamp + " DESC LIMIT " +
-                std::to_string(limit));
+    // Bound, so the pages of a conversation share one prepared statement.
+    sql::BoundStatement page;
+    page.append(std::string(kMessageTimestamp) + "<=")
+        .appendInteger(upper)
+        .append(std::string(" AND ") + kMessageTimestamp + ">=")
+        .appendInteger(lower)
+        .append(std::string(" ORDER BY ") + kMessageTimestamp + " DESC LIMIT ")
+        .appendInteger(limit);
+    table->openWhere(page);
     return MessagesFromRows(*table);
   });
   if (!messages.empty()) {

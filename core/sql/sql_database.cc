@@ -4,6 +4,7 @@
 
 #include "core/sql/record_set.h"
 #include "core/sql/sql_exception.h"
+#include "core/sql/statement_cache.h"
 
 namespace sql {
 
@@ -36,6 +37,8 @@ bool Database::open(const std::string& path) {
 
 void Database::close() {
   if (!handle_) return;
+  // A connection with statements left open would not close.
+  StatementCache::Forget(handle_.get());
   handle_.reset();
   err_msg_.clear();
   result_ = 1;

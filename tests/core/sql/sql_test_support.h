@@ -13,7 +13,8 @@
 
 namespace brixo::test {
 
-// Every statement SQLite runs on the handle, as the text it was given.
+// Every statement SQLite runs on the handle, as text with its bound values
+// written in.
 class StatementTrace {
  public:
   explicit StatementTrace(sqlite3* handle) : handle_(handle) {
@@ -26,8 +27,10 @@ class StatementTrace {
   std::vector<std::string> Take() { return std::exchange(texts_, {}); }
 
  private:
-  static int OnTrace(unsigned /*type*/, void* context, void* /*statement*/, void* text) {
-    static_cast<StatementTrace*>(context)->texts_.emplace_back(static_cast<const char*>(text));
+  static int OnTrace(unsigned /*type*/, void* context, void* statement, void* /*text*/) {
+    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    static_cast<StatementTrace*>(context)->texts_.emplace_back(expanded != nullptr ? expanded : "");
+    sqlite3_free(expanded);
     return 0;
   }
 
