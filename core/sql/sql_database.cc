@@ -49,6 +49,15 @@ bool Database::run(const char* sql) {
   return statement.query(sql);
 }
 
+bool Database::useWriteAheadJournal() {
+  const FieldSet mode_column(std::vector<Field>{Field("journal_mode", kTypeText)});
+  RecordSet mode(handle_.get(), mode_column);
+  mode.query("PRAGMA journal_mode=WAL");
+  const Value* value = mode.getTopRecordFirstValue();
+  if (value == nullptr || value->asString() != "wal") return false;
+  return run("PRAGMA synchronous=NORMAL");
+}
+
 bool Database::transactionBegin() { return run("BEGIN TRANSACTION"); }
 
 bool Database::transactionCommit() { return run("COMMIT TRANSACTION"); }
