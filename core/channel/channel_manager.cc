@@ -229,16 +229,18 @@ std::set<std::string> ChannelManager::ExistingTables() const {
 }
 
 bool ChannelManager::SaveMembersToCache(const Channel& channel) const {
-  std::set<std::string> unknown;
-  return SaveMembersToCache(channel, &unknown);
+  return SaveMembersToCache(channel, nullptr);
 }
 
 bool ChannelManager::SaveMembersToCache(const Channel& channel,
                                         std::set<std::string>* existing) const {
   sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
                      definition_channel_members);
-  if (existing->count(members.name()) == 0) {
+  if (existing == nullptr) {
     if (!members.create()) return false;
+  } else if (existing->count(members.name()) == 0) {
+    // Known to be missing: the caller read the schema.
+    if (!members.query(members.getDefinition())) return false;
     existing->insert(members.name());
   }
   for (const Member& member : channel.members()) {

@@ -65,7 +65,7 @@ class ChannelManager : public ObjectManager {
   static std::string MemberTableNameOfChannel(const Channel& channel);
   // Creates the table when missing; stored uids keep their rows. Caller holds the lock.
   bool SaveMembersToCache(const Channel& channel) const;
-  // The same, taking the member tables known to exist and adding the ones it creates.
+  // The same, taking the tables known to exist (null: look) and adding the one it creates.
   bool SaveMembersToCache(const Channel& channel, std::set<std::string>* existing) const;
   // Rewrites stored members only. Caller holds the lock.
   bool UpdateMembersInCache(const Channel& channel) const;

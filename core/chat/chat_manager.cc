@@ -84,7 +84,7 @@ double Number(const sql::Record& record, const char* column) {
 // scan the whole conversation.
 bool CreateConversationTable(sql::Table* table) {
   if (table->exists()) return true;
-  return table->create() &&
+  return table->query(table->getDefinition()) &&
          table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + " ON " +
                       sql::ident(table->name()) + "(" + kMessageTimestamp + ")");
 }
