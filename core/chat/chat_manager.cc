@@ -80,6 +80,13 @@ double Number(const sql::Record& record, const char* column) {
   return value ? value->asDouble() : 0;
 }
 
+// Bound, so every acknowledgement runs the same prepared statements.
+sql::BoundStatement MessageIdIs(const std::string& message_id) {
+  sql::BoundStatement condition;
+  condition.append(std::string(kMessageId) + "=").appendText(message_id);
+  return condition;
+}
+
 // Pages are read newest first by time; without this index each page would
 // scan the whole conversation.
 bool CreateConversationTable(sql::Table* table) {
@@ -329,9 +336,8 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
-    return table->deleteRecords(Equals(kMessageId, local_id)) &&
-           table->addOrReplaceRecord(&record) &&
-           local_queue_table_->deleteRecords(Equals(kMessageId, local_id)) && transaction.Commit();
+    return table->deleteWhere(MessageIdIs(local_id)) && table->addOrReplaceRecord(&record) &&
+           local_queue_table_->deleteWhere(MessageIdIs(local_id)) && transaction.Commit();
   });
 }
 

@@ -122,6 +122,12 @@ bool Table::deleteRecords(const std::string& condition) {
   return change(sql);
 }
 
+bool Table::deleteWhere(const BoundStatement& condition) {
+  BoundStatement statement;
+  statement.append("delete from " + ident(name_) + " where ").appendStatement(condition);
+  return change(statement);
+}
+
 bool Table::truncate() { return record_set_.query("delete from " + ident(name_)); }
 
 bool Table::remove() { return record_set_.query("drop table " + ident(name_)); }

@@ -54,6 +54,8 @@ class Table {
   bool updateRecord(const Record* row);
   bool updateRecord(const Record* row, const std::string& condition);
   bool deleteRecords(const std::string& condition);
+  // "delete from NAME where " and the condition, its values bound.
+  bool deleteWhere(const BoundStatement& condition);
   bool truncate();
   bool remove();
   // Runs nothing and creates no index; managers call it after create().

@@ -81,6 +81,13 @@ TEST_F(StatementTextTest, EveryTableOperationRunsItsExactText) {
       {"deleteRecords",
        [&] { EXPECT_TRUE(table_.deleteRecords("hits = 3")); },
        {"delete from t where hits = 3"}},
+      {"deleteWhere",
+       [&] {
+         sql::BoundStatement condition;
+         condition.append("title=").appendText("O'Brien");
+         EXPECT_TRUE(table_.deleteWhere(condition));
+       },
+       {"delete from t where title='O''Brien'"}},
       {"deleteRecords all", [&] { EXPECT_TRUE(table_.deleteRecords("")); }, {"delete from t"}},
       {"createIndex", [&] { EXPECT_TRUE(table_.createIndex("t_idx", "_ID")); }, {}},
   };
