@@ -68,16 +68,23 @@ class RoundTrips {
   std::vector<double> micros_;
 };
 
-// P4: a text message through the chat manager until the server's copy
-// replaced the sending copy.
-void BM_SendToAcknowledgement(benchmark::State& state) {
-  const auto director =
-      brixo::bench::MakeDirector("send", brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
+// A director of u1 over `folder`, signed in to the service; the run is
+// marked failed when it cannot sign in.
+std::shared_ptr<Director> SignedInDirector(const std::string& folder, benchmark::State& state) {
+  auto director =
+      brixo::bench::MakeDirector(folder, brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
   int signed_in = 0;
   director->Connect(5, [&signed_in](bool ok) { signed_in = ok ? 1 : -1; });
   MainQueue::RunUntil([&] { return signed_in != 0; }, kWait);
-  RoundTrips trips;
   if (signed_in != 1) state.SkipWithError("the product client did not sign in");
+  return director;
+}
+
+// P4: a text message through the chat manager until the server's copy
+// replaced the sending copy.
+void BM_SendToAcknowledgement(benchmark::State& state) {
+  const auto director = SignedInDirector("send", state);
+  RoundTrips trips;
   int sent = 0;
   for (auto _ : state) {
     const auto message = Message::TextMessageForChannel("c1", "hello " + std::to_string(++sent));
@@ -119,12 +126,7 @@ double ProcessCpuSeconds() {
 
 // A signed-in session left alone: what the process burns while nothing happens.
 void BM_IdleSignedIn(benchmark::State& state) {
-  const auto director =
-      brixo::bench::MakeDirector("idle", brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
-  int signed_in = 0;
-  director->Connect(5, [&signed_in](bool ok) { signed_in = ok ? 1 : -1; });
-  MainQueue::RunUntil([&] { return signed_in != 0; }, kWait);
-  if (signed_in != 1) state.SkipWithError("the product client did not sign in");
+  const auto director = SignedInDirector("idle", state);
   MainQueue::RunUntilIdle();
   double idle_cpu = 0;
   for (auto _ : state) {

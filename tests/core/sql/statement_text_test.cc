@@ -184,29 +184,6 @@ TEST_F(StatementTextTest, ChangesLeaveTheFetchedRowsInPlace) {
 namespace brixo::test {
 namespace {
 
-// Every statement SQLite prepares on the handle, as the text it compiled.
-class PreparedTexts {
- public:
-  explicit PreparedTexts(sqlite3* handle) : handle_(handle) {
-    sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &PreparedTexts::OnTrace, this);
-  }
-  ~PreparedTexts() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
-  PreparedTexts(const PreparedTexts&) = delete;
-  PreparedTexts& operator=(const PreparedTexts&) = delete;
-
-  std::vector<std::string> Take() { return std::exchange(texts_, {}); }
-
- private:
-  static int OnTrace(unsigned /*type*/, void* context, void* statement, void* /*text*/) {
-    static_cast<PreparedTexts*>(context)->texts_.emplace_back(
-        sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-    return 0;
-  }
-
-  sqlite3* handle_;
-  std::vector<std::string> texts_;
-};
-
 const sql::Field kTypedFields[] = {
     sql::Field(sql::kUseKey),
     sql::Field("text", sql::kTypeText),
@@ -222,7 +199,7 @@ TEST(BoundStatementTest, ValuesAreBoundAndEachTextIsPreparedOnce) {
   TempDatabase db;
   sql::Table table(db.handle(), "t", kSampleFields);
   ASSERT_TRUE(table.create());
-  PreparedTexts prepared(db.handle());
+  StatementTrace prepared(db.handle(), StatementTrace::Form::kPrepared);
   for (const char* title : {"a", "it's", "c"}) {
     sql::Record row(table.fields());
     row.setString("title", title);
