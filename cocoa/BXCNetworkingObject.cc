@@ -104,8 +104,8 @@ void SetHeaderValue(Headers* headers, const std::string& name, const std::string
   (*headers)[name] = value;
 }
 
-// Keeps the part header one line with its quotes closed.
-std::string EscapedFileName(const std::string& name) {
+// Keeps a part header one line with its quotes closed.
+std::string EscapedHeaderText(const std::string& name) {
   std::string escaped;
   for (const char c : name) {
     switch (c) {
@@ -225,8 +225,8 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
   job.handler = uploads_->lastHandler;
   std::string problem;
   job.request = UploadRequest(
-      brixo::HttpClient::FileBoxForm(imageData, EscapedFileName(imageName + "." + imageExtension),
-                                     "image/" + imageExtension, customName),
+      brixo::HttpClient::FileBoxForm(imageData, EscapedHeaderText(imageName + "." + imageExtension),
+                                     "image/" + EscapedHeaderText(imageExtension), customName),
       additionalHeader, &problem);
   if (!job.request) {
     Finish(std::move(job.session), std::move(job.handler), NoReply(problem));

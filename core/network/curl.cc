@@ -42,8 +42,9 @@ bool Curl::InitOrDie(const HttpRequest& request, const TransferSettings& setting
                      void* headers, char* error_buffer) {
   return handle_ != nullptr && ConfigureCurlOrDie(settings, error_buffer) && SetHeaders(request) &&
          SetOption(CURLOPT_URL, request.url.c_str()) &&
-         SetOption(CURLOPT_WRITEFUNCTION, body_function) && SetOption(CURLOPT_WRITEDATA, body) &&
-         SetOption(CURLOPT_HEADERFUNCTION, header_function) &&
+         // The path goes out as built: no dot segment may move it elsewhere.
+         SetOption(CURLOPT_PATH_AS_IS, 1L) && SetOption(CURLOPT_WRITEFUNCTION, body_function) &&
+         SetOption(CURLOPT_WRITEDATA, body) && SetOption(CURLOPT_HEADERFUNCTION, header_function) &&
          SetOption(CURLOPT_HEADERDATA, headers) && SetTrust(settings);
 }
 

@@ -177,6 +177,17 @@ TEST_F(HttpClientTest, RedirectToPlainHttpIsRefused) {
   EXPECT_EQ(connections, 1);
 }
 
+TEST_F(HttpClientTest, ThePathGoesOutAsGiven) {
+  for (const char* path : {"/api/a/../b", "/api/./c", "/api/%2E%2E"}) {
+    SCOPED_TRACE(path);
+    Route("GET", path, {{"body", {{"code", 200}}}});
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, path));
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->ok) << response->status;
+    EXPECT_TRUE(service().TakeEvent(IsRequest("GET", path)));
+  }
+}
+
 TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
   const struct {
     const char* mode;
