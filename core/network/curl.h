@@ -58,6 +58,12 @@ class Curl {
   // Runs the transfer; true only when it finished with status 200.
   bool PerformOrDie(int64_t* status);
 
+  // The absolute address a redirect reply of the last transfer points to;
+  // false when there is none.
+  bool RedirectTarget(std::string* url) const;
+  // Whether two absolute addresses share scheme, host and port.
+  static bool SameOrigin(const std::string& a, const std::string& b);
+
  private:
   bool ConfigureCurlOrDie(const TransferSettings& settings, char* error_buffer);
   bool SetHeaders(const HttpRequest& request);
