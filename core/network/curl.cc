@@ -26,10 +26,15 @@ void Curl::EnsureGlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t Curl::AppendToBytes(char* data, size_t size, size_t count, void* bytes) {
-  auto* buffer = static_cast<std::vector<uint8_t>*>(bytes);
-  buffer->insert(buffer->end(), data, data + size * count);
-  return size * count;
+size_t ReplyBuffer::Append(char* data, size_t size, size_t count, void* buffer) {
+  auto* reply = static_cast<ReplyBuffer*>(buffer);
+  const size_t length = size * count;
+  if (length > kLimit - reply->bytes.size()) {
+    reply->too_large = true;
+    return 0;
+  }
+  reply->bytes.insert(reply->bytes.end(), data, data + length);
+  return length;
 }
 
 Curl::Curl() : handle_(curl_easy_init()) {}
@@ -86,8 +91,13 @@ bool Curl::SetTrust(const TransferSettings& settings) {
          (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
 }
 
+bool Curl::LimitReplySize() {
+  return SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ReplyBuffer::kLimit));
+}
+
 bool Curl::PerformOrDie(int64_t* status) {
-  if (curl_easy_perform(handle_) != CURLE_OK) return false;
+  result_ = curl_easy_perform(handle_);
+  if (result_ != CURLE_OK) return false;
   long code = 0;
   const CURLcode read = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
   if (read == CURLE_OK) *status = code;

@@ -83,12 +83,15 @@ bool FollowsRedirects(HttpRequest::Type type) {
 Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
                  std::FILE* download_file) {
   Outcome outcome;
+  ReplyBuffer body;
   std::string headers;
   char error[CURL_ERROR_SIZE] = {};
+  bool too_large = false;
   {
     Curl curl;
-    bool ready = curl.InitOrDie(request, settings, Curl::AppendToBytes, &outcome.body,
-                                on_http_write_header, &headers, error) &&
+    bool ready = curl.InitOrDie(request, settings, ReplyBuffer::Append, &body, on_http_write_header,
+                                &headers, error) &&
+                 (download_file != nullptr || curl.LimitReplySize()) &&
                  SetTypeOptions(curl, request, download_file);
     std::string url = request.url;
     for (int hops = 0; ready; ++hops) {
@@ -99,12 +102,15 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
         break;
       }
       url = std::move(next);
-      outcome.body.clear();
+      body.bytes.clear();
       headers.clear();
       ready = curl.SetOption(CURLOPT_URL, url.c_str());
     }
+    too_large = body.too_large || curl.AnnouncedTooLarge();
   }
+  if (too_large) return LocalFailure(ReplyBuffer::kTooLarge);
   outcome.error = error;
+  outcome.body = std::move(body.bytes);
   return outcome;
 }
 

@@ -198,6 +198,19 @@ TEST_F(BXCNetworkingObjectTest, RepliesReachTheHandlerWholeWhateverTheirStatus) 
   }
 }
 
+TEST_F(BXCNetworkingObjectTest, AReplyPastTheLimitReachesTheHandlerAsAnError) {
+  for (const char* mode : {"normal", "chunked"}) {
+    SCOPED_TRACE(mode);
+    BoxRoute({{"filler", 50'000'000}, {"mode", mode}});
+    BXCNetworkingObject object;
+    Completion completion;
+    Upload(object, completion.Handler(object));
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.error, (BXCError{BXC_OS_STATUS_ERROR_DOMAIN, -1, "reply too large"}));
+    EXPECT_TRUE(completion.responseData.empty());
+  }
+}
+
 TEST_F(BXCNetworkingObjectTest, EachUploadCallsItsOwnHandlerOnceAndAnEmptyOneTheLastGiven) {
   BoxRoute({{"raw", R"({"code": 200, "data": {"id": "X"}})"}, {"hold", true}});
   BXCNetworkingObject object;

@@ -60,6 +60,7 @@ Scenario file (JSON object; every key optional):
     "routes": [{"method", "path" (path and query; a path without "?"
         matches any query), "host" (optional exact host), "status" (200),
         "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
+        "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
         "mode": "normal"|"chunked"|"slow"|"cut"|"silent"}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
@@ -561,7 +562,9 @@ class Reply:
 
     @staticmethod
     def from_route(route):
-        if "raw" in route:
+        if "filler" in route:
+            body = b'{"code": 200, "data": "' + b"x" * int(route["filler"]) + b'"}'
+        elif "raw" in route:
             body = route["raw"].encode("utf-8")
         elif "body" in route:
             body = json.dumps(route["body"]).encode("utf-8")

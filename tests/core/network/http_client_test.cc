@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -235,6 +236,42 @@ TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
       EXPECT_NE(response->error, "");
     }
   }
+}
+
+// The peak resident size of this process so far, from /proc/self/status.
+long PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+
+TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
+  HttpClient::SharedClient()->set_timeout(30s);
+  constexpr long kFiftyMegabytes = 50'000'000;
+  // With a length up front, and in chunks without one.
+  for (const char* mode : {"normal", "chunked"}) {
+    SCOPED_TRACE(mode);
+    Route("GET", "/api/huge", {{"mode", mode}, {"filler", kFiftyMegabytes}});
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/huge"));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(response->error, "reply too large");
+    EXPECT_TRUE(response->body.empty());
+  }
+  const long peak = PeakMemoryMiB();
+  std::printf("peak memory: %ld MiB\n", peak);
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(peak, 200);
+#endif
+  // A reply just under the limit still arrives whole.
+  Route("GET", "/api/large", {{"mode", "chunked"}, {"filler", 32 * 1024 * 1024 - 64}});
+  const auto large = SendAndWait(MakeRequest(HttpRequest::GET, "/api/large"));
+  ASSERT_TRUE(large);
+  EXPECT_TRUE(large->ok) << large->error;
+  EXPECT_EQ(large->body.size(), 32u * 1024 * 1024 - 64 + 25);
 }
 
 TEST_F(HttpClientTest, HeadersGoOutAsGivenAndEmptyOnesAreLeftOut) {
