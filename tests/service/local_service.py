@@ -61,6 +61,8 @@ Scenario file (JSON object; every key optional):
         matches any query), "host" (optional exact host), "status" (200),
         "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
         "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
+        "raw_latin1": TEXT (each character U+0000..U+00FF becomes one byte, so
+        a body may hold bytes that are not UTF-8),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
         "mode": "normal"|"chunked"|"slow"|"cut"|"silent"}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
@@ -564,6 +566,8 @@ class Reply:
     def from_route(route):
         if "filler" in route:
             body = b'{"code": 200, "data": "' + b"x" * int(route["filler"]) + b'"}'
+        elif "raw_latin1" in route:
+            body = route["raw_latin1"].encode("latin-1")
         elif "raw" in route:
             body = route["raw"].encode("utf-8")
         elif "body" in route:
