@@ -26,7 +26,8 @@ EngineClient::EngineClient(const gloox::JID& jid, const std::string& password,
   tls_ = tls.get();
   setEncryptionImpl(tls.release());
   registerConnectionListener(this);
-  logInstance().registerLogHandler(gloox::LogLevelDebug, ~0, this);
+  // gloox renders every stanza for its log, which costs time and stack.
+  if (LogEnabled()) logInstance().registerLogHandler(gloox::LogLevelDebug, ~0, this);
 }
 
 EngineClient::~EngineClient() {

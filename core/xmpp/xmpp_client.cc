@@ -27,6 +27,7 @@
 #include "core/xmpp/ping.h"
 #include "core/xmpp/pong.h"
 #include "core/xmpp/presence.h"
+#include "core/xmpp/sasl_log_filter.h"
 #include "core/xmpp/user_status_handler.h"
 #include "core/xmpp/xmpp_engine.h"
 
@@ -109,20 +110,6 @@ gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
       break;
   }
   return gloox::Presence::Available;
-}
-
-// The SASL payload carries the XMPP token.
-std::string WithoutAuthPayload(const std::string& text) {
-  std::string result = text;
-  size_t open = result.find("<auth");
-  while (open != std::string::npos) {
-    const size_t start = result.find('>', open);
-    const size_t end = result.find("</auth>", open);
-    if (start == std::string::npos || end == std::string::npos || end < start) break;
-    result.replace(start + 1, end - start - 1, "[redacted]");
-    open = result.find("<auth", start);
-  }
-  return result;
 }
 
 std::string TimeText(int seconds) {
@@ -446,7 +433,7 @@ void XmppClient::ResendUnacknowledged() {
 // --- Engine events
 
 void XmppClient::handleLog(gloox::LogLevel, gloox::LogArea, const std::string& message) {
-  log("XMPP client log : %s", WithoutAuthPayload(message).c_str());
+  log("XMPP client log : %s", WithoutSaslPayloads(message).c_str());
 }
 
 bool XmppClient::onTLSConnect(const gloox::CertInfo& info) {

@@ -593,7 +593,11 @@ TEST_F(XmppClientTest, LogLeavesOutTheSaslPayload) {
   for (const auto& [level, line] : capture.lines()) {
     if (line.find("<auth ") == std::string::npos) continue;
     saw_auth = true;
-    EXPECT_THAT(line, testing::HasSubstr(">[redacted]</auth>"));
+    EXPECT_THAT(line, testing::HasSubstr(" bytes]</auth>"));
+  }
+  for (const auto& [level, line] : capture.lines()) {
+    // The start of the PLAIN payload, base64 of "\0u1\0".
+    EXPECT_EQ(line.find("AHUxA"), std::string::npos) << line;
   }
   EXPECT_TRUE(saw_auth);
 }
