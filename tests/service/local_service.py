@@ -31,6 +31,13 @@ service.
     {"op": "send", "to": UID | FULL_JID, "xml": TEXT}
         raw XML to every connection of a user, or to one full JID; ack
         "count" is the number of connections reached
+    {"op": "send_raw", "to": UID | FULL_JID, "parts": [[TEXT, COUNT], ...]}
+        the bytes of every TEXT repeated COUNT times, in order, to the same
+        connections as "send" (for hostile input: deep nesting, huge stanzas,
+        a bare </stream:stream>)
+    {"op": "restart", "port": "xmpp", "down_ms": N}
+        drops every connection of the port, closes it, and listens on the
+        same port number again after N ms (default 0)
     {"op": "set", "echo": "immediate"|"hold"|"drop_to_sender"|"drop_all",
      "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
      "delay:MS", "starttls": "on"|"off",
@@ -466,7 +473,10 @@ class XmppConnection:
             self.close_stream()
             # The TLS close waits for the peer's close_notify; the FIN need not.
             if sock is not None:
-                sock.shutdown(socket.SHUT_WR)
+                try:
+                    sock.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass  # the client already closed on the end of the stream
         elif mode == "reset":
             if sock is not None:
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -694,6 +704,7 @@ class Service:
         self.ping = "reply"
         self.starttls = True
         self.sessions = {}  # full JID -> XmppConnection
+        self.xmpp_connections = set()  # every open one, bound or not
         self.held = []  # (xml, [XmppConnection])
         self.releases = {}  # id(route) -> asyncio.Event
         self.files = dict(scenario.files)  # id -> bytes
@@ -711,7 +722,12 @@ class Service:
         self.ports[port_name] = server.sockets[0].getsockname()[1]
 
     async def on_xmpp(self, reader, writer):
-        await XmppConnection(self, next(self.conn_ids), reader, writer).run()
+        conn = XmppConnection(self, next(self.conn_ids), reader, writer)
+        self.xmpp_connections.add(conn)
+        try:
+            await conn.run()
+        finally:
+            self.xmpp_connections.discard(conn)
 
     async def on_https(self, reader, writer):
         await HttpsConnection(self, next(self.conn_ids), reader, writer).run()
@@ -734,6 +750,17 @@ class Service:
             self.servers.pop(port_name)
         elif mode != "refuse" and server is None:
             await self.listen(port_name, self.ports[port_name])
+
+    async def restart(self, port_name, down_ms):
+        if port_name != "xmpp":
+            raise ValueError("bad port %r" % port_name)
+        dropped = list(self.xmpp_connections)
+        for conn in dropped:
+            conn.writer.transport.abort()
+        await self.set_accept(port_name, "refuse")
+        await asyncio.sleep(down_ms / 1000.0)
+        await self.set_accept(port_name, "normal")
+        return {"count": len(dropped)}
 
     # -- XMPP sessions and routing
 
@@ -882,6 +909,15 @@ class Service:
             for conn in targets:
                 conn.send(command["xml"])
             return {"count": len(targets)}
+        if op == "send_raw":
+            to = command["to"]
+            targets = [self.sessions[to]] if to in self.sessions else self.connections_of(to)
+            data = "".join(text * int(count) for text, count in command["parts"])
+            for conn in targets:
+                conn.send(data)
+            return {"count": len(targets)}
+        if op == "restart":
+            return await self.restart(command.get("port", "xmpp"), int(command.get("down_ms", 0)))
         if op == "set":
             return await self.set_modes(command)
         if op == "release_held":

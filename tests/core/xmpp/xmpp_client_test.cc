@@ -275,6 +275,42 @@ TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
   }
 }
 
+TEST_F(XmppClientTest, HostileStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, int>> parts;
+  } cases[] = {
+      {"100,000 levels",
+       {{"<message type='chat'>", 1}, {"<a>", 100000}, {"</a>", 100000}, {"</message>", 1}}},
+      {"a 2 MiB stanza",
+       {{"<message type='chat'><body>", 1}, {"x", 2 * 1024 * 1024}, {"</body></message>", 1}}},
+      // The TCP connection stays open.
+      {"the end of the stream", {{"</stream:stream>", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = NewClient();
+    StateRecorder recorder(client.get());
+    client->AddConnectionStateHandler(&recorder);
+    ExpectSignedIn(*client);
+    Json parts = Json::array();
+    for (const auto& [text, count] : c.parts) parts.push_back(Json::array({text, count}));
+    const Json sent = service().Command({{"op", "send_raw"}, {"to", "u1"}, {"parts", parts}});
+    ASSERT_EQ(json::Int32(sent, "count"), 1) << sent.dump();
+    ASSERT_TRUE(WaitChanges(recorder, 1));
+    EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
+    Pump([] { return false; }, milliseconds(300));
+    EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected));
+    EXPECT_EQ(client->state(), XmppClient::kDisconnected);
+
+    ExpectSignedIn(*client);
+    SendResult result;
+    Send(*client, "1", &result);
+    ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+    EXPECT_TRUE(result.ok);
+  }
+}
+
 TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {
   struct Case {
     const char* name;
