@@ -71,10 +71,11 @@ Scenario file (JSON object; every key optional):
     "files": {ID: TEXT}   file-box files present from the start,
     "routes": [{"method", "path" (path and query; a path without "?"
         matches any query), "host" (optional exact host), "status" (200),
-        "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
-        "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
+        "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT |
+        "raw_base64": B64 (bytes as they stand, such as a picture) |
         "raw_latin1": TEXT (each character U+0000..U+00FF becomes one byte, so
         a body may hold bytes that are not UTF-8),
+        "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
         "mode": "normal"|"chunked"|"slow"|"cut"|"silent"}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
@@ -606,6 +607,8 @@ class Reply:
             body = route["raw_latin1"].encode("latin-1")
         elif "raw" in route:
             body = route["raw"].encode("utf-8")
+        elif "raw_base64" in route:
+            body = base64.b64decode(route["raw_base64"])
         elif "body" in route:
             body = json.dumps(route["body"]).encode("utf-8")
         else:

@@ -24,6 +24,14 @@ const std::string& TempRoot() {
   return root;
 }
 
+void UseTempXdgFolders() {
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    const std::string folder = TempRoot() + "/" + name;
+    std::filesystem::create_directories(folder);
+    setenv(name, folder.c_str(), 1);
+  }
+}
+
 std::string MakeTempDir(const std::string& prefix) {
   static std::atomic<int> counter{0};
   const std::string path = TempRoot() + "/" + prefix + "-" + std::to_string(++counter);

@@ -13,6 +13,10 @@ namespace brixo::test {
 // XDG_CONFIG_HOME point below it.
 const std::string& TempRoot();
 
+// Points XDG_DATA_HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME at fresh folders
+// below TempRoot().
+void UseTempXdgFolders();
+
 // A new empty folder below TempRoot().
 std::string MakeTempDir(const std::string& prefix = "dir");
 

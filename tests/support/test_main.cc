@@ -13,12 +13,7 @@
 namespace {
 
 void PrepareEnvironment() {
-  const std::string& root = brixo::test::TempRoot();
-  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-    const std::string folder = root + "/" + name;
-    std::filesystem::create_directories(folder);
-    setenv(name, folder.c_str(), 1);
-  }
+  brixo::test::UseTempXdgFolders();
   setenv("LOCPATH", BRIXO_TEST_LOCPATH, 1);
   brixo::ServiceConfig::Install(brixo::test::TestServiceConfig());
   // The test body's thread is the main thread of the built-in loop.

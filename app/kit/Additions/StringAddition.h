@@ -1,0 +1,27 @@
+#ifndef BRIXO_APP_KIT_ADDITIONS_STRING_ADDITION_H_
+#define BRIXO_APP_KIT_ADDITIONS_STRING_ADDITION_H_
+
+#include <QString>
+#include <cstddef>
+
+// Text helpers of the screens. A character is what the user sees as one: a
+// letter with its combining marks counts once. White space is Unicode's
+// separators (Zs, Zl, Zp), U+0009 to U+000D and U+0085.
+namespace bxk {
+
+// The character at `index`, counted from 0; "" at or past the end.
+QString characterAtIndex(const QString& text, size_t index);
+
+// True when the text holds white space only (or nothing).
+bool isBlank(const QString& text);
+
+// The text without white space at either end.
+QString trimmed(const QString& text);
+
+// The unrounded height the text needs in the app's font of pixel size
+// `fontSize` when it wraps at `width`.
+double heightWithWidth(const QString& text, double width, double fontSize);
+
+}  // namespace bxk
+
+#endif  // BRIXO_APP_KIT_ADDITIONS_STRING_ADDITION_H_

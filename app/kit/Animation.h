@@ -1,0 +1,12 @@
+#ifndef BRIXO_APP_KIT_ANIMATION_H_
+#define BRIXO_APP_KIT_ANIMATION_H_
+
+// The length of every fade and slide of the app; tests set it to 0 so that
+// animations end at once.
+class Animation {
+ public:
+  static int defaultDurationMs();
+  static void setDefaultDurationMs(int milliseconds);
+};
+
+#endif  // BRIXO_APP_KIT_ANIMATION_H_

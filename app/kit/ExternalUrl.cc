@@ -1,0 +1,14 @@
+#include "app/kit/ExternalUrl.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool openExternalUrl(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                         scheme != QLatin1String("mailto"))) {
+    qWarning("not opening an address with scheme \"%s\"", qPrintable(scheme));
+    return false;
+  }
+  return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,126 @@
+#include "app/kit/ViewController/WindowController.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using Controllers = std::vector<std::shared_ptr<WindowController>>;
+
+Controllers& shownControllers() {
+  static Controllers controllers;
+  return controllers;
+}
+
+// Closed windows are let go of a loop turn later: a screen may close its own
+// window and still have code of its own on the stack.
+Controllers& closedControllers() {
+  static Controllers controllers;
+  return controllers;
+}
+
+// Moves `controller` from one list to the other; false when it was not in `from`.
+bool move(const std::shared_ptr<WindowController>& controller, Controllers& from, Controllers& to) {
+  const auto found = std::find(from.begin(), from.end(), controller);
+  if (found == from.end()) return false;
+  to.push_back(std::move(*found));
+  from.erase(found);
+  return true;
+}
+
+void releaseClosed() {
+  const Controllers released = std::exchange(closedControllers(), {});
+  Q_UNUSED(released);
+}
+
+}  // namespace
+
+std::shared_ptr<WindowController> WindowController::create(
+    std::unique_ptr<ViewController> content) {
+  return adopt(
+      std::shared_ptr<WindowController>(new WindowController(std::move(content), nullptr)));
+}
+
+std::shared_ptr<WindowController> WindowController::createSheet(
+    std::unique_ptr<ViewController> content, QWidget* parentWindow) {
+  return adopt(
+      std::shared_ptr<WindowController>(new WindowController(std::move(content), parentWindow)));
+}
+
+std::shared_ptr<WindowController> WindowController::adopt(
+    std::shared_ptr<WindowController> controller) {
+  if (controller->content_) controller->content_->setWindowController(controller);
+  return controller;
+}
+
+void WindowController::closeAll() {
+  const Controllers shown = std::exchange(shownControllers(), {});
+  for (const std::shared_ptr<WindowController>& controller : shown) controller->close();
+  closedControllers().clear();
+}
+
+std::vector<std::shared_ptr<WindowController>> WindowController::openControllers() {
+  return shownControllers();
+}
+
+WindowController::WindowController(std::unique_ptr<ViewController> content, QWidget* parentWindow)
+    : content_(std::move(content)) {
+  const Qt::WindowFlags flags = parentWindow ? Qt::Dialog : Qt::Window;
+  auto window = std::make_unique<QWidget>(parentWindow, flags);
+  if (parentWindow) window->setWindowModality(Qt::WindowModal);
+  if (content_) {
+    QWidget* const view = content_->view();
+    window->setWindowTitle(view->windowTitle());
+    window->resize(view->size());
+    auto layout = std::make_unique<QVBoxLayout>(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    layout.release();
+  }
+  window->installEventFilter(this);
+  window_ = window.release();
+}
+
+WindowController::~WindowController() { delete window_.data(); }
+
+QWidget* WindowController::window() const { return window_.data(); }
+
+ViewController* WindowController::contentViewController() const { return content_.get(); }
+
+void WindowController::showWindow() {
+  if (!window_) return;
+  const std::shared_ptr<WindowController> self = shared_from_this();
+  Controllers& shown = shownControllers();
+  if (!move(self, closedControllers(), shown) &&
+      std::find(shown.begin(), shown.end(), self) == shown.end()) {
+    shown.push_back(self);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void WindowController::close() {
+  if (window_) window_->close();
+}
+
+void WindowController::setCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
+
+bool WindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Close && event->isAccepted()) {
+    windowDidClose();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowController::windowDidClose() {
+  if (move(shared_from_this(), shownControllers(), closedControllers())) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &releaseClosed, Qt::QueuedConnection);
+  }
+  if (closeHook_) closeHook_();
+}

@@ -1,0 +1,56 @@
+#ifndef BRIXO_APP_KIT_VIEW_CONTROLLER_WINDOW_CONTROLLER_H_
+#define BRIXO_APP_KIT_VIEW_CONTROLLER_WINDOW_CONTROLLER_H_
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/kit/ViewController/ViewController.h"
+
+class QWidget;
+
+// A window showing one scene. A shown window keeps its controller alive
+// until the user closes it; closing hides the window, and whoever else holds
+// the controller (WindowManager) can show it again.
+class WindowController : public QObject, public std::enable_shared_from_this<WindowController> {
+  Q_OBJECT
+
+ public:
+  static std::shared_ptr<WindowController> create(std::unique_ptr<ViewController> content);
+  // Window-modal over `parentWindow`.
+  static std::shared_ptr<WindowController> createSheet(std::unique_ptr<ViewController> content,
+                                                       QWidget* parentWindow);
+  // The controllers of the windows shown and not closed since.
+  static std::vector<std::shared_ptr<WindowController>> openControllers();
+  // Closes every shown window and lets go of its controller.
+  static void closeAll();
+
+  ~WindowController() override;
+
+  QWidget* window() const;
+  ViewController* contentViewController() const;
+
+  // Shows the window, raises it and makes it active.
+  void showWindow();
+  void close();
+
+  // Runs after the window has closed.
+  void setCloseHook(std::function<void()> hook);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  WindowController(std::unique_ptr<ViewController> content, QWidget* parentWindow);
+  static std::shared_ptr<WindowController> adopt(std::shared_ptr<WindowController> controller);
+  void windowDidClose();
+
+  std::unique_ptr<ViewController> content_;
+  // Deleted here unless a parent window took it with it.
+  QPointer<QWidget> window_;
+  std::function<void()> closeHook_;
+};
+
+#endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_WINDOW_CONTROLLER_H_

@@ -1,0 +1,227 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name></name>
+    <message id="S_ACTION_CONFIGURE_INTEGRATIONS">
+        <source>Configure Integrations</source>
+        <translation>Configure Integrations</translation>
+    </message>
+    <message id="S_ACTION_HELP_AND_FEEDBACK">
+        <source>Help &amp; Feedback</source>
+        <translation>Help &amp; Feedback</translation>
+    </message>
+    <message id="S_ACTION_OPEN_TEAM_SETTING">
+        <source>Open Team Setting</source>
+        <translation>Open Team Setting</translation>
+    </message>
+    <message id="S_ACTION_OPEN_TEAM_SITE">
+        <source>Open Team Site</source>
+        <translation>Open Team Site</translation>
+    </message>
+    <message id="S_ACTION_SEND_INVITATIONS">
+        <source>Send invites</source>
+        <translation>Send invites</translation>
+    </message>
+    <message id="S_ACTION_YOUR_ACCOUNT">
+        <source>Your Account</source>
+        <translation>Your Account</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_DOWNLOAD">
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_NEXT_TIME">
+        <source>Next time</source>
+        <translation>Next time</translation>
+    </message>
+    <message id="S_CHECK_TEAM_ERROR_404">
+        <source>That team doesn&apos;t exist</source>
+        <translation>That team doesn&apos;t exist</translation>
+    </message>
+    <message id="S_CONFIRM_PASSWORD_NOT_MATCH">
+        <source>Confirm Password do not match</source>
+        <translation>Confirm Password do not match</translation>
+    </message>
+    <message id="S_DISCONNECTED_LABEL">
+        <source>Disconnected!</source>
+        <translation>Disconnected!</translation>
+    </message>
+    <message id="S_LOGGINING_IN">
+        <source>Logging in ...</source>
+        <translation>Logging in ...</translation>
+    </message>
+    <message id="S_LOGIN">
+        <source>Log in</source>
+        <translation>Log in</translation>
+    </message>
+    <message id="S_LOGIN_CONFIRM_PASSWORD">
+        <source>Confirm your password</source>
+        <translation>Confirm your password</translation>
+    </message>
+    <message id="S_LOGIN_CREATE_NEW_TEAM">
+        <source>Create new team</source>
+        <translation>Create new team</translation>
+    </message>
+    <message id="S_LOGIN_DOMAIN_PLACEHOLDER">
+        <source>teamdomain</source>
+        <translation>teamdomain</translation>
+    </message>
+    <message id="S_LOGIN_FORGET_DOMAIN">
+        <source>Forget domain?</source>
+        <translation>Forget domain?</translation>
+    </message>
+    <message id="S_LOGIN_FORGET_PASSWORD">
+        <source>Forgot password?</source>
+        <translation>Forgot password?</translation>
+    </message>
+    <message id="S_LOGIN_PASSWORD">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="S_LOGIN_TO">
+        <source>Log In to</source>
+        <translation>Log In to</translation>
+    </message>
+    <message id="S_LOGIN_USERNAME_PLACEHOLDER">
+        <source>Username</source>
+        <translation>Username</translation>
+    </message>
+    <message id="S_NEW_VERSION_DESC_WORD">
+        <source>What&apos;s new: 
+
+</source>
+        <translation>What&apos;s new: 
+
+</translation>
+    </message>
+    <message id="S_NEW_VERSION_WORD">
+        <source>New version: </source>
+        <translation>New version: </translation>
+    </message>
+    <message id="S_RECONNECTING_LABEL">
+        <source>Reconnecting...</source>
+        <translation>Reconnecting...</translation>
+    </message>
+    <message id="S_REFRESH_LOADING">
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message id="S_REFRESH_LOAD_MORE">
+        <source>Scroll to load more</source>
+        <translation>Scroll to load more</translation>
+    </message>
+    <message id="S_REFRESH_NO_MORE">
+        <source>No more record</source>
+        <translation>No more record</translation>
+    </message>
+    <message id="S_REFRESH_RELEASE_LOAD">
+        <source>Release to load more</source>
+        <translation>Release to load more</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_INVALID_DISPLAYNAME">
+        <source>The display name is not valid</source>
+        <translation>The display name is not valid</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_INVALID_INPUT">
+        <source>The input is not valid</source>
+        <translation>The input is not valid</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_NOT_FOUND">
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_PASSWORD_ERROR">
+        <source>Incorrect password</source>
+        <translation>Incorrect password</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_PERMISSON_DENIED">
+        <source>Permission denied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_SECURITY_GET_ERROR">
+        <source>The security settings could not be read</source>
+        <translation>The security settings could not be read</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_SIGNATURE_ERROR">
+        <source>The request signature was refused</source>
+        <translation>The request signature was refused</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_UNKNOWN_CODE">
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_UPDATE_USER_ERROR">
+        <source>The user could not be updated</source>
+        <translation>The user could not be updated</translation>
+    </message>
+    <message id="S_RESTCODE_MSG_USER_EXIST">
+        <source>The user already exists</source>
+        <translation>The user already exists</translation>
+    </message>
+    <message id="S_SESSION_ADD_CHAT_MENU_TITLE">
+        <source>Add Chat</source>
+        <translation>Add Chat</translation>
+    </message>
+    <message id="S_SESSION_CHANNEL">
+        <source>CHANNELS</source>
+        <translation>CHANNELS</translation>
+    </message>
+    <message id="S_SESSION_CREATE_GROUP_MENU_TITLE">
+        <source>Create Group</source>
+        <translation>Create Group</translation>
+    </message>
+    <message id="S_SESSION_GROUP">
+        <source>PRIVATE GROUPS</source>
+        <translation>PRIVATE GROUPS</translation>
+    </message>
+    <message id="S_SESSION_IM">
+        <source>DIRECT MESSAGES</source>
+        <translation>DIRECT MESSAGES</translation>
+    </message>
+    <message id="S_SESSION_IM_MESSAGES">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="S_SESSION_JOIN_CHANNEL_MENU_TITLE">
+        <source>Join Channel</source>
+        <translation>Join Channel</translation>
+    </message>
+    <message id="S_SESSION_OPEN_DM_TITLE">
+        <source>Open a direct message</source>
+        <translation>Open a direct message</translation>
+    </message>
+    <message id="S_SESSION_SEARCH_USER_PLACEHOLDER">
+        <source>Search team members by name</source>
+        <translation>Search team members by name</translation>
+    </message>
+    <message id="S_SESSION_STARRED">
+        <source>STARRED</source>
+        <translation>STARRED</translation>
+    </message>
+    <message id="S_STATUS_AWAY">
+        <source>away</source>
+        <translation>away</translation>
+    </message>
+    <message id="S_STATUS_BUSY">
+        <source>busy</source>
+        <translation>busy</translation>
+    </message>
+    <message id="S_STATUS_ONLINE">
+        <source>online</source>
+        <translation>online</translation>
+    </message>
+    <message id="S_UNKNOWN_ERROR_CODE">
+        <source>Unknown error code</source>
+        <translation>Unknown error code</translation>
+    </message>
+    <message id="S_USERNAME_PASSWORD_8000">
+        <source>Incorrect username or password</source>
+        <translation>Incorrect username or password</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,29 @@
+#include "app/shell/AppEnvironment.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include "app/kit/QtMainQueue.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/WindowManager.h"
+#include "cocoa/BXCTypes.h"
+#include "cocoa/Utils/BXCRuntime.h"
+
+AppEnvironment::AppEnvironment() : translator_(std::make_unique<QTranslator>()) {
+  QtMainQueue::install();
+  if (translator_->load(QStringLiteral(":/i18n/brixo_en.qm"))) {
+    QCoreApplication::installTranslator(translator_.get());
+  } else {
+    qWarning("the texts are missing; keys stand in for them");
+  }
+  BXCSetLocalizedStringLookup(
+      [](const std::string& key) { return qtTrId(key.c_str()).toStdString(); });
+}
+
+AppEnvironment::~AppEnvironment() {
+  WindowManager::sharedManager().setDefaultWindow(nullptr);
+  WindowController::closeAll();
+  BXCSetLocalizedStringLookup({});
+  QCoreApplication::removeTranslator(translator_.get());
+  BXCInstallMainQueueExecutor(nullptr);
+}

@@ -1,0 +1,23 @@
+#ifndef BRIXO_APP_SHELL_APP_ENVIRONMENT_H_
+#define BRIXO_APP_SHELL_APP_ENVIRONMENT_H_
+
+#include <memory>
+
+class QTranslator;
+
+// What the program, the gallery and the app tests set up once the
+// QApplication exists: the framework's main queue on the GUI thread and the
+// texts by key for the app and the framework. Undone in reverse, windows
+// first, before the QApplication goes.
+class AppEnvironment {
+ public:
+  AppEnvironment();
+  ~AppEnvironment();
+  AppEnvironment(const AppEnvironment&) = delete;
+  AppEnvironment& operator=(const AppEnvironment&) = delete;
+
+ private:
+  std::unique_ptr<QTranslator> translator_;
+};
+
+#endif  // BRIXO_APP_SHELL_APP_ENVIRONMENT_H_

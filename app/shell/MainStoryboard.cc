@@ -1,0 +1,11 @@
+#include "app/shell/MainStoryboard.h"
+
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/shell/KitViewsGalleryViewController.h"
+#include "app/shell/SubdomainViewController.h"
+
+void MainStoryboard::addScenes(Storyboard& storyboard) {
+  storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
+  storyboard.addScene<KitViewsGalleryViewController>(
+      QStringLiteral("KitViewsGalleryViewController"));
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <vector>
+
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/ExternalUrl.h"
+#include "tests/app/support/app_test.h"
+
+namespace brixo::test {
+namespace {
+
+// Takes what QDesktopServices hands to the desktop, for every scheme.
+class UrlSink : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kSchemes[] = {"http",       "https", "mailto", "file",
+                                             "javascript", "ftp",   "brixo"};
+
+  UrlSink() {
+    for (const char* scheme : kSchemes) {
+      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+  }
+  ~UrlSink() override {
+    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+  }
+
+  std::vector<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST(ExternalUrlTest, OnlyWebAndMailAddressesReachTheDesktop) {
+  struct Case {
+    const char* url;
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {"https://acme.brixo.test/forgot", true},
+      {"http://example.org/a?b=c", true},
+      {"HTTPS://example.org/", true},
+      {"mailto:someone@example.org", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/file", false},
+      {"brixo://channel/c1", false},
+      {"", false},
+  };
+  UrlSink sink;
+  for (const Case& c : cases) {
+    sink.opened.clear();
+    const QUrl url(QString::fromLatin1(c.url));
+    EXPECT_EQ(openExternalUrl(url), c.opened) << c.url;
+    EXPECT_EQ(sink.opened.size(), c.opened ? 1u : 0u) << c.url;
+    if (c.opened && !sink.opened.empty()) {
+      EXPECT_EQ(sink.opened[0], url);
+    }
+  }
+}
+
+TEST(AlertPresenterTest, ModalAlertShowsMarkupAsPlainTextWithOneButton) {
+  QString text;
+  Qt::TextFormat format = Qt::AutoText;
+  qsizetype buttons = -1;
+  // The alert runs its own loop; look at it from inside and dismiss it.
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(
+        WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    text = box->text();
+    format = box->textFormat();
+    buttons = box->buttons().size();
+    box->accept();
+  });
+  AlertPresenter::present(QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(text, QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(buttons, 1);
+}
+
+}  // namespace
+}  // namespace brixo::test
+
+#include "alert_and_url_test.moc"

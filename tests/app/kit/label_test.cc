@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <vector>
+
+#include "app/kit/Views/BXKLabel.h"
+#include "tests/app/support/widget_pixels.h"
+
+namespace {
+
+using brixo::test::InkBounds;
+using brixo::test::RenderOwnPixels;
+
+// Full blocks fill the whole line, ascent to descent, so their ink shows
+// where the line box is.
+const QString kBlocks = QString::fromUtf8("\u2588\u2588\u2588");
+
+std::unique_ptr<BXKLabel> MakeLabel(const QString& text, Qt::Alignment alignment, QSize size) {
+  auto label = std::make_unique<BXKLabel>();
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(14);
+  label->setFont(font);
+  label->setText(text);
+  label->setAlignment(alignment);
+  label->resize(size);
+  return label;
+}
+
+TEST(BXKLabelTest, OneLineSitsInTheVerticalMiddleWhateverTheAlignment) {
+  struct Case {
+    Qt::Alignment alignment;
+    bool atLeft;
+  };
+  const std::vector<Case> cases = {
+      {Qt::AlignLeft | Qt::AlignTop, true},
+      {Qt::AlignLeft, true},
+      {Qt::AlignHCenter | Qt::AlignBottom, false},
+      {Qt::AlignRight | Qt::AlignVCenter, false},
+  };
+  for (const Case& c : cases) {
+    const auto label = MakeLabel(kBlocks, c.alignment, {200, 30});
+    const QRect ink = InkBounds(RenderOwnPixels(*label));
+    ASSERT_FALSE(ink.isEmpty());
+    const int above = ink.top();
+    const int below = label->height() - 1 - ink.bottom();
+    EXPECT_LE(std::abs(above - below), 1) << "above " << above << ", below " << below;
+    EXPECT_GT(above, 3) << "not at the top";
+    EXPECT_EQ(ink.left() == 0, c.atLeft) << "the horizontal alignment stays";
+    EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
+              c.alignment & Qt::AlignHorizontal_Mask);
+  }
+  const auto centred = MakeLabel(kBlocks, Qt::AlignHCenter, {200, 30});
+  const QRect ink = InkBounds(RenderOwnPixels(*centred));
+  EXPECT_LE(std::abs(ink.left() - (199 - ink.right())), 1) << "centred across as well";
+}
+
+TEST(BXKLabelTest, TextTallerThanTheLabelOverflowsEvenly) {
+  // Four lines, about 65 px, in 40: the first and the last line each show
+  // their inner part, as much of one as of the other.
+  const QString text = QString::fromUtf8("\u2588\n\n\n\u2588");
+  const auto label = MakeLabel(text, Qt::AlignLeft | Qt::AlignTop, {40, 40});
+  const QImage shot = RenderOwnPixels(*label);
+  const auto inkedRows = [&shot](int from, int to) {
+    int rows = 0;
+    for (int y = from; y < to; ++y)
+      rows += InkBounds(shot.copy(0, y, shot.width(), 1)).isEmpty() ? 0 : 1;
+    return rows;
+  };
+  const int top = inkedRows(0, 20);
+  const int bottom = inkedRows(20, 40);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(top, 10) << "the first line starts above the label";
+  EXPECT_LE(std::abs(top - bottom), 1) << "top " << top << ", bottom " << bottom;
+}
+
+TEST(BXKLabelTest, TitleRectMovesOnlyTheTopToTheMiddle) {
+  const QRectF bounds(0, 10, 100, 30);
+  const QRectF platform(2, 12, 96, 26);
+  struct Case {
+    double textHeight;
+    double top;
+  };
+  for (const Case& c : {Case{0, 25}, Case{14, 18}, Case{30, 10}, Case{40, 5}}) {
+    const QRectF rect = BXKLabel::titleRect(bounds, platform, c.textHeight);
+    EXPECT_DOUBLE_EQ(rect.top(), c.top) << c.textHeight;
+    EXPECT_EQ(rect.left(), platform.left());
+    EXPECT_EQ(rect.width(), platform.width());
+    EXPECT_EQ(rect.height(), platform.height());
+  }
+}
+
+TEST(BXKLabelTest, PlainTextWithoutFrameAndEmptyDrawsNothing) {
+  const auto empty = MakeLabel(QString(), Qt::AlignLeft, {100, 30});
+  EXPECT_TRUE(InkBounds(RenderOwnPixels(*empty)).isEmpty());
+  EXPECT_EQ(empty->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(empty->textInteractionFlags(), Qt::NoTextInteraction);
+
+  // Markup is shown as it is, not as formatting.
+  const auto markup = MakeLabel(QStringLiteral("<b>x</b>"), Qt::AlignLeft, {200, 30});
+  const auto plain = MakeLabel(QStringLiteral("x"), Qt::AlignLeft, {200, 30});
+  EXPECT_EQ(markup->textFormat(), Qt::PlainText);
+  EXPECT_GT(InkBounds(RenderOwnPixels(*markup)).width(),
+            4 * InkBounds(RenderOwnPixels(*plain)).width());
+}
+
+}  // namespace

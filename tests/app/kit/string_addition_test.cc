@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <cmath>
+#include <vector>
+
+#include "app/kit/Additions/StringAddition.h"
+
+namespace {
+
+// UTF-16 in, so that a leading U+FEFF is a character and not a byte order mark.
+QString Text(const char16_t* text) { return QStringView(text).toString(); }
+
+TEST(StringAdditionTest, BlankAndTrimmedUseTheWhiteSpaceSet) {
+  struct Case {
+    const char16_t* text;
+    bool blank;
+    const char16_t* trimmed;
+  };
+  const std::vector<Case> cases = {
+      {u"", true, u""},
+      {u" \t\n", true, u""},
+      {u"\u00A0\u00A0", true, u""},
+      {u"\u2028", true, u""},
+      {u"\u2029\u3000\u0085\v\f\r", true, u""},
+      {u"\u200B", false, u"\u200B"},
+      {u"\uFEFF", false, u"\uFEFF"},
+      {u"  a b\n", false, u"a b"},
+      {u"\u00A0x\u00A0 y\u2028", false, u"x\u00A0 y"},
+      {u"\u0301", false, u"\u0301"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bxk::isBlank(Text(c.text)), c.blank) << Text(c.text).toStdString();
+    EXPECT_EQ(bxk::trimmed(Text(c.text)), Text(c.trimmed)) << Text(c.text).toStdString();
+  }
+}
+
+TEST(StringAdditionTest, CharactersAreWhatTheUserSeesAsOne) {
+  struct Case {
+    const char16_t* text;
+    size_t index;
+    const char16_t* character;
+  };
+  const std::vector<Case> cases = {
+      {u"e\u0301x", 0, u"e\u0301"},
+      {u"e\u0301x", 1, u"x"},
+      {u"e\u0301x", 2, u""},
+      {u"ab", 5, u""},
+      {u"ab", 1, u"b"},
+      {u"", 0, u""},
+      {u"\u0301", 0, u"\u0301"},
+      {u"\u0301", 1, u""},
+      {u"a\U0001F600b", 1, u"\U0001F600"},
+      {u"\U0001F468\u200D\U0001F469\u200D\U0001F467!", 1, u"!"},
+      {u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 1, u"\U0001F1EB\U0001F1F7"},
+      {u"\r\nx", 0, u"\r\n"},
+      {u"ab", static_cast<size_t>(-1), u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bxk::characterAtIndex(Text(c.text), c.index), Text(c.character))
+        << Text(c.text).toStdString() << " at " << c.index;
+  }
+}
+
+class HeightWithWidthTest : public testing::Test {
+ protected:
+  static constexpr double kFontSize = 14;
+
+  static QFontMetricsF Metrics() {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(static_cast<int>(kFontSize));
+    return QFontMetricsF(font);
+  }
+};
+
+TEST_F(HeightWithWidthTest, CountsWrappedAndBrokenLines) {
+  const QFontMetricsF metrics = Metrics();
+  const double widest = metrics.horizontalAdvance(QStringLiteral("gamma"));
+  // Room for any one word but not for two.
+  const double width = widest + metrics.horizontalAdvance(QLatin1Char(' '));
+  struct Case {
+    const char* text;
+    double width;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {"word", 300, 1},
+      {"a\nb", 300, 2},
+      {"alpha beta gamma", 300, 1},
+      {"alpha beta gamma", width, 3},
+      {"alpha\n\nbeta", 300, 3},
+  };
+  for (const Case& c : cases) {
+    const double height = bxk::heightWithWidth(QString::fromUtf8(c.text), c.width, kFontSize);
+    // About that many lines: Qt may place lines on whole pixels.
+    EXPECT_NEAR(height, c.lines * metrics.height(), c.lines) << c.text << " at " << c.width;
+  }
+  EXPECT_EQ(bxk::heightWithWidth(QString(), 300, kFontSize), 0) << "no text needs no room";
+}
+
+TEST_F(HeightWithWidthTest, IsUnroundedAndFollowsTheFontSize) {
+  const double small = bxk::heightWithWidth(QStringLiteral("word"), 300, kFontSize);
+  EXPECT_DOUBLE_EQ(small, Metrics().height()) << "as measured, no rounding";
+  EXPECT_GT(bxk::heightWithWidth(QStringLiteral("word"), 300, 2 * kFontSize), 1.8 * small);
+}
+
+TEST_F(HeightWithWidthTest, OddSizesGiveAHeightAndNoCrash) {
+  for (const double width : {0.0, -10.0, std::nan("")}) {
+    EXPECT_GT(bxk::heightWithWidth(QStringLiteral("alpha beta"), width, kFontSize), 0) << width;
+  }
+  for (const double size : {0.0, -3.0, std::nan(""), 1e300}) {
+    EXPECT_GE(bxk::heightWithWidth(QStringLiteral("a"), 100, size), 0) << size;
+  }
+}
+
+}  // namespace

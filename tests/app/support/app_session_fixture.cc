@@ -1,0 +1,82 @@
+#include "tests/app/support/app_session_fixture.h"
+
+#include <utility>
+
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCTeam.h"
+#include "cocoa/BXCToken.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+#include "core/channel/channel.h"
+#include "core/im/im.h"
+#include "core/user/user.h"
+#include "core/xmpp/xmpp_client.h"
+
+namespace brixo::test {
+namespace {
+
+template <typename Model>
+Model Read(const Json& item) {
+  Model model;
+  EXPECT_TRUE(model.InitWithJsonOrDie(item.dump())) << item.dump();
+  return model;
+}
+
+}  // namespace
+
+void AppSessionTest::SetUp() {
+  WebApiTest::SetUp();
+  recorder_ = std::make_unique<AppRecorder>();
+}
+
+void AppSessionTest::TearDown() {
+  recorder_.reset();
+  BXCDirector::resetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  DrainEvents();
+  WebApiTest::TearDown();
+}
+
+std::shared_ptr<BXCDirector> AppSessionTest::SignIn(const std::string& uid) {
+  const auto token = BXCToken::createWithUID(uid, "access-" + uid, "xmpp-" + uid, "secret-" + uid);
+  const auto me = BXCUser::createWithUserID(uid, "name-" + uid, "User " + uid, uid + "@brixo.test",
+                                            "", 1, 1, "", "", "");
+  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
+  auto director = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "dev-1", "APPSTORE");
+  if (!director) {
+    ADD_FAILURE() << "no director for " << uid;
+    return nullptr;
+  }
+  director->connectTimeoutSeconds = 1;
+  BXCDirector::resetDefaultDirector(director);
+  director->resetManagers();
+  // Shared, so that a completion after the wait gave up touches nothing gone.
+  const auto outcome = std::make_shared<std::pair<int, int>>(0, 0);
+  director->connect([outcome] { ++outcome->first; },
+                    [outcome](const BXCError&) { ++outcome->second; });
+  if (!WaitFor([&] { return outcome->first + outcome->second > 0; }) || outcome->first != 1) {
+    ADD_FAILURE() << "session of " << uid << " did not connect";
+    return nullptr;
+  }
+  return director;
+}
+
+void AppSessionTest::FillCaches(const Json& data) {
+  BXCUserManager::Users users;
+  for (const Json& item : data.value("users", Json::array())) {
+    users.push_back(BXCUser::userWithCoreUser(Read<User>(item)));
+  }
+  if (!users.empty()) BXCUserManager::defaultManager()->saveUserListToCache(users);
+  for (const Json& item : data.value("channels", Json::array())) {
+    BXCChannelManager::defaultManager()->saveChannelToCache(
+        *BXCChannel::channelFromCoreChannel(Read<Channel>(item)));
+  }
+  for (const Json& item : data.value("ims", Json::array())) {
+    BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::IMWithCoreIM(Read<IM>(item)));
+  }
+}
+
+}  // namespace brixo::test

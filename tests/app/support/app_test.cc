@@ -1,0 +1,38 @@
+#include "tests/app/support/app_test.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/WindowManager.h"
+
+namespace brixo::test {
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
+}
+
+void DrainEvents() {
+  for (int turn = 0; turn < 3; ++turn) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+AppRecorder::AppRecorder() {
+  AlertPresenter::setRecorder([this](const QString& message) { alerts_.append(message); });
+  Storyboard::main().setSegueObserver(
+      [this](const StoryboardSegue& segue) { segues_.push_back(segue); });
+}
+
+AppRecorder::~AppRecorder() {
+  Storyboard::main().setSegueObserver({});
+  AlertPresenter::setRecorder({});
+  WindowManager::sharedManager().setDefaultWindow(nullptr);
+  WindowController::closeAll();
+  DrainEvents();
+}
+
+}  // namespace brixo::test

@@ -1,0 +1,58 @@
+#ifndef BRIXO_TESTS_APP_SUPPORT_APP_TEST_H_
+#define BRIXO_TESTS_APP_SUPPORT_APP_TEST_H_
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/kit/ViewController/StoryboardSegue.h"
+
+namespace brixo::test {
+
+inline constexpr std::chrono::milliseconds kAppWait{5000};
+
+// Runs the GUI loop until `done` holds or `timeout` passes; true when it held.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kAppWait);
+
+// Runs what is queued on the GUI loop now, and what that queues, a few turns.
+void DrainEvents();
+
+// For the length of a test: alerts and segues are recorded (alerts instead
+// of shown); at its end every window is closed and the default window cleared.
+class AppRecorder {
+ public:
+  AppRecorder();
+  ~AppRecorder();
+  AppRecorder(const AppRecorder&) = delete;
+  AppRecorder& operator=(const AppRecorder&) = delete;
+
+  // Messages of the alerts presented, in order.
+  const QStringList& alerts() const { return alerts_; }
+  // The segues performed through Storyboard::main(); their controllers live
+  // as long as their windows.
+  const std::vector<StoryboardSegue>& segues() const { return segues_; }
+
+ private:
+  QStringList alerts_;
+  std::vector<StoryboardSegue> segues_;
+};
+
+class AppTest : public testing::Test {
+ protected:
+  void SetUp() override { recorder_ = std::make_unique<AppRecorder>(); }
+  void TearDown() override { recorder_.reset(); }
+
+  const AppRecorder& app() const { return *recorder_; }
+
+ private:
+  std::unique_ptr<AppRecorder> recorder_;
+};
+
+}  // namespace brixo::test
+
+#endif  // BRIXO_TESTS_APP_SUPPORT_APP_TEST_H_

@@ -1,0 +1,45 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFont>
+#include <csignal>
+#include <filesystem>
+
+#include "app/kit/Animation.h"
+#include "app/shell/AppEnvironment.h"
+#include "cocoa/Utils/BXCRuntime.h"
+#include "core/utils/service_config.h"
+#include "support/test_environment.h"
+
+// The main of every app test program: what tests/support/test_main.cc does,
+// plus the QApplication with the app's main queue, texts and a fixed font.
+namespace {
+
+void PrepareEnvironment() {
+  brixo::test::UseTempXdgFolders();
+  // Test listing runs outside ctest's environment too.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  brixo::ServiceConfig::Install(brixo::test::TestServiceConfig());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  PrepareEnvironment();
+  testing::InitGoogleMock(&argc, argv);
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    Animation::setDefaultDurationMs(0);
+    const AppEnvironment environment;
+    result = RUN_ALL_TESTS();
+    BXCWaitForBackgroundThreads();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(brixo::test::TempRoot(), ignored);
+  return result;
+}

@@ -1,0 +1,26 @@
+#include "tests/app/support/widget_pixels.h"
+
+#include <QWidget>
+
+namespace brixo::test {
+
+QImage RenderOwnPixels(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+QRect InkBounds(const QImage& image) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(image.pixel(x, y)) != 0) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
+bool IsFullyTransparent(const QImage& image) { return InkBounds(image).isEmpty(); }
+
+}  // namespace brixo::test
