@@ -64,7 +64,8 @@ Scenario file (JSON object; every key optional):
     "files": {ID: TEXT}   file-box files present from the start,
     "routes": [{"method", "path" (path and query; a path without "?"
         matches any query), "host" (optional exact host), "status" (200),
-        "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT,
+        "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT |
+        "raw_base64": B64 (bytes as they stand, such as a picture),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
         "mode": "normal"|"chunked"|"slow"|"cut"|"silent"}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
@@ -589,6 +590,8 @@ class Reply:
     def from_route(route):
         if "raw" in route:
             body = route["raw"].encode("utf-8")
+        elif "raw_base64" in route:
+            body = base64.b64decode(route["raw_base64"])
         elif "body" in route:
             body = json.dumps(route["body"]).encode("utf-8")
         else:

@@ -1,0 +1,81 @@
+#include "app/kit/BXKImageCache.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cerrno>
+#include <utility>
+
+#include "cocoa/Utils/BXCUtils.h"
+
+namespace {
+
+// The folder holds what the user looked at: only the user may enter it.
+bool MakePrivateFolder(const QString& path) {
+  const QFileInfo folder(path);
+  if (!QDir().mkpath(folder.absolutePath())) return false;
+  return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST;
+}
+
+void PostToMainQueue(std::function<void()> task) {
+  QCoreApplication* const app = QCoreApplication::instance();
+  if (app != nullptr) QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+BXKImageCache& BXKImageCache::sharedImageCache() {
+  static BXKImageCache cache;
+  return cache;
+}
+
+BXKImageCache::BXKImageCache() : diskCachePath_(cachePath()) {
+  ioQueue_.setMaxThreadCount(1);
+  qInfo("Cache directory is %s", qPrintable(diskCachePath_));
+}
+
+BXKImageCache::~BXKImageCache() { ioQueue_.waitForDone(); }
+
+void BXKImageCache::storeImage(const QImage& image, const QString& key) {
+  if (image.isNull() || key.isEmpty()) return;
+  ioQueue_.start([this, image, path = cachePathForKey(key)] { storeOnQueue(image, path); });
+}
+
+void BXKImageCache::storeOnQueue(const QImage& image, const QString& path) const {
+  if (!MakePrivateFolder(diskCachePath_)) return;
+  // A reader never sees half a file: the new one replaces the old at once.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) return;
+  file.commit();
+}
+
+QImage BXKImageCache::queryImageForKey(const QString& key) const {
+  return QImage(cachePathForKey(key), "PNG");
+}
+
+void BXKImageCache::queryImageForKey(const QString& key, QueryDone done) {
+  ioQueue_.start([path = cachePathForKey(key), done = std::move(done)]() mutable {
+    QImage image(path, "PNG");
+    PostToMainQueue([image = std::move(image), done = std::move(done)] {
+      if (done) done(image);
+    });
+  });
+}
+
+QString BXKImageCache::cachePathForKey(const QString& key) const {
+  return diskCachePath_ + QLatin1Char('/') + cachedFileNameForKey(key);
+}
+
+QString BXKImageCache::cachedFileNameForKey(const QString& key) {
+  return QString::fromStdString(BXCMD5(key.toUtf8().toStdString()));
+}
+
+QString BXKImageCache::cachePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/Brixo");
+}

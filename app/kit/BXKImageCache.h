@@ -1,0 +1,43 @@
+#ifndef BRIXO_APP_KIT_BXK_IMAGE_CACHE_H_
+#define BRIXO_APP_KIT_BXK_IMAGE_CACHE_H_
+
+#include <QImage>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+
+// Pictures kept on disk for good, one PNG file per key (an image's address)
+// in the user's cache folder; nothing is held in memory.
+class BXKImageCache {
+ public:
+  using QueryDone = std::function<void(const QImage& image)>;
+
+  static BXKImageCache& sharedImageCache();
+
+  BXKImageCache();
+  ~BXKImageCache();
+  BXKImageCache(const BXKImageCache&) = delete;
+  BXKImageCache& operator=(const BXKImageCache&) = delete;
+
+  // storeImage:forKey: queued behind earlier writes and reads; a null image
+  // or an empty key is not stored.
+  void storeImage(const QImage& image, const QString& key);
+  // queryImageForKey: reads on the caller's thread; null when not cached.
+  QImage queryImageForKey(const QString& key) const;
+  // queryImageForKey:done: reads after every earlier write; `done` runs on
+  // the main queue.
+  void queryImageForKey(const QString& key, QueryDone done);
+  // cachePathForKey: the file may not exist.
+  QString cachePathForKey(const QString& key) const;
+
+ private:
+  static QString cachedFileNameForKey(const QString& key);
+  static QString cachePath();
+  void storeOnQueue(const QImage& image, const QString& path) const;
+
+  // One thread, so writes and reads run in submission order.
+  QThreadPool ioQueue_;
+  const QString diskCachePath_;
+};
+
+#endif  // BRIXO_APP_KIT_BXK_IMAGE_CACHE_H_

@@ -1,0 +1,186 @@
+#include "app/kit/BXKNotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <utility>
+
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+constexpr uint64_t kToChannel = 1;
+
+QDBusMessage NotificationsCall(const QString& method, const QVariantList& arguments = {}) {
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+  call.setArguments(arguments);
+  return call;
+}
+
+// Only what would start markup; other users write these texts.
+QString EscapeMarkup(QString text) {
+  return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+      .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+      .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+}
+
+QString ChannelName(const std::string& channelID) {
+  const auto channels = BXCChannelManager::defaultManager();
+  const auto channel = channels ? channels->fetchChannelFromCacheByID(channelID) : nullptr;
+  return channel ? QString::fromStdString(channel->name()) : QString();
+}
+
+// Owned by `parent` until its call ends (deleteLater in the handler).
+QDBusPendingCallWatcher* Watch(const QDBusMessage& call, QObject* parent) {
+  return std::make_unique<QDBusPendingCallWatcher>(QDBusConnection::sessionBus().asyncCall(call),
+                                                   parent)
+      .release();
+}
+
+}  // namespace
+
+BXKNotificationCenter& BXKNotificationCenter::defaultCenter() {
+  // Goes with the application object, while Qt's network and bus are there.
+  static QPointer<BXKNotificationCenter> center;
+  if (center.isNull()) {
+    center = std::make_unique<BXKNotificationCenter>().release();
+    center->setParent(QCoreApplication::instance());
+  }
+  return *center;
+}
+
+BXKNotificationCenter::BXKNotificationCenter(ApplicationState applicationState)
+    : applicationState_(std::move(applicationState)) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+              SLOT(actionInvoked(uint, QString)));
+  bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+              SLOT(notificationClosed(uint, uint)));
+}
+
+BXKNotificationCenter::~BXKNotificationCenter() = default;
+
+void BXKNotificationCenter::notifyMessage(const std::shared_ptr<BXCMessage>& message) {
+  // The platform's rule the conversation list relies on: the app in front
+  // shows the message itself.
+  if (message == nullptr || applicationState_() == Qt::ApplicationActive) return;
+  std::optional<Notification> notification = notificationFor(*message);
+  if (!notification) return;
+  if (!QDBusConnection::sessionBus().isConnected()) {
+    logUnavailable(QStringLiteral("no session bus"));
+    return;
+  }
+  if (capabilities_ == Capabilities::kKnown) {
+    send(*notification);
+    return;
+  }
+  waitingForCapabilities_.push_back(std::move(*notification));
+  askCapabilities();
+}
+
+std::optional<BXKNotificationCenter::Notification> BXKNotificationCenter::notificationFor(
+    const BXCMessage& message) {
+  const auto users = BXCUserManager::defaultManager();
+  const auto sender = users ? users->fetchUserFromCacheByUID(message.uid()) : nullptr;
+  if (sender == nullptr) return std::nullopt;
+  const QString senderName = QString::fromStdString(sender->displayName());
+  const QString preview = QString::fromStdString(message.preview());
+  Notification notification{senderName, preview, QString::fromStdString(message.channelID())};
+  if (message.toType() == kToChannel) {
+    const QString title = ChannelName(message.channelID());
+    // The server has one line for the title; the sender goes above the text.
+    if (!title.isEmpty()) {
+      notification.summary = title;
+      notification.body = senderName + QLatin1Char('\n') + preview;
+    }
+  }
+  return notification;
+}
+
+void BXKNotificationCenter::askCapabilities() {
+  if (capabilities_ == Capabilities::kAsking) return;
+  capabilities_ = Capabilities::kAsking;
+  QDBusPendingCallWatcher* const watcher =
+      Watch(NotificationsCall(QStringLiteral("GetCapabilities")), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          &BXKNotificationCenter::capabilitiesArrived);
+}
+
+void BXKNotificationCenter::capabilitiesArrived(QDBusPendingCallWatcher* watcher) {
+  watcher->deleteLater();
+  const QDBusPendingReply<QStringList> reply = *watcher;
+  std::vector<Notification> waiting = std::exchange(waitingForCapabilities_, {});
+  if (reply.isError()) {
+    // A server may start later: ask again with the next message.
+    capabilities_ = Capabilities::kUnknown;
+    logUnavailable(reply.error().message());
+    return;
+  }
+  capabilities_ = Capabilities::kKnown;
+  bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
+  for (const Notification& notification : waiting) send(notification);
+}
+
+void BXKNotificationCenter::send(const Notification& notification) {
+  const QString summary = bodyMarkup_ ? EscapeMarkup(notification.summary) : notification.summary;
+  const QString body = bodyMarkup_ ? EscapeMarkup(notification.body) : notification.body;
+  const QDBusMessage call = NotificationsCall(
+      QStringLiteral("Notify"), {QStringLiteral("Brixo"), 0U, QStringLiteral("brixo"), summary,
+                                 body, QStringList{kDefaultAction, QString()}, QVariantMap(), -1});
+  QDBusPendingCallWatcher* const watcher = Watch(call, this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, channelID = notification.channelID](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            const QDBusPendingReply<uint> reply = *done;
+            if (reply.isError()) {
+              logUnavailable(reply.error().message());
+              return;
+            }
+            channelIDs_.insert(reply.value(), channelID);
+          });
+}
+
+std::optional<QString> BXKNotificationCenter::channelIDForNotification(uint notificationID) const {
+  const auto found = channelIDs_.constFind(notificationID);
+  if (found == channelIDs_.cend()) return std::nullopt;
+  return *found;
+}
+
+void BXKNotificationCenter::removeAllDelivered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  for (auto it = channelIDs_.cbegin(); it != channelIDs_.cend(); ++it) {
+    bus.asyncCall(NotificationsCall(QStringLiteral("CloseNotification"), {it.key()}));
+  }
+  channelIDs_.clear();
+}
+
+void BXKNotificationCenter::actionInvoked(uint notificationID, const QString& actionKey) {
+  if (actionKey != kDefaultAction) return;
+  const std::optional<QString> channelID = channelIDForNotification(notificationID);
+  if (channelID && clickHandler_) clickHandler_(*channelID);
+}
+
+void BXKNotificationCenter::notificationClosed(uint notificationID, uint /*reason*/) {
+  channelIDs_.remove(notificationID);
+}
+
+void BXKNotificationCenter::logUnavailable(const QString& why) {
+  if (std::exchange(unavailableLogged_, true)) return;
+  qWarning("desktop notifications are not shown: %s", qPrintable(why));
+}

@@ -1,0 +1,209 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/kit/BXKNotificationCenter.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/message_capture.h"
+#include "tests/app/support/notification_server.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr uint64_t kToChannel = 1;
+constexpr uint64_t kToIM = 2;
+
+std::shared_ptr<BXCMessage> Message(uint64_t toType, const std::string& uid,
+                                    const std::string& conversation, const std::string& preview) {
+  auto message = BXCMessage::create();
+  message->setUid(uid);
+  message->setToType(toType);
+  if (toType == kToIM) {
+    message->setIMID(conversation);
+  } else {
+    message->setChannelID(conversation);
+  }
+  message->setPreview(preview);
+  return message;
+}
+
+// A signed-in session whose caches know Bob (u2) and channel c1
+// "general"; a notification server on the private session bus of the test.
+class DesktopNotificationTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    ASSERT_NE(SignIn("u1"), nullptr);
+    FillCaches({{"users", {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}}}},
+                {"channels", {{{"_id", "c1"}, {"name", "general"}}}}});
+    center_ = NewCenter();
+  }
+
+  void TearDown() override {
+    center_.reset();
+    server_.reset();
+    AppSessionTest::TearDown();
+  }
+
+  // Qt keeps the state of an earlier test's window, so the center is told
+  // the app is in the background unless a test checks Qt's own state.
+  static std::unique_ptr<BXKNotificationCenter> NewCenter() {
+    return std::make_unique<BXKNotificationCenter>([] { return Qt::ApplicationInactive; });
+  }
+
+  NotificationServer& StartServer(const QStringList& capabilities = {"body", "actions"}) {
+    server_ = std::make_unique<NotificationServer>(capabilities);
+    EXPECT_TRUE(server_->registered());
+    return *server_;
+  }
+
+  // Notifies and waits until the server has shown `count` notifications in all.
+  bool NotifyAndWait(const std::shared_ptr<BXCMessage>& message, int count) {
+    center_->notifyMessage(message);
+    return WaitFor([this, count] { return server_->shown().size() >= count; });
+  }
+
+  // Waits until the center knows the server's id of that notification.
+  bool Known(uint id) {
+    return WaitFor([this, id] { return center_->channelIDForNotification(id).has_value(); });
+  }
+
+  std::unique_ptr<NotificationServer> server_;
+  std::unique_ptr<BXKNotificationCenter> center_;
+};
+
+TEST_F(DesktopNotificationTest, SummaryAndBodyFollowTheConversation) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<BXCMessage> message;
+    QString summary;
+    QString body;
+  };
+  const std::vector<Case> cases = {
+      {"direct message", Message(kToIM, "u2", "im1", "hi there"), "Bob", "hi there"},
+      {"cached channel", Message(kToChannel, "u2", "c1", "lunch?"), "general", "Bob\nlunch?"},
+      {"channel not cached", Message(kToChannel, "u2", "c9", "who?"), "Bob", "who?"},
+      {"other conversation", Message(0, "u2", "x", "odd"), "Bob", "odd"},
+  };
+  StartServer();
+  // A sender missing from the cache raises nothing; the next one shows that
+  // nothing went out before it.
+  center_->notifyMessage(Message(kToIM, "u404", "im2", "from nobody"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = server_->shown().size();
+    ASSERT_TRUE(NotifyAndWait(c.message, before + 1));
+    ASSERT_EQ(server_->shown().size(), before + 1);
+    const NotificationServer::Shown& shown = server_->shown().back();
+    EXPECT_EQ(shown.summary, c.summary);
+    EXPECT_EQ(shown.body, c.body);
+    EXPECT_EQ(shown.appName, "Brixo");
+    EXPECT_EQ(shown.replacesId, 0U);
+    EXPECT_EQ(shown.appIcon, "brixo");
+    EXPECT_EQ(shown.actions, (QStringList{"default", ""}));
+    EXPECT_TRUE(shown.hints.isEmpty());
+    EXPECT_EQ(shown.expireTimeout, -1);
+    ASSERT_TRUE(Known(shown.id));
+    EXPECT_EQ(center_->channelIDForNotification(shown.id), c.message->channelID().c_str());
+  }
+  EXPECT_EQ(server_->capabilityQueries(), 1);
+}
+
+TEST_F(DesktopNotificationTest, AClickNamesTheConversationAndClosedOnesAreForgotten) {
+  std::vector<QString> clicked;
+  center_->setClickHandler([&clicked](const QString& channelID) { clicked.push_back(channelID); });
+  StartServer();
+  ASSERT_TRUE(NotifyAndWait(Message(kToChannel, "u2", "c1", "one"), 1));
+  ASSERT_TRUE(NotifyAndWait(Message(kToIM, "u2", "im1", "two"), 2));
+  ASSERT_TRUE(NotifyAndWait(Message(kToIM, "u2", "im7", "three"), 3));
+  const uint first = server_->shown()[0].id;
+  const uint second = server_->shown()[1].id;
+  const uint third = server_->shown()[2].id;
+  ASSERT_TRUE(Known(first) && Known(second) && Known(third));
+  EXPECT_EQ(center_->channelIDForNotification(third + 100), std::nullopt);
+
+  server_->emitActionInvoked(second, "other");
+  server_->emitActionInvoked(third + 100, "default");
+  server_->emitActionInvoked(second, "default");
+  ASSERT_TRUE(WaitFor([&clicked] { return !clicked.empty(); }));
+  EXPECT_EQ(clicked, std::vector<QString>{"im1"});
+
+  server_->emitNotificationClosed(third, 2);
+  ASSERT_TRUE(WaitFor([this, third] { return !center_->channelIDForNotification(third); }));
+  center_->removeAllDelivered();
+  ASSERT_TRUE(WaitFor([this] { return server_->closed().size() == 2; }));
+  EXPECT_THAT(server_->closed(), testing::UnorderedElementsAre(first, second));
+  EXPECT_EQ(center_->channelIDForNotification(first), std::nullopt);
+  EXPECT_EQ(center_->channelIDForNotification(second), std::nullopt);
+}
+
+TEST_F(DesktopNotificationTest, OtherUsersTextIsEscapedOnlyForAServerThatReadsMarkup) {
+  struct Case {
+    QStringList capabilities;
+    QString summary;
+    QString body;
+  };
+  const std::vector<Case> cases = {
+      {{"body", "body-markup"}, "general", "Bob\n&lt;a href='x'&gt;y&lt;/a&gt; &amp; co"},
+      {{"body"}, "general", "Bob\n<a href='x'>y</a> & co"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capabilities.join(",").toStdString());
+    center_ = NewCenter();
+    server_.reset();
+    StartServer(c.capabilities);
+    ASSERT_TRUE(NotifyAndWait(Message(kToChannel, "u2", "c1", "<a href='x'>y</a> & co"), 1));
+    EXPECT_EQ(server_->shown()[0].summary, c.summary);
+    EXPECT_EQ(server_->shown()[0].body, c.body);
+  }
+}
+
+TEST_F(DesktopNotificationTest, NothingGoesOutWhileTheAppIsInFront) {
+  center_ = std::make_unique<BXKNotificationCenter>();
+  StartServer();
+  QWidget window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(WaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+  center_->notifyMessage(Message(kToIM, "u2", "im1", "seen in the window"));
+  // A call of ours on the center's connection arrives after anything the
+  // center sent before it; a fresh center would have asked first.
+  QDBusPendingCallWatcher barrier(
+      QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+          "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+          "org.freedesktop.Notifications", "GetCapabilities")));
+  ASSERT_TRUE(WaitFor([&barrier] { return barrier.isFinished(); }));
+  EXPECT_FALSE(barrier.isError());
+  EXPECT_EQ(server_->capabilityQueries(), 1);
+  EXPECT_TRUE(server_->shown().isEmpty());
+}
+
+TEST_F(DesktopNotificationTest, WithoutAServerNothingIsShownUntilOneStarts) {
+  const MessageCapture log;
+  const auto unavailable = [&log] {
+    return log.messages().filter("desktop notifications are not shown").size();
+  };
+  center_->notifyMessage(Message(kToIM, "u2", "im1", "lost"));
+  center_->notifyMessage(Message(kToIM, "u2", "im1", "lost too"));
+  const bool logged = WaitFor([&unavailable] { return unavailable() > 0; });
+  ASSERT_TRUE(logged);
+  EXPECT_EQ(unavailable(), 1);
+  StartServer();
+  ASSERT_TRUE(NotifyAndWait(Message(kToIM, "u2", "im1", "shown"), 1));
+  EXPECT_EQ(server_->shown()[0].body, "shown");
+}
+
+}  // namespace
+}  // namespace brixo::test
