@@ -1,6 +1,7 @@
 #include "app/shell/MainStoryboard.h"
 
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
@@ -8,4 +9,6 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
   storyboard.addScene<KitViewsGalleryViewController>(
       QStringLiteral("KitViewsGalleryViewController"));
+  storyboard.addScene<KitControlsGalleryViewController>(
+      QStringLiteral("KitControlsGalleryViewController"));
 }

@@ -17,6 +17,9 @@ constexpr int kTextFieldDrop = 5;
 QLineEdit* makeTextField(QWidget* parent) {
   auto field = std::make_unique<QLineEdit>(parent);
   field->setFrame(false);
+  // Text at the top of the field, which stands lower than the box, keeps it
+  // clear of the box's foot.
+  field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   field->setAttribute(Qt::WA_MacShowFocusRect, false);
   QPalette palette = field->palette();
   palette.setColor(QPalette::Base, Qt::transparent);

@@ -61,6 +61,21 @@ TEST_F(SearchFieldTest, LooksLikeARoundedBoxWithAFramelessFieldBelowItsTop) {
   EXPECT_EQ(textField().font().pixelSize(), 14);
   EXPECT_EQ(textField().palette().color(QPalette::Text), QColor(0xB3, 0xBF, 0xD1));
 
+  // Descenders included, the text stays inside the box.
+  field_->setStringValue(QStringLiteral("Wgjy"));
+  const QImage typed = RenderOwnPixels(*field_);
+  int lowest = -1;
+  for (int y = 0; y < typed.height(); ++y) {
+    for (int x = 4; x < 60; ++x) {
+      if (typed.pixel(x, y) != qRgb(0xDD, 0xE2, 0xEA) && qAlpha(typed.pixel(x, y)) != 0) {
+        lowest = y;
+      }
+    }
+  }
+  EXPECT_GT(lowest, 12);
+  EXPECT_LT(lowest, 23) << "clear of the foot";
+  field_->setStringValue(QString());
+
   field_->resize(160, 30);
   EXPECT_EQ(textField().geometry(), QRect(0, 5, 160, 30)) << "the field follows the size";
 
