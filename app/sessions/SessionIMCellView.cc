@@ -25,6 +25,7 @@ void SessionIMCellView::setStatus(uint64_t status) {
 void SessionIMCellView::paintEvent(QPaintEvent* event) {
   SessionTableRowView::paintEvent(event);
   session_row_look::setTextColor(nameLabel_, sessionReadTitleColor());
+  session_row_look::setCornerRadius(avatarImageView_, smallCornerRadius());
   badge_.applyLook();
 }
 

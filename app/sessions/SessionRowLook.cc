@@ -1,7 +1,9 @@
 #include "app/sessions/SessionRowLook.h"
 
 #include <QLabel>
+#include <QPainterPath>
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 
 namespace session_row_look {
@@ -33,8 +35,17 @@ void setPillColor(QWidget* view, const QColor& color) {
 
 void setFillColor(QWidget* view, const QColor& color) {
   if (!view) return;
+  view->setBackgroundRole(QPalette::Window);
   view->setAutoFillBackground(true);
   setRole(*view, QPalette::Window, color);
+}
+
+void setCornerRadius(QWidget* view, double radius) {
+  if (!view) return;
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(view->rect()), radius, radius);
+  const QRegion mask(rounded.toFillPolygon().toPolygon());
+  if (view->mask() != mask) view->setMask(mask);
 }
 
 }  // namespace session_row_look

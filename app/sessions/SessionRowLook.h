@@ -15,6 +15,8 @@ void setTextColor(QLabel* label, const QColor& color);
 // A filled pill: corners of half the widget's height.
 void setPillColor(QWidget* view, const QColor& color);
 void setFillColor(QWidget* view, const QColor& color);
+// Clips the widget to a rectangle with corners of `radius`.
+void setCornerRadius(QWidget* view, double radius);
 
 }  // namespace session_row_look
 

@@ -25,6 +25,8 @@ Maker maker(Connect connect) {
     Form form;
     form.setupUi(row.get());
     connect(*row, form);
+    // No badge until the list gives a count.
+    if (auto* const cell = dynamic_cast<SessionCellProtocol*>(row.get())) cell->setNumUnread(0);
     return std::unique_ptr<BXKTableRowView>(std::move(row));
   };
 }

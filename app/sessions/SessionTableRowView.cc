@@ -19,6 +19,8 @@ SessionTableRowView::SessionTableRowView(QWidget* parent)
     : BXKTableRowView(parent),
       backgroundView_(new QWidget(this)),
       closeButton_(new BXKButton(backgroundView_)) {
+  // Not inherited: inside a scroll area it would be the viewport's white base.
+  backgroundView_->setBackgroundRole(QPalette::Window);
   backgroundView_->setAutoFillBackground(true);
   backgroundView_->hide();
   backgroundView_->lower();

@@ -7,6 +7,16 @@ namespace {
 constexpr uint32_t kBadgeColor = 0xFF6C60;
 }  // namespace
 
+void SessionUnreadBadge::setLabel(QLabel* label) {
+  label_ = label;
+  applyLook();
+}
+
+void SessionUnreadBadge::setBackground(QWidget* background) {
+  background_ = background;
+  applyLook();
+}
+
 void SessionUnreadBadge::setCount(uint64_t count) {
   const bool shown = count > 0;
   if (label_) {

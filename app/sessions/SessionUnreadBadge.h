@@ -10,13 +10,13 @@
 class SessionUnreadBadge {
  public:
   QLabel* label() const { return label_; }
-  void setLabel(QLabel* label) { label_ = label; }
+  void setLabel(QLabel* label);
   QWidget* background() const { return background_; }
-  void setBackground(QWidget* background) { background_ = background; }
+  void setBackground(QWidget* background);
 
   // Decimal, no grouping or cap; 0 hides both.
   void setCount(uint64_t count);
-  // White text on the 0xFF6C60 pill.
+  // White text on the 0xFF6C60 pill; also on every change of outlet.
   void applyLook();
 
  private:

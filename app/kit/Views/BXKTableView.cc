@@ -1,7 +1,6 @@
 #include "app/kit/Views/BXKTableView.h"
 
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -76,10 +75,14 @@ int BXKTableView::rowAtContentY(int y) const {
   return static_cast<int>(after - tops_.begin()) - 1;
 }
 
-void BXKTableView::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  updateScrollRange();
-  layoutRows();
+// The viewport gets its new size after the table's own resize event.
+bool BXKTableView::viewportEvent(QEvent* event) {
+  const bool handled = QAbstractScrollArea::viewportEvent(event);
+  if (event->type() == QEvent::Resize) {
+    updateScrollRange();
+    layoutRows();
+  }
+  return handled;
 }
 
 void BXKTableView::scrollContentsBy(int /*dx*/, int /*dy*/) { layoutRows(); }
@@ -130,7 +133,7 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
   if (!made) return nullptr;
   BXKTableRowView* const view = made.release();
   view->setParent(viewport());
-  view->setSelected(row == selectedRow_);
+  if (row == selectedRow_) view->setSelected(true);
   placeRow(row, *view);
   view->show();
   rows_[row] = view;

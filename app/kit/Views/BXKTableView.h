@@ -48,7 +48,7 @@ class BXKTableView : public QAbstractScrollArea {
   int rowAtContentY(int y) const;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
 

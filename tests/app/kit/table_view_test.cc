@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,41 @@ TEST_F(BXKTableViewTest, ReloadMakesNewRowsAndKeepsAValidSelection) {
   table_.reloadData();
   EXPECT_EQ(table_.selectedRow(), -1);
   EXPECT_EQ(LiveRowWidgets(), 1);
+}
+
+TEST_F(BXKTableViewTest, GrowingTheViewMakesTheRowsThatComeIntoSight) {
+  Show(std::vector<int>(30, 40), 40);
+  EXPECT_EQ(table_.rowViewAtRow(20, false), nullptr);
+  table_.resize(250, 800);
+  EXPECT_NE(table_.rowViewAtRow(20, false), nullptr);
+  EXPECT_EQ(table_.verticalScrollBar()->maximum(), 30 * 40 - table_.viewport()->height());
+}
+
+// A row keeps the look its maker gave it; only the selected one is told.
+TEST_F(BXKTableViewTest, NewRowsAreToldOnlyOfASelection) {
+  class Marked : public BXKTableRowView {
+   public:
+    int calls = 0;
+    void setSelected(bool selected) override {
+      ++calls;
+      BXKTableRowView::setSelected(selected);
+    }
+  };
+  class MarkedRows : public Rows {
+   public:
+    std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int) override {
+      return std::make_unique<Marked>();
+    }
+  } rows;
+  rows.heights = {36, 36};
+  table_.setDataSource(&rows);
+  table_.selectRow(0);
+  table_.reloadData();
+  table_.selectRow(1);
+  table_.reloadData();
+  EXPECT_EQ(static_cast<Marked*>(table_.rowViewAtRow(0, true))->calls, 0);
+  EXPECT_EQ(static_cast<Marked*>(table_.rowViewAtRow(1, true))->calls, 1);
+  EXPECT_TRUE(table_.rowViewAtRow(1, false)->isSelected());
 }
 
 }  // namespace

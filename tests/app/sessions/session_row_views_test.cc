@@ -9,6 +9,8 @@
 
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKSearchField.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/sessions/SessionChannelCellView.h"
 #include "app/sessions/SessionGroupCellView.h"
 #include "app/sessions/SessionHeaderCellView.h"
@@ -152,6 +154,33 @@ TEST_F(SessionRowViewsTest, SelectionKeepsItsBackgroundThroughHoverAndLeaving) {
   EXPECT_FALSE(ShowsCloseButton(*row));
   Enter(*row);
   EXPECT_EQ(CornerColor(*row), kHovered);
+}
+
+// A table's viewport has a white base that its rows would otherwise inherit.
+TEST_F(SessionRowViewsTest, InsideATableRowsShowTheirOwnBackground) {
+  class Source : public BXKTableViewDataSource {
+   public:
+    int numberOfRows(BXKTableView&) override { return 3; }
+    std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
+      auto made = SessionRowViewFactory::rowViewWithIdentifier(
+          row == 0 ? QStringLiteral("session_header_cell") : QStringLiteral("session_im_cell"));
+      if (row == 2) Enter(*made);
+      return made;
+    }
+    int heightOfRow(BXKTableView&, int row) override { return row == 0 ? 63 : 36; }
+  } source;
+  BXKTableView table;
+  table.setDataSource(&source);
+  table.resize(250, 200);
+  table.selectRow(1);
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  table.reloadData();
+  table.selectRow(1);
+  brixo::test::DrainEvents();
+  const QImage pixels = RenderOwnPixels(table);
+  EXPECT_EQ(pixels.pixel(2, 63 + 2), kSelected);
+  EXPECT_EQ(pixels.pixel(2, 63 + 36 + 2), kHovered) << "hovered as it was made";
 }
 
 TEST_F(SessionRowViewsTest, TheBadgeShowsTheWholeCountAndHidesAtZero) {
