@@ -1,6 +1,9 @@
 # The desktop app: the library brixo_app (everything under app/ but the
 # program mains), the program Brixo and the scene gallery, both in build/app/.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Network DBus LinguistTools)
+find_package(PkgConfig REQUIRED)
+# Login credentials live in the desktop's Secret Service.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 file(GLOB_RECURSE BRIXO_APP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/app/*.cc ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.ui)
@@ -26,6 +29,10 @@ add_dependencies(brixo_app brixo_app_includes)
 set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS --idbased)
 target_include_directories(brixo_app PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(brixo_app PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
+target_link_libraries(brixo_app PRIVATE PkgConfig::LIBSECRET)
+# GLib headers have members named like Qt's "signals" keyword.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/app/kit/SecretServiceCredentialStore.cc
+  PROPERTIES COMPILE_DEFINITIONS QT_NO_KEYWORDS)
 
 # The texts: one id-based English catalogue compiled into the resource :/i18n/.
 set(BRIXO_APP_TS ${PROJECT_SOURCE_DIR}/app/resources/brixo_en.ts)
@@ -48,3 +55,12 @@ foreach(program Brixo brixo_gallery)
   target_link_libraries(${program} PRIVATE brixo_app)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/app)
 endforeach()
+
+# The program with its launcher entry; the entry's id is the one the unread
+# badge names.
+include(GNUInstallDirs)
+install(TARGETS Brixo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/app/resources/brixo.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/app/resources/icons/brixo.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)

@@ -211,6 +211,10 @@
         <source>busy</source>
         <translation>busy</translation>
     </message>
+    <message id="S_STATUS_ITEM_UNREAD">
+        <source>%1: %2 unread</source>
+        <translation>%1: %2 unread</translation>
+    </message>
     <message id="S_STATUS_ONLINE">
         <source>online</source>
         <translation>online</translation>

@@ -3,6 +3,7 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
+#include "app/shell/MainViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
@@ -12,6 +13,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
       QStringLiteral("KitViewsGalleryViewController"));
   storyboard.addScene<KitControlsGalleryViewController>(
       QStringLiteral("KitControlsGalleryViewController"));
+  storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
   storyboard.addScene<SessionRowsGalleryViewController>(
       QStringLiteral("SessionRowsGalleryViewController"));
 }

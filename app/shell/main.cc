@@ -5,26 +5,38 @@
 
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/SingleInstance.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
-// Brixo [--smoke]: --smoke quits once the first window has been shown.
+// Brixo [--smoke]: --smoke quits once the first window has been shown. A
+// second launch only asks the running program to reopen its window.
 int main(int argc, char** argv) {
   // The XMPP library writes to sockets without MSG_NOSIGNAL.
   std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brixo"));
-  int result = 0;
+  // The launcher entry the unread badge names.
+  QApplication::setDesktopFileName(QStringLiteral("brixo"));
+  // Closing the main window leaves the app running; AppDelegate decides.
+  QApplication::setQuitOnLastWindowClosed(false);
+  SingleInstance instance(SingleInstance::userServerName());
+  if (instance.handOver()) return 0;
+  instance.listen();
   {
     const AppEnvironment environment;
+    AppDelegate delegate;
+    delegate.handleReopenRequests(instance);
     const std::shared_ptr<WindowController> first = WindowController::create(
         Storyboard::main().instantiate(QStringLiteral("SubdomainViewController")));
     first->showWindow();
+    delegate.applicationDidFinishLaunching(QString());
     if (QApplication::arguments().contains(QStringLiteral("--smoke"))) {
       QTimer::singleShot(0, &app, &QApplication::quit);
     }
-    result = QApplication::exec();
+    QApplication::exec();
     BXCWaitForBackgroundThreads();
   }
-  return result;
+  return 0;
 }

@@ -33,6 +33,11 @@ bool move(const std::shared_ptr<WindowController>& controller, Controllers& from
   return true;
 }
 
+std::function<void()>& anyWindowCloseHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 void releaseClosed() {
   const Controllers released = std::exchange(closedControllers(), {});
   Q_UNUSED(released);
@@ -111,6 +116,10 @@ void WindowController::close() {
 
 void WindowController::setCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
 
+void WindowController::setAnyWindowCloseHook(std::function<void()> hook) {
+  anyWindowCloseHook() = std::move(hook);
+}
+
 bool WindowController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::Close && event->isAccepted()) {
     windowDidClose();
@@ -123,4 +132,6 @@ void WindowController::windowDidClose() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &releaseClosed, Qt::QueuedConnection);
   }
   if (closeHook_) closeHook_();
+  // A copy: the hook may replace itself.
+  if (const std::function<void()> hook = anyWindowCloseHook()) hook();
 }

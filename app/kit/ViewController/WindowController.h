@@ -38,6 +38,8 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
 
   // Runs after the window has closed.
   void setCloseHook(std::function<void()> hook);
+  // Runs after any window has closed, after that window's own hook.
+  static void setAnyWindowCloseHook(std::function<void()> hook);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

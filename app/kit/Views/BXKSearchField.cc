@@ -20,7 +20,6 @@ QLineEdit* makeTextField(QWidget* parent) {
   // Text at the top of the field, which stands lower than the box, keeps it
   // clear of the box's foot.
   field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  field->setAttribute(Qt::WA_MacShowFocusRect, false);
   QPalette palette = field->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   palette.setColor(QPalette::Text, bxk::colorWithHexRGB(0xB3BFD1));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/kit/Views/BXKButton.h"
+#include "tests/app/support/app_test.h"
 #include "tests/app/support/widget_pixels.h"
 
 namespace {
@@ -220,6 +221,34 @@ TEST(BXKButtonTest, ClicksRunTheLatestTargetOnly) {
   button.setEnabled(false);
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(second, 1) << "a disabled button runs nothing";
+}
+
+TEST(BXKButtonTest, APointerMovingThroughAShownButtonSwapsItsImages) {
+  const Images images;
+  QWidget window;
+  window.resize(120, 60);
+  auto* const button = new BXKButton(&window);
+  button->setGeometry(10, 10, 30, 30);
+  button->setImage(images.normal, BXKControlStateNormal);
+  button->setImage(images.hovered, BXKControlStateHovered);
+  button->setImage(images.alternate, BXKControlStateHighlighted);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QTest::mouseMove(&window, QPoint(80, 30));
+  QTest::mouseMove(button, QPoint(15, 15));
+  EXPECT_TRUE(brixo::test::WaitFor([&] { return images.nameOf(button->image()) == "hovered"; }));
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(15, 15));
+  EXPECT_EQ(images.nameOf(button->image()), "alternate");
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(15, 15));
+  EXPECT_EQ(images.nameOf(button->image()), "hovered");
+  QTest::mouseMove(&window, QPoint(80, 30));
+  EXPECT_TRUE(brixo::test::WaitFor([&] { return images.nameOf(button->image()) == "normal"; }));
+
+  button->resize(60, 30);
+  QTest::mouseMove(&window, QPoint(60, 20));
+  EXPECT_TRUE(brixo::test::WaitFor([&] { return images.nameOf(button->image()) == "hovered"; }))
+      << "hovering follows the button's current bounds";
 }
 
 TEST(BXKButtonTest, OtherButtonsNeitherHighlightNorRelease) {
