@@ -4,6 +4,7 @@
 #include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
@@ -13,4 +14,6 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<KitControlsGalleryViewController>(
       QStringLiteral("KitControlsGalleryViewController"));
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
+  storyboard.addScene<SessionRowsGalleryViewController>(
+      QStringLiteral("SessionRowsGalleryViewController"));
 }
