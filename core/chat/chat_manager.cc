@@ -585,10 +585,10 @@ void ChatManager::DownloadVoiceMessage(const Message& message,
 }
 
 VoiceFolder ChatManager::CurrentVoiceFolder() const {
-  const Director* director = Director::DefaultDirector();
-  if (director == nullptr) director = this->director();
-  return VoiceFolder(voiceRoot + "/" + director->current_team()->id() + "/" +
-                     director->me()->uid() + "/Voice");
+  const std::shared_ptr<Director> current = Director::SharedDefaultDirector();
+  const Director* director = current ? current.get() : this->director();
+  const std::shared_ptr<const Director::Identity> identity = director->identity();
+  return VoiceFolder(voiceRoot + "/" + identity->team->id() + "/" + identity->me->uid() + "/Voice");
 }
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {

@@ -66,8 +66,9 @@ struct SessionIds {
 
 SessionIds CurrentSession() {
   const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
-  if (!director || director->me() == nullptr) return {};
-  return {director->me()->uid(), director->device_id()};
+  const std::shared_ptr<const User> me = director ? director->me() : nullptr;
+  if (!me) return {};
+  return {me->uid(), director->device_id()};
 }
 
 std::string ChannelDomain() { return "channel." + XMPP_DOMAIN(); }

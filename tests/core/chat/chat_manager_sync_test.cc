@@ -8,6 +8,8 @@
 
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
+#include "core/user/team.h"
+#include "core/user/user.h"
 #include "core/xmpp/num_unread_handler.h"
 #include "tests/core/api/web_api_await.h"
 #include "tests/core/chat/chat_manager_web_fixture.h"
@@ -152,6 +154,25 @@ TEST_F(ChatManagerSyncTest, PageOfAReplacedSessionStoresNothing) {
       service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}}), "ok"));
   ASSERT_TRUE(CompletedOnce(calls));
   EXPECT_EQ(Select("SELECT count(*) FROM sqlite_master WHERE name='message_c1'"), (Rows{{"0"}}));
+}
+
+TEST_F(ChatManagerSyncTest, PageHeldOverASecondInitOfTheSameDirectorStoresNothing) {
+  Route("GET", "/api/messages",
+        {{"body", Page(Json::array({ChannelMessage("p1", 100)}))}, {"hold", true}});
+  int calls = 0;
+  chat().SyncMessagesWithServer(
+      "c1", Message::kChannel, "x", 20,
+      [&](bool, const std::string&, ChatManager::Messages, const std::string&, bool) { ++calls; });
+  RequestEvent("GET", "/api/messages?ref_id=c1&ref_type=1&latest_id=x&size=20");
+  // The manager that asked is gone once this returns; the director stays installed.
+  const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
+  ASSERT_TRUE(director_->Init(me, Team("t1", "acme", "Acme"), 0, U1Token(), root_, root_,
+                              kTestDeviceId, "1", "APPSTORE"));
+  ASSERT_TRUE(json::Bool(
+      service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}}), "ok"));
+  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_EQ(Select("SELECT count(*) FROM sqlite_master WHERE name='message_c1'"), (Rows{{"0"}}));
+  EXPECT_EQ(chat().LastTimestamp(), 0);
 }
 
 TEST_F(ChatManagerSyncTest, RecentMessagesAskUpToNowAndLandInTheirConversations) {
