@@ -41,6 +41,8 @@ class EngineClient : public gloox::Client,
   void SendRaw(const std::string& xml) { send(xml); }
   // The socket to wait on, or -1 while there is none.
   int Socket() const;
+  // No event reaches the owner any more.
+  void ForgetOwner() { owner_.reset(); }
 
   void handleTag(gloox::Tag* tag) override;
   void onConnect() override;
