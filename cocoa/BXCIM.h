@@ -27,6 +27,8 @@ class BXCIM {
   std::string IMID() const { return im_->id(); }
   std::string creatorUID() const { return im_->creator(); }
   std::string creator() const { return creatorUID(); }
+  // The other party's uid as stored, whether or not the user cache knows it.
+  std::string toUID() const { return im_->to_uid(); }
   // The other party from the user cache, looked up on every call; null when
   // not cached.
   std::shared_ptr<BXCUser> user() const;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cocoa/BXCChannel.h"
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/Utils/EmojiConverter.h"
@@ -211,4 +212,9 @@ std::string BXCMessageFormatter::unemojify(const std::string& text) const {
 
 std::string BXCMessageFormatter::formatUserAtStringByUser(const BXCUser& user) const {
   return "[@" + user.userID() + "|" + user.displayName() + "]";
+}
+
+std::string BXCMessageFormatter::formatChannelPoundStringByChannel(
+    const BXCChannel& channel) const {
+  return "[#" + channel.channelID() + "|" + channel.name() + "]";
 }

@@ -7,6 +7,7 @@
 
 #include "cocoa/BXCMessageCheckingResult.h"
 
+class BXCChannel;
 class BXCUser;
 
 // The framework's markup scanner: finds mentions, channel references, links,
@@ -37,6 +38,10 @@ class BXCMessageFormatter {
   // formatUserAtStringByUser:
   // "[@<user id>|<display name>]"
   std::string formatUserAtStringByUser(const BXCUser& user) const;
+
+  // formatChannelPoundStringByChannel:
+  // "[#<channel id>|<name>]"
+  std::string formatChannelPoundStringByChannel(const BXCChannel& channel) const;
 
  private:
   BXCMessageFormatter() = default;

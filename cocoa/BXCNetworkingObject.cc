@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cocoa/Utils/BXCUtils.h"
+#include "cocoa/Utils/ProgressThrottle.h"
 #include "core/network/curl.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
@@ -18,6 +19,8 @@ namespace brixoios {
 // front that went away is touched.
 struct BXCUploadSession {
   std::shared_ptr<BXCProgress> progress = std::make_shared<BXCProgress>();
+  BXCProgressObserver progressObserver;
+  std::shared_ptr<ProgressThrottle> progressCalls;
   BXCUploadCompletionHandler lastHandler;
   std::vector<uint8_t> responseData;
   uint64_t lastTaskIdentifier = 0;
@@ -38,6 +41,7 @@ using Headers = std::map<std::string, std::string>;
 
 constexpr int64_t kNoReplyCode = -1;
 constexpr int64_t kStatusOK = 200;
+constexpr std::chrono::milliseconds kProgressCallInterval(50);
 
 // One upload as its worker runs it.
 struct UploadJob {
@@ -55,17 +59,23 @@ struct UploadOutcome {
   std::vector<uint8_t> body;
 };
 
-// Tells the main queue how many body bytes went out, once per change.
+// Tells the main queue how many body bytes went out: none at the start, then
+// once per change.
 class ProgressReporter {
  public:
   ProgressReporter(std::weak_ptr<BXCUploadSession> session, int64_t total)
-      : session_(std::move(session)), total_(total) {}
+      : session_(std::move(session)), total_(total) {
+    Report(0);
+  }
 
   void Report(int64_t sent) {
     if (sent == sent_) return;
     sent_ = sent;
     brixo::MainQueue::Post([session = session_, total = total_, sent] {
-      if (const auto alive = session.lock()) *alive->progress = BXCProgress{total, sent};
+      const auto alive = session.lock();
+      if (!alive) return;
+      *alive->progress = BXCProgress{total, sent};
+      alive->progressCalls->Changed();
     });
   }
 
@@ -77,7 +87,7 @@ class ProgressReporter {
  private:
   std::weak_ptr<BXCUploadSession> session_;
   int64_t total_;
-  int64_t sent_ = 0;
+  int64_t sent_ = -1;
 };
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -156,6 +166,7 @@ void Finish(std::weak_ptr<BXCUploadSession> session, BXCUploadCompletionHandler 
                           outcome = std::move(outcome)]() mutable {
     const auto alive = session.lock();
     if (!alive) return;
+    alive->progressCalls->Flush();
     alive->responseData = std::move(outcome.body);
     BXCInvoke(handler, outcome.response, outcome.error);
     const int64_t status = outcome.response.statusCode;
@@ -207,7 +218,13 @@ void Run(UploadJob job) {
 
 }  // namespace
 
-BXCNetworkingObject::BXCNetworkingObject() : uploads_(std::make_shared<BXCUploadSession>()) {}
+BXCNetworkingObject::BXCNetworkingObject() : uploads_(std::make_shared<BXCUploadSession>()) {
+  uploads_->progressCalls = std::make_shared<ProgressThrottle>(
+      kProgressCallInterval, [session = std::weak_ptr<BXCUploadSession>(uploads_)] {
+        const auto alive = session.lock();
+        if (alive) BXCInvoke(alive->progressObserver, *alive->progress);
+      });
+}
 
 BXCNetworkingObject::~BXCNetworkingObject() = default;
 
@@ -239,6 +256,10 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
     std::thread(Run, std::move(job)).detach();
   }
   return ++uploads_->lastTaskIdentifier;
+}
+
+void BXCNetworkingObject::setUploadProgressObserver(BXCProgressObserver observer) {
+  uploads_->progressObserver = std::move(observer);
 }
 
 const std::vector<uint8_t>& BXCNetworkingObject::responseData() const {

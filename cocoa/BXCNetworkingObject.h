@@ -20,7 +20,15 @@ struct BXCUploadSession;
 struct BXCProgress {
   int64_t totalUnitCount = 0;
   int64_t completedUnitCount = 0;
+
+  // completed / total; 0 while the total is 0.
+  double fractionCompleted() const {
+    if (totalUnitCount == 0) return 0;
+    return static_cast<double>(completedUnitCount) / static_cast<double>(totalUnitCount);
+  }
 };
+
+using BXCProgressObserver = std::function<void(const BXCProgress& progress)>;
 
 // The reply to one upload as its handler sees it.
 struct BXCURLResponse {
@@ -53,6 +61,11 @@ class BXCNetworkingObject {
                                   const std::map<std::string, std::string>& additionalHeader,
                                   std::shared_ptr<BXCProgress>* progress,
                                   BXCUploadCompletionHandler completionHandler);
+
+  // Called on the main queue when the progress object changes: at most once
+  // per 50 ms, except that the last change of an upload always comes, before
+  // its completion handler.
+  void setUploadProgressObserver(BXCProgressObserver observer);
 
   // The whole reply of the upload that completed last; set before its handler runs.
   const std::vector<uint8_t>& responseData() const;

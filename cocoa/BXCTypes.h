@@ -50,6 +50,15 @@ void BXCInvoke(const Block& block, Args&&... args) {
   if (block) block(std::forward<Args>(args)...);
 }
 
+// The kind of a conversation.
+enum BXCChannelType : uint64_t {
+  // A list row that is no conversation.
+  BXCChannelTypeNone = 0,
+  // A public channel or a private group.
+  BXCChannelTypeChannel = 1,
+  BXCChannelTypeIM = 2,
+};
+
 struct BXCSize {
   double width = 0;
   double height = 0;

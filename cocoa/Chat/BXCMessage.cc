@@ -4,7 +4,9 @@
 
 #include "cocoa/BXCAction.h"
 #include "cocoa/BXCAttachment.h"
+#include "cocoa/BXCChannel.h"
 #include "cocoa/BXCEntity.h"
+#include "cocoa/BXCIM.h"
 #include "cocoa/BXCTypes.h"
 #include "core/chat/attachment.h"
 #include "core/entity/entity.h"
@@ -30,6 +32,19 @@ std::shared_ptr<BXCMessage> BXCMessage::createTextMessageWithToIM(const std::str
       new BXCMessage(brixo::Message::TextMessageForIM(IMID, peerUID, text)));
 }
 
+std::shared_ptr<BXCMessage> BXCMessage::createTextMessageWithToChannel(
+    const std::shared_ptr<BXCChannel>& channel, const std::string& text, bool enableMarkdown) {
+  return createTextMessageWithToChannel(channel ? channel->channelID() : std::string(), text,
+                                        enableMarkdown);
+}
+
+std::shared_ptr<BXCMessage> BXCMessage::createTextMessageWithToIM(const std::shared_ptr<BXCIM>& IM,
+                                                                  const std::string& text,
+                                                                  bool enableMarkdown) {
+  if (!IM) return createTextMessageWithToIM(std::string(), std::string(), text, enableMarkdown);
+  return createTextMessageWithToIM(IM->IMID(), IM->toUID(), text, enableMarkdown);
+}
+
 std::shared_ptr<BXCMessage> BXCMessage::createVoiceMessageWithFileName(const std::string& fileName,
                                                                        double duration) {
   std::shared_ptr<BXCMessage> message = create();
@@ -48,6 +63,17 @@ std::shared_ptr<BXCMessage> BXCMessage::textMessageWithToIM(const std::string& I
                                                             const std::string& text,
                                                             bool enableMarkdown) {
   return createTextMessageWithToIM(IMID, peerUID, text, enableMarkdown);
+}
+
+std::shared_ptr<BXCMessage> BXCMessage::textMessageWithToChannel(
+    const std::shared_ptr<BXCChannel>& channel, const std::string& text, bool enableMarkdown) {
+  return createTextMessageWithToChannel(channel, text, enableMarkdown);
+}
+
+std::shared_ptr<BXCMessage> BXCMessage::textMessageWithToIM(const std::shared_ptr<BXCIM>& IM,
+                                                            const std::string& text,
+                                                            bool enableMarkdown) {
+  return createTextMessageWithToIM(IM, text, enableMarkdown);
 }
 
 std::shared_ptr<BXCMessage> BXCMessage::voiceMessageWithFileName(const std::string& fileName,

@@ -10,7 +10,9 @@
 
 class BXCAction;
 class BXCAttachment;
+class BXCChannel;
 class BXCEntity;
+class BXCIM;
 
 enum BXCMessageState : uint64_t {
   BXCMessageStateNormal = 0,
@@ -40,6 +42,15 @@ class BXCMessage {
                                                                const std::string& peerUID,
                                                                const std::string& text,
                                                                bool enableMarkdown);
+  // initTextMessageWithToChannel:text:enableMarkdown: (null: no channel id)
+  static std::shared_ptr<BXCMessage> createTextMessageWithToChannel(
+      const std::shared_ptr<BXCChannel>& channel, const std::string& text, bool enableMarkdown);
+  // initTextMessageWithToIM:text:enableMarkdown: (null: no ids). The peer is
+  // the session's stored uid, so a peer the user cache lacks is still the
+  // addressee.
+  static std::shared_ptr<BXCMessage> createTextMessageWithToIM(const std::shared_ptr<BXCIM>& IM,
+                                                               const std::string& text,
+                                                               bool enableMarkdown);
   // initVoiceMessageWithFileName:duration: (whole seconds count)
   static std::shared_ptr<BXCMessage> createVoiceMessageWithFileName(const std::string& fileName,
                                                                     double duration);
@@ -50,6 +61,13 @@ class BXCMessage {
   // textMessageWithToIM:text:enableMarkdown:
   static std::shared_ptr<BXCMessage> textMessageWithToIM(const std::string& IMID,
                                                          const std::string& peerUID,
+                                                         const std::string& text,
+                                                         bool enableMarkdown);
+  // textMessageWithToChannel:text:enableMarkdown:
+  static std::shared_ptr<BXCMessage> textMessageWithToChannel(
+      const std::shared_ptr<BXCChannel>& channel, const std::string& text, bool enableMarkdown);
+  // textMessageWithToIM:text:enableMarkdown:
+  static std::shared_ptr<BXCMessage> textMessageWithToIM(const std::shared_ptr<BXCIM>& IM,
                                                          const std::string& text,
                                                          bool enableMarkdown);
   // voiceMessageWithFileName:duration:

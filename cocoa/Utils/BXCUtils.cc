@@ -10,6 +10,7 @@
 #include "cocoa/BXCDirector.h"
 #include "core/director/director.h"
 #include "core/network/http_utils.h"
+#include "core/network/url_encoding.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/commons.h"
 #include "core/utils/main_queue.h"
@@ -51,6 +52,17 @@ std::optional<std::string> ThumbExtension(const std::string& thumb) {
 std::string TeamPage(const std::string& path) {
   const std::string base = brixo::HttpUtils::SharedUtils()->BaseUrlForCurrentTeam();
   return base.empty() ? std::string() : base + path;
+}
+
+// One path segment from an outside id. Dots are unreserved, so an id of
+// only dots is spelled out too: "." and ".." must not step in the path.
+std::string PathSegment(const std::string& id) {
+  if (!id.empty() && id.find_first_not_of('.') == std::string::npos) {
+    std::string encoded;
+    for (size_t i = 0; i < id.size(); ++i) encoded += "%2E";
+    return encoded;
+  }
+  return brixo::PercentEncode(id);
 }
 
 }  // namespace
@@ -180,13 +192,14 @@ std::string BXCEntityDownloadURLWithPath(const std::string& path) {
 }
 
 std::string BXCEntityURLWithEntityID(const std::string& entity_id) {
-  return TeamPage("/files/" + entity_id);
+  return TeamPage("/files/" + PathSegment(entity_id));
 }
 
 std::string BXCEntityURLInChatWithEntityID(const std::string& entity_id, uint64_t type,
                                            const std::string& chat_id) {
-  if (type == 2) return TeamPage("/chats/" + chat_id + "/files/" + entity_id);
-  if (type == 1) return TeamPage("/channels/" + chat_id + "/files/" + entity_id);
+  const std::string page = PathSegment(chat_id) + "/files/" + PathSegment(entity_id);
+  if (type == BXCChannelTypeIM) return TeamPage("/chats/" + page);
+  if (type == BXCChannelTypeChannel) return TeamPage("/channels/" + page);
   return std::string();
 }
 

@@ -7,10 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "cocoa/BXCAction.h"
+#include "cocoa/BXCChannel.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
@@ -18,6 +20,8 @@
 #include "cocoa/Chat/BXCMemoryCache.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "core/director/director.h"
+#include "core/user/user_manager.h"
 #include "core/utils/clock.h"
 #include "core/xmpp/message_handler.h"
 #include "tests/cocoa/bxc_session_fixture.h"
@@ -228,6 +232,53 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
     EXPECT_NE(messages[0]->clientMessageID(), messages[1]->clientMessageID());
   }
   EXPECT_TRUE(recorder_->Take().empty()) << "own messages reach no delegate";
+}
+
+// The stanza of one posted message as the service saw it, without the ids
+// that differ from send to send.
+std::string SentStanza(TestService& service) {
+  const std::optional<Json> event = service.WaitEvent(IsStanza("message"));
+  EXPECT_TRUE(event.has_value());
+  static const std::regex kIds(" (id|client_message_id)=\"[^\"]*\"");
+  return std::regex_replace(json::Text(event.value_or(Json::object()), "xml"), kIds, "");
+}
+
+TEST_F(BXCChatManagerTest, ObjectFormsOfTheTextMessagesAddressLikeTheIdForms) {
+  Clock::SetSource([] { return int64_t{1700000000} * 1000; });
+  // u2 is in no user cache (earlier tests of this process may have put it
+  // there): the session's stored peer is the addressee.
+  Director::DefaultDirector()->user_manager()->DeleteUserFromCacheByUid("u2", 0);
+  const auto im = BXCIM::createWithIMID("s7", "u1", "u2", false);
+  ASSERT_EQ(im->user(), nullptr);
+  const auto channel =
+      BXCChannel::createWithChannelID("c1", "general", 0, "u1", true, true, false, false);
+  const struct {
+    const char* name;
+    std::shared_ptr<BXCMessage> object_form;
+    std::shared_ptr<BXCMessage> id_form;
+    const char* to;
+  } cases[] = {
+      {"session", BXCMessage::textMessageWithToIM(im, "hi", true),
+       BXCMessage::createTextMessageWithToIM("s7", "u2", "hi", true), R"(to="u2@brixo.test")"},
+      {"channel", BXCMessage::createTextMessageWithToChannel(channel, "hi", true),
+       BXCMessage::textMessageWithToChannel("c1", "hi", true), R"(to="c1@channel.brixo.test")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.object_form->toID(), c.id_form->toID());
+    EXPECT_EQ(c.object_form->IMID(), c.id_form->IMID());
+    std::string stanzas[2];
+    int i = 0;
+    for (const auto& message : {c.object_form, c.id_form}) {
+      PostOutcome outcome;
+      Post(message, &outcome);
+      ASSERT_TRUE(MainQueue::RunUntil([&] { return outcome.done(); }, kSessionWait));
+      EXPECT_NE(outcome.parsed, nullptr);
+      stanzas[i++] = SentStanza(service());
+    }
+    EXPECT_NE(stanzas[0].find(c.to), std::string::npos) << stanzas[0];
+    EXPECT_EQ(stanzas[0], stanzas[1]);
+  }
 }
 
 TEST_F(BXCChatManagerTest, IncomingMessagesAreRoutedToDelegatesAndCountersOnTheMainThread) {

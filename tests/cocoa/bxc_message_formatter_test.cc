@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCChannel.h"
 #include "cocoa/BXCMessageFormatter.h"
 #include "cocoa/BXCUser.h"
 
@@ -202,6 +203,33 @@ TEST(BXCMessageFormatterTest, MentionTokenOfAUser) {
   const auto ann = BXCUser::createWithUserID("u1", "ann", "Ann", "", "", 0, 1, "", "", "");
   EXPECT_EQ(BXCMessageFormatter::defaultFormatter()->formatUserAtStringByUser(*ann), "[@u1|Ann]");
   EXPECT_EQ(BXCMessageFormatter::defaultFormatter(), BXCMessageFormatter::defaultFormatter());
+}
+
+// The token is built as it stands; a name holding "]" or "|" reads back as
+// the scanner's rules make it.
+TEST(BXCMessageFormatterTest, ChannelTokenOfAChannelAndHowItReadsBack) {
+  const struct {
+    const char* name;
+    const char* token;
+    const char* shown;
+  } cases[] = {
+      {"general", "[#c9|general]", "#general"},
+      {"a]b", "[#c9|a]b]", "#ab]"},
+      {"a|b", "[#c9|a|b]", "##c9|a|b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto channel =
+        BXCChannel::createWithChannelID("c9", c.name, 0, "u1", true, true, false, false);
+    const std::string token =
+        BXCMessageFormatter::defaultFormatter()->formatChannelPoundStringByChannel(*channel);
+    EXPECT_EQ(token, c.token);
+    const Scan scan = ScanText(token);
+    ASSERT_EQ(scan.calls.size(), 1u);
+    EXPECT_EQ(scan.calls[0].result.type(), BXCMessageCheckingTypeChannel);
+    EXPECT_EQ(scan.calls[0].result.channelID(), "c9");
+    EXPECT_EQ(scan.returned, c.shown);
+  }
 }
 
 }  // namespace

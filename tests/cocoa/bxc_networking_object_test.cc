@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,67 @@ TEST_F(BXCNetworkingObjectTest, SendsTheSignedFormWithOneMultipartTypeAndReports
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
   EXPECT_EQ(HeaderValues(request, "Expect"), std::vector<std::string>{});
   EXPECT_EQ(HeaderValues(request, "access-token"), std::vector<std::string>{"access-u1"});
+}
+
+TEST(BXCProgressTest, FractionCompletedIsZeroWithoutATotal) {
+  const struct {
+    BXCProgress progress;
+    double fraction;
+  } cases[] = {{{0, 0}, 0}, {{0, 5}, 0}, {{4, 1}, 0.25}, {{3, 3}, 1}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.progress.fractionCompleted(), c.fraction);
+}
+
+TEST_F(BXCNetworkingObjectTest, ProgressOfALargeUploadReachesTheObserverRisingAndThinnedOut) {
+  // The service takes the body in steps, so the upload moves many times.
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"read", "slow"}}), "ok"));
+  struct Call {
+    std::chrono::steady_clock::time_point at;
+    BXCProgress progress;
+    bool onMainThread;
+  };
+  std::vector<Call> calls;
+  BXCNetworkingObject object;
+  object.setUploadProgressObserver([&calls](const BXCProgress& progress) {
+    calls.push_back({std::chrono::steady_clock::now(), progress, MainQueue::IsMainThread()});
+  });
+  std::shared_ptr<BXCProgress> progress;
+  size_t callsAtCompletion = 0;
+  int64_t status = 0;
+  object.uploadTaskForImageData(
+      std::vector<uint8_t>(1 << 20, 'x'), "big", "t", "png", {}, &progress,
+      [&](const BXCURLResponse& response, const std::optional<BXCError>&) {
+        status = response.statusCode;
+        callsAtCompletion = calls.size();
+      });
+  std::set<int64_t> steps;
+  ASSERT_TRUE(MainQueue::RunUntil(
+      [&] {
+        steps.insert(progress->completedUnitCount);
+        return status != 0;
+      },
+      20s));
+  MainQueue::RunUntilIdle();
+
+  EXPECT_EQ(status, 200);
+  const Json request = RequestEvent("POST", "/upload");
+  const Json& parts = json::Array(request, "parts");
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(json::Int64(parts.at(0), "size"), 1 << 20);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(callsAtCompletion, calls.size()) << "the last call comes before the completion";
+  EXPECT_GT(steps.size(), calls.size()) << "some steps were left out";
+  EXPECT_EQ(calls.front().progress.completedUnitCount, 0);
+  EXPECT_DOUBLE_EQ(calls.back().progress.fractionCompleted(), 1.0);
+  EXPECT_GT(calls.back().progress.totalUnitCount, 1 << 20);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(calls[i].onMainThread);
+    if (i == 0) continue;
+    EXPECT_GT(calls[i].progress.completedUnitCount, calls[i - 1].progress.completedUnitCount);
+    if (i + 1 < calls.size()) {
+      EXPECT_GE(calls[i].at - calls[i - 1].at, 50ms);
+    }
+  }
 }
 
 TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAreEscaped) {

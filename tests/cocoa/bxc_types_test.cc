@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "cocoa/BXCTypes.h"
@@ -89,6 +90,13 @@ TEST(BXCDelegateSetTest, AddsFromOneThreadWhileAnotherWalks) {
   }
   adder.join();
   EXPECT_EQ(set.snapshot(), delegates);
+}
+
+TEST(BXCChannelTypeTest, NumbersAreTheOnesTheAppPassesAround) {
+  static_assert(std::is_same_v<std::underlying_type_t<BXCChannelType>, uint64_t>);
+  EXPECT_EQ(BXCChannelTypeNone, 0u);
+  EXPECT_EQ(BXCChannelTypeChannel, 1u);
+  EXPECT_EQ(BXCChannelTypeIM, 2u);
 }
 
 TEST(BXCInvokeTest, AnEmptyCallbackIsNotCalled) {

@@ -61,6 +61,29 @@ TEST_F(BXCUtilsTest, AddressesOfFilesThumbnailsAndPages) {
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
+TEST_F(BXCUtilsTest, OutsideIdsInFilePagesStayOnePathSegment) {
+  SignIn();
+  const std::string base = kTeamBase;
+  const struct {
+    std::string actual;
+    std::string expected;
+  } cases[] = {
+      {BXCEntityURLWithEntityID("e1"), base + "/files/e1"},
+      {BXCEntityURLWithEntityID("a/b"), base + "/files/a%2Fb"},
+      {BXCEntityURLWithEntityID(".."), base + "/files/%2E%2E"},
+      {BXCEntityURLWithEntityID("."), base + "/files/%2E"},
+      {BXCEntityURLWithEntityID("?x=1#y"), base + "/files/%3Fx%3D1%23y"},
+      {BXCEntityURLWithEntityID("a..b"), base + "/files/a..b"},
+      {BXCEntityURLInChatWithEntityID("..", BXCChannelTypeChannel, "c/1"),
+       base + "/channels/c%2F1/files/%2E%2E"},
+      {BXCEntityURLInChatWithEntityID("e1", BXCChannelTypeIM, ".."),
+       base + "/chats/%2E%2E/files/e1"},
+      {BXCEntityURLInChatWithEntityID("a b", BXCChannelTypeIM, "s7"),
+       base + "/chats/s7/files/a%20b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
+}
+
 TEST_F(BXCUtilsTest, PagesWithoutATeamAreEmpty) {
   EXPECT_EQ(BXCEntityURLWithEntityID("e"), "");
   EXPECT_EQ(BXCEntityURLInChatWithEntityID("e", 1, "c"), "");

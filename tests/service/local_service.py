@@ -22,6 +22,8 @@ then one event per connection change, XMPP stanza and HTTP request:
      order), "body": TEXT | "body_base64": B64, "parts": [{"name",
      "filename", "content_type", "size", "text" | "base64"}],
      "signature_ok": bool (only when checked), "held": bool}
+        a body or part over 64 KiB comes as "body_sha256" or "text_sha256"
+        (hex) in place of its bytes
     {"event": "error", "conn": K, "error": TEXT}   broken input of any kind
     {"event": "ack", "cmd_id": N, "op": OP, "ok": bool, ...}  per command
 
@@ -34,10 +36,13 @@ service.
     {"op": "set", "echo": "immediate"|"hold"|"drop_to_sender"|"drop_all",
      "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
      "delay:MS", "starttls": "on"|"off",
-     "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https"}
+     "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https",
+     "read": "normal"|"slow"}
         any subset of the keys; "accept" applies to "port", or both ports
         when "port" is missing. "stall" accepts and sends nothing (no TLS, no
-        stream header); "refuse" closes the listening socket.
+        stream header); "refuse" closes the listening socket. "read": "slow"
+        takes HTTPS request bodies in pieces of 16 KiB, 10 ms apart, so an
+        upload's progress moves in steps.
     {"op": "release_held"}    delivers messages kept by echo "hold"
     {"op": "kick", "uid": UID | "jid": FULL_JID,
      "mode": "graceful"|"abort"|"reset"}
@@ -117,7 +122,14 @@ def emit(event):
     sys.stdout.flush()
 
 
+# Larger bodies and parts are reported by digest, so that an event line stays
+# small enough not to stall the service while a test is busy elsewhere.
+LARGEST_REPORTED = 65536
+
+
 def text_or_base64(data, text_key, base64_key):
+    if len(data) > LARGEST_REPORTED:
+        return {text_key + "_sha256": hashlib.sha256(data).hexdigest()}
     try:
         return {text_key: data.decode("utf-8")}
     except UnicodeDecodeError:
@@ -499,7 +511,21 @@ class BadRequest(Exception):
     pass
 
 
-async def read_request(reader, writer):
+SLOW_READ_PIECE = 16384
+SLOW_READ_PAUSE = 0.01
+
+
+async def read_body(reader, length, slow):
+    if not slow:
+        return await reader.readexactly(length)
+    body = b""
+    while len(body) < length:
+        body += await reader.readexactly(min(SLOW_READ_PIECE, length - len(body)))
+        await asyncio.sleep(SLOW_READ_PAUSE)
+    return body
+
+
+async def read_request(reader, writer, slow=False):
     line = await reader.readline()
     if not line:
         return None
@@ -524,7 +550,7 @@ async def read_request(reader, writer):
         raise BadRequest("bad Content-Length")
     if request.header("Expect").lower() == "100-continue":
         writer.write(b"HTTP/1.1 100 Continue\r\n\r\n")
-    request.body = await reader.readexactly(int(length))
+    request.body = await read_body(reader, int(length), slow)
     return request
 
 
@@ -591,7 +617,8 @@ class HttpsConnection:
             self.state("tls")
             while True:
                 try:
-                    request = await read_request(self.reader, self.writer)
+                    request = await read_request(self.reader, self.writer,
+                                                 self.service.read == "slow")
                 except BadRequest as error:
                     emit({"event": "error", "conn": self.conn_id, "error": str(error)})
                     await self.write(Reply(400))
@@ -685,6 +712,7 @@ class Service:
         self.echo = "immediate"
         self.presence = "echo"
         self.ping = "reply"
+        self.read = "normal"
         self.starttls = True
         self.sessions = {}  # full JID -> XmppConnection
         self.held = []  # (xml, [XmppConnection])
@@ -909,7 +937,7 @@ class Service:
     async def set_modes(self, command):
         choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all"),
                    "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
-                   "accept": ("normal", "stall", "refuse")}
+                   "accept": ("normal", "stall", "refuse"), "read": ("normal", "slow")}
         for key, allowed in choices.items():
             if key in command and command[key] not in allowed:
                 raise ValueError("bad %s %r" % (key, command[key]))
@@ -920,6 +948,7 @@ class Service:
         self.ping = ping
         self.echo = command.get("echo", self.echo)
         self.presence = command.get("presence", self.presence)
+        self.read = command.get("read", self.read)
         self.starttls = command.get("starttls", "on" if self.starttls else "off") == "on"
         if "accept" in command:
             ports = [command["port"]] if "port" in command else ["xmpp", "https"]
