@@ -232,6 +232,11 @@ void Director::RemoveConnectionStateHandler(ConnectionStateHandler* handler) con
   }
 }
 
+std::shared_ptr<const Director::Identity> Director::identity() const {
+  std::lock_guard lock(identity_mutex_);
+  return identity_;
+}
+
 std::shared_ptr<const User> Director::me() const {
   const std::shared_ptr<const Identity> identity = this->identity();
   return identity ? identity->me : nullptr;
@@ -253,8 +258,10 @@ void Director::set_token(const Token& token) { SetIdentity(me(), current_team(),
 
 void Director::SetIdentity(std::shared_ptr<const User> me, std::shared_ptr<const Team> team,
                            std::shared_ptr<const Token> token) {
-  identity_.store(
-      std::make_shared<const Identity>(Identity{std::move(me), std::move(team), std::move(token)}));
+  auto identity =
+      std::make_shared<const Identity>(Identity{std::move(me), std::move(team), std::move(token)});
+  std::lock_guard lock(identity_mutex_);
+  identity_ = std::move(identity);
 }
 
 }  // namespace brixo

@@ -1,7 +1,6 @@
 #ifndef BRIXO_CORE_DIRECTOR_DIRECTOR_H_
 #define BRIXO_CORE_DIRECTOR_DIRECTOR_H_
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,7 +90,7 @@ class Director {
 
   // Null before Init. Each stays valid while held, also after set_me or
   // set_token replaced it; take identity() for more than one of them.
-  std::shared_ptr<const Identity> identity() const { return identity_.load(); }
+  std::shared_ptr<const Identity> identity() const;
   std::shared_ptr<const User> me() const;
   std::shared_ptr<const Team> current_team() const;
   std::shared_ptr<const Token> token() const;
@@ -123,8 +122,10 @@ class Director {
   void SetIdentity(std::shared_ptr<const User> me, std::shared_ptr<const Team> team,
                    std::shared_ptr<const Token> token);
 
-  // Read from any thread, replaced on the main thread.
-  std::atomic<std::shared_ptr<const Identity>> identity_;
+  // Read from any thread, replaced on the main thread. A plain mutex: the
+  // library's atomic shared_ptr is a lock ThreadSanitizer cannot see.
+  mutable std::mutex identity_mutex_;
+  std::shared_ptr<const Identity> identity_;
   std::string data_root_;
   std::string device_id_;
   int64_t permission_ = 0;
