@@ -33,11 +33,17 @@ constexpr int kDatabaseVersion = 9;
 constexpr unsigned int kXmppTimeoutSeconds = 59;
 const char kDatabaseName[] = "/Brixo.db";
 
-std::atomic<std::shared_ptr<Director>>& Slot() {
-  static std::atomic<std::shared_ptr<Director>> slot;
+// The current director. A plain mutex: the library's atomic shared_ptr is a
+// lock ThreadSanitizer cannot see.
+struct DefaultSlot {
+  std::mutex mutex;
+  std::shared_ptr<Director> director;
+};
+
+DefaultSlot& Slot() {
+  static DefaultSlot slot;
   return slot;
 }
-
 std::atomic<uint64_t> g_generation{0};
 
 // Runs one start-up step; a false result or an SQLite failure is a failed
@@ -169,12 +175,19 @@ void Director::ReleaseManagers() {
   call_manager_.reset();
 }
 
-Director* Director::DefaultDirector() { return Slot().load().get(); }
+Director* Director::DefaultDirector() { return SharedDefaultDirector().get(); }
 
-std::shared_ptr<Director> Director::SharedDefaultDirector() { return Slot().load(); }
+std::shared_ptr<Director> Director::SharedDefaultDirector() {
+  std::lock_guard lock(Slot().mutex);
+  return Slot().director;
+}
 
 void Director::ResetDefaultDirector(std::shared_ptr<Director> director) {
-  std::shared_ptr<Director> previous = Slot().exchange(director);
+  std::shared_ptr<Director> previous;
+  {
+    std::lock_guard lock(Slot().mutex);
+    previous = std::exchange(Slot().director, director);
+  }
   if (previous != director) ++g_generation;
   // The previous director goes here unless another thread still holds it.
 }

@@ -373,7 +373,8 @@ TEST_F(BXCChatManagerTest, ReceiveThreadReadsTheSessionWhileTheMainThreadReplace
         return witness_.heard == heard + 2 * kRounds && calls.size() == 2 * kRounds &&
                sign_ins == 1;
       },
-      kSessionWait));
+      // Hundreds of messages and downloads: slow under the sanitizers.
+      milliseconds(60000)));
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("c1"), mentions + kRounds);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "channel:m0"), 1);
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
