@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/utils/check.h"
+#include "core/utils/listener_list.h"
 
 struct BXCError {
   std::string domain;
@@ -81,9 +82,9 @@ inline int32_t BXCLowInt32(uint64_t value) {
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-// Delegates held strongly in insertion order. Walks run over a copy taken
-// under the lock, so a delegate may add or remove delegates (or another
-// thread may) while it is being called.
+// Delegates held strongly in insertion order. A delegate may add or remove
+// delegates (or another thread may) while it is being called; once remove
+// returns, the delegate is not called again.
 template <typename Delegate, bool kKeepsDuplicates>
 class BXCDelegateCollection {
  public:
@@ -93,48 +94,28 @@ class BXCDelegateCollection {
   // duplicates are kept.
   void add(Pointer delegate) {
     if (!delegate) return;
-    std::lock_guard lock(mutex_);
-    if (!kKeepsDuplicates && IndexOf(delegate.get()) != delegates_.size()) return;
-    delegates_.push_back(std::move(delegate));
+    if (kKeepsDuplicates) {
+      delegates_.Add(std::move(delegate));
+    } else {
+      delegates_.AddOnce(std::move(delegate));
+    }
   }
 
   // Takes out every entry that is this very object.
-  void remove(const Delegate* delegate) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(delegates_, [delegate](const Pointer& held) { return held.get() == delegate; });
-  }
+  void remove(const Delegate* delegate) { delegates_.RemoveAll(delegate); }
   void remove(const Pointer& delegate) { remove(delegate.get()); }
 
-  bool contains(const Delegate* delegate) const {
-    std::lock_guard lock(mutex_);
-    return IndexOf(delegate) != delegates_.size();
-  }
-
-  size_t size() const {
-    std::lock_guard lock(mutex_);
-    return delegates_.size();
-  }
-
-  std::vector<Pointer> snapshot() const {
-    std::lock_guard lock(mutex_);
-    return delegates_;
-  }
+  bool contains(const Delegate* delegate) const { return delegates_.Contains(delegate); }
+  size_t size() const { return delegates_.size(); }
+  std::vector<Pointer> snapshot() const { return delegates_.Snapshot(); }
 
   template <typename Visit>
   void forEach(Visit&& visit) const {
-    for (const Pointer& delegate : snapshot()) visit(*delegate);
+    delegates_.ForEach(std::forward<Visit>(visit));
   }
 
  private:
-  size_t IndexOf(const Delegate* delegate) const {
-    const auto found =
-        std::find_if(delegates_.begin(), delegates_.end(),
-                     [delegate](const Pointer& held) { return held.get() == delegate; });
-    return static_cast<size_t>(found - delegates_.begin());
-  }
-
-  mutable std::mutex mutex_;
-  std::vector<Pointer> delegates_;
+  brixo::ListenerList<Pointer> delegates_;
 };
 
 // A delegate registration: each object once.

@@ -41,11 +41,16 @@ void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessa
       !BXCChatManager::HasPlainFileId(*message)) {
     return BXCChatManager::PostRoute(front_, std::move(message));
   }
-  // Routed only once its file is there; a failed download drops it.
-  BXCChatManager::DownloadVoice(
-      chat, *message,
-      [front = front_, message](const std::string&) { BXCChatManager::PostRoute(front, message); },
-      nullptr);
+  // Routed only once its file is there; a failed download drops it. The
+  // request settings live on the main thread, so the download starts there.
+  brixo::MainQueue::Post([front = front_, core = core_, message] {
+    const std::shared_ptr<brixo::ChatManager> current = BXCChatManager::CoreOf(core);
+    if (!current || front.expired()) return;
+    BXCChatManager::DownloadVoice(
+        current, *message,
+        [front, message](const std::string&) { BXCChatManager::PostRoute(front, message); },
+        nullptr);
+  });
 }
 
 void BXCChatManagerListenerHelper::PostFeedMessage(

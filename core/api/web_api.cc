@@ -14,6 +14,7 @@
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/commons.h"
+#include "core/utils/first_use.h"
 #include "core/utils/main_queue.h"
 
 namespace brixo {
@@ -24,8 +25,8 @@ constexpr char kContentType[] = "Content-type";
 constexpr char kJsonContentType[] = "application/json";
 constexpr char kErrorBadSubdomain[] = "invalid team subdomain";
 
-std::unique_ptr<WebApi>& ApiSlot() {
-  static std::unique_ptr<WebApi> api;
+FirstUse<WebApi>& ApiSlot() {
+  static FirstUse<WebApi> api;
   return api;
 }
 
@@ -45,12 +46,9 @@ int64_t ReplyCode(const Json& body) {
 
 }  // namespace
 
-WebApi* WebApi::Api() {
-  if (!ApiSlot()) ApiSlot() = std::make_unique<WebApi>();
-  return ApiSlot().get();
-}
+WebApi* WebApi::Api() { return ApiSlot().Get(); }
 
-void WebApi::PurgeApi() { ApiSlot().reset(); }
+void WebApi::PurgeApi() { ApiSlot().Reset(); }
 
 Json WebApi::FlattenMessageGroups(const Json& groups) {
   Json flat = Json::array();

@@ -1,13 +1,14 @@
 #include "core/api/web_api_setting.h"
 
 #include "core/utils/commons.h"
+#include "core/utils/first_use.h"
 
 namespace brixo {
 namespace {
 
 std::unique_ptr<WebApiSetting>& Slot() {
-  static std::unique_ptr<WebApiSetting> slot;
-  return slot;
+  static FirstUse<std::unique_ptr<WebApiSetting>> slot;
+  return *slot.Get();
 }
 
 }  // namespace

@@ -115,11 +115,10 @@ std::unique_ptr<Channel> ChannelManager::ChannelFromRecord(const sql::Record& re
 }
 
 bool ChannelManager::InsertChannelIntoCache(const Channel& channel, long timestamp) const {
-  return Guarded("InsertChannelIntoCache", false, [&] {
-    const auto lock = ScopedLock();
+  return WriteThenStamp("InsertChannelIntoCache", timestamp, [&] {
     const sql::Record record = RecordByChannel(channel);
     return channels_table_->addRecordIfNotExists(&record, kChannelId, channel.id()) &&
-           SaveMembersToCache(channel) && UpdateTimestamp(timestamp);
+           SaveMembersToCache(channel);
   });
 }
 
@@ -129,25 +128,17 @@ bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp
 
 bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp,
                                           bool with_members) const {
-  return Guarded("UpdateChannelInCache", false, [&] {
-    const auto lock = ScopedLock();
+  return WriteThenStamp("UpdateChannelInCache", timestamp, [&] {
     const sql::Record record = RecordByChannel(channel);
     if (!channels_table_->updateRecord(&record, Equals(kChannelId, channel.id()))) return false;
-    if (with_members && !UpdateMembersInCache(channel)) return false;
-    return UpdateTimestamp(timestamp);
+    return !with_members || UpdateMembersInCache(channel);
   });
 }
 
 bool ChannelManager::DeleteThenStamp(const char* operation, const std::string& condition,
                                      long timestamp) const {
-  return Guarded(operation, false, [&] {
-    bool deleted = false;
-    {
-      const auto lock = ScopedLock();
-      deleted = channels_table_->deleteRecords(condition);
-    }
-    return deleted && UpdateTimestamp(timestamp);
-  });
+  return WriteThenStamp(operation, timestamp,
+                        [&] { return channels_table_->deleteRecords(condition); });
 }
 
 bool ChannelManager::DeleteChannelInCache(const std::string& channel_id, long timestamp) const {

@@ -23,7 +23,6 @@ const char kMessageTimeStampKey[] = "message_last_time_stamp";
 const char kLocalMessageQueueTbName[] = "LocalMessageQueue";
 const char kDraftsTbName[] = "Drafts";
 const char kConversationTablePrefix[] = "message_";
-const char kLocalIdPrefix[] = "local_";
 
 const char kMessageId[] = "messageId";
 const char kMessageFromUid[] = "fromId";
@@ -61,8 +60,25 @@ std::string ConversationTableName(const std::string& channel_id) {
 // A copy named by its local id when it has no id of its own.
 std::unique_ptr<Message> WithLocalIdIfMissing(const Message& message) {
   std::unique_ptr<Message> copy = message.Clone();
-  if (copy->messageID.empty()) copy->messageID = Message::LocalMessageId(copy->createdAt);
+  if (copy->messageID.empty()) copy->messageID = Message::LocalMessageId(copy->clientMessageID);
   return copy;
+}
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+std::vector<std::string> ConversationTableNames(sqlite3* handle) {
+  std::vector<std::string> names;
+  sqlite3_stmt* prepared = nullptr;
+  const char kQuery[] =
+      "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'message\\_%' ESCAPE '\\'";
+  if (sqlite3_prepare_v2(handle, kQuery, -1, &prepared, nullptr) != SQLITE_OK) return names;
+  const std::unique_ptr<sqlite3_stmt, StatementCloser> statement(prepared);
+  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
+  }
+  return names;
 }
 
 std::string TimeSpan(long lower, long upper) {
@@ -157,7 +173,25 @@ bool ChatManager::InitOrDie() {
   bool success = CreateTableIfMissing(drafts_table_.get(), "cid_index", kMessageChannelId);
   if (!BRIXO_CHECK(success)) return false;
   success = CreateTableIfMissing(local_queue_table_.get(), "msg_id", kMessageId);
-  return BRIXO_CHECK(success);
+  if (!BRIXO_CHECK(success)) return false;
+  FailSendsOfEndedSessions();
+  return true;
+}
+
+void ChatManager::FailSendsOfEndedSessions() const {
+  Guarded("FailSendsOfEndedSessions", false, [&] {
+    const auto lock = ScopedLock();
+    // Only a send leaves a row in the queue; without one there is nothing to look for.
+    if (local_queue_table_->totalRecordCount() == 0) return true;
+    ScopedTransaction transaction = Transaction();
+    for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
+      sql::Table table(MainDatabaseHandler(), name, definition_messages);
+      table.query("UPDATE " + sql::ident(name) + " SET " + kMessageState + "=" +
+                  std::to_string(Message::kStateFailed) + " WHERE " + kMessageState + "=" +
+                  std::to_string(Message::kStateSending));
+    }
+    return transaction.Commit();
+  });
 }
 
 bool ChatManager::UpdateTimestamp(long timestamp) const {
@@ -328,7 +362,7 @@ void ChatManager::DeleteLocalMessagesFromCache(unsigned int max_age) const {
 void ChatManager::DeleteAllLocalMessagesFromCache() const { DeleteLocalMessagesFromCache(kAnyAge); }
 
 bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
-  const std::string local_id = kLocalIdPrefix + echo.clientMessageID;
+  const std::string local_id = Message::LocalMessageId(echo.clientMessageID);
   return Guarded("SaveAcknowledgedMessage", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
@@ -425,7 +459,7 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
   local->state = Message::kStateSending;
   local->preview = local->text;
   // Client message ids never repeat; createdAt alone would within one second.
-  local->messageID = kLocalIdPrefix + local->clientMessageID;
+  local->messageID = Message::LocalMessageId(local->clientMessageID);
   SaveSendingCopies(*local);
   const std::string channel_id = local->ChannelID();
   const std::string stanza =
@@ -598,10 +632,10 @@ void ChatManager::DownloadVoiceMessage(const Message& message,
 }
 
 VoiceFolder ChatManager::CurrentVoiceFolder() const {
-  const Director* director = Director::DefaultDirector();
-  if (director == nullptr) director = this->director();
-  return VoiceFolder(voiceRoot + "/" + director->current_team()->id() + "/" +
-                     director->me()->uid() + "/Voice");
+  const std::shared_ptr<Director> current = Director::SharedDefaultDirector();
+  const Director* director = current ? current.get() : this->director();
+  const std::shared_ptr<const Director::Identity> identity = director->identity();
+  return VoiceFolder(voiceRoot + "/" + identity->team->id() + "/" + identity->me->uid() + "/Voice");
 }
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {
@@ -656,6 +690,8 @@ std::unique_ptr<Message> ChatManager::MessageFromRecord(const sql::Record& recor
   message->preview = ColumnText(record, kMessagePreview);
   message->IMID = ColumnText(record, kMessageSessionId);
   message->state = static_cast<Message::State>(ColumnInteger(record, kMessageState));
+  // A resend of a failed copy must take its row, not add a second one.
+  message->clientMessageID = Message::ClientMessageIdOfLocalId(message->messageID);
   return message;
 }
 

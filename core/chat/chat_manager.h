@@ -175,6 +175,8 @@ class ChatManager : public ObjectManager {
   // The conversation's copy and the queue's copy of a message being sent,
   // both or neither.
   void SaveSendingCopies(const Message& local) const;
+  // Sends of a session that ended will never complete: their rows show failed.
+  void FailSendsOfEndedSessions() const;
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
   VoiceFolder CurrentVoiceFolder() const;
 

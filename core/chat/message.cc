@@ -66,8 +66,9 @@ struct SessionIds {
 
 SessionIds CurrentSession() {
   const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
-  if (!director || director->me() == nullptr) return {};
-  return {director->me()->uid(), director->device_id()};
+  const std::shared_ptr<const User> me = director ? director->me() : nullptr;
+  if (!me) return {};
+  return {me->uid(), director->device_id()};
 }
 
 std::string ChannelDomain() { return "channel." + XMPP_DOMAIN(); }
@@ -272,8 +273,16 @@ std::string Message::XmppTextMessage(ChannelType kind, const std::string& channe
   return xml;
 }
 
-std::string Message::LocalMessageId(int64_t seconds) {
-  return kLocalMessageIdPrefix + std::to_string(seconds);
+std::string Message::LocalMessageId(const std::string& client_message_id) {
+  return kLocalMessageIdPrefix + client_message_id;
+}
+
+std::string Message::ClientMessageIdOfLocalId(const std::string& message_id) {
+  const std::string prefix = kLocalMessageIdPrefix;
+  if (message_id.size() <= prefix.size() || message_id.compare(0, prefix.size(), prefix) != 0) {
+    return Message().clientMessageID;
+  }
+  return message_id.substr(prefix.size());
 }
 
 std::string Message::ChannelID() const {

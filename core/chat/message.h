@@ -60,7 +60,11 @@ class Message {
   static std::string XmppTextMessage(ChannelType kind, const std::string& channel_id,
                                      const std::string& peer_uid, const std::string& text,
                                      const std::string& client_message_id);
-  static std::string LocalMessageId(int64_t seconds);
+  // The id of a message's copy until the server's copy replaces it: "local_"
+  // + its client message id, unique where createdAt is only per second.
+  static std::string LocalMessageId(const std::string& client_message_id);
+  // The client message id of a local id; the default "0" for any other id.
+  static std::string ClientMessageIdOfLocalId(const std::string& message_id);
 
   // The conversation: the channel id of a channel message, the session id of a
   // direct message, else empty.

@@ -15,6 +15,7 @@
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
 #include "core/utils/json.h"
+#include "core/utils/main_queue.h"
 #include "core/utils/safe_base_name.h"
 #include "core/utils/string_split.h"
 
@@ -77,7 +78,8 @@ void VoiceFolder::Download(const Message& message, DownloadCompletion completion
   if (entity_id.empty()) return;
   const std::string path = FilePathFor(SafeBaseName(entity_id));
   if (FileUtils::SharedFileUtils()->IsFileExist(path)) {
-    if (completion) completion(true, path, std::string());
+    // Like every other path: the caller may be on the receive thread.
+    if (completion) MainQueue::Post([path, completion] { completion(true, path, std::string()); });
     return;
   }
   // The transport reports success only for status 200 and removes the file

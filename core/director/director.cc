@@ -33,11 +33,17 @@ constexpr int kDatabaseVersion = 9;
 constexpr unsigned int kXmppTimeoutSeconds = 59;
 const char kDatabaseName[] = "/Brixo.db";
 
-std::atomic<std::shared_ptr<Director>>& Slot() {
-  static std::atomic<std::shared_ptr<Director>> slot;
+// The current director. A plain mutex: the library's atomic shared_ptr is a
+// lock ThreadSanitizer cannot see.
+struct DefaultSlot {
+  std::mutex mutex;
+  std::shared_ptr<Director> director;
+};
+
+DefaultSlot& Slot() {
+  static DefaultSlot slot;
   return slot;
 }
-
 std::atomic<uint64_t> g_generation{0};
 
 // Runs one start-up step; a false result or an SQLite failure is a failed
@@ -96,10 +102,11 @@ bool Director::Init(const User& me, const Team& team, long long permission, cons
                     const std::string& data_root, const std::string& voice_root,
                     const std::string& device_id, const std::string& client_version,
                     const std::string& app_channel) {
-  me_ = me.Clone();
-  team_ = team.Clone();
+  // The managers are replaced below: replies still on their way to the old
+  // ones must see another session, as after ResetDefaultDirector.
+  ++g_generation;
+  SetIdentity(me.Clone(), team.Clone(), token.Clone());
   permission_ = permission;
-  token_ = token.Clone();
   data_root_ = data_root.empty() ? PreferredDocumentPath() : data_root;
   device_id_ = device_id;
   WebApiSetting::ResetInstance(
@@ -107,7 +114,7 @@ bool Director::Init(const User& me, const Team& team, long long permission, cons
   if (!InitAllObjectManagers()) return false;
   chat_manager_->voiceRoot = voice_root.empty() ? PreferredDocumentPath() : voice_root;
   auto client = std::make_shared<XmppClient>();
-  client->Init(*token_, device_id_, kXmppTimeoutSeconds, true);
+  client->Init(token, device_id_, kXmppTimeoutSeconds, true);
   XmppClient::ResetSharedClient(std::move(client));
   return true;
 }
@@ -117,12 +124,15 @@ bool Director::InitAllObjectManagers() {
   meta_table_.reset();
   main_db_.reset();
   kv_table_.reset();
-  const bool safe_names = IsSafeBaseName(team_->id()) && IsSafeBaseName(me_->uid());
+  const std::shared_ptr<const Identity> identity = this->identity();
+  const std::string& team_id = identity->team->id();
+  const std::string& uid = identity->me->uid();
+  const bool safe_names = IsSafeBaseName(team_id) && IsSafeBaseName(uid);
   if (!StartUpStep(__LINE__, "IsSafeBaseName(team id) && IsSafeBaseName(user id)",
                    [&] { return safe_names && !data_root_.empty(); })) {
     return false;
   }
-  const std::string user_folder = data_root_ + "/" + team_->id() + "/" + me_->uid();
+  const std::string user_folder = data_root_ + "/" + team_id + "/" + uid;
   FileUtils* files = FileUtils::SharedFileUtils();
   if (!files->IsFileExist(user_folder)) files->CreateFolderAtPath(user_folder.c_str());
   if (!OpenDatabase(user_folder + kDatabaseName)) return false;
@@ -178,12 +188,19 @@ void Director::ReleaseManagers() {
   call_manager_.reset();
 }
 
-Director* Director::DefaultDirector() { return Slot().load().get(); }
+Director* Director::DefaultDirector() { return SharedDefaultDirector().get(); }
 
-std::shared_ptr<Director> Director::SharedDefaultDirector() { return Slot().load(); }
+std::shared_ptr<Director> Director::SharedDefaultDirector() {
+  std::lock_guard lock(Slot().mutex);
+  return Slot().director;
+}
 
 void Director::ResetDefaultDirector(std::shared_ptr<Director> director) {
-  std::shared_ptr<Director> previous = Slot().exchange(director);
+  std::shared_ptr<Director> previous;
+  {
+    std::lock_guard lock(Slot().mutex);
+    previous = std::exchange(Slot().director, director);
+  }
   if (previous != director) ++g_generation;
   // The previous director goes here unless another thread still holds it.
 }
@@ -241,8 +258,36 @@ void Director::RemoveConnectionStateHandler(ConnectionStateHandler* handler) con
   }
 }
 
-void Director::set_me(const User& me) { me_ = me.Clone(); }
+std::shared_ptr<const Director::Identity> Director::identity() const {
+  std::lock_guard lock(identity_mutex_);
+  return identity_;
+}
 
-void Director::set_token(const Token& token) { token_ = token.Clone(); }
+std::shared_ptr<const User> Director::me() const {
+  const std::shared_ptr<const Identity> identity = this->identity();
+  return identity ? identity->me : nullptr;
+}
+
+std::shared_ptr<const Team> Director::current_team() const {
+  const std::shared_ptr<const Identity> identity = this->identity();
+  return identity ? identity->team : nullptr;
+}
+
+std::shared_ptr<const Token> Director::token() const {
+  const std::shared_ptr<const Identity> identity = this->identity();
+  return identity ? identity->token : nullptr;
+}
+
+void Director::set_me(const User& me) { SetIdentity(me.Clone(), current_team(), token()); }
+
+void Director::set_token(const Token& token) { SetIdentity(me(), current_team(), token.Clone()); }
+
+void Director::SetIdentity(std::shared_ptr<const User> me, std::shared_ptr<const Team> team,
+                           std::shared_ptr<const Token> token) {
+  auto identity =
+      std::make_shared<const Identity>(Identity{std::move(me), std::move(team), std::move(token)});
+  std::lock_guard lock(identity_mutex_);
+  identity_ = std::move(identity);
+}
 
 }  // namespace brixo

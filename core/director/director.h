@@ -38,6 +38,15 @@ enum Permission : int64_t {
 // database with its mutex and tables, and the managers.
 class Director {
  public:
+  // The signed-in user, team and token, never changed once made: set_me and
+  // set_token install a new one, so a thread that holds one reads a
+  // consistent, living copy.
+  struct Identity {
+    std::shared_ptr<const User> me;
+    std::shared_ptr<const Team> team;
+    std::shared_ptr<const Token> token;
+  };
+
   Director();
   virtual ~Director();
   Director(const Director&) = delete;
@@ -59,7 +68,8 @@ class Director {
   // Installs `director` (null allowed), releasing the previous one; installing
   // the current one keeps it.
   static void ResetDefaultDirector(std::shared_ptr<Director> director);
-  // Changes whenever another director (or none) is installed.
+  // Changes whenever another director (or none) is installed, and at every
+  // Init, which replaces the managers.
   static uint64_t Generation();
 
   // Completions run on the main queue, from the XMPP client.
@@ -78,10 +88,12 @@ class Director {
   void set_token(const Token& token);
   void set_permission(int64_t permission) { permission_ = permission; }
 
-  // Null before Init.
-  const User* me() const { return me_.get(); }
-  const Team* current_team() const { return team_.get(); }
-  const Token* token() const { return token_.get(); }
+  // Null before Init. Each stays valid while held, also after set_me or
+  // set_token replaced it; take identity() for more than one of them.
+  std::shared_ptr<const Identity> identity() const;
+  std::shared_ptr<const User> me() const;
+  std::shared_ptr<const Team> current_team() const;
+  std::shared_ptr<const Token> token() const;
   const std::string& data_root() const { return data_root_; }
   const std::string& device_id() const { return device_id_; }
   int64_t permission() const { return permission_; }
@@ -107,9 +119,13 @@ class Director {
   bool InitManagers();
   void ReleaseManagers();
 
-  std::unique_ptr<User> me_;
-  std::unique_ptr<Team> team_;
-  std::unique_ptr<Token> token_;
+  void SetIdentity(std::shared_ptr<const User> me, std::shared_ptr<const Team> team,
+                   std::shared_ptr<const Token> token);
+
+  // Read from any thread, replaced on the main thread. A plain mutex: the
+  // library's atomic shared_ptr is a lock ThreadSanitizer cannot see.
+  mutable std::mutex identity_mutex_;
+  std::shared_ptr<const Identity> identity_;
   std::string data_root_;
   std::string device_id_;
   int64_t permission_ = 0;

@@ -94,12 +94,11 @@ bool ObjectManager::SessionWasReplaced(uint64_t generation) {
 bool ObjectManager::WriteThenStamp(const char* operation, long timestamp,
                                    const std::function<bool()>& write) const {
   return Guarded(operation, false, [&] {
-    bool written = false;
-    {
-      const auto lock = ScopedLock();
-      written = write();
-    }
-    return written && UpdateTimestamp(timestamp);
+    // Outside the lock, another thread's open transaction on this connection
+    // would take the stamp in, or roll it back.
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    return write() && CommitStamped(transaction, timestamp);
   });
 }
 

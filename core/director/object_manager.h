@@ -109,8 +109,8 @@ class ObjectManager {
     });
   }
 
-  // `write` under the lock, then UpdateTimestamp(timestamp) once the lock is
-  // released, when the write succeeded.
+  // `write`, then UpdateTimestamp(timestamp) when it succeeded, in one
+  // transaction under the lock; a failed write is rolled back.
   bool WriteThenStamp(const char* operation, long timestamp,
                       const std::function<bool()>& write) const;
 

@@ -184,7 +184,7 @@ void EntityManager::DeleteEnity(const std::string& entity_id, WebApiCompletion c
 
 void EntityManager::PostCommentForEntity(const std::string& content, const std::string& entity_id,
                                          WebApiCompletion completion) const {
-  const User* me = director()->me();
+  const std::shared_ptr<const User> me = director()->me();
   const LocalComment comment(me ? me->uid() : std::string(), Clock::NowSeconds(), content,
                              entity_id, "");
   Post(QueueNewComment(comment), /*remove_when_gone=*/false, std::move(completion));

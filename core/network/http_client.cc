@@ -9,6 +9,7 @@
 #include "core/network/http_utils.h"
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
+#include "core/utils/first_use.h"
 #include "core/utils/log.h"
 
 namespace brixo {
@@ -175,19 +176,16 @@ HttpClient::Completion Logged(const char* kind, HttpClient::Completion completio
   };
 }
 
-std::unique_ptr<HttpClient>& SharedSlot() {
-  static std::unique_ptr<HttpClient> client;
+FirstUse<HttpClient>& SharedSlot() {
+  static FirstUse<HttpClient> client;
   return client;
 }
 
 }  // namespace
 
-HttpClient* HttpClient::SharedClient() {
-  if (!SharedSlot()) SharedSlot() = std::make_unique<HttpClient>();
-  return SharedSlot().get();
-}
+HttpClient* HttpClient::SharedClient() { return SharedSlot().Get(); }
 
-void HttpClient::PurgeSharedClient() { SharedSlot().reset(); }
+void HttpClient::PurgeSharedClient() { SharedSlot().Reset(); }
 
 void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
   Curl::EnsureGlobalInit();

@@ -8,14 +8,15 @@
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
 #include "core/utils/commons.h"
+#include "core/utils/first_use.h"
 #include "core/utils/md5.h"
 #include "core/utils/service_config.h"
 
 namespace brixo {
 namespace {
 
-std::unique_ptr<HttpUtils>& SharedSlot() {
-  static std::unique_ptr<HttpUtils> utils;
+FirstUse<HttpUtils>& SharedSlot() {
+  static FirstUse<HttpUtils> utils;
   return utils;
 }
 
@@ -41,31 +42,27 @@ std::string SettingFields(const WebApiSetting& setting, long timestamp) {
 }
 
 // The current session's team and token, when both are there and the team's
-// subdomain can stand in a host name.
-struct CurrentSession {
-  const Team* team = nullptr;
-  const Token* token = nullptr;
-};
-
-CurrentSession ReadCurrentSession() {
-  const Director* director = Director::DefaultDirector();
-  if (!BRIXO_CHECK(director != nullptr)) return {};
-  if (!BRIXO_CHECK(Director::DefaultDirector()->current_team() != nullptr)) return {};
-  if (!BRIXO_CHECK(Director::DefaultDirector()->token() != nullptr)) return {};
-  if (!BRIXO_CHECK(IsDnsLabel(Director::DefaultDirector()->current_team()->subdomain()))) {
-    return {};
+// subdomain can stand in a host name; null otherwise.
+std::shared_ptr<const Director::Identity> ReadCurrentSession() {
+  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  if (!BRIXO_CHECK(director != nullptr)) return nullptr;
+  // One snapshot: a token replaced meanwhile on the main thread stays valid here.
+  std::shared_ptr<const Director::Identity> session = director->identity();
+  const bool has_team = session && session->team;
+  if (!CheckResult(has_team, "BaseUrlForCurrentTeam", "core/network/http_utils", __LINE__,
+                   "Director::DefaultDirector()->current_team() != nullptr")) {
+    return nullptr;
   }
-  return {director->current_team(), director->token()};
+  if (!BRIXO_CHECK(session->token != nullptr)) return nullptr;
+  if (!BRIXO_CHECK(IsDnsLabel(session->team->subdomain()))) return nullptr;
+  return session;
 }
 
 }  // namespace
 
-HttpUtils* HttpUtils::SharedUtils() {
-  if (!SharedSlot()) SharedSlot() = std::make_unique<HttpUtils>();
-  return SharedSlot().get();
-}
+HttpUtils* HttpUtils::SharedUtils() { return SharedSlot().Get(); }
 
-void HttpUtils::PurgeSharedUtils() { SharedSlot().reset(); }
+void HttpUtils::PurgeSharedUtils() { SharedSlot().Reset(); }
 
 std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequest(const Token& token, HttpRequest::Type type,
                                                        std::string* problem) const {
@@ -91,12 +88,12 @@ std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequest(const Token& token, HttpR
 
 std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequestForCurrentTeam(HttpRequest::Type type,
                                                                      std::string* problem) const {
-  const CurrentSession session = ReadCurrentSession();
-  if (session.token == nullptr) {
+  const std::shared_ptr<const Director::Identity> session = ReadCurrentSession();
+  if (!session) {
     if (problem != nullptr) *problem = kErrorNotSignedIn;
     return nullptr;
   }
-  return GenBaseRequest(*session.token, type, problem);
+  return GenBaseRequest(*session->token, type, problem);
 }
 
 std::string HttpUtils::Signature(const Token& token, long timestamp, HttpRequest::Type type) const {
@@ -140,9 +137,9 @@ std::string HttpUtils::ToString(HttpRequest::Type type) const {
 }
 
 std::string HttpUtils::BaseUrlForCurrentTeam() const {
-  const CurrentSession session = ReadCurrentSession();
-  if (session.team == nullptr) return std::string();
-  return "https://" + session.team->subdomain() + "." + BASE_DOMAIN();
+  const std::shared_ptr<const Director::Identity> session = ReadCurrentSession();
+  if (!session) return std::string();
+  return "https://" + session->team->subdomain() + "." + BASE_DOMAIN();
 }
 
 std::string HttpUtils::ErrorMessageFromStateCode(int code) const {

@@ -74,8 +74,7 @@ void ServiceManager::SaveServicesToCache(const Services& services, long timestam
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& service : services) UnsafeSaveServiceToCache(*service);
-    transaction.Commit();
-    return UpdateTimestamp(timestamp);
+    return CommitStamped(transaction, timestamp);
   });
 }
 
@@ -115,8 +114,7 @@ void ServiceManager::ReplaceServicesInCache(const Services& services, long times
     ScopedTransaction transaction = Transaction();
     services_table_->deleteRecords("");
     for (const auto& service : services) UnsafeSaveServiceToCache(*service);
-    transaction.Commit();
-    return UpdateTimestamp(timestamp);
+    return CommitStamped(transaction, timestamp);
   });
 }
 

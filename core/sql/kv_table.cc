@@ -50,12 +50,14 @@ bool KvTable::Set(const std::string& key, const std::string& value) const {
 
 bool KvTable::Get(const std::string& key, std::string* value) const {
   if (!table_) return false;
+  // A table of its own: readers on several threads share no fetched rows.
+  sql::Table table(handle_, kKvTableName, definition_kv_table);
   try {
-    table_->open(KeyIs(key));
+    table.open(KeyIs(key));
   } catch (const sql::Exception&) {
     return false;
   }
-  const sql::Record* row = table_->getTopRecord();
+  const sql::Record* row = table.getTopRecord();
   if (row == nullptr) return false;
   if (value != nullptr) {
     const sql::Value* stored = row->getValue(kValue);
@@ -67,13 +69,14 @@ bool KvTable::Get(const std::string& key, std::string* value) const {
 std::vector<std::string> KvTable::AllKeys() const {
   std::vector<std::string> keys;
   if (!table_) return keys;
+  sql::Table table(handle_, kKvTableName, definition_kv_table);
   try {
-    table_->open();
+    table.open();
   } catch (const sql::Exception&) {
     return keys;
   }
-  for (int i = 0; i < table_->recordCount(); ++i) {
-    keys.push_back(table_->getRecord(i)->getValue(kKey)->asString());
+  for (int i = 0; i < table.recordCount(); ++i) {
+    keys.push_back(table.getRecord(i)->getValue(kKey)->asString());
   }
   return keys;
 }

@@ -23,7 +23,8 @@ class KvTable {
   // False when the table cannot be created.
   bool InitOrDie();
   bool Set(const std::string& key, const std::string& value) const;
-  // Whether the key exists; the value goes to `value` when given.
+  // Whether the key exists; the value goes to `value` when given. Reads
+  // change nothing shared: any thread may read.
   bool Get(const std::string& key, std::string* value) const;
   std::vector<std::string> AllKeys() const;
 

@@ -345,7 +345,7 @@ void CallManager::SaveBillToCache(const CallingBill& bill) const {
 }
 
 std::unique_ptr<CallingBill> CallManager::FetchMyBillFromCache() const {
-  const User* me = director()->me();
+  const std::shared_ptr<const User> me = director()->me();
   return me ? FetchBillFromCacheByUid(me->uid()) : nullptr;
 }
 

@@ -119,10 +119,9 @@ bool UserManager::UpdateTimestamp(long timestamp) const {
 
 long UserManager::LastTimestamp() const { return LastTimestampForKey(kUserTimestampKey); }
 
-const std::string& UserManager::MyUid() const {
-  static const std::string kNobody;
-  const User* me = director()->me();
-  return me ? me->uid() : kNobody;
+std::string UserManager::MyUid() const {
+  const std::shared_ptr<const User> me = director()->me();
+  return me ? me->uid() : std::string();
 }
 
 sql::Record UserManager::RecordByUser(const User& user) const {

@@ -142,7 +142,7 @@ class UserManager : public ObjectManager {
   static std::unique_ptr<User> UserFromRecord(const sql::Record& record);
   static std::unique_ptr<Preference> PreferenceFromRecord(const sql::Record& record);
   static Menu MenuFromRecord(const sql::Record& record);
-  const std::string& MyUid() const;
+  std::string MyUid() const;
 
   std::unique_ptr<sql::Table> contacts_table_;
   std::unique_ptr<sql::Table> preferences_table_;

@@ -44,6 +44,8 @@ class EngineClient : public gloox::Client,
   void SendRaw(const std::string& xml) { send(xml); }
   // The socket to wait on, or -1 while there is none.
   int Socket() const;
+  // No event reaches the owner any more.
+  void ForgetOwner() { owner_.reset(); }
 
   // Every received byte passes the guard before gloox parses it; a refused
   // stream is closed once recv() is done with it.

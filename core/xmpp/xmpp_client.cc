@@ -55,37 +55,6 @@ std::string RandomHost() {
   return "x" + std::to_string(number(generator)) + "." + XMPP_DOMAIN();
 }
 
-template <typename Handler>
-void AddTo(std::vector<Handler*>& list, std::mutex& mutex, Handler* handler) {
-  std::lock_guard lock(mutex);
-  list.push_back(handler);
-}
-
-// Waits for a walk in progress on another thread, so that the caller may
-// delete the listener once this returns.
-template <typename Handler>
-void RemoveFrom(std::vector<Handler*>& list, std::mutex& mutex, std::recursive_mutex& walk_mutex,
-                Handler* handler) {
-  std::lock_guard walk(walk_mutex);
-  std::lock_guard lock(mutex);
-  const auto found = std::find(list.begin(), list.end(), handler);
-  if (found != list.end()) list.erase(found);
-}
-
-// Listeners are called on a copy, so that they may add or remove listeners;
-// `walk_mutex` is held for the whole walk.
-template <typename Handler, typename Call>
-void CallEach(const std::vector<Handler*>& list, std::mutex& mutex,
-              std::recursive_mutex& walk_mutex, Call&& call) {
-  std::lock_guard walk(walk_mutex);
-  std::vector<Handler*> snapshot;
-  {
-    std::lock_guard lock(mutex);
-    snapshot = list;
-  }
-  for (Handler* handler : snapshot) call(*handler);
-}
-
 // Into the current session's cache; a failure is logged and the dispatch
 // goes on. The acknowledgement of one of our sends replaces its local copy.
 void SaveReceivedMessage(const Message& message, bool acknowledgement) {
@@ -198,20 +167,25 @@ void XmppClient::Reconnect(SignInCompletion completion) {
   std::weak_ptr<XmppClient> weak = weak_from_this();
   Disconnect([weak, completion = std::move(completion)](bool) mutable {
     const std::shared_ptr<XmppClient> client = weak.lock();
-    if (client && !client->retired_) client->SignIn(std::move(completion));
+    // Already on the main queue: a client retired meanwhile answers here.
+    if (!client || client->retired_) return completion(false, kTimedOut);
+    client->SignIn(std::move(completion));
   });
 }
 
 void XmppClient::SendTextMessage(const std::string& stanza, const std::string& client_message_id,
                                  SendCompletion completion) {
-  std::lock_guard lock(send_mutex_);
+  std::unique_lock lock(send_mutex_);
+  if (send_completions_.count(client_message_id) > 0) {
+    lock.unlock();
+    // Its echo could not be told from the pending send's.
+    HandleSendTextMessageCallbackInEventDispatchThread(std::move(completion), false, nullptr);
+    return;
+  }
   const uint64_t serial = next_serial_++;
-  const bool added =
-      send_completions_.try_emplace(client_message_id, PendingSend{std::move(completion), serial})
-          .second;
-  if (added) unacknowledged_.emplace(client_message_id, stanza);
+  send_completions_.emplace(client_message_id, PendingSend{std::move(completion), serial});
+  unacknowledged_.emplace(client_message_id, stanza);
   SendRaw(stanza);
-  if (!added) return;
   OnEngine(
       [client_message_id](XmppClient& client, EngineClient&) {
         client.CheckSendingMessageSuccessInExpectedInterval(client_message_id);
@@ -247,8 +221,8 @@ void XmppClient::SendTimedOut(const std::string& client_message_id, uint64_t ser
     unacknowledged_.erase(client_message_id);
   }
   // Outside the lock: a listener may send again.
-  CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
-           [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
+  message_handlers_.ForEach(
+      [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
 }
 
 bool XmppClient::IsSendPending(const std::string& client_message_id) {
@@ -258,11 +232,25 @@ bool XmppClient::IsSendPending(const std::string& client_message_id) {
 
 template <typename Completion>
 uint64_t XmppClient::Begin(PendingRequest<Completion>& request, Completion completion) {
-  std::lock_guard lock(request_mutex_);
-  request.pending = true;
-  request.serial = next_serial_++;
-  request.completion = std::move(completion);
-  return request.serial;
+  Completion earlier;
+  uint64_t serial = 0;
+  {
+    std::lock_guard lock(request_mutex_);
+    if (request.pending) earlier = std::move(request.completion);
+    request.pending = true;
+    request.serial = serial = next_serial_++;
+    request.completion = std::move(completion);
+  }
+  if (earlier) Fail(std::move(earlier));
+  return serial;
+}
+
+void XmppClient::Fail(SignInCompletion completion) {
+  HandleSignInCallbackInEventDispatchThread(std::move(completion), false, kTimedOut);
+}
+
+void XmppClient::Fail(RequestCompletion completion) {
+  HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), false);
 }
 
 template <typename Completion>
@@ -275,41 +263,36 @@ Completion XmppClient::Finish(PendingRequest<Completion>& request, uint64_t seri
 
 // --- Listeners
 
-void XmppClient::AddMessageHandler(MessageHandler* handler) {
-  AddTo(message_handlers_, message_handlers_mutex_, handler);
-}
+void XmppClient::AddMessageHandler(MessageHandler* handler) { message_handlers_.Add(handler); }
 
 void XmppClient::RemoveMessageHandler(MessageHandler* handler) {
-  RemoveFrom(message_handlers_, message_handlers_mutex_, listener_walk_mutex_, handler);
+  message_handlers_.Remove(handler);
 }
 
 void XmppClient::AddNumUnreadChangeHandler(NumUnreadHandler* handler) {
-  AddTo(unread_handlers_, unread_handlers_mutex_, handler);
+  unread_handlers_.Add(handler);
 }
 
 void XmppClient::RemoveNumUnreadChangeHandler(NumUnreadHandler* handler) {
-  RemoveFrom(unread_handlers_, unread_handlers_mutex_, listener_walk_mutex_, handler);
+  unread_handlers_.Remove(handler);
 }
 
-void XmppClient::AddUserStatusHandler(UserStatusHandler* handler) {
-  AddTo(status_handlers_, status_handlers_mutex_, handler);
-}
+void XmppClient::AddUserStatusHandler(UserStatusHandler* handler) { status_handlers_.Add(handler); }
 
 void XmppClient::RemoveUserStatusHandler(UserStatusHandler* handler) {
-  RemoveFrom(status_handlers_, status_handlers_mutex_, listener_walk_mutex_, handler);
+  status_handlers_.Remove(handler);
 }
 
 void XmppClient::AddConnectionStateHandler(ConnectionStateHandler* handler) {
-  AddTo(connection_handlers_, connection_handlers_mutex_, handler);
+  connection_handlers_.Add(handler);
 }
 
 void XmppClient::RemoveConnectionStateHandler(ConnectionStateHandler* handler) {
-  RemoveFrom(connection_handlers_, connection_handlers_mutex_, listener_walk_mutex_, handler);
+  connection_handlers_.Remove(handler);
 }
 
 void XmppClient::NotifyConnectionState(ConnectionState state) {
-  CallEach(
-      connection_handlers_, connection_handlers_mutex_, listener_walk_mutex_,
+  connection_handlers_.ForEach(
       [state](ConnectionStateHandler& handler) { handler.HandleConnectionStateChanged(state); });
 }
 
@@ -467,8 +450,8 @@ void XmppClient::FailPendingSends() {
   }
   // Outside the lock: a listener may send again.
   for (const std::string& client_message_id : failed) {
-    CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
-             [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
+    message_handlers_.ForEach(
+        [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
   }
 }
 
@@ -604,20 +587,19 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
 // --- Received messages and the unread pair
 
 void XmppClient::DispatchReceivedMessage(const Message& message) {
-  CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
-           [&](MessageHandler& handler) { handler.HandleMessage(message); });
+  message_handlers_.ForEach([&](MessageHandler& handler) { handler.HandleMessage(message); });
   if (message.IsErrorMessage() || message.IsFeedMessage()) return;
   SaveReceivedMessage(message, false);
   const std::string channel_id = message.ChannelID();
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
   const bool from_me = message.uid == uid_;
   if (message.IsToIM()) {
-    CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
-             [&](MessageHandler& handler) { handler.HandleDirectMessage(message); });
+    message_handlers_.ForEach(
+        [&](MessageHandler& handler) { handler.HandleDirectMessage(message); });
     if (!from_me) RaiseNumUnread(channel_id, pair, true);
   } else if (message.IsToChannel()) {
-    CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
-             [&](MessageHandler& handler) { handler.HandleChannelMessage(message); });
+    message_handlers_.ForEach(
+        [&](MessageHandler& handler) { handler.HandleChannelMessage(message); });
     if (!from_me) RaiseNumUnread(channel_id, pair, message.IsMentionedMe());
   }
 }
@@ -633,8 +615,8 @@ void XmppClient::SetNumUnread(const std::string& channel_id, uint32_t shown, uin
   MemoryCache::SharedCache()->SetNumUnread(channel_id, shown, all);
   if (!notify) return;
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
-  CallEach(unread_handlers_, unread_handlers_mutex_, listener_walk_mutex_,
-           [&](NumUnreadHandler& handler) { handler.HandleNumUnreadChange(channel_id, pair); });
+  unread_handlers_.ForEach(
+      [&](NumUnreadHandler& handler) { handler.HandleNumUnreadChange(channel_id, pair); });
 }
 
 uint64_t XmppClient::NumUnreadInChannelFromMemCache(const std::string& channel_id) const {
@@ -655,10 +637,9 @@ void XmppClient::HandlePresenceTag(const std::string& xml) {
       HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
     }
   }
-  CallEach(status_handlers_, status_handlers_mutex_, listener_walk_mutex_,
-           [&](UserStatusHandler& handler) {
-             handler.HandleUserStatusChange(presence.uid(), presence.status());
-           });
+  status_handlers_.ForEach([&](UserStatusHandler& handler) {
+    handler.HandleUserStatusChange(presence.uid(), presence.status());
+  });
 }
 
 void XmppClient::HandleIqTag(const std::string& xml) {
@@ -708,13 +689,9 @@ void XmppClient::SendRaw(const std::string& xml) {
 void XmppClient::Retire() {
   retired_ = true;
   if (engine_) engine_->Stop();
-  if (auto completion = Finish(sign_in_, kAnySerial)) {
-    HandleSignInCallbackInEventDispatchThread(std::move(completion), false, kTimedOut);
-  }
+  if (auto completion = Finish(sign_in_, kAnySerial)) Fail(std::move(completion));
   for (auto* request : {&disconnect_, &presence_}) {
-    if (auto completion = Finish(*request, kAnySerial)) {
-      HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), false);
-    }
+    if (auto completion = Finish(*request, kAnySerial)) Fail(std::move(completion));
   }
   {
     std::lock_guard lock(send_mutex_);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/user/user.h"
+#include "core/utils/listener_list.h"
 #include "core/xmpp/reconnect_backoff.h"
 
 namespace brixo {
@@ -70,21 +71,23 @@ class XmppClient : public gloox::ConnectionListener,
             bool auto_reconnect);
   void Init(const std::string& jid, const std::string& password, const std::string& resource);
 
-  // Each completion runs at most once, on the main queue; a retired client
-  // calls none.
+  // Each completion runs exactly once, on the main queue: a second request
+  // of a kind while one is pending completes the earlier one with false, and
+  // retiring the client completes every pending one with false.
   void SignIn(SignInCompletion completion);
   // Asks the engine thread to connect.
   void Connect();
   void Disconnect(RequestCompletion completion);
   void Reconnect(SignInCompletion completion);
-  // Acknowledged by the server's copy of the stanza; the first send of an id
-  // keeps its completion while it is pending.
+  // Acknowledged by the server's copy of the stanza. A send of an id that is
+  // still pending fails at once and leaves the pending one as it is.
   void SendTextMessage(const std::string& stanza, const std::string& client_message_id,
                        SendCompletion completion);
   void SendPresenceByStatus(User::Status status, RequestCompletion completion);
 
   // Listeners stay owned by the caller. Once Remove... returns, the listener
-  // is not being called on another thread and will not be called again.
+  // is not being called on another thread and will not be called again, also
+  // when a listener removes itself or another one while being called.
   void AddMessageHandler(MessageHandler* handler);
   void RemoveMessageHandler(MessageHandler* handler);
   void AddNumUnreadChangeHandler(NumUnreadHandler* handler);
@@ -162,8 +165,11 @@ class XmppClient : public gloox::ConnectionListener,
   // Matches whichever request is pending.
   static constexpr uint64_t kAnySerial = 0;
 
+  // Makes `completion` the pending one; an earlier one still pending fails.
   template <typename Completion>
   uint64_t Begin(PendingRequest<Completion>& request, Completion completion);
+  static void Fail(SignInCompletion completion);
+  static void Fail(RequestCompletion completion);
   // The completion when the request is pending under `serial`; it ends then.
   template <typename Completion>
   Completion Finish(PendingRequest<Completion>& request, uint64_t serial);
@@ -217,16 +223,10 @@ class XmppClient : public gloox::ConnectionListener,
   PendingRequest<RequestCompletion> disconnect_;
   PendingRequest<RequestCompletion> presence_;
   std::atomic<uint64_t> next_serial_{1};
-  std::vector<MessageHandler*> message_handlers_;
-  std::vector<NumUnreadHandler*> unread_handlers_;
-  std::vector<UserStatusHandler*> status_handlers_;
-  std::vector<ConnectionStateHandler*> connection_handlers_;
-  std::mutex message_handlers_mutex_;
-  std::mutex unread_handlers_mutex_;
-  std::mutex status_handlers_mutex_;
-  std::mutex connection_handlers_mutex_;
-  // Held while listeners are called; removing a listener waits for it.
-  std::recursive_mutex listener_walk_mutex_;
+  ListenerList<MessageHandler*> message_handlers_;
+  ListenerList<NumUnreadHandler*> unread_handlers_;
+  ListenerList<UserStatusHandler*> status_handlers_;
+  ListenerList<ConnectionStateHandler*> connection_handlers_;
   std::map<std::string, std::string> unacknowledged_;
   std::map<std::string, PendingSend> send_completions_;
   std::mutex send_mutex_;

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
 
 #include "core/xmpp/engine_client.h"
@@ -29,8 +30,7 @@ struct DetachedEngineThreads {
 
 namespace {
 
-// Longest wait for a stopping engine thread; a TCP connect in progress is
-// left to end on its own.
+// Longest wait at the end of main for engine threads still ending.
 constexpr std::chrono::seconds kStopWait{2};
 
 std::shared_ptr<DetachedEngineThreads> TheDetachedThreads() {
@@ -81,26 +81,20 @@ void XmppEngine::PostAfter(std::chrono::milliseconds delay, Command command) {
 }
 
 void XmppEngine::Stop() {
-  std::unique_lock lock(mutex_);
-  stopping_ = true;
-  commands_.clear();
-  timed_.clear();
-  lock.unlock();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    commands_.clear();
+    timed_.clear();
+    // The thread may be inside a TCP connect or a listener: it ends on its
+    // own, and the end of main waits for it.
+    if (thread_.joinable()) {
+      detached_ = !finished_;
+      if (detached_) detached_threads_->Started();
+      thread_.detach();
+    }
+  }
   Wake();
-  lock.lock();
-  const bool on_engine_thread = IsEngineThread();
-  if (!on_engine_thread) {
-    finished_changed_.wait_for(lock, kStopWait, [this] { return finished_; });
-  }
-  if (!thread_.joinable()) return;
-  if (finished_) {
-    lock.unlock();
-    thread_.join();
-    return;
-  }
-  detached_ = true;
-  detached_threads_->Started();
-  thread_.detach();
 }
 
 std::shared_ptr<DetachedEngineThreads> XmppEngine::DetachedRegistry() const {
@@ -127,6 +121,8 @@ void XmppEngine::Run() {
     for (Command& command : due) command(*client_);
     due.clear();
   }
+  // Its owner may already have a new engine: the last disconnect is not its news.
+  client_->ForgetOwner();
   if (client_->state() != gloox::StateDisconnected) client_->disconnect();
   Finish();
 }
@@ -168,7 +164,6 @@ void XmppEngine::Wake() {
 void XmppEngine::Finish() {
   std::lock_guard lock(mutex_);
   finished_ = true;
-  finished_changed_.notify_all();
 }
 
 }  // namespace brixo

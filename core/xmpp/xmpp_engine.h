@@ -2,7 +2,6 @@
 #define BRIXO_CORE_XMPP_XMPP_ENGINE_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,9 +31,8 @@ class XmppEngine {
   void Post(Command command);
   void PostAfter(std::chrono::milliseconds delay, Command command);
 
-  // Drops what is queued, disconnects and ends the thread. Waits a bounded
-  // time for it (a TCP connect cannot be interrupted) unless called on the
-  // engine thread itself.
+  // Drops what is queued and lets the thread disconnect and end on its own;
+  // never waits for it, so the main thread is not held up by a TCP connect.
   void Stop();
   bool IsEngineThread() const;
 
@@ -68,7 +66,6 @@ class XmppEngine {
   bool finished_ = false;
   bool detached_ = false;
   const std::shared_ptr<DetachedEngineThreads> detached_threads_;
-  std::condition_variable finished_changed_;
 };
 
 }  // namespace brixo

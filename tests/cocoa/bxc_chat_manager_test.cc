@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -338,6 +339,55 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
       EXPECT_TRUE(target == "/entities/v1" || target == "/entities/v404") << target;
     }
   }
+}
+
+// Run under ThreadSanitizer: the receive thread checks mentions and starts
+// voice downloads while the main thread replaces the user and token and signs
+// in again.
+TEST_F(BXCChatManagerTest, ReceiveThreadReadsTheSessionWhileTheMainThreadReplacesIt) {
+  constexpr int kRounds = 300;
+  constexpr int kFreshFileEvery = 50;
+  Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});
+  for (int round = 0; round < kRounds; round += kFreshFileEvery) {
+    Route("GET", "/entities/v" + std::to_string(1000 + round), {{"raw", "#!AMR\n<frames>"}});
+  }
+  Inject(VoiceStanza("a", R"({"_id":"v1"})"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return recorder_->manager != nullptr; }, kSessionWait));
+  recorder_->Take();
+  const uint64_t mentions = chat_->numUnreadInChannelFromCache("c1");
+  const int heard = witness_.heard;
+  const auto me = User("u1");
+  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
+  int sign_ins = 0;
+  std::vector<std::string> calls;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string n = std::to_string(round);
+    const std::string file = round % kFreshFileEvery == 0 ? std::to_string(1000 + round) : "1";
+    const std::string xml = ChannelStanza("m" + n, "u2", "hi @u1") +
+                            VoiceStanza("a" + n, R"({"_id":"v)" + file + R"("})");
+    ASSERT_EQ(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+              1);
+    director_->setMe(*me);
+    director_->setToken(*token);
+    if (round == kRounds / 2) {
+      director_->connect([&] { ++sign_ins; }, [&](const BXCError&) { ++sign_ins; });
+    }
+    MainQueue::RunUntilIdle();
+  }
+  ASSERT_TRUE(MainQueue::RunUntil(
+      [&] {
+        for (std::string& call : recorder_->Take()) calls.push_back(std::move(call));
+        return witness_.heard == heard + 2 * kRounds && calls.size() == 2 * kRounds &&
+               sign_ins == 1;
+      },
+      // Hundreds of messages and downloads: slow under the sanitizers.
+      milliseconds(60000)));
+  EXPECT_EQ(chat_->numUnreadInChannelFromCache("c1"), mentions + kRounds);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "channel:m0"), 1);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.ends_with(":file"); }),
+            kRounds);
+  EXPECT_TRUE(recorder_->all_on_main_thread);
 }
 
 TEST_F(BXCChatManagerTest, CounterChangesNotifyAtOnceWithTheShownTotal) {

@@ -26,6 +26,7 @@ Message ChannelMessage(const std::string& channel_id, const std::string& id, int
                        const std::string& text = "hi") {
   Message message;
   message.messageID = id;
+  message.clientMessageID = "cm" + std::to_string(created_at);
   message.toType = Message::kChannel;
   message.channelID = channel_id;
   message.fromID = "u2";
@@ -110,10 +111,23 @@ TEST_F(ChatManagerCacheTest, SavedMessageSurvivesARestartAndReadsBackAsStored) {
 TEST_F(ChatManagerCacheTest, IdlessMessagesAreStoredUnderTheirLocalIdAndSameIdsReplace) {
   ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "", 100, "first")));
   ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "", 100, "second")));
+  Message same_second = ChannelMessage("c1", "", 100, "another message");
+  same_second.clientMessageID = "cm100b";
+  ASSERT_TRUE(chat().SaveMessageToCache(same_second));
   ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "m7", 101, "one")));
   ASSERT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "m7", 102, "two")));
   EXPECT_EQ(Select("select messageId, content, timestamp from message_c1 order by messageId"),
-            (Rows{{"local_100", "second", "100"}, {"m7", "two", "102"}}));
+            (Rows{{"local_cm100", "second", "100"},
+                  {"local_cm100b", "another message", "100"},
+                  {"m7", "two", "102"}}));
+  // Read back, a local copy knows its client message id again, so a resend takes its row.
+  long newest = 0;
+  bool more = false;
+  const auto fetched = chat().FetchMessagesFromCache("c1", 100, 100, 10, &newest, &more, true);
+  ASSERT_EQ(fetched.size(), 2u);
+  for (const auto& message : fetched) {
+    EXPECT_EQ(Message::LocalMessageId(message->clientMessageID), message->messageID);
+  }
 
   // Inserting keeps the row that is there.
   ASSERT_TRUE(chat().InsertMessageIntoCache(ChannelMessage("c1", "m7", 103, "three")));
@@ -241,14 +255,14 @@ TEST_F(ChatManagerCacheTest, LocalQueueByAgeAndDelivery) {
 TEST_F(ChatManagerCacheTest, MarkDeliveredRewritesOrRemovesTheConversationRowOnly) {
   Message message = ChannelMessage("c1", "", 50, "draft");
   ASSERT_TRUE(chat().SaveMessageToCache(message));
-  chat().SaveLocalMessageToCache(ChannelMessage("c1", "local_50", 50));
+  chat().SaveLocalMessageToCache(ChannelMessage("c1", "local_cm50", 50));
 
   message.text = "edited";
   chat().MarkMessageAsDelivered(message, false);
-  EXPECT_EQ(Select("select messageId, content from message_c1"), (Rows{{"local_50", "edited"}}));
+  EXPECT_EQ(Select("select messageId, content from message_c1"), (Rows{{"local_cm50", "edited"}}));
   chat().MarkMessageAsDelivered(message, true);
   EXPECT_TRUE(Select("select * from message_c1").empty());
-  EXPECT_EQ(Select("select messageId from LocalMessageQueue"), (Rows{{"local_50"}}));
+  EXPECT_EQ(Select("select messageId from LocalMessageQueue"), (Rows{{"local_cm50"}}));
 }
 
 TEST_F(ChatManagerCacheTest, BatchSaveIsOneTransactionAndSetsTheSyncTime) {

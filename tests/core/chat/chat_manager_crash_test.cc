@@ -127,6 +127,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
 
   void TearDown() override {
     if (child_ > 0) Kill();
+    director_.reset();
     Director::ResetDefaultDirector(nullptr);
     XmppClient::ResetSharedClient(nullptr);
     ServiceFixture::TearDown();
@@ -182,17 +183,43 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
   }
 
   // What a new session over the same data root shows.
-  ChatManager::Messages Reopen() const {
+  ChatManager::Messages Reopen() {
     const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
-    auto director = std::make_shared<Director>();
-    EXPECT_TRUE(director->Init(me, AcmeTeam(), 0, Token("u1", "access-u1", "xmpp-u1", "secret-u1"),
-                               root_, "", kTestDeviceId, "1", "APPSTORE"));
-    Director::ResetDefaultDirector(director);
+    director_ = std::make_shared<Director>();
+    EXPECT_TRUE(director_->Init(me, AcmeTeam(), 0, Token("u1", "access-u1", "xmpp-u1", "secret-u1"),
+                                root_, "", kTestDeviceId, "1", "APPSTORE"));
+    Director::ResetDefaultDirector(director_);
+    return Shown();
+  }
+
+  ChatManager::Messages Shown() const {
     long newest = 0;
     bool more = false;
-    return director->chat_manager()->FetchMessagesFromCache("c1", 0, LONG_MAX, 50, &newest, &more,
-                                                            false);
+    return director_->chat_manager()->FetchMessagesFromCache("c1", 0, LONG_MAX, 50, &newest, &more,
+                                                             false);
   }
+
+  // Signs the reopened session in over a service that echoes again, and
+  // sends `message` once more as the resend button does.
+  void Resend(const Message& message) {
+    Command({{"op", "set"}, {"echo", "immediate"}, {"accept", "normal"}, {"port", "xmpp"}});
+    std::optional<bool> connected;
+    director_->Connect(5, [&](bool ok) { connected = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return connected.has_value(); }));
+    ASSERT_TRUE(*connected);
+    int completions = 0;
+    bool delivered = false;
+    director_->chat_manager()->SendMessage(message, [&](bool ok, std::unique_ptr<Message>) {
+      ++completions;
+      delivered = ok;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return completions > 0; }));
+    MainQueue::RunUntilIdle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(delivered);
+  }
+
+  std::shared_ptr<Director> director_;
 
   std::string root_;
   pid_t child_ = -1;
@@ -240,11 +267,22 @@ TEST_P(SendCrashTest, TheMessageSurvivesExactlyOnce) {
     EXPECT_EQ(message.state, Message::kStateNormal);
     EXPECT_EQ(message.messageID.rfind("srv", 0), 0u) << message.messageID;
     EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
-  } else {
-    EXPECT_TRUE(message.state == Message::kStateSending || message.state == Message::kStateFailed)
-        << message.state;
-    EXPECT_EQ(message.messageID.rfind("local_", 0), 0u) << message.messageID;
+    return;
   }
+  // Nothing will ever complete the killed send: a resend button, not a spinner.
+  EXPECT_EQ(message.state, Message::kStateFailed);
+  EXPECT_EQ(message.messageID.rfind("local_", 0), 0u) << message.messageID;
+
+  // A cached row does not keep its channel: the resend comes from the conversation shown.
+  Message resent = *message.Clone();
+  resent.channelID = "c1";
+  Resend(resent);
+  const ChatManager::Messages after = Shown();
+  ASSERT_EQ(after.size(), 1u) << "the resend takes the failed copy's place";
+  EXPECT_EQ(after.front()->state, Message::kStateNormal);
+  EXPECT_EQ(after.front()->messageID.rfind("srv", 0), 0u) << after.front()->messageID;
+  EXPECT_EQ(after.front()->text, kText);
+  EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStepOfTheSendPath, SendCrashTest,

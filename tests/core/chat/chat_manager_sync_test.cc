@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -8,6 +9,8 @@
 
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
+#include "core/user/team.h"
+#include "core/user/user.h"
 #include "core/xmpp/num_unread_handler.h"
 #include "tests/core/api/web_api_await.h"
 #include "tests/core/chat/chat_manager_web_fixture.h"
@@ -140,18 +143,37 @@ TEST_F(ChatManagerSyncTest, ReversedPageMergesOverItsOldestToNewestSpan) {
 }
 
 TEST_F(ChatManagerSyncTest, PageOfAReplacedSessionStoresNothing) {
-  Route("GET", "/api/messages",
-        {{"body", Page(Json::array({ChannelMessage("p1", 100)}))}, {"hold", true}});
-  int calls = 0;
-  chat().SyncMessagesWithServer(
-      "c1", Message::kChannel, "x", 20,
-      [&](bool, const std::string&, ChatManager::Messages, const std::string&, bool) { ++calls; });
-  RequestEvent("GET", "/api/messages?ref_id=c1&ref_type=1&latest_id=x&size=20");
-  InstallTestDirector(MakeTempDir("chat_sync_next"));
-  ASSERT_TRUE(json::Bool(
-      service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}}), "ok"));
-  ASSERT_TRUE(CompletedOnce(calls));
-  EXPECT_EQ(Select("SELECT count(*) FROM sqlite_master WHERE name='message_c1'"), (Rows{{"0"}}));
+  const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
+  const struct {
+    const char* name;
+    std::function<void()> replace;
+  } cases[] = {
+      {"another director installed", [&] { InstallTestDirector(MakeTempDir("chat_sync_next")); }},
+      // The manager that asked is gone; the director stays installed.
+      {"the same director initialised again",
+       [&] {
+         ASSERT_TRUE(director_->Init(me, Team("t1", "acme", "Acme"), 0, U1Token(), root_, root_,
+                                     kTestDeviceId, "1", "APPSTORE"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Director::ResetDefaultDirector(director_);
+    Route("GET", "/api/messages",
+          {{"body", Page(Json::array({ChannelMessage("p1", 100)}))}, {"hold", true}});
+    int calls = 0;
+    chat().SyncMessagesWithServer("c1", Message::kChannel, "x", 20,
+                                  [&](bool, const std::string&, ChatManager::Messages,
+                                      const std::string&, bool) { ++calls; });
+    RequestEvent("GET", "/api/messages?ref_id=c1&ref_type=1&latest_id=x&size=20");
+    c.replace();
+    ASSERT_TRUE(json::Bool(
+        service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}}),
+        "ok"));
+    ASSERT_TRUE(CompletedOnce(calls));
+    EXPECT_EQ(Select("SELECT count(*) FROM sqlite_master WHERE name='message_c1'"), (Rows{{"0"}}));
+    EXPECT_EQ(chat().LastTimestamp(), 0);
+  }
 }
 
 TEST_F(ChatManagerSyncTest, RecentMessagesAskUpToNowAndLandInTheirConversations) {

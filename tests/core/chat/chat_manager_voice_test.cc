@@ -5,6 +5,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -175,19 +176,26 @@ TEST_F(ChatManagerVoiceTest, UploadWithoutTheServiceReportsTheTransportsText) {
   EXPECT_TRUE(fs::exists(Voice("5000.amr")));
 }
 
-TEST_F(ChatManagerVoiceTest, PresentFileCompletesAtOnceWithoutARequest) {
+TEST_F(ChatManagerVoiceTest, PresentFileCompletesOnceOnTheMainQueueWithoutARequest) {
   WriteFile(chat().VoiceMessageBasePath() + "/v1.amr", kVoiceBytes);
   int calls = 0;
-  chat().DownloadVoiceMessage(VoiceMessageWithId("v1"),
-                              [&](bool ok, const std::string& path, const std::string& error) {
-                                ++calls;
-                                EXPECT_TRUE(ok);
-                                EXPECT_EQ(path, Voice("v1.amr"));
-                                EXPECT_EQ(error, "");
-                              });
-  EXPECT_EQ(calls, 1);
+  bool on_main_thread = false;
+  const auto download = [&] {
+    chat().DownloadVoiceMessage(VoiceMessageWithId("v1"),
+                                [&](bool ok, const std::string& path, const std::string& error) {
+                                  ++calls;
+                                  on_main_thread = MainQueue::IsMainThread();
+                                  EXPECT_TRUE(ok);
+                                  EXPECT_EQ(path, Voice("v1.amr"));
+                                  EXPECT_EQ(error, "");
+                                });
+  };
+  // As the receive thread would ask.
+  std::thread(download).join();
+  EXPECT_EQ(calls, 0) << "not on the asking thread";
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(on_main_thread);
   EXPECT_TRUE(RequestEvents().empty());
 }
 

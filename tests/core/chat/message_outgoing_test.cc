@@ -56,7 +56,12 @@ TEST_F(MessageOutgoingTest, FactoriesFillTheOutgoingFields) {
   EXPECT_EQ(direct->toID, "u2");
   EXPECT_EQ(direct->toType, Message::kIM);
   EXPECT_EQ(direct->ChannelID(), "s7");
-  EXPECT_EQ(Message::LocalMessageId(direct->createdAt), "local_1700000000");
+  EXPECT_EQ(Message::LocalMessageId(direct->clientMessageID), "local_" + direct->clientMessageID);
+  EXPECT_EQ(Message::ClientMessageIdOfLocalId("local_" + direct->clientMessageID),
+            direct->clientMessageID);
+  for (const char* not_local : {"srv1", "local_", "", "xlocal_1"}) {
+    EXPECT_EQ(Message::ClientMessageIdOfLocalId(not_local), "0") << not_local;
+  }
 }
 
 TEST_F(MessageOutgoingTest, ClientMessageIdsNeverRepeatWithinOneSecond) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/channel/channel_manager.h"
@@ -10,6 +15,7 @@
 #include "core/chat/chat_manager.h"
 #include "core/chat/star_manager.h"
 #include "core/director/director.h"
+#include "core/director/scoped_transaction.h"
 #include "core/entity/entity_manager.h"
 #include "core/im/im_manager.h"
 #include "core/service/service_manager.h"
@@ -25,6 +31,26 @@
 
 namespace brixo {
 namespace {
+
+// Stamps under a key of its own; before stamping it lets another thread that
+// wants the database have it, if the lock allows.
+class StampingManager : public ObjectManager {
+ public:
+  explicit StampingManager(Director* director) : ObjectManager(director) {}
+  using ObjectManager::WriteThenStamp;
+
+  bool UpdateTimestamp(long timestamp) const override {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return other_began; });
+    return UpdateTimestampForKey(timestamp, "test_stamp");
+  }
+  long LastTimestamp() const override { return LastTimestampForKey("test_stamp"); }
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  bool other_began = false;
+  bool stamp_returned = false;
+};
 
 class ObjectManagerTest : public ::testing::Test {
  protected:
@@ -64,6 +90,54 @@ TEST_F(ObjectManagerTest, EachManagerKeepsItsTimeStampUnderItsOwnKey) {
     EXPECT_EQ(stored, "1700000000");
   }
   EXPECT_EQ(director_->kv_table()->AllKeys().size(), 7u) << "entity and call write nothing";
+}
+
+TEST_F(ObjectManagerTest, StampStaysWithItsWriteWhenAnotherThreadRollsBack) {
+  StampingManager manager(director_.get());
+  std::thread other;
+  ASSERT_TRUE(manager.WriteThenStamp("test", 1700000000, [&] {
+    // Another thread's transaction on the same connection, left to roll back.
+    other = std::thread([&] {
+      const auto lock = manager.ScopedLock();
+      const ScopedTransaction transaction = manager.Transaction();
+      std::unique_lock wait(manager.mutex);
+      manager.other_began = true;
+      manager.changed.notify_all();
+      manager.changed.wait_for(wait, std::chrono::seconds(5),
+                               [&] { return manager.stamp_returned; });
+    });
+    return true;
+  }));
+  {
+    std::lock_guard lock(manager.mutex);
+    manager.stamp_returned = true;
+    manager.changed.notify_all();
+  }
+  other.join();
+  EXPECT_EQ(manager.LastTimestamp(), 1700000000);
+}
+
+TEST_F(ObjectManagerTest, TimeStampsAreReadFromManyThreadsWhileOneWrites) {
+  const ObjectManager* manager = director_->user_manager();
+  ASSERT_TRUE(manager->UpdateTimestamp(1));
+  std::atomic<bool> done{false};
+  std::atomic<int> unreadable{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      while (!done) {
+        if (manager->LastTimestamp() <= 0) ++unreadable;
+      }
+    });
+  }
+  for (long stamp = 2; stamp < 500; ++stamp) {
+    const auto lock = manager->ScopedLock();
+    EXPECT_TRUE(manager->UpdateTimestamp(stamp));
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(unreadable, 0);
+  EXPECT_EQ(manager->LastTimestamp(), 499);
 }
 
 TEST_F(ObjectManagerTest, TimeStampsAreReadAsSixtyFourBitNumbers) {

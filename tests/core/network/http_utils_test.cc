@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <tuple>
 #include <vector>
 
+#include "core/api/web_api.h"
 #include "core/api/web_api_setting.h"
 #include "core/director/director.h"
+#include "core/network/http_client.h"
 #include "core/user/token.h"
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
@@ -182,6 +187,30 @@ TEST_F(HttpUtilsTest, CurrentTeamRequestsNeedASessionWithAHostLabel) {
   EXPECT_EQ(problem, kErrorNotSignedIn);
   EXPECT_EQ(utils().BaseUrlForCurrentTeam(), "");
   EXPECT_EQ(failed_checks_.size(), 2u);
+}
+
+// Worker threads and the receive thread may be the first to ask.
+TEST(SharedObjectsTest, ThreadsAskingFirstAtOnceGetOneObjectEach) {
+  HttpUtils::PurgeSharedUtils();
+  HttpClient::PurgeSharedClient();
+  WebApi::PurgeApi();
+  constexpr int kThreads = 8;
+  std::vector<std::tuple<HttpUtils*, HttpClient*, WebApi*>> seen(kThreads);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go) {
+      }
+      seen[t] = {HttpUtils::SharedUtils(), HttpClient::SharedClient(), WebApi::Api()};
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& objects : seen) {
+    EXPECT_EQ(objects,
+              std::make_tuple(HttpUtils::SharedUtils(), HttpClient::SharedClient(), WebApi::Api()));
+  }
 }
 
 TEST_F(HttpUtilsTest, ReplyCodeTexts) {

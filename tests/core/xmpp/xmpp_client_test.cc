@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -91,6 +93,21 @@ class StatusRecorder : public UserStatusHandler {
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, User::Status>> statuses_;
+};
+
+// Counts the messages it hears; a call once `removed` is set is a late one.
+class CountingListener : public MessageHandler {
+ public:
+  void HandleMessage(const Message&) override {
+    if (removed) ++late;
+    ++heard;
+  }
+  void HandleDirectMessage(const Message&) override {}
+  void HandleChannelMessage(const Message&) override {}
+
+  std::atomic<bool> removed{false};
+  std::atomic<int> heard{0};
+  std::atomic<int> late{0};
 };
 
 struct SendResult {
@@ -682,6 +699,152 @@ TEST_F(XmppClientTest, ReplacedClientsFailWhatIsPendingOnceAndNothingLater) {
   Pump([] { return false; }, milliseconds(1500));
   EXPECT_EQ(failed, 60);
   EXPECT_EQ(succeeded, 0);
+}
+
+TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
+  using Done = std::function<void(bool)>;
+  struct Case {
+    const char* name;
+    bool signed_in;  // before the two requests
+    std::function<void(XmppClient&, Done)> start;
+    // Where the order of events decides, only "once" is asked.
+    std::optional<bool> first;
+    std::optional<bool> second;
+  };
+  const Case cases[] = {
+      {"sign-in", false,
+       [](XmppClient& client, Done done) {
+         client.SignIn([done](bool ok, XmppClient::AuthResult) { done(ok); });
+       },
+       false, true},
+      {"disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); }, false,
+       true},
+      {"reconnect", true,
+       [](XmppClient& client, Done done) {
+         client.Reconnect([done](bool ok, XmppClient::AuthResult) { done(ok); });
+       },
+       std::nullopt, std::nullopt},
+      {"presence", true,
+       [](XmppClient& client, Done done) { client.SendPresenceByStatus(User::kStatusAway, done); },
+       // The echo of the presence sent at sign-in may answer the first.
+       std::nullopt, true},
+      {"send with the same client message id", true,
+       [](XmppClient& client, Done done) {
+         client.SendTextMessage(ChatStanza("501", "x"), "501",
+                                [done](bool ok, std::unique_ptr<Message>) { done(ok); });
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = NewClient();
+    client->timeoutSeconds = 1;
+    if (c.signed_in) ExpectSignedIn(*client);
+    int calls[2] = {0, 0};
+    bool results[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      c.start(*client, [&calls, &results, i](bool ok) {
+        ++calls[i];
+        results[i] = ok;
+      });
+    }
+    EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
+    // Past every time-out, then retired: neither may complete again.
+    Pump([] { return false; }, milliseconds(1500));
+    client.reset();
+    MainQueue::RunUntilIdle();
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 1);
+    if (c.first) {
+      EXPECT_EQ(results[0], *c.first);
+    }
+    if (c.second) {
+      EXPECT_EQ(results[1], *c.second);
+    }
+  }
+}
+
+TEST_F(XmppClientTest, ReconnectOfAClientRetiredMeanwhileStillAnswers) {
+  auto client = NewClient();
+  ExpectSignedIn(*client);
+  int calls = 0;
+  bool ok = true;
+  client->Reconnect([&](bool signed_in, XmppClient::AuthResult) {
+    ++calls;
+    ok = signed_in;
+  });
+  client.reset();
+  EXPECT_TRUE(Pump([&] { return calls > 0; }));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(XmppClientTest, ListenerRemovedDuringABurstIsNeverCalledAfterRemoveReturns) {
+  constexpr int kBurst = 1000;
+  auto client = NewClient();
+  ExpectSignedIn(*client);
+  CountingListener removed;
+  CountingListener witness;
+  client->AddMessageHandler(&removed);
+  client->AddMessageHandler(&witness);
+  std::string burst;
+  for (int i = 0; i < kBurst; ++i) {
+    burst += "<message type='chat' id='b" + std::to_string(i) +
+             "' from='u2@brixo.test/phone' to='u1@brixo.test' client_message_id='" +
+             std::to_string(i) +
+             "' client_id='phone'><body>x</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt>"
+             "<bx_type>1</bx_type><bx_sid>im1</bx_sid></message>";
+  }
+  ASSERT_EQ(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", burst}}), "count"),
+            1);
+  ASSERT_TRUE(Pump([&] { return removed.heard > 0; }));
+  client->RemoveMessageHandler(&removed);
+  removed.removed = true;
+  ASSERT_TRUE(Pump([&] { return witness.heard == kBurst; }, milliseconds(30000)));
+  EXPECT_EQ(removed.late, 0);
+  client->RemoveMessageHandler(&witness);
+}
+
+// Holds the engine thread inside a listener call until the main thread got
+// past the client's replacement, or a second went by.
+class BlockingListener : public ConnectionStateHandler {
+ public:
+  void HandleConnectionStateChanged(XmppClient::ConnectionState) override {
+    std::unique_lock lock(mutex);
+    if (entered) return;
+    entered = true;
+    changed.notify_all();
+    changed.wait_for(lock, milliseconds(1000), [&] { return replaced; });
+    replaced_during_call = replaced;
+    left = true;
+    changed.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool replaced = false;
+  bool replaced_during_call = false;
+  bool left = false;
+};
+
+TEST_F(XmppClientTest, ReplacingTheClientDoesNotWaitForItsEngineThread) {
+  auto client = NewClient();
+  BlockingListener listener;
+  client->AddConnectionStateHandler(&listener);
+  XmppClient::ResetSharedClient(client);
+  ExpectSignedIn(*client);
+  Kick("graceful");
+  std::unique_lock lock(listener.mutex);
+  ASSERT_TRUE(listener.changed.wait_for(lock, kWait, [&] { return listener.entered; }));
+  lock.unlock();
+  XmppClient::ResetSharedClient(nullptr);
+  lock.lock();
+  listener.replaced = true;
+  listener.changed.notify_all();
+  ASSERT_TRUE(listener.changed.wait_for(lock, kWait, [&] { return listener.left; }));
+  EXPECT_TRUE(listener.replaced_during_call);
 }
 
 TEST_F(XmppClientTest, LogLeavesOutTheSaslPayload) {
