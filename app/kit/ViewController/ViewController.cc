@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
@@ -35,6 +36,14 @@ std::shared_ptr<WindowController> ViewController::windowController() const {
 
 void ViewController::setWindowController(std::weak_ptr<WindowController> windowController) {
   windowController_ = std::move(windowController);
+}
+
+BXKNavigationController* ViewController::navigationController() const {
+  return navigationController_.data();
+}
+
+void ViewController::setNavigationController(BXKNavigationController* navigationController) {
+  if (navigationController) navigationController_ = navigationController;
 }
 
 void ViewController::performSegue(const QString& identifier, QObject* sender) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class BXKNavigationController;
 class QEvent;
 class QWidget;
 class Storyboard;
@@ -34,6 +35,11 @@ class ViewController : public QObject {
   std::shared_ptr<WindowController> windowController() const;
   void setWindowController(std::weak_ptr<WindowController> windowController);
 
+  // The navigation controller whose stack this controller was last put on;
+  // assigning none changes nothing.
+  BXKNavigationController* navigationController() const;
+  void setNavigationController(BXKNavigationController* navigationController);
+
   // Makes the segue's destination, lets prepareForSegue hand it data, then
   // presents it. An unknown id is logged.
   void performSegue(const QString& identifier, QObject* sender = nullptr);
@@ -53,6 +59,7 @@ class ViewController : public QObject {
   QPointer<QWidget> view_;
   QPointer<Storyboard> storyboard_;
   std::weak_ptr<WindowController> windowController_;
+  QPointer<BXKNavigationController> navigationController_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_VIEW_CONTROLLER_H_

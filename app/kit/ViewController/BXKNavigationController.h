@@ -1,0 +1,58 @@
+#ifndef BRIXO_APP_KIT_VIEW_CONTROLLER_BXK_NAVIGATION_CONTROLLER_H_
+#define BRIXO_APP_KIT_VIEW_CONTROLLER_BXK_NAVIGATION_CONTROLLER_H_
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <functional>
+
+#include "app/kit/ViewController/ViewController.h"
+
+class QAbstractAnimation;
+class QWidget;
+
+// A stack of controllers inside one view: a pushed controller slides in
+// from the right over the one below, a popped one slides out to the right.
+// Controllers without a parent become children of the navigation
+// controller when pushed, and stay so after leaving the stack.
+class BXKNavigationController : public ViewController {
+  Q_OBJECT
+
+ public:
+  // An empty stack; the view is built by the first push.
+  explicit BXKNavigationController(QObject* parent = nullptr);
+  // A stack holding `root`, whose view sits in the navigation view as it is.
+  explicit BXKNavigationController(ViewController* root, QObject* parent = nullptr);
+
+  ViewController* topViewController() const;
+  ViewController* previousViewController() const;
+  QList<ViewController*> viewControllers() const;
+
+  void pushViewController(ViewController* controller, bool animated);
+  // The top of the stack when the call returns: while an animated pop runs
+  // that is still the controller sliding out.
+  ViewController* popViewControllerAnimated(bool animated);
+  // The controllers taken off above the root, bottom first; empty when the
+  // stack held fewer than two.
+  QList<ViewController*> popToRootViewControllerAnimated(bool animated);
+  // Closes the whole stack; the navigation view leaves its parent at the end.
+  void removeViewControllerAnimated(bool animated);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildView(const QWidget& model);
+  void adopt(ViewController& controller);
+  void dropDeletedControllers();
+  void removeAtOnce(ViewController& controller);
+  // Moves each view to its x, in one animation group when `animated`;
+  // `done` runs when all have arrived.
+  void slide(const QList<QPair<QWidget*, int>>& moves, bool animated, std::function<void()> done);
+  void finishPop(bool wasLast);
+
+  QPointer<QWidget> containerView_;
+  QList<QPointer<ViewController>> stack_;
+};
+
+#endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_BXK_NAVIGATION_CONTROLLER_H_

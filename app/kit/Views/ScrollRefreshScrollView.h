@@ -1,0 +1,66 @@
+#ifndef BRIXO_APP_KIT_VIEWS_SCROLL_REFRESH_SCROLL_VIEW_H_
+#define BRIXO_APP_KIT_VIEWS_SCROLL_REFRESH_SCROLL_VIEW_H_
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <functional>
+
+class BXKSpinner;
+class OverscrollTracker;
+class QLabel;
+
+// A scroll area that loads more when its content is pulled down past the
+// top: a header above the content shows the state, and `scrollRefreshBegan`
+// runs when a pull past 15 ends, or at once on a notched wheel at the top.
+class ScrollRefreshScrollView : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeaderViewHeight = 15;
+
+  explicit ScrollRefreshScrollView(QWidget* parent = nullptr);
+  ~ScrollRefreshScrollView() override;
+
+  void setScrollRefreshBegan(std::function<void()> began) {
+    scrollRefreshBegan_ = std::move(began);
+  }
+  // The load is over: back to rest, with the insets removed.
+  void scrollRefreshEnded();
+
+  bool isRefreshing() const { return isRefreshing_; }
+  // Room kept above the content while loading: the viewport's margins.
+  QMargins contentInsets() const { return viewportMargins(); }
+  // The content's vertical offset, with any pull past an edge.
+  double contentOffset() const;
+  OverscrollTracker& overscrollTracker() const { return *tracker_; }
+  // None until the view is first shown in a window.
+  QWidget* headerView() const { return headerView_; }
+  QLabel* stateLabel() const { return stateLabel_; }
+  BXKSpinner* refreshSpinner() const { return refreshSpinner_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void buildHeader();
+  void viewBoundsChanged();
+  void layOutHeader();
+  void gestureEnded();
+  void startRefreshing();
+
+  const QString loadingMoreText_;
+  const QString releaseToLoadingText_;
+  const QString loadingText_;
+  OverscrollTracker* tracker_;
+  QPointer<QWidget> headerView_;
+  QPointer<QLabel> stateLabel_;
+  QPointer<BXKSpinner> refreshSpinner_;
+  bool canRefresh_ = false;
+  bool isRefreshing_ = false;
+  int contentViewWidth_ = 0;
+  std::function<void()> scrollRefreshBegan_;
+};
+
+#endif  // BRIXO_APP_KIT_VIEWS_SCROLL_REFRESH_SCROLL_VIEW_H_
