@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "app/kit/WindowManager.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/BundleVersion.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
@@ -164,6 +167,10 @@ class SignInScreensTest : public AppSessionTest {
 };
 
 TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWindow) {
+  // Each screen closes its window before the next one opens: the app must not end.
+  AppDelegate delegate;
+  int quitRequests = 0;
+  delegate.setQuitFunction([&quitRequests] { ++quitRequests; });
   SubdomainViewController& subdomain = ShowSubdomainScreen();
   EXPECT_TRUE(IsDefaultWindow(subdomain));
   const QPointer<QWidget> subdomainWindow = subdomain.view()->window();
@@ -200,6 +207,8 @@ TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWind
   EXPECT_EQ(accounts->subdomainForTeamID("t1"), "acme");
   EXPECT_TRUE(loginWindow.isNull() || loginWindow->isHidden());
   EXPECT_TRUE(WaitFor([&] { return IsDefaultWindow(*main); }));
+  DrainEvents();
+  EXPECT_EQ(quitRequests, 0);
 }
 
 TEST_F(SignInScreensTest, UnknownOrMalformedTeamsAlertOtherFailuresStaySilent) {
@@ -354,6 +363,145 @@ TEST_F(SignInScreensTest, LoginWithoutSavedCredentialsStartsDisabled) {
   ASSERT_NE(login, nullptr);
   EXPECT_TRUE(Child<QLineEdit>(*login, "usernameTextField")->text().isEmpty());
   EXPECT_FALSE(Child<QPushButton>(*login, "_loginButton")->isEnabled());
+}
+
+// An account without a password: the 201 reply hands over u3's session.
+class FirstPasswordTest : public SignInScreensTest {
+ protected:
+  InitPasswordViewController* ReachFirstPassword() {
+    Reply("POST", kSignIn,
+          {{"code", 201},
+           {"data",
+            {{"uid", "u3"},
+             {"token", "access-u3"},
+             {"imToken", "xmpp-u3"},
+             {"secret", "secret-u3"}}}});
+    LoginViewController* const login = LookUp(ShowSubdomainScreen(), QStringLiteral("acme"));
+    if (!login) return nullptr;
+    const QPointer<QWidget> loginWindow = login->view()->window();
+    SignInAs(*login, QStringLiteral(" u1 "), QStringLiteral("pw"));
+    auto* const screen =
+        WaitForSegue<InitPasswordViewController>(QStringLiteral("login2initPassword"));
+    EXPECT_TRUE(loginWindow.isNull() || loginWindow->isHidden());
+    return screen;
+  }
+
+  // Types both fields and submits with Return released in the confirmation.
+  void Submit(InitPasswordViewController& screen, const QString& password,
+              const QString& confirmation) {
+    Child<QLineEdit>(screen, "passwordTextField")->setText(password);
+    auto* const confirm = Child<QLineEdit>(screen, "confirmPasswordTextField");
+    confirm->setText(confirmation);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(confirm, &release);
+  }
+
+  // Waits until the screen is idle again after a request went out.
+  bool WaitForReply(InitPasswordViewController& screen, size_t requestsBefore) {
+    return WaitFor([&] {
+      return Requests(kInitPassword).size() > requestsBefore &&
+             !Child<QPushButton>(screen, "_loginButton")->isHidden();
+    });
+  }
+};
+
+TEST_F(FirstPasswordTest, OnlyMatchingTrimmedPasswordsAreSentSignedWithTheFirstSession) {
+  InitPasswordViewController* const screen = ReachFirstPassword();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->teamSubdomain, QStringLiteral("acme"));
+  EXPECT_EQ(screen->username, QStringLiteral("u1"));
+  ASSERT_NE(screen->team, nullptr);
+  EXPECT_EQ(screen->team->teamID(), "t1");
+  auto* const password = Child<QLineEdit>(*screen, "passwordTextField");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Child<QLineEdit>(*screen, "confirmPasswordTextField")->echoMode(), QLineEdit::Password);
+
+  // Refused before anything is sent.
+  const struct {
+    const char* password;
+    const char* confirmation;
+    bool alert;
+  } refused[] = {{"abc", "abd", true}, {"abc", "", true}, {"   ", "   ", false}, {"", "x", false}};
+  for (const auto& test : refused) {
+    SCOPED_TRACE(test.password);
+    const qsizetype alerts = app().alerts().size();
+    Submit(*screen, QString::fromUtf8(test.password), QString::fromUtf8(test.confirmation));
+    EXPECT_EQ(app().alerts().size(), alerts + (test.alert ? 1 : 0));
+    if (test.alert) {
+      EXPECT_EQ(app().alerts().back(), qtTrId("S_CONFIRM_PASSWORD_NOT_MATCH"));
+    }
+  }
+  // Another key than Return does not submit.
+  password->setText(QStringLiteral("abc"));
+  QKeyEvent key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(password, &key);
+  EXPECT_FALSE(WaitFor([&] { return !Requests(kInitPassword).empty(); }, kQuietWait));
+
+  // Sent trimmed; composed and decomposed forms are one password. The
+  // sign-in that follows still answers 201, so the screen stays.
+  const struct {
+    QString password;
+    QString confirmation;
+    const char* name;
+  } accepted[] = {
+      {QStringLiteral(" abc"), QStringLiteral("abc "), "edge spaces"},
+      {QStringLiteral("\u00e9"), QStringLiteral("e\u0301"), "composed and decomposed"},
+  };
+  for (const auto& test : accepted) {
+    SCOPED_TRACE(test.name);
+    const size_t before = Requests(kInitPassword).size();
+    Submit(*screen, test.password, test.confirmation);
+    ASSERT_TRUE(WaitForReply(*screen, before));
+    const Json request = Requests(kInitPassword).back();
+    EXPECT_EQ(json::Text(request, "method"), "PUT");
+    EXPECT_EQ(json::Text(request, "host"), "acme.brixo.test");
+    EXPECT_EQ(HeaderValues(request, "access-token"), std::vector<std::string>{"access-u3"});
+    EXPECT_TRUE(json::Bool(request, "signature_ok"));
+    EXPECT_EQ(json::Text(request, "body"),
+              "{\"password\": \"" + Md5Hex(test.password.trimmed().toStdString()) + "\"}");
+  }
+  EXPECT_EQ(app().alerts().size(), 2);
+}
+
+TEST_F(FirstPasswordTest, FailuresAlertAndSuccessSavesTheAccountAndOpensTheMainWindow) {
+  InitPasswordViewController* const screen = ReachFirstPassword();
+  ASSERT_NE(screen, nullptr);
+  const QPointer<QWidget> window = screen->view()->window();
+  const struct {
+    int code;
+    QString alert;
+  } failures[] = {{404, qtTrId("S_CHECK_TEAM_ERROR_404")},
+                  {500, qtTrId("S_UNKNOWN_ERROR_CODE") + QStringLiteral(" 500")}};
+  for (const auto& test : failures) {
+    SCOPED_TRACE(test.code);
+    Reply("PUT", kInitPassword, {{"code", test.code}});
+    const size_t before = Requests(kInitPassword).size();
+    Submit(*screen, QStringLiteral("new pw"), QStringLiteral("new pw"));
+    ASSERT_TRUE(WaitForReply(*screen, before));
+    ASSERT_FALSE(app().alerts().isEmpty());
+    EXPECT_EQ(app().alerts().back(), test.alert);
+  }
+
+  Reply("PUT", kInitPassword, {{"code", 200}});
+  Reply("POST", kSignIn,
+        {{"code", 200},
+         {"data",
+          {{"uid", "u1"},
+           {"token", "access-u1"},
+           {"imToken", "xmpp-u1"},
+           {"secret", "secret-u1"},
+           {"name", "mira"},
+           {"state", 1}}}});
+  Submit(*screen, QStringLiteral(" new pw "), QStringLiteral("new pw"));
+  auto* const main =
+      WaitForSegue<MainViewController>(QStringLiteral("initPassword2main"), kAppWait * 4);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(BXKKeychain::sharedKeychain().passwordForSubdomain(QStringLiteral("acme"),
+                                                               QStringLiteral("u1")),
+            QStringLiteral("new pw"));
+  EXPECT_EQ(BXCAccountManager::sharedManager()->lastTeamID(), "t1");
+  EXPECT_TRUE(window.isNull() || window->isHidden());
+  EXPECT_TRUE(WaitFor([&] { return IsDefaultWindow(*main); }));
 }
 
 }  // namespace
