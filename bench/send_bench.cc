@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 #include <gloox/tag.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSends = 500;
 constexpr std::chrono::milliseconds kWait{5000};
 constexpr char kMedian[] = "median_us";
+constexpr char kIdleCpu[] = "idle_cpu_s";
+constexpr std::chrono::seconds kIdle{10};
 
 // The local test service of this run, started by main.
 TestService* service = nullptr;
@@ -63,16 +68,23 @@ class RoundTrips {
   std::vector<double> micros_;
 };
 
-// P4: a text message through the chat manager until the server's copy
-// replaced the sending copy.
-void BM_SendToAcknowledgement(benchmark::State& state) {
-  const auto director =
-      brixo::bench::MakeDirector("send", brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
+// A director of u1 over `folder`, signed in to the service; the run is
+// marked failed when it cannot sign in.
+std::shared_ptr<Director> SignedInDirector(const std::string& folder, benchmark::State& state) {
+  auto director =
+      brixo::bench::MakeDirector(folder, brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
   int signed_in = 0;
   director->Connect(5, [&signed_in](bool ok) { signed_in = ok ? 1 : -1; });
   MainQueue::RunUntil([&] { return signed_in != 0; }, kWait);
-  RoundTrips trips;
   if (signed_in != 1) state.SkipWithError("the product client did not sign in");
+  return director;
+}
+
+// P4: a text message through the chat manager until the server's copy
+// replaced the sending copy.
+void BM_SendToAcknowledgement(benchmark::State& state) {
+  const auto director = SignedInDirector("send", state);
+  RoundTrips trips;
   int sent = 0;
   for (auto _ : state) {
     const auto message = Message::TextMessageForChannel("c1", "hello " + std::to_string(++sent));
@@ -94,6 +106,41 @@ void BM_SendToAcknowledgement(benchmark::State& state) {
   MainQueue::RunUntilIdle();
 }
 BENCHMARK(BM_SendToAcknowledgement)->Iterations(kSends)->UseRealTime();
+
+// User and system CPU time of the whole process so far, from /proc/self/stat.
+double ProcessCpuSeconds() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command name, which may hold blanks, start at state.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A signed-in session left alone: what the process burns while nothing happens.
+void BM_IdleSignedIn(benchmark::State& state) {
+  const auto director = SignedInDirector("idle", state);
+  MainQueue::RunUntilIdle();
+  double idle_cpu = 0;
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    MainQueue::PostAfter(kIdle, [] { MainQueue::Quit(); });
+    MainQueue::Run();
+    idle_cpu = ProcessCpuSeconds() - before;
+  }
+  state.counters[kIdleCpu] = idle_cpu;
+  Director::ResetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  MainQueue::RunUntilIdle();
+}
+BENCHMARK(BM_IdleSignedIn)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 bool IsEcho(const gloox::Tag& tag, const std::string& body) {
   const gloox::Tag* child = tag.findChild("body");
@@ -146,7 +193,9 @@ int main(int argc, char** argv) {
   const int result = brixo::bench::RunWithRatios(
       argc, argv,
       {{"P4 send to acknowledgement / bare client's echo (median)",
-        RunName("BM_SendToAcknowledgement"), RunName("BM_SendToEchoBare"), 2.0, kMedian}});
+        RunName("BM_SendToAcknowledgement"), RunName("BM_SendToEchoBare"), 2.0, kMedian},
+       {"idle signed-in process, CPU seconds over 10 s", "BM_IdleSignedIn/iterations:1/real_time",
+        "", 0.1, kIdleCpu}});
   started.reset();
   brixo::XmppEngine::WaitForDetachedThreads();
   std::filesystem::remove_all(brixo::test::TempRoot());

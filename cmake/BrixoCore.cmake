@@ -3,7 +3,15 @@ file(GLOB_RECURSE BRIXO_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cc
   ${PROJECT_SOURCE_DIR}/cocoa/*.cc)
 
-add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
+if(BRIXO_SHARED_CORE)
+  add_library(brixo_core SHARED ${BRIXO_CORE_SOURCES})
+  # An installed program finds the library in the lib folder beside its own.
+  include(GNUInstallDirs)
+  install(TARGETS brixo_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+else()
+  add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
+endif()
 target_include_directories(brixo_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brixo_core PRIVATE
   BRIXO_DEFAULT_SERVICE_DOMAIN="${BRIXO_SERVICE_DOMAIN}"

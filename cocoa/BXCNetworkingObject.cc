@@ -114,8 +114,8 @@ void SetHeaderValue(Headers* headers, const std::string& name, const std::string
   (*headers)[name] = value;
 }
 
-// Keeps the part header one line with its quotes closed.
-std::string EscapedFileName(const std::string& name) {
+// Keeps a part header one line with its quotes closed.
+std::string EscapedHeaderText(const std::string& name) {
   std::string escaped;
   for (const char c : name) {
     switch (c) {
@@ -180,12 +180,13 @@ UploadOutcome NoReply(const std::string& text) {
   return outcome;
 }
 
-bool Configure(brixo::Curl& curl, const UploadJob& job, std::vector<uint8_t>* reply,
+bool Configure(brixo::Curl& curl, const UploadJob& job, brixo::ReplyBuffer* reply,
                ProgressReporter* reporter, char* error) {
   const std::vector<uint8_t>& body = job.request->raw_body;
-  return curl.InitOrDie(*job.request, job.settings, brixo::Curl::AppendToBytes, reply, nullptr,
+  return curl.InitOrDie(*job.request, job.settings, brixo::ReplyBuffer::Append, reply, nullptr,
                         nullptr, error) &&
-         curl.SetOption(CURLOPT_POST, 1L) && curl.SetOption(CURLOPT_POSTFIELDS, body.data()) &&
+         curl.LimitReplySize() && curl.SetOption(CURLOPT_POST, 1L) &&
+         curl.SetOption(CURLOPT_POSTFIELDS, body.data()) &&
          curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
          curl.SetOption(CURLOPT_NOPROGRESS, 0L) &&
          curl.SetOption(CURLOPT_XFERINFOFUNCTION, &ProgressReporter::OnTransferInfo) &&
@@ -197,17 +198,18 @@ bool Configure(brixo::Curl& curl, const UploadJob& job, std::vector<uint8_t>* re
 // Runs on the worker; it touches only what it was handed.
 UploadOutcome Transfer(const UploadJob& job) {
   ProgressReporter reporter(job.session, static_cast<int64_t>(job.request->raw_body.size()));
-  std::vector<uint8_t> reply;
+  brixo::ReplyBuffer reply;
   char error[CURL_ERROR_SIZE] = {};
   int64_t status = 0;
   brixo::Curl curl;
   if (Configure(curl, job, &reply, &reporter, error)) curl.PerformOrDie(&status);
   curl_off_t sent = 0;
   if (curl.GetInfo(CURLINFO_SIZE_UPLOAD_T, &sent)) reporter.Report(sent);
+  if (reply.too_large || curl.AnnouncedTooLarge()) return NoReply(brixo::ReplyBuffer::kTooLarge);
   if (status <= 0) return NoReply(error[0] != '\0' ? error : "upload failed");
   UploadOutcome outcome;
   outcome.response.statusCode = status;
-  outcome.body = std::move(reply);
+  outcome.body = std::move(reply.bytes);
   return outcome;
 }
 
@@ -242,8 +244,8 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
   job.handler = uploads_->lastHandler;
   std::string problem;
   job.request = UploadRequest(
-      brixo::HttpClient::FileBoxForm(imageData, EscapedFileName(imageName + "." + imageExtension),
-                                     "image/" + imageExtension, customName),
+      brixo::HttpClient::FileBoxForm(imageData, EscapedHeaderText(imageName + "." + imageExtension),
+                                     "image/" + EscapedHeaderText(imageExtension), customName),
       additionalHeader, &problem);
   if (!job.request) {
     Finish(std::move(job.session), std::move(job.handler), NoReply(problem));

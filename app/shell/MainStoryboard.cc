@@ -7,6 +7,7 @@
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
@@ -16,6 +17,8 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<KitControlsGalleryViewController>(
       QStringLiteral("KitControlsGalleryViewController"));
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
+  storyboard.addScene<SessionRowsGalleryViewController>(
+      QStringLiteral("SessionRowsGalleryViewController"));
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));

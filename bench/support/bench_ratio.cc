@@ -61,6 +61,17 @@ void PrintRatio(const Ratio& ratio, const RatioReporter::Figures& measured,
   }
 }
 
+// A row without baseline: the counter's own value against its limit.
+void PrintValue(const Ratio& ratio, double value, FILE* table, const std::string& program) {
+  const char* verdict = value <= ratio.limit ? "met" : "MISSED";
+  printf("%-58s %7.3f %-16s (limit %.1f) %s\n", ratio.label.c_str(), value, ratio.counter.c_str(),
+         ratio.limit, verdict);
+  if (table != nullptr) {
+    fprintf(table, "%s\t%s\t%.3f\t-\t%.1f\t%s\n", program.c_str(), ratio.label.c_str(), value,
+            ratio.limit, verdict);
+  }
+}
+
 }  // namespace
 
 int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
@@ -76,6 +87,10 @@ int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   printf("\n");
   for (const Ratio& ratio : ratios) {
     const auto measured = reporter.Find(ratio.measured, ratio.counter);
+    if (ratio.baseline.empty() && measured) {
+      PrintValue(ratio, measured->real, table, program);
+      continue;
+    }
     const auto baseline = reporter.Find(ratio.baseline, ratio.counter);
     if (!measured || !baseline || baseline->real <= 0 || baseline->cpu <= 0) {
       printf("%-58s not measured\n", ratio.label.c_str());

@@ -10,8 +10,9 @@ namespace brixo::bench {
 struct Ratio {
   std::string label;
   std::string measured;  // full benchmark name, e.g. "BM_Fetch/100000"
+  // Empty: the measured counter itself must stay within the limit.
   std::string baseline;
-  double limit = 0;  // the ratio the product path must stay within
+  double limit = 0;  // the ratio (or value) the product path must stay within
   // A user counter to compare instead of the times per iteration.
   std::string counter = "";
 };

@@ -15,16 +15,15 @@
 #include "core/api/web_api.h"
 #include "core/api/web_api_setting.h"
 #include "core/auth/auth.h"
-#include "core/channel/channel_manager.h"
 #include "core/chat/chat_manager.h"
 #include "core/director/director.h"
-#include "core/im/im_manager.h"
+#include "core/director/startup_data.h"
+#include "core/im/im.h"
 #include "core/network/url_encoding.h"
-#include "core/service/service_manager.h"
+#include "core/service/service.h"
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
-#include "core/user/user_manager.h"
 #include "core/utils/main_queue.h"
 
 struct BXCAuth::PendingFirstPassword {
@@ -260,16 +259,18 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
         // The data belongs to the session the request was made for.
         if (!ok || core == nullptr || !director || brixo::Director::Generation() != generation)
           return fail();
-        const long stamp = static_cast<long>(timestamp);
         core->set_permission(permission);
-        core->user_manager()->SaveUsersToCache(new_members, stamp);
-        core->user_manager()->SaveUsersToCache(updated_members, stamp);
-        core->user_manager()->SaveUsersToCache(deleted_members, stamp);
-        core->service_manager()->SaveServicesToCache(services, stamp);
-        core->channel_manager()->SaveChannelsToCache(channels, stamp);
-        core->im_manager()->SaveImsToCache(sessions, stamp);
-        core->chat_manager()->SaveMessagesToCache(messages, stamp);
-        for (const auto& message : messages)
+        brixo::WebApi::MiscInitData init;
+        init.timestamp = timestamp;
+        init.new_members = std::move(new_members);
+        init.updated_members = std::move(updated_members);
+        init.deleted_members = std::move(deleted_members);
+        init.services = std::move(services);
+        init.channels = std::move(channels);
+        init.sessions = std::move(sessions);
+        init.messages = std::move(messages);
+        brixo::StartupData::Store(*core, init);
+        for (const auto& message : init.messages)
           core->chat_manager()->DownloadVoiceMessage(*message, nullptr);
         if (const std::shared_ptr<BXCChatManager> chat = director->chatManager()) {
           // The map is ordered by conversation id.

@@ -48,11 +48,6 @@ bool IsPlainFileId(const std::string& id) {
   });
 }
 
-bool HasPlainFileId(const BXCMessage& message) {
-  brixo::Entity entity;
-  return entity.InitWithJsonOrDie(message.entityJSON()) && IsPlainFileId(entity.id());
-}
-
 uint64_t CountIn(const std::map<std::string, uint64_t>& counters, const std::string& cid) {
   const auto found = counters.find(cid);
   return found == counters.end() ? 0 : found->second;
@@ -328,6 +323,11 @@ void BXCChatManager::downloadVoiceMessage(const BXCMessage& message, PathBlock s
   const auto chat = Core();
   if (!chat) return BXCFailForReplacedSession(std::move(failure));
   DownloadVoice(chat, message, std::move(success), std::move(failure));
+}
+
+bool BXCChatManager::HasPlainFileId(const BXCMessage& message) {
+  brixo::Entity entity;
+  return entity.InitWithJsonOrDie(message.entityJSON()) && IsPlainFileId(entity.id());
 }
 
 void BXCChatManager::DownloadVoice(const std::shared_ptr<ChatManager>& chat,

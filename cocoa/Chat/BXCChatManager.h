@@ -212,6 +212,8 @@ class BXCChatManager : public std::enable_shared_from_this<BXCChatManager> {
   // The core manager of `core` while that session is the installed one.
   static std::shared_ptr<brixo::ChatManager> CoreOf(const std::weak_ptr<brixo::Director>& core);
   std::shared_ptr<brixo::ChatManager> Core() const { return CoreOf(core_); }
+  // Whether the voice message's file id can name a file of the voice folder.
+  static bool HasPlainFileId(const BXCMessage& message);
   static void DownloadVoice(const std::shared_ptr<brixo::ChatManager>& chat,
                             const BXCMessage& message, PathBlock success, BXCFailureBlock failure);
   // _routeMessage: one task on the main queue, which routes `message` when

@@ -35,7 +35,10 @@ void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessa
     return;
   }
   message->setRead(false);
-  if (message->contentType() != brixo::Message::kContentVoice) {
+  // A voice message whose file id cannot name a file goes on without one:
+  // it must not vanish.
+  if (message->contentType() != brixo::Message::kContentVoice ||
+      !BXCChatManager::HasPlainFileId(*message)) {
     return BXCChatManager::PostRoute(front_, std::move(message));
   }
   // Routed only once its file is there; a failed download drops it.

@@ -195,9 +195,13 @@ WebApiReply WebApi::ReadEnvelope(const HttpResponse& response) {
   }
   reply.arrived = true;
   reply.body = response.body;
-  const Json body = json::ParseOrNull(response.body);
+  Json body = json::ParseOrNull(response.body);
   reply.code = ReplyCode(body);
-  if (const Json* data = json::Member(body, kJsonKeyData)) reply.data = *data;
+  // Moved, not copied: a start-up reply's data is most of its megabytes.
+  if (body.is_object()) {
+    const auto data = body.find(kJsonKeyData);
+    if (data != body.end()) reply.data = std::move(*data);
+  }
   if (reply.code != kReplyCodeOk) {
     reply.error = HttpUtils::SharedUtils()->ErrorMessageFromStateCode(static_cast<int>(reply.code));
   }

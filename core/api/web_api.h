@@ -397,11 +397,11 @@ class WebApi {
   // The handler of an operation that reads no data: (success, error).
   static ReplyHandler ReportOutcome(WebApiCompletion completion);
 
-  // A model from one JSON element, written back to text for its reader.
+  // A model from one JSON element, read from the parsed value.
   template <typename Model>
   static std::unique_ptr<Model> ReadModel(const Json& value) {
     auto model = std::make_unique<Model>();
-    model->InitWithJsonOrDie(json::Write(value));
+    model->InitWithJsonValue(value);
     return model;
   }
   // One model per element, in the array's order; none when not an array.
@@ -435,7 +435,7 @@ class WebApi {
     if (!array.is_array()) return models;
     for (const Json& element : array) {
       auto model = std::make_unique<Model>();
-      if (model->InitWithJsonOrDie(json::Write(element))) models.push_back(std::move(model));
+      if (model->InitWithJsonValue(element)) models.push_back(std::move(model));
     }
     return models;
   }

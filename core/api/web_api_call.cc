@@ -37,7 +37,7 @@ void AppendSessions(const Json& record_calls, const std::string& record_id,
                     std::vector<Session>* sessions) {
   for (const Json& element : record_calls) {
     Session session;
-    if (!session.InitWithJsonOrDie(json::Write(element))) continue;
+    if (!session.InitWithJsonValue(element)) continue;
     session.set_call_id(record_id);
     sessions->push_back(std::move(session));
   }
@@ -47,7 +47,7 @@ std::vector<SessionUser> ReadParticipants(const Json& participants) {
   std::vector<SessionUser> users;
   for (const Json& element : participants) {
     SessionUser user;
-    if (user.InitWithJsonOrDie(json::Write(element))) users.push_back(user);
+    if (user.InitWithJsonValue(element)) users.push_back(user);
   }
   return users;
 }

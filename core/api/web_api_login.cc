@@ -72,13 +72,13 @@ void WebApi::PostLoginRequest(const std::string& username, const std::string& pa
       return;
     }
     // One "data" object carries the token's keys and the user's side by side.
-    const std::string data = json::Write(reply.data);
     auto token = std::make_unique<Token>();
-    if (!token->InitWithJsonOrDie(data)) {
+    if (!token->InitWithJsonValue(reply.data)) {
       log_error("WebApi::PostLoginRequest token->InitWithJson failed");
     }
     auto me = std::make_unique<User>();
-    if (!me->InitWithJsonOrDie(data)) log_error("WebApi::PostLoginRequest me->InitWithJson failed");
+    if (!me->InitWithJsonValue(reply.data))
+      log_error("WebApi::PostLoginRequest me->InitWithJson failed");
     completion(true, reply.code, std::move(token), std::move(me));
   });
 }

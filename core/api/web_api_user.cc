@@ -34,7 +34,7 @@ std::vector<Menu> ReadMenus(const Json& data) {
   std::vector<Menu> menus;
   for (const Json& element : json::Array(service, "menus")) {
     Menu menu;
-    menu.InitWithJsonOrDie(json::Write(element), owner_uid, service_id);
+    menu.InitWithJsonValue(element, owner_uid, service_id);
     menus.push_back(std::move(menu));
   }
   return menus;

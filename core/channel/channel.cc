@@ -52,6 +52,10 @@ Channel::Channel(const std::string& id, const std::string& name, int64_t created
 bool Channel::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Channel InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Channel::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyChannelId);
   name_ = json::Text(object, kJsonKeyChannelName);
   created_at_ = json::Int64(object, kJsonKeyChannelCreatedAt);

@@ -23,6 +23,8 @@ class Channel : public CodingInterface {
 
   // Replaces the members; leaves the purpose and the topic's setter and time alone.
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   // Leaves out members, purpose and the topic's setter and time; copy with Clone.
   std::string ToJson() const override;
 

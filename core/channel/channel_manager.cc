@@ -166,7 +166,13 @@ void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestam
   Guarded("SaveChannelsToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
-    for (const auto& channel : channels) UnsafeSaveChannelToCache(*channel);
+    // One look at the schema for the whole batch, not one per channel.
+    std::set<std::string> member_tables = ExistingTables();
+    for (const auto& channel : channels) {
+      SaveMembersToCache(*channel, &member_tables);
+      const sql::Record record = RecordByChannel(*channel);
+      channels_table_->addOrReplaceRecord(&record);
+    }
     return CommitStamped(transaction, timestamp);
   });
 }
@@ -211,10 +217,32 @@ std::string ChannelManager::MemberTableNameOfChannel(const Channel& channel) {
   return kMemberTablePrefix + channel.id();
 }
 
+std::set<std::string> ChannelManager::ExistingTables() const {
+  const sql::FieldSet name(std::vector<sql::Field>{sql::Field("name", sql::kTypeText)});
+  sql::Table schema(MainDatabaseHandler(), "sqlite_master", name);
+  std::set<std::string> names;
+  if (!schema.query("select name from sqlite_master where type = 'table'")) return names;
+  for (int i = 0; i < schema.recordCount(); ++i) {
+    names.insert(schema.getRecord(i)->getValue(0)->asString());
+  }
+  return names;
+}
+
 bool ChannelManager::SaveMembersToCache(const Channel& channel) const {
+  return SaveMembersToCache(channel, nullptr);
+}
+
+bool ChannelManager::SaveMembersToCache(const Channel& channel,
+                                        std::set<std::string>* existing) const {
   sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
                      definition_channel_members);
-  if (!members.create()) return false;
+  if (existing == nullptr) {
+    if (!members.create()) return false;
+  } else if (existing->count(members.name()) == 0) {
+    // Known to be missing: the caller read the schema.
+    if (!members.query(members.getDefinition())) return false;
+    existing->insert(members.name());
+  }
   for (const Member& member : channel.members()) {
     sql::Record record(members.fields());
     record.setString(kMemberUid, member.uid);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ class ChannelManager : public ObjectManager {
   static std::string MemberTableNameOfChannel(const Channel& channel);
   // Creates the table when missing; stored uids keep their rows. Caller holds the lock.
   bool SaveMembersToCache(const Channel& channel) const;
+  // The same, taking the tables known to exist (null: look) and adding the one it creates.
+  bool SaveMembersToCache(const Channel& channel, std::set<std::string>* existing) const;
   // Rewrites stored members only. Caller holds the lock.
   bool UpdateMembersInCache(const Channel& channel) const;
   std::vector<Member> FetchMembersOfChannelFromCache(const Channel& channel) const;
@@ -97,6 +100,8 @@ class ChannelManager : public ObjectManager {
  private:
   Channels ReadChannels(const std::string& condition) const;
   std::vector<Member> ReadMembers(const std::string& table_name) const;
+  // Names of every table of the database. Caller holds the lock.
+  std::set<std::string> ExistingTables() const;
   // Deletes under the lock, then writes the time stamp outside it.
   bool DeleteThenStamp(const char* operation, const std::string& condition, long timestamp) const;
   // Changes the cached channel, when there is one, and writes its row back.

@@ -80,11 +80,18 @@ double Number(const sql::Record& record, const char* column) {
   return value ? value->asDouble() : 0;
 }
 
+// Bound, so every acknowledgement runs the same prepared statements.
+sql::BoundStatement MessageIdIs(const std::string& message_id) {
+  sql::BoundStatement condition;
+  condition.append(std::string(kMessageId) + "=").appendText(message_id);
+  return condition;
+}
+
 // Pages are read newest first by time; without this index each page would
 // scan the whole conversation.
 bool CreateConversationTable(sql::Table* table) {
   if (table->exists()) return true;
-  return table->create() &&
+  return table->query(table->getDefinition()) &&
          table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + " ON " +
                       sql::ident(table->name()) + "(" + kMessageTimestamp + ")");
 }
@@ -210,8 +217,15 @@ ChatManager::Messages ChatManager::FetchMessagesFromCache(const std::string& cha
     const auto lock = ScopedLock();
     const auto table = ConversationTable(channel_id);
     CreateConversationTable(table.get());
-    table->open(TimeSpan(lower, upper) + " ORDER BY " + kMessageTimestamp + " DESC LIMIT " +
-                std::to_string(limit));
+    // Bound, so the pages of a conversation share one prepared statement.
+    sql::BoundStatement page;
+    page.append(std::string(kMessageTimestamp) + "<=")
+        .appendInteger(upper)
+        .append(std::string(" AND ") + kMessageTimestamp + ">=")
+        .appendInteger(lower)
+        .append(std::string(" ORDER BY ") + kMessageTimestamp + " DESC LIMIT ")
+        .appendInteger(limit);
+    table->openWhere(page);
     return MessagesFromRows(*table);
   });
   if (!messages.empty()) {
@@ -322,9 +336,8 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
-    return table->deleteRecords(Equals(kMessageId, local_id)) &&
-           table->addOrReplaceRecord(&record) &&
-           local_queue_table_->deleteRecords(Equals(kMessageId, local_id)) && transaction.Commit();
+    return table->deleteWhere(MessageIdIs(local_id)) && table->addOrReplaceRecord(&record) &&
+           local_queue_table_->deleteWhere(MessageIdIs(local_id)) && transaction.Commit();
   });
 }
 

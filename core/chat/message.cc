@@ -129,6 +129,10 @@ std::unique_ptr<Message> Message::Clone() const { return std::make_unique<Messag
 bool Message::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Message died with error: ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Message::InitWithJsonValue(const Json& object) {
   const Json& from = json::Object(object, kJsonKeyFrom);
   const Json& to = json::Object(object, kJsonKeyTo);
   const Json& body = json::Object(object, kJsonKeyBody);

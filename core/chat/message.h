@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/utils/json.h"
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -40,6 +42,8 @@ class Message {
   // Fills the message from one message object of a web API reply. False, with
   // the message unchanged, when the text is not JSON.
   bool InitWithJsonOrDie(const std::string& json);
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   // Fills the message from an incoming message stanza. An error stanza reads
   // as true with only its kind set; other failures give false.
   bool InitWithXmppXmlOrDie(const std::string& xml);

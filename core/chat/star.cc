@@ -18,6 +18,10 @@ Star::Star(const std::string& id, Type type, const std::string& reference)
 bool Star::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Star InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Star::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyId);
   type_ = static_cast<Type>(json::Int32(object, kJsonKeyType));
   const Json* reference = json::Member(object, kJsonKeyContent);

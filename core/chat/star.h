@@ -21,6 +21,8 @@ class Star : public CodingInterface {
   Star(const std::string& id, Type type, const std::string& reference);
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override;
 
   // The starred message; null when this is no message star or its text does not read.

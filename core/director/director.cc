@@ -69,6 +69,18 @@ std::string PreferredDocumentPath() {
   return FileUtils::SharedFileUtils()->PreferredDocumentPath();
 }
 
+// Only this file: it takes the chat's frequent small commits. Without the
+// journal the session still works, only slower.
+void UseWriteAheadJournal(sql::Database& database) {
+  bool used = false;
+  try {
+    used = database.useWriteAheadJournal();
+  } catch (const sql::Exception& e) {
+    log_warning("Brixo.db: %s", e.msg().c_str());
+  }
+  if (!used) log_warning("Brixo.db keeps the rollback journal");
+}
+
 }  // namespace
 
 Director::Director() = default;
@@ -124,6 +136,7 @@ bool Director::OpenDatabase(const std::string& path) {
   if (!StartUpStep(__LINE__, "main_db_->isOpen()", [&] { return main_db_->isOpen(); })) {
     return false;
   }
+  UseWriteAheadJournal(*main_db_);
   sqlite3* handle = main_db_->getHandle();
   meta_table_ = std::make_unique<MetaTable>(handle);
   // A stored version stays as it is; its result only tells whether one was written.

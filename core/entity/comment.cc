@@ -16,6 +16,10 @@ Comment::Comment(const std::string& creator, int64_t created_at, const std::stri
 bool Comment::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Comment InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Comment::InitWithJsonValue(const Json& object) {
   creator_ = json::Text(json::Object(object, kJsonKeyCreator), kJsonKeyUid);
   created_at_ = json::Int64(object, kJsonKeyCreatedAt);
   content_ = json::Text(object, kJsonKeyContent);

@@ -15,6 +15,8 @@ class Comment : public CodingInterface {
   Comment(const std::string& creator, int64_t created_at, const std::string& content);
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override;
 
   const std::string& creator() const { return creator_; }

@@ -72,6 +72,10 @@ int32_t WholeSecondsUp(double seconds) { return json::AsInt32(Json(std::ceil(sec
 bool Entity::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Entity InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Entity::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyId);
   name_ = json::Text(object, kJsonKeyName);
   creator_ = TextOr(json::Object(object, kJsonKeyCreator), kJsonKeyUid, object, kJsonKeyCreator);
@@ -117,7 +121,7 @@ void Entity::ReadThumbSize(const Json& object, const Json& addition) {
 void Entity::AppendComments(const Json& object) {
   for (const Json& element : json::Array(object, kJsonKeyComments)) {
     auto comment = std::make_unique<Comment>();
-    if (comment->InitWithJsonOrDie(json::Write(element))) comments_.push_back(std::move(comment));
+    if (comment->InitWithJsonValue(element)) comments_.push_back(std::move(comment));
   }
 }
 

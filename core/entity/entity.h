@@ -27,6 +27,8 @@ class Entity : public CodingInterface {
 
   // Appends the comments of the text to those already held.
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override;
 
   // The language name of the server's snippet type number.

@@ -28,6 +28,10 @@ IM::IM(const std::string& id, const std::string& from_uid, const std::string& to
 bool IM::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "IM InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool IM::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyIMId);
   created_at_ = json::Int64(object, kJsonKeyCreatedAt);
   creator_ = json::Text(object, kJsonKeyCreator);

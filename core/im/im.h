@@ -16,6 +16,8 @@ class IM : public CodingInterface {
      const std::string& creator, int64_t created_at, bool starred);
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   // The from user is not written: it is always the signed-in user.
   std::string ToJson() const override;
 

@@ -1,5 +1,8 @@
 #include "core/network/curl.h"
 
+#include <strings.h>
+
+#include <memory>
 #include <mutex>
 
 #include "core/utils/log.h"
@@ -23,10 +26,15 @@ void Curl::EnsureGlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t Curl::AppendToBytes(char* data, size_t size, size_t count, void* bytes) {
-  auto* buffer = static_cast<std::vector<uint8_t>*>(bytes);
-  buffer->insert(buffer->end(), data, data + size * count);
-  return size * count;
+size_t ReplyBuffer::Append(char* data, size_t size, size_t count, void* buffer) {
+  auto* reply = static_cast<ReplyBuffer*>(buffer);
+  const size_t length = size * count;
+  if (length > kLimit - reply->bytes.size()) {
+    reply->too_large = true;
+    return 0;
+  }
+  reply->bytes.insert(reply->bytes.end(), data, data + length);
+  return length;
 }
 
 Curl::Curl() : handle_(curl_easy_init()) {}
@@ -42,8 +50,9 @@ bool Curl::InitOrDie(const HttpRequest& request, const TransferSettings& setting
                      void* headers, char* error_buffer) {
   return handle_ != nullptr && ConfigureCurlOrDie(settings, error_buffer) && SetHeaders(request) &&
          SetOption(CURLOPT_URL, request.url.c_str()) &&
-         SetOption(CURLOPT_WRITEFUNCTION, body_function) && SetOption(CURLOPT_WRITEDATA, body) &&
-         SetOption(CURLOPT_HEADERFUNCTION, header_function) &&
+         // The path goes out as built: no dot segment may move it elsewhere.
+         SetOption(CURLOPT_PATH_AS_IS, 1L) && SetOption(CURLOPT_WRITEFUNCTION, body_function) &&
+         SetOption(CURLOPT_WRITEDATA, body) && SetOption(CURLOPT_HEADERFUNCTION, header_function) &&
          SetOption(CURLOPT_HEADERDATA, headers) && SetTrust(settings);
 }
 
@@ -69,28 +78,77 @@ bool Curl::SetHeaders(const HttpRequest& request) {
   return header_list_ == nullptr || SetOption(CURLOPT_HTTPHEADER, header_list_);
 }
 
-// Only https, the peer always verified; redirects never leave https.
+// Only https, the peer always verified.
 bool Curl::SetTrust(const TransferSettings& settings) {
   for (const std::string& entry : settings.connect_to) {
     curl_slist* grown = curl_slist_append(connect_to_list_, entry.c_str());
     if (grown == nullptr) return false;
     connect_to_list_ = grown;
   }
-  return SetOption(CURLOPT_PROTOCOLS_STR, "https") &&
-         SetOption(CURLOPT_REDIR_PROTOCOLS_STR, "https") && SetOption(CURLOPT_SSL_VERIFYPEER, 1L) &&
+  return SetOption(CURLOPT_PROTOCOLS_STR, "https") && SetOption(CURLOPT_SSL_VERIFYPEER, 1L) &&
          SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
          (settings.ca_file.empty() || SetOption(CURLOPT_CAINFO, settings.ca_file.c_str())) &&
          (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
 }
 
+bool Curl::LimitReplySize() {
+  return SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ReplyBuffer::kLimit));
+}
+
 bool Curl::PerformOrDie(int64_t* status) {
-  if (curl_easy_perform(handle_) != CURLE_OK) return false;
+  result_ = curl_easy_perform(handle_);
+  if (result_ != CURLE_OK) return false;
   long code = 0;
   const CURLcode read = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
   if (read == CURLE_OK) *status = code;
   if (read == CURLE_OK && code == 200) return true;
   log("Curl curl_easy_getinfo failed: %s", curl_easy_strerror(read));
   return false;
+}
+
+bool Curl::RedirectTarget(std::string* url) const {
+  const char* target = nullptr;
+  if (!GetInfo(CURLINFO_REDIRECT_URL, &target) || target == nullptr) return false;
+  *url = target;
+  return true;
+}
+
+namespace {
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+bool ReadPart(CURLU* url, CURLUPart part, unsigned int flags, std::string* out) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return false;
+  *out = text;
+  curl_free(text);
+  return true;
+}
+
+bool ReadOrigin(const std::string& address, Origin* origin) {
+  const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  return url && curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+         ReadPart(url.get(), CURLUPART_SCHEME, 0, &origin->scheme) &&
+         ReadPart(url.get(), CURLUPART_HOST, 0, &origin->host) &&
+         ReadPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT, &origin->port);
+}
+
+}  // namespace
+
+bool Curl::SameOrigin(const std::string& a, const std::string& b) {
+  Origin first;
+  Origin second;
+  return ReadOrigin(a, &first) && ReadOrigin(b, &second) &&
+         strcasecmp(first.scheme.c_str(), second.scheme.c_str()) == 0 &&
+         strcasecmp(first.host.c_str(), second.host.c_str()) == 0 && first.port == second.port;
 }
 
 }  // namespace brixo

@@ -24,6 +24,19 @@ struct TransferSettings {
   std::vector<std::string> connect_to;
 };
 
+// A reply body held in memory. Past `kLimit` bytes the transfer is cut off,
+// so a hostile reply cannot exhaust memory; downloads to files are not held.
+struct ReplyBuffer {
+  static constexpr size_t kLimit = 32 * 1024 * 1024;
+  static constexpr char kTooLarge[] = "reply too large";
+
+  // A Curl::WriteFunction whose target is a ReplyBuffer.
+  static size_t Append(char* data, size_t size, size_t count, void* buffer);
+
+  std::vector<uint8_t> bytes;
+  bool too_large = false;
+};
+
 // One libcurl transfer: the easy handle and the lists it points into.
 class Curl {
  public:
@@ -52,11 +65,19 @@ class Curl {
     return curl_easy_getinfo(handle_, info, value) == CURLE_OK;
   }
 
-  // A WriteFunction that appends to the std::vector<uint8_t> at `bytes`.
-  static size_t AppendToBytes(char* data, size_t size, size_t count, void* bytes);
+  // Refuses a reply that announces more than ReplyBuffer::kLimit bytes.
+  bool LimitReplySize();
 
   // Runs the transfer; true only when it finished with status 200.
   bool PerformOrDie(int64_t* status);
+  // Whether the last transfer was refused for its announced size.
+  bool AnnouncedTooLarge() const { return result_ == CURLE_FILESIZE_EXCEEDED; }
+
+  // The absolute address a redirect reply of the last transfer points to;
+  // false when there is none.
+  bool RedirectTarget(std::string* url) const;
+  // Whether two absolute addresses share scheme, host and port.
+  static bool SameOrigin(const std::string& a, const std::string& b);
 
  private:
   bool ConfigureCurlOrDie(const TransferSettings& settings, char* error_buffer);
@@ -66,6 +87,7 @@ class Curl {
   CURL* handle_ = nullptr;
   curl_slist* header_list_ = nullptr;
   curl_slist* connect_to_list_ = nullptr;
+  CURLcode result_ = CURLE_OK;
 };
 
 }  // namespace brixo

@@ -17,6 +17,7 @@ namespace brixo {
 namespace {
 
 const std::string kBoundary = HttpClient::kFileBoxBoundary;
+constexpr int kMaxRedirects = 10;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -55,7 +56,7 @@ bool SetBody(Curl& curl, const void* data, size_t size) {
 bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_file) {
   switch (request.type) {
     case HttpRequest::GET:
-      return curl.SetOption(CURLOPT_FOLLOWLOCATION, 1L);
+      return true;
     case HttpRequest::POST:
       return curl.SetOption(CURLOPT_POST, 1L) &&
              SetBody(curl, request.body.data(), request.body.size());
@@ -63,8 +64,7 @@ bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_
       return curl.SetOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
              SetBody(curl, request.body.data(), request.body.size());
     case HttpRequest::DELETE:
-      return curl.SetOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
-             curl.SetOption(CURLOPT_FOLLOWLOCATION, 1L);
+      return curl.SetOption(CURLOPT_CUSTOMREQUEST, "DELETE");
     case HttpRequest::UPLOAD:
       return curl.SetOption(CURLOPT_POST, 1L) &&
              SetBody(curl, request.raw_body.data(), request.raw_body.size());
@@ -76,18 +76,43 @@ bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_
   }
 }
 
+bool FollowsRedirects(HttpRequest::Type type) {
+  return type == HttpRequest::GET || type == HttpRequest::DELETE;
+}
+
+// Redirects are followed here rather than by libcurl: only to the same
+// scheme, host and port, since the signed headers go with every hop.
 Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
                  std::FILE* download_file) {
   Outcome outcome;
+  ReplyBuffer body;
   std::string headers;
   char error[CURL_ERROR_SIZE] = {};
+  bool too_large = false;
   {
     Curl curl;
-    outcome.ok = curl.InitOrDie(request, settings, Curl::AppendToBytes, &outcome.body,
-                                on_http_write_header, &headers, error) &&
-                 SetTypeOptions(curl, request, download_file) && curl.PerformOrDie(&outcome.status);
+    bool ready = curl.InitOrDie(request, settings, ReplyBuffer::Append, &body, on_http_write_header,
+                                &headers, error) &&
+                 (download_file != nullptr || curl.LimitReplySize()) &&
+                 SetTypeOptions(curl, request, download_file);
+    std::string url = request.url;
+    for (int hops = 0; ready; ++hops) {
+      outcome.ok = curl.PerformOrDie(&outcome.status);
+      std::string next;
+      if (outcome.ok || !FollowsRedirects(request.type) || hops == kMaxRedirects ||
+          !curl.RedirectTarget(&next) || !Curl::SameOrigin(url, next)) {
+        break;
+      }
+      url = std::move(next);
+      body.bytes.clear();
+      headers.clear();
+      ready = curl.SetOption(CURLOPT_URL, url.c_str());
+    }
+    too_large = body.too_large || curl.AnnouncedTooLarge();
   }
+  if (too_large) return LocalFailure(ReplyBuffer::kTooLarge);
   outcome.error = error;
+  outcome.body = std::move(body.bytes);
   return outcome;
 }
 

@@ -13,14 +13,18 @@ bool IsUnreserved(unsigned char c) {
   return IsAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
+// "." and ".." would name the current or parent folder as a whole segment.
+bool IsDotSegment(std::string_view text) { return text == "." || text == ".."; }
+
 }  // namespace
 
 std::string PercentEncode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const bool dot_segment = IsDotSegment(text);
   std::string encoded;
   encoded.reserve(text.size());
   for (const unsigned char c : text) {
-    if (IsUnreserved(c)) {
+    if (IsUnreserved(c) && !dot_segment) {
       encoded += static_cast<char>(c);
     } else {
       encoded += '%';

@@ -28,6 +28,10 @@ bool Service::InitWithJsonOrDie(const std::string& json) {
     std::fflush(stdout);
     return false;
   }
+  return InitWithJsonValue(object);
+}
+
+bool Service::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyOverrideServiceId);
   if (id_.empty()) id_ = json::Text(object, kJsonKeyServiceId);
   display_name_ = json::Text(object, kJsonKeyDisplayName);

@@ -15,6 +15,8 @@ class Service : public CodingInterface {
   Service(const std::string& id, const std::string& avatar, const std::string& display_name);
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   // Services are never written back.
   std::string ToJson() const override;
 

@@ -98,14 +98,21 @@ void Record::setTime(const std::string& name, const time& when) {
 }
 
 std::string Record::toSql() const {
-  std::string list;
+  BoundStatement list(BoundStatement::Form::kText);
+  appendValues(list);
+  return list.text();
+}
+
+void Record::appendValues(BoundStatement& statement) const {
+  bool first = true;
   for (int i = 0; i < fields_->count(); ++i) {
     const Field& field = *fields_->getByIndex(i);
-    if (const Value* value = getValue(field.getName())) {
-      AppendListed(list, value->toSql(field.getType()));
+    if (const Value* value = getValue(field.getIndex())) {
+      if (!first) statement.append(", ");
+      statement.appendValue(*value, field.getType());
+      first = false;
     }
   }
-  return list;
 }
 
 std::string Record::assignments() const {
@@ -120,20 +127,48 @@ std::string Record::assignments() const {
   return list;
 }
 
+BoundStatement Record::insertInto(const char* verb, const std::string& table,
+                                  BoundStatement::Form form) const {
+  BoundStatement statement(form);
+  statement.append(verb + ident(table) + " (" + fields_->toString() + ") values (");
+  appendValues(statement);
+  statement.append(")");
+  return statement;
+}
+
+BoundStatement Record::insertStatement(const std::string& table, BoundStatement::Form form) const {
+  return insertInto("insert into ", table, form);
+}
+
+BoundStatement Record::insertOrReplaceStatement(const std::string& table,
+                                                BoundStatement::Form form) const {
+  return insertInto("insert or replace into ", table, form);
+}
+
+BoundStatement Record::insertIfNotExistsStatement(const std::string& table,
+                                                  const std::string& column,
+                                                  const std::string& value,
+                                                  BoundStatement::Form form) const {
+  BoundStatement statement(form);
+  statement.append("INSERT INTO " + ident(table) + " (" + fields_->toString() + ") SELECT ");
+  appendValues(statement);
+  statement.append(" WHERE NOT EXISTS(SELECT 1 FROM " + ident(table) + " WHERE " + column + "=");
+  statement.appendText(value);
+  statement.append(")");
+  return statement;
+}
+
 std::string Record::toSqlInsert(const std::string& table) const {
-  return "insert into " + ident(table) + " (" + fields_->toString() + ") values (" + toSql() + ")";
+  return insertStatement(table, BoundStatement::Form::kText).text();
 }
 
 std::string Record::toSqlInsertOrReplace(const std::string& table) const {
-  return "insert or replace into " + ident(table) + " (" + fields_->toString() + ") values (" +
-         toSql() + ")";
+  return insertOrReplaceStatement(table, BoundStatement::Form::kText).text();
 }
 
 std::string Record::toSqlInsertIfNotExists(const std::string& table, const std::string& column,
                                            const std::string& value) const {
-  return "INSERT INTO " + ident(table) + " (" + fields_->toString() + ") SELECT " + toSql() +
-         " WHERE NOT EXISTS(SELECT 1 FROM " + ident(table) + " WHERE " + column + "='" +
-         quoteStr(value) + "')";
+  return insertIfNotExistsStatement(table, column, value, BoundStatement::Form::kText).text();
 }
 
 std::string Record::toSqlUpdate(const std::string& table) const {

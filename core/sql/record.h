@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sql/bound_statement.h"
 #include "core/sql/field_set.h"
 #include "core/sql/value.h"
 
@@ -51,6 +52,13 @@ class Record {
                                      const std::string& value) const;
   std::string toSqlUpdate(const std::string& table) const;
   std::string toSqlUpdate(const std::string& table, const std::string& condition) const;
+  // The same statements with the values to be bound.
+  BoundStatement insertStatement(const std::string& table, BoundStatement::Form form) const;
+  BoundStatement insertOrReplaceStatement(const std::string& table,
+                                          BoundStatement::Form form) const;
+  BoundStatement insertIfNotExistsStatement(const std::string& table, const std::string& column,
+                                            const std::string& value,
+                                            BoundStatement::Form form) const;
 
   std::string toString() const;
   bool equalsColumnValue(const Record* other, const std::string& name) const;
@@ -58,6 +66,9 @@ class Record {
 
  private:
   Value* valueAt(int index);
+  void appendValues(BoundStatement& statement) const;
+  BoundStatement insertInto(const char* verb, const std::string& table,
+                            BoundStatement::Form form) const;
   std::string assignments() const;
 
   const FieldSet* fields_;

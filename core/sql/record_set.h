@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sql/bound_statement.h"
 #include "core/sql/field_set.h"
 #include "core/sql/record.h"
 
@@ -25,6 +26,9 @@ class RecordSet {
 
   // Runs one SQL text; throws Exception("RecordSet::query: ...") on failure.
   bool query(const std::string& sql);
+  // The same through the connection's prepared statement for the text, with
+  // the statement's values bound; same rows, results and failures.
+  bool query(const BoundStatement& statement);
   void close();
 
   bool isResult() const { return result_ == SQLITE_OK; }
@@ -38,7 +42,10 @@ class RecordSet {
 
  private:
   static int OnRow(void* context, int columns, char** values, char** names);
-  void AddRow(int columns, char** values);
+  template <typename ColumnText>
+  void AddRow(int columns, const ColumnText& column_text);
+  int Step(sqlite3_stmt* statement, const BoundStatement& bound);
+  [[noreturn]] void Fail(const std::string& message);
 
   sqlite3* handle_;
   std::string err_msg_;

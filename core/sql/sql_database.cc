@@ -4,6 +4,7 @@
 
 #include "core/sql/record_set.h"
 #include "core/sql/sql_exception.h"
+#include "core/sql/statement_cache.h"
 
 namespace sql {
 
@@ -36,6 +37,8 @@ bool Database::open(const std::string& path) {
 
 void Database::close() {
   if (!handle_) return;
+  // A connection with statements left open would not close.
+  StatementCache::Forget(handle_.get());
   handle_.reset();
   err_msg_.clear();
   result_ = 1;
@@ -44,6 +47,15 @@ void Database::close() {
 bool Database::run(const char* sql) {
   RecordSet statement(handle_.get());
   return statement.query(sql);
+}
+
+bool Database::useWriteAheadJournal() {
+  const FieldSet mode_column(std::vector<Field>{Field("journal_mode", kTypeText)});
+  RecordSet mode(handle_.get(), mode_column);
+  mode.query("PRAGMA journal_mode=WAL");
+  const Value* value = mode.getTopRecordFirstValue();
+  if (value == nullptr || value->asString() != "wal") return false;
+  return run("PRAGMA synchronous=NORMAL");
 }
 
 bool Database::transactionBegin() { return run("BEGIN TRANSACTION"); }

@@ -25,6 +25,11 @@ class Database {
   sqlite3* getHandle() const { return handle_.get(); }
   std::string errMsg() const { return err_msg_; }
 
+  // Write-ahead journal with fewer flushes: a commit survives a killed
+  // process; a power cut may lose the last commits but never damages the file.
+  // False, with the default journal kept, where the file system cannot.
+  bool useWriteAheadJournal();
+
   bool transactionBegin();
   bool transactionCommit();
   bool transactionRollback();

@@ -21,7 +21,7 @@ std::string Table::toString() const {
   return text;
 }
 
-bool Table::readCount(const std::string& sql, int64_t* count) const {
+bool Table::readCount(const BoundStatement& sql, int64_t* count) const {
   RecordSet statement(handle_, fields());
   statement.query(sql);
   const Value* value = statement.getTopRecordFirstValue();
@@ -36,6 +36,11 @@ bool Table::change(const std::string& sql) {
   return statement.query(sql);
 }
 
+bool Table::change(const BoundStatement& sql) {
+  RecordSet statement(handle_);
+  return statement.query(sql);
+}
+
 std::string Table::selectAll() const { return "select * from " + ident(name_); }
 
 bool Table::create() {
@@ -45,10 +50,10 @@ bool Table::create() {
 
 bool Table::exists() {
   int64_t count = 0;
-  return readCount(
-             "select count(*) from sqlite_master where type = 'table' and name = " + lit(name_),
-             &count) &&
-         count > 0;
+  BoundStatement statement;
+  statement.append("select count(*) from sqlite_master where type = 'table' and name = ")
+      .appendText(name_);
+  return readCount(statement, &count) && count > 0;
 }
 
 bool Table::query(const std::string& sql) { return record_set_.query(sql); }
@@ -69,6 +74,12 @@ bool Table::open(const std::string& condition, const std::string& order, bool as
   return open(condition, order + (ascending ? " ASC" : " DESC"));
 }
 
+bool Table::openWhere(const BoundStatement& condition) {
+  BoundStatement statement;
+  statement.append(selectAll() + " where ").appendStatement(condition);
+  return record_set_.query(statement);
+}
+
 const Record* Table::getRecordByKeyId(int64_t id) {
   record_set_.query(selectAll() + " where _ID = " + std::to_string(id));
   return record_set_.getRecord(0);
@@ -76,21 +87,25 @@ const Record* Table::getRecordByKeyId(int64_t id) {
 
 int Table::totalRecordCount() {
   int64_t count = 0;
-  if (!readCount("select count(*) from " + ident(name_), &count)) return -1;
+  if (!readCount(BoundStatement().append("select count(*) from " + ident(name_)), &count)) {
+    return -1;
+  }
   return static_cast<int>(count);
 }
 
 bool Table::addRecord(const Record* row) {
-  return row != nullptr && change(row->toSqlInsert(name_));
+  return row != nullptr && change(row->insertStatement(name_, BoundStatement::Form::kBound));
 }
 
 bool Table::addOrReplaceRecord(const Record* row) {
-  return row != nullptr && change(row->toSqlInsertOrReplace(name_));
+  return row != nullptr &&
+         change(row->insertOrReplaceStatement(name_, BoundStatement::Form::kBound));
 }
 
 bool Table::addRecordIfNotExists(const Record* row, const std::string& column,
                                  const std::string& value) {
-  return row != nullptr && change(row->toSqlInsertIfNotExists(name_, column, value));
+  return row != nullptr && change(row->insertIfNotExistsStatement(name_, column, value,
+                                                                  BoundStatement::Form::kBound));
 }
 
 bool Table::updateRecord(const Record* row) {
@@ -105,6 +120,12 @@ bool Table::deleteRecords(const std::string& condition) {
   std::string sql = "delete from " + ident(name_);
   if (!condition.empty()) sql += " where " + condition;
   return change(sql);
+}
+
+bool Table::deleteWhere(const BoundStatement& condition) {
+  BoundStatement statement;
+  statement.append("delete from " + ident(name_) + " where ").appendStatement(condition);
+  return change(statement);
 }
 
 bool Table::truncate() { return record_set_.query("delete from " + ident(name_)); }

@@ -42,6 +42,8 @@ class Table {
   bool open(const std::string& condition);
   bool open(const std::string& condition, const std::string& order);
   bool open(const std::string& condition, const std::string& order, bool ascending);
+  // "select * from NAME where " and the condition, its values bound.
+  bool openWhere(const BoundStatement& condition);
   const Record* getRecordByKeyId(int64_t id);
   int totalRecordCount();
 
@@ -52,6 +54,8 @@ class Table {
   bool updateRecord(const Record* row);
   bool updateRecord(const Record* row, const std::string& condition);
   bool deleteRecords(const std::string& condition);
+  // "delete from NAME where " and the condition, its values bound.
+  bool deleteWhere(const BoundStatement& condition);
   bool truncate();
   bool remove();
   // Runs nothing and creates no index; managers call it after create().
@@ -64,8 +68,9 @@ class Table {
 
  private:
   bool change(const std::string& sql);
+  bool change(const BoundStatement& statement);
   // The first value of the first row, read as an integer; false when none came back.
-  bool readCount(const std::string& sql, int64_t* count) const;
+  bool readCount(const BoundStatement& statement, int64_t* count) const;
   std::string selectAll() const;
 
   sqlite3* handle_;

@@ -42,6 +42,20 @@ bool IsDecimalNumber(const std::string& text) {
   return at == text.size();
 }
 
+// A decimal number as SQLite reads the same literal: an integer while it
+// fits in 64 bits and has no fraction or exponent, otherwise a real.
+Binding NumberBinding(const std::string& text) {
+  const bool integral = text.find_first_of(".eE") == std::string::npos;
+  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  int64_t integer = 0;
+  if (integral) {
+    const auto [end, error] = std::from_chars(first, last, integer);
+    if (error == std::errc() && end == last) return Binding::Integer(integer);
+  }
+  return Binding::Real(strtod_l(text.c_str(), nullptr, CLocale()));
+}
+
 }  // namespace
 
 Value::Value(const char* text, field_type type) { setValue(text, type); }
@@ -105,6 +119,12 @@ std::string Value::toSql(field_type column_type) const {
   if (column_type == kTypeText) return lit(asString());
   if (type_ == kTypeTime) return std::to_string(asInteger());
   return IsDecimalNumber(value_) ? value_ : lit(value_);
+}
+
+Binding Value::toBinding(field_type column_type) const {
+  if (column_type == kTypeText) return Binding::Text(asString());
+  if (type_ == kTypeTime) return Binding::Integer(asInteger());
+  return IsDecimalNumber(value_) ? NumberBinding(value_) : Binding::Text(value_);
 }
 
 bool Value::equals(const Value& other) const {

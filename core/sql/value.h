@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/sql/binding.h"
 #include "core/sql/sql_common.h"
 #include "core/sql/sql_time.h"
 
@@ -37,6 +38,8 @@ class Value {
 
   // The value as it is written into a statement for a column of that type.
   std::string toSql(field_type column_type) const;
+  // The same value bound instead of written; not for a null value.
+  Binding toBinding(field_type column_type) const;
   bool equals(const Value& other) const;
 
  private:

@@ -33,6 +33,10 @@ Call::Call(const std::string& id, Type type, const std::vector<std::string>& uid
 bool Call::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Call InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Call::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyId);
   type_ = static_cast<Type>(json::Int32(object, kJsonKeyCategory));
   uids_.clear();

@@ -21,6 +21,8 @@ class Call : public CodingInterface {
 
   // Replaces the members with those of the text.
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override { return std::string(); }
 
   // The same id for the same members in any order; uids and numbers are not

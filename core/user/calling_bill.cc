@@ -14,6 +14,10 @@ const char kJsonKeyStartDate[] = "start_date";
 bool CallingBill::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "CallingBill InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool CallingBill::InitWithJsonValue(const Json& object) {
   uid_ = json::Text(object, kJsonKeyUid);
   basic_ = json::UInt32(object, kJsonKeyBasic);
   addition_ = json::UInt32(object, kJsonKeyAddition);

@@ -14,6 +14,8 @@ class CallingBill : public CodingInterface {
   CallingBill() = default;
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override { return std::string(); }
 
   const std::string& uid() const { return uid_; }

@@ -30,6 +30,11 @@ bool Menu::InitWithJsonOrDie(const std::string& json, const std::string& owner_u
                              const std::string& service_id) {
   Json object;
   if (!ParseModelJson(json, "Menu InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object, owner_uid, service_id);
+}
+
+bool Menu::InitWithJsonValue(const Json& object, const std::string& owner_uid,
+                             const std::string& service_id) {
   id_ = json::Text(object, kJsonKeyId);
   position_ = json::UInt32(object, kJsonKeyPosition);
   parent_id_ = json::Text(object, kJsonKeyParentId);

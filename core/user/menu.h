@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/utils/json.h"
+
 namespace brixo {
 
 // One entry of the menu a service robot offers.
@@ -25,6 +27,9 @@ class Menu {
 
   // Keys the entry lacks read as empty, not as the defaults above.
   bool InitWithJsonOrDie(const std::string& json, const std::string& owner_uid,
+                         const std::string& service_id);
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object, const std::string& owner_uid,
                          const std::string& service_id);
 
   const std::string& id() const { return id_; }

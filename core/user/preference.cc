@@ -16,6 +16,10 @@ const char kJsonKeyChannelId[] = "_id";
 bool Preference::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Preference InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Preference::InitWithJsonValue(const Json& object) {
   uid_ = json::Text(object, kJsonKeyUid);
   show_preview_ = json::Flag(object, kJsonKeyShowPreview);
   global_type_ = static_cast<PushNotificationType>(json::Int32(object, kJsonKeyNotificationType));

@@ -20,6 +20,8 @@ class Preference : public CodingInterface {
 
   // Channels already held keep their type even when the text lists them again.
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override;
 
   PushNotificationType PushNotificationTypeForChannel(const std::string& channel_id) const;

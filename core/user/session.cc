@@ -13,6 +13,10 @@ const char kJsonKeyAccepted[] = "accepted";
 bool Session::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "Session InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Session::InitWithJsonValue(const Json& object) {
   start_at_ = json::Int64(object, kJsonKeyStartAt);
   duration_ = json::Int32(object, kJsonKeyDuration);
   type_ = json::Int32(object, kJsonKeyType);

@@ -16,6 +16,8 @@ class Session : public CodingInterface {
 
   // Leaves the call id alone: the call history names it.
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override { return std::string(); }
 
   std::unique_ptr<Session> Clone() const;

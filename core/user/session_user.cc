@@ -15,6 +15,10 @@ SessionUser::SessionUser(const std::string& uid, const std::string& phone, bool 
 bool SessionUser::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "SessionUser InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool SessionUser::InitWithJsonValue(const Json& object) {
   uid_ = json::Text(object, kJsonKeyUid);
   phone_ = json::Text(object, kJsonKeyPhone);
   active_ = json::Flag(object, kJsonKeyActive);

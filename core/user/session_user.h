@@ -16,6 +16,8 @@ class SessionUser : public CodingInterface {
   SessionUser(const std::string& uid, const std::string& phone, bool active);
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override { return std::string(); }
 
   const std::string& uid() const { return uid_; }

@@ -20,6 +20,10 @@ Token::Token(const std::string& uid, const std::string& token, const std::string
 bool Token::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!json::Parse(json, &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool Token::InitWithJsonValue(const Json& object) {
   uid_ = json::Text(object, kJsonKeyUid);
   token_ = json::Text(object, kJsonKeyToken);
   im_token_ = json::Text(object, kJsonKeyImToken);

@@ -17,6 +17,8 @@ class Token : public CodingInterface {
 
   // Quiet on failure: the text may hold credentials.
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override;
 
   std::unique_ptr<Token> Clone() const;

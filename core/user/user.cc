@@ -55,6 +55,10 @@ User::User(const std::string& uid, const std::string& username, const std::strin
 bool User::InitWithJsonOrDie(const std::string& json) {
   Json object;
   if (!ParseModelJson(json, "User InitWithJson died with error ", &object)) return false;
+  return InitWithJsonValue(object);
+}
+
+bool User::InitWithJsonValue(const Json& object) {
   uid_ = json::Text(object, kJsonKeyUid);
   username_ = json::Text(object, kJsonKeyUsername);
   display_name_ = json::Text(object, kJsonKeyDisplayName);

@@ -26,6 +26,8 @@ class User : public CodingInterface {
        Status status);
 
   bool InitWithJsonOrDie(const std::string& json) override;
+  // The same reading from a value already parsed.
+  bool InitWithJsonValue(const Json& object);
   std::string ToJson() const override;
 
   std::unique_ptr<User> Clone() const;

@@ -226,10 +226,17 @@ bool UserManager::DeleteAllUserFromCache(long timestamp) const {
 }
 
 void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
+  SaveUserListsToCache({&users}, timestamp);
+}
+
+void UserManager::SaveUserListsToCache(const std::vector<const Users*>& lists,
+                                       long timestamp) const {
   Guarded("SaveUsersToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
-    for (const auto& user : users) UnsafeSaveUserToCache(*user);
+    for (const Users* users : lists) {
+      for (const auto& user : *users) UnsafeSaveUserToCache(*user);
+    }
     // The robot is never listed by the server, yet always shown.
     UnsafeSaveUserToCache(*User::TolVi());
     return CommitStamped(transaction, timestamp);

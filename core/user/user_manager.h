@@ -53,6 +53,8 @@ class UserManager : public ObjectManager {
   bool DeleteAllUserFromCache(long timestamp) const;
   // One transaction; also rewrites the support robot's row.
   void SaveUsersToCache(const Users& users, long timestamp) const;
+  // Several lists in one transaction, the robot once.
+  void SaveUserListsToCache(const std::vector<const Users*>& lists, long timestamp) const;
   bool UnsafeSaveUserToCache(const User& user) const;
 
   Users FetchUsersFromCache() const;

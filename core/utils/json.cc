@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/utils/utf8.h"
+
 namespace brixo::json {
 namespace {
 
@@ -30,7 +32,13 @@ const Json& MemberOrNull(const Json& object, std::string_view key) {
 
 bool Parse(std::string_view text, Json* out, std::string* error) {
   try {
-    *out = Json::parse(text.begin(), text.end());
+    // One damaged byte must not cost the whole text: it reads as U+FFFD.
+    if (IsValidUtf8(text)) {
+      *out = Json::parse(text.begin(), text.end());
+    } else {
+      const std::string valid = ValidUtf8(text);
+      *out = Json::parse(valid.begin(), valid.end());
+    }
     return true;
   } catch (const Json::exception& e) {
     if (error != nullptr) *error = e.what();

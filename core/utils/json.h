@@ -15,8 +15,9 @@ using Json = nlohmann::json;
 // 0 or false.
 namespace json {
 
-// Strict parse; invalid UTF-8 inside a text is an error. On failure `error`
-// gets the parser's message and `out` is left alone.
+// Strict parse, except that ill-formed UTF-8 reads as U+FFFD (outside a
+// string it stays an error). On failure `error` gets the parser's message and
+// `out` is left alone.
 bool Parse(std::string_view text, Json* out, std::string* error = nullptr);
 
 // A body that does not parse reads as null.

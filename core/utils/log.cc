@@ -86,6 +86,11 @@ void log_error(const char* format, ...) {
   va_end(args);
 }
 
+bool LogEnabled() {
+  std::lock_guard lock(g_sink_mutex);
+  return Sink() || StderrEnabled();
+}
+
 LogSink SetLogSink(LogSink sink) {
   std::lock_guard lock(g_sink_mutex);
   LogSink previous = std::move(Sink());

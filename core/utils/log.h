@@ -16,6 +16,10 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void log_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether lines go anywhere (BRIXO_CORE_LOG=1 or a sink), so that costly
+// diagnostics can be left out.
+bool LogEnabled();
+
 // Receives every line instead of stderr; an empty sink restores the default.
 // Returns the previous sink.
 LogSink SetLogSink(LogSink sink);

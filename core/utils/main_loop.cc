@@ -7,8 +7,10 @@
 namespace brixo {
 namespace {
 
-// Upper bound on one wait, so that a predicate changed by another thread
-// without posting anything is still seen promptly.
+// Upper bound on one wait of RunUntil, so that a predicate changed by another
+// thread without posting anything is still seen promptly. Run has no
+// predicate: it sleeps until a task, a timer or Quit, and an idle process
+// costs no CPU.
 constexpr std::chrono::milliseconds kMaxWait{5};
 
 }  // namespace
@@ -66,12 +68,20 @@ bool MainLoop::RunOneReadyTask() {
   return true;
 }
 
-void MainLoop::WaitForWork(SteadyTime until) {
+void MainLoop::WaitForWork(SteadyTime until, bool poll) {
   std::unique_lock lock(mutex_);
-  const auto now = std::chrono::steady_clock::now();
-  auto wake_at = std::min(until, now + kMaxWait);
+  auto wake_at = until;
+  if (poll) wake_at = std::min(wake_at, std::chrono::steady_clock::now() + kMaxWait);
   if (!timers_.empty()) wake_at = std::min(wake_at, timers_.begin()->due);
-  wake_.wait_until(lock, wake_at, [this] { return !ready_.empty() || quit_; });
+  // A timer posted meanwhile that falls due sooner ends the wait as well.
+  const auto woken = [this, wake_at] {
+    return !ready_.empty() || quit_ || (!timers_.empty() && timers_.begin()->due < wake_at);
+  };
+  if (wake_at == SteadyTime::max()) {
+    wake_.wait(lock, woken);
+  } else {
+    wake_.wait_until(lock, wake_at, woken);
+  }
 }
 
 namespace {
@@ -101,7 +111,7 @@ void MainLoop::Run() {
       std::lock_guard lock(mutex_);
       if (quit_) return;
     }
-    if (!RunOneReadyTask()) WaitForWork(SteadyTime::max());
+    if (!RunOneReadyTask()) WaitForWork(SteadyTime::max(), false);
   }
 }
 
@@ -120,7 +130,7 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, std::chrono::millisec
   while (!done()) {
     if (RunOneReadyTask()) continue;
     if (std::chrono::steady_clock::now() >= deadline) return done();
-    WaitForWork(deadline);
+    WaitForWork(deadline, true);
   }
   return true;
 }

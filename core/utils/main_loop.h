@@ -46,7 +46,8 @@ class MainLoop : public MainQueue::Executor {
   void EndPumping();
   void MoveDueTimers(SteadyTime now);
   bool RunOneReadyTask();
-  void WaitForWork(SteadyTime until);
+  // Polls every few milliseconds when `poll`; otherwise sleeps until woken.
+  void WaitForWork(SteadyTime until, bool poll);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

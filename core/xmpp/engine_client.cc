@@ -4,6 +4,8 @@
 #include <gloox/tag.h>
 #include <gloox/tlsdefault.h>
 
+#include <utility>
+
 #include "core/utils/log.h"
 #include "core/xmpp/xmpp_client.h"
 
@@ -12,6 +14,20 @@ namespace {
 
 bool IsRoutedStanza(const std::string& name) {
   return name == "message" || name == "presence" || name == "iq";
+}
+
+const char* DescribeRefusal(StanzaGuard::Verdict verdict) {
+  switch (verdict) {
+    case StanzaGuard::Verdict::kTooDeep:
+      return "stanza nested too deep";
+    case StanzaGuard::Verdict::kTooLarge:
+      return "stanza too large";
+    case StanzaGuard::Verdict::kStreamClosed:
+      return "end of stream";
+    case StanzaGuard::Verdict::kPass:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -26,7 +42,8 @@ EngineClient::EngineClient(const gloox::JID& jid, const std::string& password,
   tls_ = tls.get();
   setEncryptionImpl(tls.release());
   registerConnectionListener(this);
-  logInstance().registerLogHandler(gloox::LogLevelDebug, ~0, this);
+  // gloox renders every stanza for its log, which costs time and stack.
+  if (LogEnabled()) logInstance().registerLogHandler(gloox::LogLevelDebug, ~0, this);
 }
 
 EngineClient::~EngineClient() {
@@ -40,6 +57,8 @@ void EngineClient::SetTarget(const std::string& server, int port) {
 }
 
 bool EngineClient::Open() {
+  guard_.Reset();
+  refusal_.reset();
   // gloox drops the CA list at every disconnect, and ClientBase::setCACerts
   // never reaches this TLS object.
   if (!ca_file_.empty()) tls_->setCACerts(gloox::StringList{ca_file_});
@@ -50,6 +69,39 @@ int EngineClient::Socket() const {
   if (state() == gloox::StateDisconnected) return -1;
   const auto* tcp = dynamic_cast<const gloox::ConnectionTCPBase*>(connectionImpl());
   return tcp ? tcp->socket() : -1;
+}
+
+gloox::ConnectionError EngineClient::recv(int timeout) {
+  const gloox::ConnectionError result = gloox::Client::recv(timeout);
+  // Not from inside the receive path: gloox would free the TLS object that
+  // is handing us the data.
+  if (refusal_ && state() != gloox::StateDisconnected) disconnect();
+  return result;
+}
+
+void EngineClient::handleReceivedData(const gloox::ConnectionBase* connection,
+                                      const std::string& data) {
+  // Encrypted bytes come back through handleDecryptedData.
+  if (m_encryptionActive || m_compressionActive) {
+    gloox::Client::handleReceivedData(connection, data);
+  } else {
+    gloox::Client::handleReceivedData(connection, Guarded(data));
+  }
+}
+
+void EngineClient::handleDecryptedData(const gloox::TLSBase* base, const std::string& data) {
+  gloox::Client::handleDecryptedData(base, Guarded(data));
+}
+
+std::string EngineClient::Guarded(const std::string& data) {
+  std::string pass;
+  const StanzaGuard::Verdict verdict = guard_.Scan(data, &pass);
+  if (verdict != StanzaGuard::Verdict::kPass && !refusal_) {
+    log_warning("XMPP stream refused: %s", DescribeRefusal(verdict));
+    refusal_ = verdict == StanzaGuard::Verdict::kStreamClosed ? gloox::ConnStreamClosed
+                                                              : gloox::ConnParseError;
+  }
+  return pass;
 }
 
 void EngineClient::handleTag(gloox::Tag* tag) {
@@ -64,6 +116,7 @@ void EngineClient::onConnect() {
 }
 
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {
+  if (refusal_) reason = *std::exchange(refusal_, std::nullopt);
   auto owner = owner_.lock();
   if (owner) owner->onDisconnect(reason);
   if (owner && reason == gloox::ConnAuthenticationFailed) {

@@ -6,7 +6,10 @@
 #include <gloox/loghandler.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "core/xmpp/stanza_guard.h"
 
 namespace gloox {
 class TLSDefault;
@@ -42,6 +45,13 @@ class EngineClient : public gloox::Client,
   // The socket to wait on, or -1 while there is none.
   int Socket() const;
 
+  // Every received byte passes the guard before gloox parses it; a refused
+  // stream is closed once recv() is done with it.
+  gloox::ConnectionError recv(int timeout = -1) override;
+  void handleReceivedData(const gloox::ConnectionBase* connection,
+                          const std::string& data) override;
+  void handleDecryptedData(const gloox::TLSBase* base, const std::string& data) override;
+
   void handleTag(gloox::Tag* tag) override;
   void onConnect() override;
   void onDisconnect(gloox::ConnectionError reason) override;
@@ -49,7 +59,14 @@ class EngineClient : public gloox::Client,
   void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
 
  private:
+  // The part of `data` the guard lets through; records a refusal.
+  std::string Guarded(const std::string& data);
+
   gloox::TLSDefault* tls_;  // owned by gloox::ClientBase
+  StanzaGuard guard_;
+  // Why the stream was refused; onDisconnect reports it in place of the
+  // user's own disconnect that closes the connection.
+  std::optional<gloox::ConnectionError> refusal_;
   std::string ca_file_;
   std::weak_ptr<XmppClient> owner_;
 };

@@ -27,6 +27,7 @@
 #include "core/xmpp/ping.h"
 #include "core/xmpp/pong.h"
 #include "core/xmpp/presence.h"
+#include "core/xmpp/sasl_log_filter.h"
 #include "core/xmpp/user_status_handler.h"
 #include "core/xmpp/xmpp_engine.h"
 
@@ -111,20 +112,6 @@ gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
   return gloox::Presence::Available;
 }
 
-// The SASL payload carries the XMPP token.
-std::string WithoutAuthPayload(const std::string& text) {
-  std::string result = text;
-  size_t open = result.find("<auth");
-  while (open != std::string::npos) {
-    const size_t start = result.find('>', open);
-    const size_t end = result.find("</auth>", open);
-    if (start == std::string::npos || end == std::string::npos || end < start) break;
-    result.replace(start + 1, end - start - 1, "[redacted]");
-    open = result.find("<auth", start);
-  }
-  return result;
-}
-
 std::string TimeText(int seconds) {
   const time_t time = seconds;
   char text[32] = {};
@@ -197,6 +184,7 @@ void XmppClient::Connect() {
 }
 
 void XmppClient::Disconnect(RequestCompletion completion) {
+  stay_connected_ = false;
   const uint64_t serial = Begin(disconnect_, std::move(completion));
   OnEngine([](XmppClient&, EngineClient& engine) { engine.disconnect(); });
   AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
@@ -334,7 +322,11 @@ void XmppClient::StartCheckReachabilityToServer() {
 }
 
 void XmppClient::KeepAliveTick() {
-  if (state_ != kDisconnected) SendPingToServer(KeepAliveAttempt(1));
+  if (state_ != kDisconnected) {
+    SendPingToServer(KeepAliveAttempt(1));
+  } else {
+    ScheduleBackoffReconnect();
+  }
   OnEngine([](XmppClient& client, EngineClient&) { client.KeepAliveTick(); }, keepAliveSeconds);
 }
 
@@ -354,7 +346,8 @@ XmppClient::RequestCompletion XmppClient::KeepAliveAttempt(int attempt) {
 
 void XmppClient::KeepAliveFailed() {
   error_ = kErrorPingFailed;
-  NotifyConnectionState(kDisconnected);
+  FailPendingSends();
+  NotifyLost();
   if (!autoReconnect) return;
   OnEngine([](XmppClient& client, EngineClient& engine) { client.RenewConnection(engine); });
 }
@@ -396,8 +389,9 @@ void XmppClient::DecideReconnect(EngineClient& engine) {
   log("XMPP Client MaybeAttemptReconnect with tickets : %u", ticketsLeft.load());
   if (ticketsLeft == 0) {
     error_ = kErrorOutOfTickets;
-    NotifyConnectionState(kDisconnected);
+    NotifyLost();
     resendOnConnect = false;
+    ScheduleBackoffReconnect();
     return;
   }
   switch (engine.state()) {
@@ -419,7 +413,10 @@ void XmppClient::DecideReconnect(EngineClient& engine) {
   }
 }
 
+// A ping went unanswered: the connection is as good as lost.
 void XmppClient::RenewConnection(EngineClient& engine) {
+  FailPendingSends();
+  NotifyLost();
   engine.disconnect();
   StartReconnect(engine);
 }
@@ -443,10 +440,86 @@ void XmppClient::ResendUnacknowledged() {
   for (const auto& [client_message_id, stanza] : unacknowledged_) SendRaw(stanza);
 }
 
+void XmppClient::ConnectionLost(ConnectionError error) {
+  error_ = error;
+  FailPendingSends();
+  NotifyLost();
+  ScheduleBackoffReconnect();
+}
+
+void XmppClient::NotifyLost() {
+  if (!lost_.exchange(true)) NotifyConnectionState(kDisconnected);
+}
+
+// What was sent on the lost connection may or may not have arrived: each
+// send fails once, and the user decides whether to send it again.
+void XmppClient::FailPendingSends() {
+  std::vector<std::string> failed;
+  {
+    std::lock_guard lock(send_mutex_);
+    for (auto& [client_message_id, send] : send_completions_) {
+      HandleSendTextMessageCallbackInEventDispatchThread(std::move(send.completion), false,
+                                                         nullptr);
+      failed.push_back(client_message_id);
+    }
+    send_completions_.clear();
+    unacknowledged_.clear();
+  }
+  // Outside the lock: a listener may send again.
+  for (const std::string& client_message_id : failed) {
+    CallEach(message_handlers_, message_handlers_mutex_, listener_walk_mutex_,
+             [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
+  }
+}
+
+void XmppClient::ScheduleBackoffReconnect() {
+  if (!autoReconnect || !stay_connected_ || backoff_scheduled_) return;
+  backoff_scheduled_ = true;
+  const auto wait = backoff_.Next(std::chrono::milliseconds(reconnectBackoffFirstMilliseconds),
+                                  std::chrono::milliseconds(reconnectBackoffLongestMilliseconds));
+  log("XMPP reconnect in %lld ms", static_cast<long long>(wait.count()));
+  OnEngineAfter(wait, [](XmppClient& client, EngineClient& engine) {
+    client.backoff_scheduled_ = false;
+    client.BackoffAttempt(engine);
+  });
+}
+
+void XmppClient::BackoffAttempt(EngineClient& engine) {
+  if (!autoReconnect || !stay_connected_) return;
+  switch (engine.state()) {
+    case gloox::StateDisconnected:
+      StartReconnect(engine);
+      // A connect that fails at once may not be reported.
+      if (engine.state() == gloox::StateDisconnected) ScheduleBackoffReconnect();
+      break;
+    case gloox::StateConnecting:
+      ScheduleBackoffReconnect();
+      break;
+    case gloox::StateConnected:
+      CheckRecovery();
+      break;
+  }
+}
+
+// Connected while the listeners think the connection lost: a ping decides.
+void XmppClient::CheckRecovery() {
+  if (!lost_) return;
+  SendPingToServer([weak = weak_from_this()](bool ok) {
+    const std::shared_ptr<XmppClient> client = weak.lock();
+    if (!client || client->retired_) return;
+    client->OnEngine([ok](XmppClient& checked, EngineClient& engine) {
+      if (!ok) return checked.RenewConnection(engine);
+      checked.backoff_.Reset();
+      checked.error_ = kErrorNone;
+      if (checked.lost_.exchange(false)) checked.NotifyConnectionState(kConnected);
+    });
+  });
+}
+
 // --- Engine events
 
 void XmppClient::handleLog(gloox::LogLevel, gloox::LogArea, const std::string& message) {
-  log("XMPP client log : %s", WithoutAuthPayload(message).c_str());
+  log("XMPP client log : %s", WithoutSaslPayloads(message).c_str());
 }
 
 bool XmppClient::onTLSConnect(const gloox::CertInfo& info) {
@@ -465,12 +538,16 @@ void XmppClient::onConnect() {
   resendOnConnect = false;
   ticketsLeft = maxTickets.load();
   state_ = kConnected;
+  backoff_.Reset();
   if (SignInCompletion completion = Finish(sign_in_, kAnySerial)) {
+    stay_connected_ = true;
+    lost_ = false;
     StartCheckReachabilityToServer();
     HandleSignInCallbackInEventDispatchThread(std::move(completion), true, kSignedIn);
     return;
   }
   error_ = kErrorNone;
+  lost_ = false;
   NotifyConnectionState(kConnected);
 }
 
@@ -484,8 +561,7 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
     return;
   }
   if (reason == gloox::ConnUserDisconnected) return;
-  error_ = kErrorClosed;
-  NotifyConnectionState(kDisconnected);
+  ConnectionLost(kErrorClosed);
 }
 
 void XmppClient::handleTag(gloox::Tag* tag) {
@@ -605,16 +681,21 @@ void XmppClient::AfterOnMainQueue(uint32_t seconds, std::function<void(XmppClien
 
 void XmppClient::OnEngine(std::function<void(XmppClient&, EngineClient&)> action,
                           uint32_t seconds) {
+  OnEngineAfter(std::chrono::seconds(seconds), std::move(action));
+}
+
+void XmppClient::OnEngineAfter(std::chrono::milliseconds delay,
+                               std::function<void(XmppClient&, EngineClient&)> action) {
   if (!engine_) return;
   XmppEngine::Command command = [weak = weak_from_this(),
                                  action = std::move(action)](EngineClient& engine) {
     const std::shared_ptr<XmppClient> client = weak.lock();
     if (client && !client->retired_) action(*client, engine);
   };
-  if (seconds == 0) {
+  if (delay.count() == 0) {
     engine_->Post(std::move(command));
   } else {
-    engine_->PostAfter(std::chrono::seconds(seconds), std::move(command));
+    engine_->PostAfter(delay, std::move(command));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gloox/taghandler.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/user/user.h"
+#include "core/xmpp/reconnect_backoff.h"
 
 namespace brixo {
 
@@ -140,6 +142,10 @@ class XmppClient : public gloox::ConnectionListener,
   std::atomic<uint32_t> ticketsLeft{3};
   // Send the unacknowledged stanzas again at the next connect.
   std::atomic<bool> resendOnConnect{false};
+  // Once the tickets are spent, a lost connection of a signed-in client is
+  // tried again after waits that start here and double up to the longest.
+  std::atomic<uint32_t> reconnectBackoffFirstMilliseconds{1000};
+  std::atomic<uint32_t> reconnectBackoffLongestMilliseconds{60000};
 
  private:
   struct PendingSend {
@@ -167,6 +173,8 @@ class XmppClient : public gloox::ConnectionListener,
   void AfterOnMainQueue(uint32_t seconds, std::function<void(XmppClient&)> action);
   // Runs `action` on the engine thread, now or after `seconds`, likewise.
   void OnEngine(std::function<void(XmppClient&, EngineClient&)> action, uint32_t seconds = 0);
+  void OnEngineAfter(std::chrono::milliseconds delay,
+                     std::function<void(XmppClient&, EngineClient&)> action);
   void SendRaw(const std::string& xml);
   void Retire();
 
@@ -182,6 +190,14 @@ class XmppClient : public gloox::ConnectionListener,
   void StartReconnect(EngineClient& engine);
   void UseTicket();
   void ResendUnacknowledged();
+  // On the engine thread: the connection is gone. Pending sends fail, the
+  // listeners hear of it once per loss, and the back-off takes over.
+  void ConnectionLost(ConnectionError error);
+  void NotifyLost();
+  void FailPendingSends();
+  void ScheduleBackoffReconnect();
+  void BackoffAttempt(EngineClient& engine);
+  void CheckRecovery();
 
   void HandleMessageTag(const std::string& xml);
   // True when `message` is the server's copy of a pending send.
@@ -221,6 +237,13 @@ class XmppClient : public gloox::ConnectionListener,
   std::atomic<ConnectionState> state_{kDisconnected};
   std::atomic<ConnectionError> error_{kErrorNone};
   std::atomic<bool> keep_alive_started_{false};
+  // Signed in and not asked to disconnect: a lost connection is restored.
+  std::atomic<bool> stay_connected_{false};
+  // The listeners were told the connection is lost and not yet told of its return.
+  std::atomic<bool> lost_{false};
+  // Engine thread only.
+  ReconnectBackoff backoff_;
+  bool backoff_scheduled_ = false;
   std::atomic<bool> retired_{false};
 };
 

@@ -577,6 +577,29 @@ TEST_F(BXCAuthTest, SharedFrontKeepsItsCoreFrontUntilAnotherReplacesIt) {
   }
 }
 
+TEST_F(BXCAuthTest, AnIllFormedByteInOneStartUpMessageStillSignsIn) {
+  Json misc;
+  for (const Json& route : json::Array(service().scenario(), "routes")) {
+    if (json::Text(route, "path") == kMisc) misc = route["body"];
+  }
+  Json& message = misc["data"]["messages"][0]["messages"][0];
+  ASSERT_EQ(json::Text(message, "_id"), "m1");
+  // U+00FF goes out as the single byte 0xFF.
+  message["body"]["content"] = "hel\u00fflo";
+  ASSERT_TRUE(json::Bool(
+      service().Command(
+          {{"op", "route"}, {"method", "GET"}, {"path", kMisc}, {"raw_latin1", misc.dump()}}),
+      "ok"));
+
+  const SignInOutcome outcome = SignIn();
+  ASSERT_EQ(outcome.successes, 1);
+  const std::shared_ptr<BXCChatManager> chat = outcome.director->chatManager();
+  const std::shared_ptr<BXCMessage> damaged = chat->fetchLastMessageByChannelID("c1");
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_EQ(damaged->text(), "hel\uFFFDlo");
+  EXPECT_NE(chat->fetchLastMessageByChannelID("i1"), nullptr);
+}
+
 TEST_F(BXCAuthTest, FlowBSignsTheInstalledSessionInThenLoadsTheStartUpData) {
   const std::shared_ptr<BXCDirector> session = Create("u1");
   BXCDirector::resetDefaultDirector(session);

@@ -311,7 +311,7 @@ TEST_F(BXCChatManagerTest, IncomingMessagesAreRoutedToDelegatesAndCountersOnTheM
   EXPECT_EQ(recorder_->manager, chat_.get());
 }
 
-TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnlyOnceItsFileIsThere) {
+TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsableFileId) {
   Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});
   Inject(VoiceStanza("a1", R"({"_id":"v1"})"));
   ASSERT_TRUE(MainQueue::RunUntil([&] { return recorder_->manager != nullptr; }, kSessionWait));
@@ -320,11 +320,18 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnlyOnceItsFileIsThere) {
 
   Inject(VoiceStanza("a2", R"({"_id":"v404"})"));
   ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/entities/v404")).has_value());
-  Inject(VoiceStanza("a3", R"({"_id":"../x"})"));
-  Inject(VoiceStanza("a4", "not json"));
   MainQueue::RunUntil([] { return false; }, milliseconds(300));
   EXPECT_TRUE(recorder_->Take().empty());
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
+
+  // An id that cannot name a file, or none at all: delivered without a file.
+  Inject(VoiceStanza("a3", R"({"_id":"../x"})"));
+  Inject(VoiceStanza("a4", "not json"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 3; },
+                                  kSessionWait));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(recorder_->Take(),
+            (std::vector<std::string>{"direct:a3:no file", "direct:a4:no file"}));
   for (const Json& request : RequestEvents()) {
     const std::string target = json::Text(request, "target");
     if (target.rfind("/entities/", 0) == 0) {

@@ -189,15 +189,28 @@ TEST_F(BXCNetworkingObjectTest, ProgressOfALargeUploadReachesTheObserverRisingAn
   }
 }
 
-TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAreEscaped) {
-  BXCNetworkingObject object;
-  Completion completion;
-  Upload(object, completion.Handler(object), nullptr, {}, "a\"b\r\nc");
-  ASSERT_TRUE(completion.Wait());
-  EXPECT_EQ(completion.response.statusCode, 200);
-  const Json request = RequestEvent("POST", "/upload");
-  EXPECT_EQ(json::Text(request, "body"), ExpectedBody("a%22b%0D%0Ac.png", "png", "t"));
-  EXPECT_EQ(json::Text(json::Array(request, "parts").at(0), "filename"), "a%22b%0D%0Ac.png");
+TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAndExtensionAreEscaped) {
+  const struct {
+    const char* name;
+    const char* extension;
+    const char* fileName;
+    const char* escapedExtension;
+  } cases[] = {
+      {"a\"b\r\nc", "png", "a%22b%0D%0Ac.png", "png"},
+      {"a", "png\r\nX-Evil: 1\"", "a.png%0D%0AX-Evil: 1%22", "png%0D%0AX-Evil: 1%22"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    BXCNetworkingObject object;
+    Completion completion;
+    object.uploadTaskForImageData(kImage, c.name, "t", c.extension, {}, nullptr,
+                                  completion.Handler(object));
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.response.statusCode, 200);
+    const Json request = RequestEvent("POST", "/upload");
+    EXPECT_EQ(json::Text(request, "body"), ExpectedBody(c.fileName, c.escapedExtension, "t"));
+    EXPECT_EQ(json::Text(json::Array(request, "parts").at(0), "filename"), c.fileName);
+  }
 }
 
 TEST_F(BXCNetworkingObjectTest, HeaderLineBreakOrNoSessionFailsWithoutSending) {
@@ -244,6 +257,19 @@ TEST_F(BXCNetworkingObjectTest, RepliesReachTheHandlerWholeWhateverTheirStatus) 
     EXPECT_EQ(completion.response.statusCode, c.status);
     EXPECT_EQ(completion.error, std::nullopt);
     EXPECT_EQ(completion.responseData, reply);
+  }
+}
+
+TEST_F(BXCNetworkingObjectTest, AReplyPastTheLimitReachesTheHandlerAsAnError) {
+  for (const char* mode : {"normal", "chunked"}) {
+    SCOPED_TRACE(mode);
+    BoxRoute({{"filler", 50'000'000}, {"mode", mode}});
+    BXCNetworkingObject object;
+    Completion completion;
+    Upload(object, completion.Handler(object));
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.error, (BXCError{BXC_OS_STATUS_ERROR_DOMAIN, -1, "reply too large"}));
+    EXPECT_TRUE(completion.responseData.empty());
   }
 }
 

@@ -33,6 +33,13 @@ service.
     {"op": "send", "to": UID | FULL_JID, "xml": TEXT}
         raw XML to every connection of a user, or to one full JID; ack
         "count" is the number of connections reached
+    {"op": "send_raw", "to": UID | FULL_JID, "parts": [[TEXT, COUNT], ...]}
+        the bytes of every TEXT repeated COUNT times, in order, to the same
+        connections as "send" (for hostile input: deep nesting, huge stanzas,
+        a bare </stream:stream>)
+    {"op": "restart", "port": "xmpp", "down_ms": N}
+        drops every connection of the port, closes it, and listens on the
+        same port number again after N ms (default 0)
     {"op": "set", "echo": "immediate"|"hold"|"drop_to_sender"|"drop_all",
      "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
      "delay:MS", "starttls": "on"|"off",
@@ -65,7 +72,10 @@ Scenario file (JSON object; every key optional):
     "routes": [{"method", "path" (path and query; a path without "?"
         matches any query), "host" (optional exact host), "status" (200),
         "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT |
-        "raw_base64": B64 (bytes as they stand, such as a picture),
+        "raw_base64": B64 (bytes as they stand, such as a picture) |
+        "raw_latin1": TEXT (each character U+0000..U+00FF becomes one byte, so
+        a body may hold bytes that are not UTF-8),
+        "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
         "mode": "normal"|"chunked"|"slow"|"cut"|"silent"}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
@@ -476,7 +486,10 @@ class XmppConnection:
             self.close_stream()
             # The TLS close waits for the peer's close_notify; the FIN need not.
             if sock is not None:
-                sock.shutdown(socket.SHUT_WR)
+                try:
+                    sock.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass  # the client already closed on the end of the stream
         elif mode == "reset":
             if sock is not None:
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -588,7 +601,11 @@ class Reply:
 
     @staticmethod
     def from_route(route):
-        if "raw" in route:
+        if "filler" in route:
+            body = b'{"code": 200, "data": "' + b"x" * int(route["filler"]) + b'"}'
+        elif "raw_latin1" in route:
+            body = route["raw_latin1"].encode("latin-1")
+        elif "raw" in route:
             body = route["raw"].encode("utf-8")
         elif "raw_base64" in route:
             body = base64.b64decode(route["raw_base64"])
@@ -718,6 +735,7 @@ class Service:
         self.read = "normal"
         self.starttls = True
         self.sessions = {}  # full JID -> XmppConnection
+        self.xmpp_connections = set()  # every open one, bound or not
         self.held = []  # (xml, [XmppConnection])
         self.releases = {}  # id(route) -> asyncio.Event
         self.files = dict(scenario.files)  # id -> bytes
@@ -735,7 +753,12 @@ class Service:
         self.ports[port_name] = server.sockets[0].getsockname()[1]
 
     async def on_xmpp(self, reader, writer):
-        await XmppConnection(self, next(self.conn_ids), reader, writer).run()
+        conn = XmppConnection(self, next(self.conn_ids), reader, writer)
+        self.xmpp_connections.add(conn)
+        try:
+            await conn.run()
+        finally:
+            self.xmpp_connections.discard(conn)
 
     async def on_https(self, reader, writer):
         await HttpsConnection(self, next(self.conn_ids), reader, writer).run()
@@ -758,6 +781,17 @@ class Service:
             self.servers.pop(port_name)
         elif mode != "refuse" and server is None:
             await self.listen(port_name, self.ports[port_name])
+
+    async def restart(self, port_name, down_ms):
+        if port_name != "xmpp":
+            raise ValueError("bad port %r" % port_name)
+        dropped = list(self.xmpp_connections)
+        for conn in dropped:
+            conn.writer.transport.abort()
+        await self.set_accept(port_name, "refuse")
+        await asyncio.sleep(down_ms / 1000.0)
+        await self.set_accept(port_name, "normal")
+        return {"count": len(dropped)}
 
     # -- XMPP sessions and routing
 
@@ -906,6 +940,15 @@ class Service:
             for conn in targets:
                 conn.send(command["xml"])
             return {"count": len(targets)}
+        if op == "send_raw":
+            to = command["to"]
+            targets = [self.sessions[to]] if to in self.sessions else self.connections_of(to)
+            data = "".join(text * int(count) for text, count in command["parts"])
+            for conn in targets:
+                conn.send(data)
+            return {"count": len(targets)}
+        if op == "restart":
+            return await self.restart(command.get("port", "xmpp"), int(command.get("down_ms", 0)))
         if op == "set":
             return await self.set_modes(command)
         if op == "release_held":

@@ -18,7 +18,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(brixo_test_pki DEPENDS ${BRIXO_TEST_PKI_DIR}/ca.pem)
 
-target_compile_definitions(brixo_test_support PRIVATE
-  BRIXO_TEST_PYTHON="${BRIXO_TEST_PYTHON}"
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/tests/support/test_service.cc APPEND PROPERTY
+  COMPILE_DEFINITIONS BRIXO_TEST_PYTHON="${BRIXO_TEST_PYTHON}"
   BRIXO_TEST_PKI_DIR="${BRIXO_TEST_PKI_DIR}")
 add_dependencies(brixo_test_support brixo_test_pki)

@@ -157,6 +157,18 @@ TEST_F(WebApiTest, IdsNamesAndNumbersCannotChangePathOrQuery) {
        "/api/channels/..%2Fc/invite"},
       {"session", [&](WebApiCompletion done) { api->DeleteIM("s#1", done); }, "DELETE",
        "/api/sessions/s%231"},
+      {"channel \"..\"", [&](WebApiCompletion done) { api->DeleteChannel("..", done); }, "DELETE",
+       "/api/channels/%2E%2E"},
+      {"member \"..\"",
+       [&](WebApiCompletion done) {
+         api->GetTeamMemberByUid("..", [=](bool ok, const std::string& e, auto) { done(ok, e); });
+       },
+       "GET", "/api/team/members/%2E%2E"},
+      {"user \".\"",
+       [&](WebApiCompletion done) {
+         api->GetUserInfo(".", [=](bool ok, const std::string& error, auto) { done(ok, error); });
+       },
+       "GET", "/api/users/%2E/basic"},
       {"ordinary id", [&](WebApiCompletion done) { api->PutStarIM("5731a0f4-2b7f_4a.0~", done); },
        "PUT", "/api/sessions/5731a0f4-2b7f_4a.0~/star"},
   };

@@ -10,6 +10,7 @@
 #include "core/chat/message.h"
 #include "core/director/director.h"
 #include "core/sql/sql_database.h"
+#include "core/sql/sql_test_support.h"
 #include "core/utils/clock.h"
 #include "support/log_capture.h"
 #include "support/test_director.h"
@@ -150,8 +151,12 @@ TEST_F(ChatManagerCacheTest, FetchReturnsTheNewestWithinTheLimitOldestFirst) {
       return a->createdAt < b->createdAt;
     }));
 
+    test::StatementTrace trace(director_->main_db()->getHandle());
     const auto newest_first =
         chat().FetchMessagesFromCache(channel, 0, 4999, 20, nullptr, nullptr, true);
+    EXPECT_EQ(trace.Take().back(), "select * from message_" + channel +
+                                       " where timestamp<=4999 AND timestamp>=0 ORDER BY "
+                                       "timestamp DESC LIMIT 20");
     ASSERT_EQ(newest_first.size(), c.expected);
     EXPECT_EQ(newest_first.front()->createdAt, 1000 + c.rows);
   }

@@ -15,6 +15,7 @@
 #include "core/api/web_api_setting.h"
 #include "core/chat/chat_manager.h"
 #include "core/sql/meta_table.h"
+#include "core/sql/record_set.h"
 #include "core/sql/sql_database.h"
 #include "core/user/team.h"
 #include "core/user/token.h"
@@ -133,6 +134,22 @@ TEST_F(DirectorTest, InitCreatesTheUserDatabaseWithEveryTable) {
        "INTEGER NOT NULL, remainingTime INTEGER NOT NULL, startedAt INTEGER NOT NULL)"},
   };
   EXPECT_EQ(TableSchemas(folder + "/Brixo.db"), expected);
+
+  // The write-ahead journal with normal syncing; its files take the database's mode.
+  const auto pragma = [&](const char* name) {
+    const sql::FieldSet column(std::vector<sql::Field>{sql::Field("value", sql::kTypeText)});
+    sql::RecordSet value(director->main_db()->getHandle(), column);
+    value.query(std::string("PRAGMA ") + name);
+    return value.getTopRecordFirstValue() ? value.getTopRecordFirstValue()->asString() : "";
+  };
+  EXPECT_EQ(pragma("journal_mode"), "wal");
+  EXPECT_EQ(pragma("synchronous"), "1");
+  ASSERT_EQ(stat((folder + "/Brixo.db").c_str(), &info), 0);
+  const mode_t database_mode = info.st_mode & 0777;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    ASSERT_EQ(stat((folder + "/Brixo.db" + suffix).c_str(), &info), 0) << suffix;
+    EXPECT_EQ(info.st_mode & 0777, database_mode) << suffix;
+  }
   EXPECT_EQ(director->meta_table()->GetVersion(), 9);
   EXPECT_EQ(director->meta_table()->GetCompatibleVersion(), 9);
   EXPECT_FALSE(director->IsLocalCacheDepreacted());

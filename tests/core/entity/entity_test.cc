@@ -104,7 +104,7 @@ TEST(EntityTest, BrokenTextsAreRefused) {
       {&comment, "Comment InitWithJson died with error "}};
   for (const auto& [reader, prefix] : readers) {
     const test::LogCapture log;
-    EXPECT_FALSE(reader->InitWithJsonOrDie("{\"_id\": \"\xff\"}"));
+    EXPECT_FALSE(reader->InitWithJsonOrDie("{\"_id\": \"a\",}"));
     EXPECT_TRUE(log.OneErrorStartingWith(prefix)) << prefix;
   }
   EXPECT_EQ(comment.creator(), "u1");

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <thread>
 
 #include "core/director/director.h"
+#include "core/network/http_utils.h"
 #include "core/user/token.h"
 #include "core/utils/main_queue.h"
 #include "signed_session.h"
@@ -43,6 +45,7 @@ class HttpClientTest : public test::ServiceFixture {
   }
 
   void TearDown() override {
+    Director::ResetDefaultDirector(nullptr);
     HttpClient::SharedClient()->set_timeout(30s);
     HttpClient::SharedClient()->set_connect_timeout(30s);
     ServiceFixture::TearDown();
@@ -161,20 +164,58 @@ TEST_F(HttpClientTest, OnlyGetAndDeleteFollowRedirects) {
   EXPECT_FALSE(service().TakeEvent(IsRequest("POST", "/api/target")));
 }
 
-TEST_F(HttpClientTest, RedirectToPlainHttpIsRefused) {
-  // Port 443 so that the plain request would reach the service if it were made.
-  Route("GET", "/api/insecure",
-        {{"status", 302}, {"headers", {{"Location", "http://acme.brixo.test:443/api/target"}}}});
-  const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/insecure"));
-  ASSERT_TRUE(response);
-  EXPECT_FALSE(response->ok);
-  EXPECT_EQ(response->status, -1);
-  EXPECT_NE(response->error.find("http"), std::string::npos) << response->error;
-  int connections = 0;
-  for (const Json& event : service().Events()) {
-    connections += test::IsConnection("https", "open")(event);
+TEST_F(HttpClientTest, SignedRedirectsStayOnTheSameSchemeHostAndPort) {
+  test::InstallSession("acme", Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
+  const struct {
+    const char* location;
+    bool follows;
+  } cases[] = {
+      {"https://acme.brixo.test/api/landing", true},
+      {"/api/landing", true},
+      {"https://ACME.brixo.test:443/api/landing", true},
+      {"https://other.brixo.test/api/landing", false},
+      {"https://acme.brixo.test:8443/api/landing", false},
+      // Port 443 so that the plain request would reach the service if it were made.
+      {"http://acme.brixo.test:443/api/landing", false},
+  };
+  for (const auto type : {HttpRequest::GET, HttpRequest::DELETE}) {
+    const std::string method = type == HttpRequest::GET ? "GET" : "DELETE";
+    Route(method, "/api/landing", {{"body", {{"code", 200}}}});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(method + " to " + c.location);
+      Route(method, "/api/away", {{"status", 302}, {"headers", {{"Location", c.location}}}});
+      std::string problem;
+      auto request = HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(type, &problem);
+      ASSERT_TRUE(request) << problem;
+      request->type = type;
+      request->url = kHost + "/api/away";
+      const auto response = SendAndWait(std::move(request));
+      ASSERT_TRUE(response);
+      EXPECT_EQ(response->ok, c.follows);
+      EXPECT_EQ(response->status, c.follows ? 200 : 302);
+      EXPECT_EQ(response->body, c.follows ? "{\"code\": 200}" : "");
+      EXPECT_EQ(static_cast<bool>(service().TakeEvent(IsRequest(method, "/api/landing"))),
+                c.follows);
+    }
   }
-  EXPECT_EQ(connections, 1);
+  // Nothing reached another host, not even without its headers.
+  for (const Json& event : service().Events()) {
+    if (IsEvent("request")(event)) {
+      EXPECT_EQ(json::Text(event, "host"), "acme.brixo.test");
+    }
+    EXPECT_FALSE(IsEvent("error")(event)) << event.dump();
+  }
+}
+
+TEST_F(HttpClientTest, ThePathGoesOutAsGiven) {
+  for (const char* path : {"/api/a/../b", "/api/./c", "/api/%2E%2E"}) {
+    SCOPED_TRACE(path);
+    Route("GET", path, {{"body", {{"code", 200}}}});
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, path));
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->ok) << response->status;
+    EXPECT_TRUE(service().TakeEvent(IsRequest("GET", path)));
+  }
 }
 
 TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
@@ -195,6 +236,42 @@ TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
       EXPECT_NE(response->error, "");
     }
   }
+}
+
+// The peak resident size of this process so far, from /proc/self/status.
+long PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+
+TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
+  HttpClient::SharedClient()->set_timeout(30s);
+  constexpr long kFiftyMegabytes = 50'000'000;
+  // With a length up front, and in chunks without one.
+  for (const char* mode : {"normal", "chunked"}) {
+    SCOPED_TRACE(mode);
+    Route("GET", "/api/huge", {{"mode", mode}, {"filler", kFiftyMegabytes}});
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/huge"));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(response->error, "reply too large");
+    EXPECT_TRUE(response->body.empty());
+  }
+  const long peak = PeakMemoryMiB();
+  std::printf("peak memory: %ld MiB\n", peak);
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(peak, 200);
+#endif
+  // A reply just under the limit still arrives whole.
+  Route("GET", "/api/large", {{"mode", "chunked"}, {"filler", 32 * 1024 * 1024 - 64}});
+  const auto large = SendAndWait(MakeRequest(HttpRequest::GET, "/api/large"));
+  ASSERT_TRUE(large);
+  EXPECT_TRUE(large->ok) << large->error;
+  EXPECT_EQ(large->body.size(), 32u * 1024 * 1024 - 64 + 25);
 }
 
 TEST_F(HttpClientTest, HeadersGoOutAsGivenAndEmptyOnesAreLeftOut) {

@@ -48,6 +48,10 @@ TEST(UrlEncodingTest, PercentEncodeKeepsOnlyUnreservedCharacters) {
       {"\xC3\xA4", "%C3%A4"},
       {std::string("\0\r\n", 3), "%00%0D%0A"},
       {"\xff", "%FF"},
+      {".", "%2E"},
+      {"..", "%2E%2E"},
+      {"...", "..."},
+      {"a/../b", "a%2F..%2Fb"},
   };
   for (const auto& c : cases) EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/sql/meta_table.h"
+#include "core/sql/record_set.h"
+#include "core/sql/sql_database.h"
 #include "core/utils/check.h"
 #include "support/test_environment.h"
 
@@ -70,6 +73,30 @@ TEST(SqlMigrateTest, OlderVersionIsExpiredAndV2KeepsTheAccounts) {
   ASSERT_TRUE(migrate.MigrateOrDieV2(10));
   EXPECT_EQ(FolderEntries(root), (std::vector<std::string>{"Accounts.db", "Meta.db"}));
   EXPECT_FALSE(migrate.IsExpired(10));
+}
+
+TEST(SqlMigrateTest, AJournalLeftBesideTheUserDatabaseGoesWithIt) {
+  const std::string root = OldDataRoot();
+  const std::string user_database = root + "team/user/Brixo.db";
+  fs::remove(user_database);
+  // An open connection keeps its journal files, as a killed process leaves them.
+  sql::Database left_open;
+  left_open.open(user_database);
+  ASSERT_TRUE(left_open.useWriteAheadJournal());
+  sql::RecordSet(left_open.getHandle()).query("create table t (x TEXT)");
+  ASSERT_TRUE(fs::exists(user_database + "-wal"));
+  ASSERT_TRUE(fs::exists(user_database + "-shm"));
+
+  SqlMigrate migrate;
+  ASSERT_TRUE(migrate.InitOrDie(root));
+  ASSERT_TRUE(migrate.MigrateOrDieV2(10));
+  // Meta.db, open here, keeps the rollback journal: no journal file beside it.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    left.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Accounts.db", "Meta.db"}));
 }
 
 TEST(SqlMigrateTest, LinksLeadingOutOfTheRootStayAndTheirTargetsToo) {

@@ -13,10 +13,14 @@
 
 namespace brixo::test {
 
-// Every statement SQLite runs on the handle, as the text it was given.
+// Every statement SQLite runs on the handle, as text with its bound values
+// written in, or as the text it compiled (with a "?" for each bound value).
 class StatementTrace {
  public:
-  explicit StatementTrace(sqlite3* handle) : handle_(handle) {
+  enum class Form { kExpanded, kPrepared };
+
+  explicit StatementTrace(sqlite3* handle, Form form = Form::kExpanded)
+      : handle_(handle), form_(form) {
     sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementTrace::OnTrace, this);
   }
   ~StatementTrace() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
@@ -26,12 +30,21 @@ class StatementTrace {
   std::vector<std::string> Take() { return std::exchange(texts_, {}); }
 
  private:
-  static int OnTrace(unsigned /*type*/, void* context, void* /*statement*/, void* text) {
-    static_cast<StatementTrace*>(context)->texts_.emplace_back(static_cast<const char*>(text));
+  static int OnTrace(unsigned /*type*/, void* context, void* statement, void* /*text*/) {
+    auto* trace = static_cast<StatementTrace*>(context);
+    auto* ran = static_cast<sqlite3_stmt*>(statement);
+    if (trace->form_ == Form::kPrepared) {
+      trace->texts_.emplace_back(sqlite3_sql(ran));
+      return 0;
+    }
+    char* expanded = sqlite3_expanded_sql(ran);
+    trace->texts_.emplace_back(expanded != nullptr ? expanded : "");
+    sqlite3_free(expanded);
     return 0;
   }
 
   sqlite3* handle_;
+  Form form_;
   std::vector<std::string> texts_;
 };
 

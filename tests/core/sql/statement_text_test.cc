@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/sql/sql_exception.h"
+#include "core/sql/statement_cache.h"
 #include "core/sql/table.h"
 #include "sql_test_support.h"
 
@@ -80,6 +81,13 @@ TEST_F(StatementTextTest, EveryTableOperationRunsItsExactText) {
       {"deleteRecords",
        [&] { EXPECT_TRUE(table_.deleteRecords("hits = 3")); },
        {"delete from t where hits = 3"}},
+      {"deleteWhere",
+       [&] {
+         sql::BoundStatement condition;
+         condition.append("title=").appendText("O'Brien");
+         EXPECT_TRUE(table_.deleteWhere(condition));
+       },
+       {"delete from t where title='O''Brien'"}},
       {"deleteRecords all", [&] { EXPECT_TRUE(table_.deleteRecords("")); }, {"delete from t"}},
       {"createIndex", [&] { EXPECT_TRUE(table_.createIndex("t_idx", "_ID")); }, {}},
   };
@@ -168,6 +176,104 @@ TEST_F(StatementTextTest, ChangesLeaveTheFetchedRowsInPlace) {
   EXPECT_EQ(table_.getTopRecord()->getValue("title")->asString(), "first");
   EXPECT_TRUE(table_.addRecordIfNotExists(&second, "title", "second"));
   EXPECT_EQ(table_.totalRecordCount(), 2);
+}
+
+}  // namespace
+}  // namespace brixo::test
+
+namespace brixo::test {
+namespace {
+
+const sql::Field kTypedFields[] = {
+    sql::Field(sql::kUseKey),
+    sql::Field("text", sql::kTypeText),
+    sql::Field("number", sql::kTypeInteger),
+    sql::Field("real", sql::kTypeReal),
+    sql::Field("flag", sql::kTypeBool),
+    sql::Field("seen", sql::kTypeTime),
+    sql::Field("bare", sql::kTypeNone),
+    sql::Field(sql::kUseEnd),
+};
+
+TEST(BoundStatementTest, ValuesAreBoundAndEachTextIsPreparedOnce) {
+  TempDatabase db;
+  sql::Table table(db.handle(), "t", kSampleFields);
+  ASSERT_TRUE(table.create());
+  StatementTrace prepared(db.handle(), StatementTrace::Form::kPrepared);
+  for (const char* title : {"a", "it's", "c"}) {
+    sql::Record row(table.fields());
+    row.setString("title", title);
+    row.setInteger("hits", 3);
+    ASSERT_TRUE(table.addOrReplaceRecord(&row));
+    ASSERT_TRUE(table.addRecordIfNotExists(&row, "title", title));
+  }
+  sql::BoundStatement page;
+  page.append("hits<=").appendInteger(5).append(" ORDER BY title DESC LIMIT ").appendInteger(2);
+  ASSERT_TRUE(table.openWhere(page));
+  ASSERT_EQ(table.recordCount(), 2);
+  EXPECT_EQ(table.getRecord(0)->getValue("title")->asString(), "it's");
+
+  const std::vector<std::string> texts = prepared.Take();
+  const std::string insert = "insert or replace into t (_ID, title, hits) values (null, ?, ?)";
+  const std::string if_absent =
+      "INSERT INTO t (_ID, title, hits) SELECT null, ?, ? WHERE NOT EXISTS(SELECT 1 FROM t WHERE "
+      "title=?)";
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{insert, if_absent, insert, if_absent, insert, if_absent,
+                                      "select * from t where hits<=? ORDER BY title DESC "
+                                      "LIMIT ?"}));
+  // The three above and the existence check of create().
+  EXPECT_EQ(sql::StatementCache::ForConnection(db.handle()).size(), 4u);
+}
+
+TEST(BoundStatementTest, BoundRowsStoreWhatTheirTextWouldHaveStored) {
+  struct Case {
+    const char* column;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"number", "42"},
+      {"number", "-0"},
+      {"number", "+7"},
+      {"number", "0042"},
+      {"number", "99999999999999999999"},
+      {"number", "-9223372036854775808"},
+      {"number", "1e3"},
+      {"number", "2.5"},
+      {"number", "12abc"},
+      {"number", ""},
+      {"real", "1.50000000"},
+      {"real", "0.1"},
+      {"real", "7"},
+      {"real", "abc"},
+      {"flag", "1"},
+      {"seen", "1700000000"},
+      {"bare", "42"},
+      {"bare", "4.25"},
+      {"bare", "text"},
+      {"text", "42"},
+      {"text", "O'Brien"},
+  };
+  TempDatabase db;
+  sql::Table written(db.handle(), "written", kTypedFields);
+  sql::Table bound(db.handle(), "bound", kTypedFields);
+  ASSERT_TRUE(written.create());
+  ASSERT_TRUE(bound.create());
+  sql::RecordSet text_form(db.handle());
+  for (const Case& c : cases) {
+    sql::Record row(written.fields());
+    row.setString(c.column, c.value);
+    ASSERT_TRUE(text_form.query(row.toSqlInsert("written"))) << c.column << " " << c.value;
+    ASSERT_TRUE(bound.addRecord(&row)) << c.column << " " << c.value;
+  }
+  const std::string dump =
+      " order by _ID) select group_concat(quote(text) || typeof(text) || quote(number) || "
+      "typeof(number) || quote(real) || typeof(real) || quote(flag) || quote(seen) || "
+      "typeof(seen) || quote(bare) || typeof(bare), '|') from rows";
+  const auto written_dump = ColumnTexts(db.handle(), "with rows as (select * from written" + dump);
+  const auto bound_dump = ColumnTexts(db.handle(), "with rows as (select * from bound" + dump);
+  ASSERT_EQ(written_dump.size(), 1u);
+  EXPECT_EQ(bound_dump, written_dump);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(UserTest, PresenceComesFromStateAndMembershipFromStatus) {
 }
 
 TEST(UserTest, BrokenTextKeepsEveryFieldAndLogsOnce) {
-  for (const char* text : {"not json", "{\"uid\": \"u2\"", "{\"name\": \"\xc3\x28\"}"}) {
+  for (const char* text : {"not json", "{\"uid\": \"u2\"", "{\"name\": \"a\",}"}) {
     SCOPED_TRACE(text);
     User user("u1", "mira", "Mira", "m@x", "a.png", User::kStateActive, false);
     user.set_description("kept");

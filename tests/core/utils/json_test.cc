@@ -60,13 +60,37 @@ TEST(JsonReaderTest, NonObjectTopLevelGivesEmpties) {
 }
 
 TEST(JsonReaderTest, BrokenTextIsAnErrorWithoutException) {
-  for (const char* text : {"", "{", "{\"a\": }", "[1, 2", "{} x", "{\"a\": \"\xff\"}", "nul"}) {
+  for (const char* text : {"", "{", "{\"a\": }", "[1, 2", "{} x", "{\"a\": 1\xff}", "nul"}) {
     Json value = Json::object({{"kept", 1}});
     std::string error;
     EXPECT_FALSE(Parse(text, &value, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
     EXPECT_EQ(value, Json::object({{"kept", 1}})) << "left alone on failure";
     EXPECT_TRUE(ParseOrNull(text).is_null()) << text;
+  }
+}
+
+TEST(JsonReaderTest, IllFormedUtf8InsideAStringReadsAsReplacementCharacters) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"\xff", "\xEF\xBF\xBD"},
+      {"a\xC3(b", "a\xEF\xBF\xBD(b"},
+      // Cut sequences, an overlong form, a surrogate, past U+10FFFF.
+      {"\xE2\x82", "\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xC3\xA4 \xEF\xBF\xBD \xF0\x9F\x98\x80", "\xC3\xA4 \xEF\xBF\xBD \xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    Json value;
+    std::string error;
+    ASSERT_TRUE(Parse("{\"a\": \"" + c.in + "\", \"b\": [1, \"x\"]}", &value, &error)) << error;
+    EXPECT_EQ(Text(value, "a"), c.out);
+    EXPECT_EQ(value["b"], Json::array({1, "x"}));
   }
 }
 

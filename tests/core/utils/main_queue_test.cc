@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -98,6 +100,43 @@ TEST(MainQueueTest, RunReturnsAfterQuit) {
   });
   MainQueue::Run();
   EXPECT_EQ(ran, 2);
+}
+
+TEST(MainQueueTest, RunWakesForATimerAnotherThreadSetsWhileItSleeps) {
+  // Run sleeps without a time-out while nothing is due: a sooner timer from
+  // another thread must end that sleep.
+  std::mutex mutex;
+  std::condition_variable done;
+  bool quit = false;
+  std::thread setter;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return quit; })) {
+      MainQueue::Post([] { MainQueue::Quit(); });
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  MainQueue::Post([&] {
+    setter = std::thread([&] {
+      MainQueue::PostAfter(milliseconds(30), [&] {
+        MainQueue::Quit();
+        const std::lock_guard lock(mutex);
+        quit = true;
+        done.notify_all();
+      });
+    });
+  });
+  MainQueue::Run();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  {
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(quit) << "the timer never ran";
+    quit = true;
+    done.notify_all();
+  }
+  setter.join();
+  watchdog.join();
+  EXPECT_GE(elapsed, milliseconds(30));
 }
 
 class RecordingExecutor : public MainQueue::Executor {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -275,6 +276,94 @@ TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
   }
 }
 
+TEST_F(XmppClientTest, HostileStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, int>> parts;
+  } cases[] = {
+      {"100,000 levels",
+       {{"<message type='chat'>", 1}, {"<a>", 100000}, {"</a>", 100000}, {"</message>", 1}}},
+      {"a 2 MiB stanza",
+       {{"<message type='chat'><body>", 1}, {"x", 2 * 1024 * 1024}, {"</body></message>", 1}}},
+      // The TCP connection stays open.
+      {"the end of the stream", {{"</stream:stream>", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = NewClient();
+    StateRecorder recorder(client.get());
+    client->AddConnectionStateHandler(&recorder);
+    ExpectSignedIn(*client);
+    Json parts = Json::array();
+    for (const auto& [text, count] : c.parts) parts.push_back(Json::array({text, count}));
+    const Json sent = service().Command({{"op", "send_raw"}, {"to", "u1"}, {"parts", parts}});
+    ASSERT_EQ(json::Int32(sent, "count"), 1) << sent.dump();
+    ASSERT_TRUE(WaitChanges(recorder, 1));
+    EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
+    Pump([] { return false; }, milliseconds(300));
+    EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected));
+    EXPECT_EQ(client->state(), XmppClient::kDisconnected);
+
+    ExpectSignedIn(*client);
+    SendResult result;
+    Send(*client, "1", &result);
+    ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+    EXPECT_TRUE(result.ok);
+  }
+}
+
+// The service's XMPP port restarts: with five sends waiting for their echo,
+// and with the client idle. Each time the loss is heard once, the sends fail
+// once each, and the client comes back on its own.
+TEST_F(XmppClientTest, AfterAnOutageTheClientComesBackOnItsOwn) {
+  for (const bool busy : {true, false}) {
+    SCOPED_TRACE(busy ? "five sends pending" : "idle");
+    auto client = NewClient();
+    client->timeoutSeconds = 30;
+    client->reconnectBackoffFirstMilliseconds = 50;
+    client->reconnectBackoffLongestMilliseconds = 400;
+    StateRecorder recorder(client.get());
+    FailureRecorder failures;
+    client->AddConnectionStateHandler(&recorder);
+    client->AddMessageHandler(&failures);
+    ExpectSignedIn(*client);
+    std::vector<SendResult> sends(busy ? 5 : 0);
+    if (busy) {
+      Set({{"echo", "drop_all"}});
+      for (size_t i = 0; i < sends.size(); ++i) Send(*client, std::to_string(i), &sends[i]);
+      ASSERT_TRUE(Pump([&] { return Count(IsStanza("message", "chat")) == 5; }));
+    }
+    const size_t bound = Count(IsConnection("xmpp", "bound"));
+    const Json restarted = service().Command({{"op", "restart"}, {"down_ms", 700}});
+    ASSERT_EQ(json::Int32(restarted, "count"), 1) << restarted.dump();
+    ASSERT_TRUE(Pump([&] {
+      const auto states = recorder.states();
+      return !states.empty() && states.back() == XmppClient::kConnected;
+    }));
+    EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound + 1);
+    // Long enough for a late time-out or a second report to show.
+    Pump([] { return false; }, milliseconds(1500));
+    const auto states = recorder.states();
+    EXPECT_EQ(states.front(), XmppClient::kDisconnected);
+    EXPECT_EQ(std::count(states.begin(), states.end(), XmppClient::kDisconnected), 1);
+    EXPECT_EQ(std::count(states.begin(), states.end(), XmppClient::kConnected), 1);
+    EXPECT_EQ(states.back(), XmppClient::kConnected);
+    for (const SendResult& send : sends) {
+      EXPECT_EQ(send.calls, 1);
+      EXPECT_FALSE(send.ok);
+    }
+    EXPECT_EQ(failures.failures().size(), sends.size());
+
+    Set({{"echo", "immediate"}});
+    SendResult after;
+    Send(*client, "after", &after);
+    ASSERT_TRUE(Pump([&] { return after.calls > 0; }));
+    EXPECT_TRUE(after.ok);
+    client->RemoveConnectionStateHandler(&recorder);
+    client->RemoveMessageHandler(&failures);
+  }
+}
+
 TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {
   struct Case {
     const char* name;
@@ -386,9 +475,10 @@ TEST_F(XmppClientTest, KickedClientReconnectsAfterTheCheckAndResendsTheMessage) 
   EXPECT_EQ(client->ticketsLeft, 3u);
 }
 
-// A send in flight when the connection breaks completes exactly once, on the
-// main queue, after the new connection carried it again.
-TEST_F(XmppClientTest, SendInFlightCompletesOnceAfterTheConnectionBreaks) {
+// A send in flight when the connection breaks fails exactly once, on the main
+// queue, and is not sent again by the connection that replaces it: whether it
+// arrived is unknown, and the user decides.
+TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
   struct Case {
     const char* name;
     const char* id;
@@ -430,12 +520,13 @@ TEST_F(XmppClientTest, SendInFlightCompletesOnceAfterTheConnectionBreaks) {
       client->MaybeAttemptReconnect();
     }
     ASSERT_TRUE(Pump([&] { return calls > 0; }, milliseconds(15000)));
+    ASSERT_TRUE(Pump([&] { return recorder.states().back() == XmppClient::kConnected; }));
     // Long enough for a second completion or a time-out to show.
     Pump([] { return false; }, milliseconds(1500));
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(ok);
+    EXPECT_FALSE(ok);
     EXPECT_TRUE(on_main_thread);
-    EXPECT_GE(Count(IsStanza("message", "chat")), stanzas + 2) << "sent again";
+    EXPECT_EQ(Count(IsStanza("message", "chat")), stanzas + 1) << "not sent again";
     client->RemoveConnectionStateHandler(&recorder);
   }
 }
@@ -503,42 +594,50 @@ TEST_F(XmppClientTest, ErrorRepliesToPingsCountAsAlive) {
   EXPECT_TRUE(recorder.changes().empty());
 }
 
-TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndStopsWithoutThem) {
+TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndLeavesTheRestToTheBackoff) {
   auto client = NewClient();
+  client->reconnectBackoffFirstMilliseconds = 50;
   StateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
 
-  // Connected, no tickets: reported once, nothing else happens.
+  // Connected, no tickets: reported once; the back-off's ping then finds the
+  // connection alive and reports it back.
   client->ticketsLeft = 0;
   client->MaybeAttemptReconnect();
-  ASSERT_TRUE(WaitChanges(recorder, 1));
+  ASSERT_TRUE(WaitChanges(recorder, 2));
   EXPECT_EQ(recorder.changes()[0].state, XmppClient::kDisconnected);
   EXPECT_EQ(recorder.changes()[0].error, XmppClient::kErrorOutOfTickets);
+  EXPECT_EQ(recorder.changes()[1].state, XmppClient::kConnected);
   EXPECT_EQ(client->state(), XmppClient::kConnected);
+  EXPECT_EQ(Count(IsConnection("xmpp", "open")), 1u);
 
-  // Disconnected with tickets: one is spent on a connection that is refused.
+  // Disconnected with tickets: one is spent on a connection that is refused,
+  // which adds no second report of the same loss. The tickets alone decide
+  // here.
+  client->reconnectBackoffFirstMilliseconds = 60000;
   client->ticketsLeft = 3;
   Set({{"accept", "refuse"}, {"port", "xmpp"}});
   Kick("graceful");
-  ASSERT_TRUE(WaitChanges(recorder, 2));
+  ASSERT_TRUE(WaitChanges(recorder, 3));
+  EXPECT_EQ(recorder.changes()[2].state, XmppClient::kDisconnected);
+  EXPECT_EQ(recorder.changes()[2].error, XmppClient::kErrorClosed);
   client->MaybeAttemptReconnect();
-  // The refused connection ends as a closed one.
   ASSERT_TRUE(WaitChanges(recorder, 4));
-  EXPECT_EQ(recorder.changes()[2].state, XmppClient::kConnecting);
-  EXPECT_EQ(recorder.changes()[3].state, XmppClient::kDisconnected);
-  EXPECT_EQ(recorder.changes()[3].error, XmppClient::kErrorClosed);
+  EXPECT_EQ(recorder.changes()[3].state, XmppClient::kConnecting);
+  Pump([] { return false; }, milliseconds(300));
+  EXPECT_EQ(recorder.changes().size(), 4u);
+  EXPECT_EQ(client->error(), XmppClient::kErrorClosed);
   EXPECT_EQ(client->ticketsLeft, 2u);
 
   // Accepted again: the new connection refills the tickets.
   Set({{"accept", "normal"}, {"port", "xmpp"}});
-  const size_t before = recorder.changes().size();
   client->MaybeAttemptReconnect();
   ASSERT_TRUE(Pump([&] {
     const auto changes = recorder.changes();
     return !changes.empty() && changes.back().state == XmppClient::kConnected;
   }));
-  EXPECT_EQ(recorder.changes()[before].state, XmppClient::kConnecting);
+  EXPECT_EQ(recorder.changes()[4].state, XmppClient::kConnecting);
   EXPECT_EQ(recorder.changes().back().tickets, 3u);
   EXPECT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "bound")) == 2; }));
 }
@@ -593,7 +692,11 @@ TEST_F(XmppClientTest, LogLeavesOutTheSaslPayload) {
   for (const auto& [level, line] : capture.lines()) {
     if (line.find("<auth ") == std::string::npos) continue;
     saw_auth = true;
-    EXPECT_THAT(line, testing::HasSubstr(">[redacted]</auth>"));
+    EXPECT_THAT(line, testing::HasSubstr(" bytes]</auth>"));
+  }
+  for (const auto& [level, line] : capture.lines()) {
+    // The start of the PLAIN payload, base64 of "\0u1\0".
+    EXPECT_EQ(line.find("AHUxA"), std::string::npos) << line;
   }
   EXPECT_TRUE(saw_auth);
 }

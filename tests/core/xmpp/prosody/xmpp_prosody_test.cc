@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
+#include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/test_environment.h"
 #include "support/test_service.h"
@@ -77,11 +81,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& output) {
 class ProsodyServer {
  public:
   ProsodyServer() : folder_(MakeTempDir("prosody")), port_(FreePort()) {}
-  ~ProsodyServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  ~ProsodyServer() { Stop(); }
 
   bool Start(const std::string& uid, const std::string& password) {
     const std::string pki = std::filesystem::path(TestService::CaFile()).parent_path();
@@ -103,12 +103,34 @@ class ProsodyServer {
                                  << "VirtualHost \"brixo.test\"\n"
                                  << "  ssl = { certificate = \"" << pki << "/server.pem\", key = \""
                                  << pki << "/server.key\" }\n";
-    const std::string output = folder_ + "/output.txt";
     if (Run({kProsodyCtl, "--config", config_path(), "register", uid, "brixo.test", password},
-            output) != 0) {
+            output_path()) != 0) {
       return false;
     }
-    pid_ = Spawn({kProsody, "--config", config_path(), "-F"}, output);
+    return Launch();
+  }
+
+  // An outage: the server goes away and comes back on the same port.
+  bool Restart() {
+    Stop();
+    return Launch();
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  int port() const { return port_; }
+
+ private:
+  std::string config_path() const { return folder_ + "/prosody.cfg.lua"; }
+  std::string output_path() const { return folder_ + "/output.txt"; }
+
+  bool Launch() {
+    pid_ = Spawn({kProsody, "--config", config_path(), "-F"}, output_path());
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     while (pid_ > 0 && !Accepts(port_)) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -116,11 +138,6 @@ class ProsodyServer {
     }
     return pid_ > 0;
   }
-
-  int port() const { return port_; }
-
- private:
-  std::string config_path() const { return folder_ + "/prosody.cfg.lua"; }
 
   std::string folder_;
   int port_;
@@ -176,6 +193,44 @@ TEST_F(XmppProsodyTest, SignsInSendsPresencePingsAndReconnectsWithVerifiedTls) {
   EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
   EXPECT_TRUE(SignInSucceeds([&](auto done) { client->Reconnect(done); }));
   EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
+}
+
+class StateRecorder : public ConnectionStateHandler {
+ public:
+  void HandleConnectionStateChanged(XmppClient::ConnectionState state) override {
+    std::lock_guard lock(mutex_);
+    states_.push_back(state);
+  }
+  std::vector<XmppClient::ConnectionState> states() const {
+    std::lock_guard lock(mutex_);
+    return states_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<XmppClient::ConnectionState> states_;
+};
+
+TEST_F(XmppProsodyTest, AfterTheServerRestartsTheClientComesBackOnItsOwn) {
+  auto client = std::make_shared<XmppClient>();
+  client->Init("u1@brixo.test", "xmpp-u1", "dev1");
+  client->timeoutSeconds = 5;
+  client->reconnectBackoffFirstMilliseconds = 50;
+  client->reconnectBackoffLongestMilliseconds = 400;
+  StateRecorder recorder;
+  client->AddConnectionStateHandler(&recorder);
+  ASSERT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
+  ASSERT_TRUE(prosody_.Restart());
+  const auto connected = [&] {
+    const auto states = recorder.states();
+    return !states.empty() && states.back() == XmppClient::kConnected;
+  };
+  ASSERT_TRUE(MainQueue::RunUntil(connected, kWait));
+  const auto states = recorder.states();
+  EXPECT_EQ(states.front(), XmppClient::kDisconnected);
+  EXPECT_EQ(std::count(states.begin(), states.end(), XmppClient::kDisconnected), 1);
+  EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
+  client->RemoveConnectionStateHandler(&recorder);
 }
 
 }  // namespace

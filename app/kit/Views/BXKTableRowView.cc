@@ -1,0 +1,5 @@
+#include "app/kit/Views/BXKTableRowView.h"
+
+BXKTableRowView::BXKTableRowView(QWidget* parent) : QWidget(parent) {}
+
+void BXKTableRowView::setSelected(bool selected) { selected_ = selected; }

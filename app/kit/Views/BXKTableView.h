@@ -1,0 +1,74 @@
+#ifndef BRIXO_APP_KIT_VIEWS_BXK_TABLE_VIEW_H_
+#define BRIXO_APP_KIT_VIEWS_BXK_TABLE_VIEW_H_
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QRect>
+#include <map>
+#include <vector>
+
+#include "app/kit/Views/BXKTableRowView.h"
+
+class BXKTableViewDataSource;
+class BXKTableViewDelegate;
+
+// A scrolling list of whole-row widgets. Only the rows in view and a screen
+// either side have widgets; the scroll range comes from the row heights
+// alone, so long tables stay cheap. One row at most is selected.
+class BXKTableView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit BXKTableView(QWidget* parent = nullptr);
+
+  // Neither is owned; each must outlive the table or be reset to null first.
+  void setDataSource(BXKTableViewDataSource* dataSource);
+  void setDelegate(BXKTableViewDelegate* delegate);
+
+  // Drops every row widget and asks the data source anew. A selection past
+  // the new end is cleared without a report.
+  void reloadData();
+  int numberOfRows() const { return static_cast<int>(heights_.size()); }
+
+  // The widget of `row` when it has one; with `make`, one is made for any
+  // valid row. Null otherwise.
+  BXKTableRowView* rowViewAtRow(int row, bool make);
+
+  // Selects `row` and reports a change as a click does, without asking the
+  // delegate. A negative row changes nothing; one past the end clears.
+  void selectRow(int row);
+  void deselectAll();
+  int selectedRow() const { return selectedRow_; }
+
+  // In content coordinates (0 at the top of the first row); empty when the
+  // row does not exist.
+  QRect rectOfRow(int row) const;
+  void scrollRowToVisible(int row);
+  // The row at `y` in content coordinates; -1 below the last.
+  int rowAtContentY(int y) const;
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void updateScrollRange();
+  void layoutRows();
+  void placeRow(int row, BXKTableRowView& view) const;
+  BXKTableRowView* makeRow(int row);
+  void releaseRow(const QPointer<BXKTableRowView>& view);
+  void releaseAllRows();
+  void changeSelection(int row);
+  int contentHeight() const;
+
+  BXKTableViewDataSource* dataSource_ = nullptr;
+  BXKTableViewDelegate* delegate_ = nullptr;
+  std::vector<int> heights_;
+  // Top of each row in content coordinates.
+  std::vector<int> tops_;
+  std::map<int, QPointer<BXKTableRowView>> rows_;
+  int selectedRow_ = -1;
+};
+
+#endif  // BRIXO_APP_KIT_VIEWS_BXK_TABLE_VIEW_H_

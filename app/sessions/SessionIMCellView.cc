@@ -1,0 +1,32 @@
+#include "app/sessions/SessionIMCellView.h"
+
+#include <QDebug>
+#include <limits>
+
+#include "app/kit/Constants.h"
+#include "app/sessions/SessionRowLook.h"
+#include "cocoa/BXCTypes.h"
+
+SessionIMCellView::SessionIMCellView(QWidget* parent) : SessionTableRowView(parent) {}
+
+void SessionIMCellView::setNumUnread(uint64_t count) { badge_.setCount(count); }
+
+void SessionIMCellView::setNumAllUnread(uint64_t /*count*/) {}
+
+void SessionIMCellView::setStatus(uint64_t status) {
+  std::optional<BXKUserStatus> shown;
+  if (status <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+    shown = fromRaw<BXKUserStatus>(static_cast<int>(status));
+  }
+  if (!shown) qDebug("Unknwon status");
+  if (userStatusView_) userStatusView_->setUserStatus(shown.value_or(BXKUserStatus::offline));
+}
+
+void SessionIMCellView::paintEvent(QPaintEvent* event) {
+  SessionTableRowView::paintEvent(event);
+  session_row_look::setTextColor(nameLabel_, sessionReadTitleColor());
+  session_row_look::setCornerRadius(avatarImageView_, smallCornerRadius());
+  badge_.applyLook();
+}
+
+int SessionIMCellView::rowSessionType() const { return BXCChannelTypeIM; }

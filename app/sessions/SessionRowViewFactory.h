@@ -1,0 +1,19 @@
+#ifndef BRIXO_APP_SESSIONS_SESSION_ROW_VIEW_FACTORY_H_
+#define BRIXO_APP_SESSIONS_SESSION_ROW_VIEW_FACTORY_H_
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app/kit/Views/BXKTableRowView.h"
+
+// Makes the conversation list's rows from their Designer prototypes by row
+// identifier, with the prototype's widgets as the row's outlets.
+class SessionRowViewFactory {
+ public:
+  static const QStringList& identifiers();
+  // Null for an unknown identifier.
+  static std::unique_ptr<BXKTableRowView> rowViewWithIdentifier(const QString& identifier);
+};
+
+#endif  // BRIXO_APP_SESSIONS_SESSION_ROW_VIEW_FACTORY_H_

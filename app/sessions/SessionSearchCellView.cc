@@ -1,0 +1,3 @@
+#include "app/sessions/SessionSearchCellView.h"
+
+SessionSearchCellView::SessionSearchCellView(QWidget* parent) : BXKTableRowView(parent) {}

@@ -1,0 +1,27 @@
+# What keeps a cold build short on a two-core machine and a rebuild short for
+# a developer. Included by the top CMakeLists.txt before any target.
+
+set(BRIXO_DEBUG_INFO "" CACHE STRING
+  "Debug-info flag for our code (-g0, -g1 or -g); empty keeps the build type's")
+option(BRIXO_SHARED_CORE "Build brixo_core as a shared library, so a change relinks one file" ON)
+
+if(BRIXO_DEBUG_INFO)
+  add_compile_options(${BRIXO_DEBUG_INFO})
+endif()
+
+# A developer's warm cache then serves CI on the same machine; never required.
+find_program(BRIXO_CCACHE ccache)
+if(BRIXO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${BRIXO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${BRIXO_CCACHE})
+endif()
+
+# mold links the test programs several times faster than the default linker.
+find_program(BRIXO_MOLD mold)
+if(BRIXO_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold BRIXO_HAVE_MOLD)
+  if(BRIXO_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()

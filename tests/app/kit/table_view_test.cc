@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/kit/Views/BXKTableRowView.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
+#include "app/kit/Views/BXKTableViewDelegate.h"
+#include "tests/app/support/app_test.h"
+
+namespace {
+
+// Rows of the given heights; rows listed in `titles` refuse clicks.
+class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
+ public:
+  std::vector<int> heights;
+  std::vector<int> titles;
+  int made = 0;
+  int changes = 0;
+
+  int numberOfRows(BXKTableView&) override { return static_cast<int>(heights.size()); }
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int) override {
+    ++made;
+    return std::make_unique<BXKTableRowView>();
+  }
+  int heightOfRow(BXKTableView&, int row) override { return heights[row]; }
+  bool shouldSelectRow(BXKTableView&, int row) override {
+    return std::find(titles.begin(), titles.end(), row) == titles.end();
+  }
+  void selectionDidChange(BXKTableView&) override { ++changes; }
+};
+
+class BXKTableViewTest : public brixo::test::AppTest {
+ protected:
+  void Show(std::vector<int> heights, int viewHeight) {
+    rows_.heights = std::move(heights);
+    table_.setDataSource(&rows_);
+    table_.setDelegate(&rows_);
+    table_.resize(250, viewHeight);
+    table_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table_));
+    table_.reloadData();
+  }
+
+  int LiveRowWidgets() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return static_cast<int>(table_.viewport()->findChildren<BXKTableRowView*>().size());
+  }
+
+  void ClickRow(int row) {
+    const QRect rect = table_.rectOfRow(row);
+    QTest::mouseClick(table_.rowViewAtRow(row, true), Qt::LeftButton, {},
+                      QPoint(10, rect.height() / 2));
+  }
+
+  Rows rows_;
+  BXKTableView table_;
+};
+
+TEST_F(BXKTableViewTest, RowRectsFollowTheHeights) {
+  Show({28, 63, 36}, 400);
+  EXPECT_EQ(table_.rectOfRow(0), QRect(0, 0, table_.viewport()->width(), 28));
+  EXPECT_EQ(table_.rectOfRow(1), QRect(0, 28, table_.viewport()->width(), 63));
+  EXPECT_EQ(table_.rectOfRow(2), QRect(0, 91, table_.viewport()->width(), 36));
+  EXPECT_TRUE(table_.rectOfRow(3).isNull());
+  EXPECT_TRUE(table_.rectOfRow(-1).isNull());
+  EXPECT_EQ(table_.rowAtContentY(90), 1);
+  EXPECT_EQ(table_.rowAtContentY(127), -1);
+  EXPECT_EQ(table_.rowViewAtRow(1, false)->geometry(),
+            QRect(0, 28, table_.viewport()->width(), 63));
+}
+
+TEST_F(BXKTableViewTest, LongTablesKeepWidgetsOnlyNearTheVisibleRows) {
+  Show(std::vector<int>(10000, 40), 600);
+  EXPECT_EQ(table_.verticalScrollBar()->maximum(), 10000 * 40 - table_.viewport()->height());
+  EXPECT_LT(rows_.made, 100) << "only the first screens are made";
+  EXPECT_NE(table_.rowViewAtRow(0, false), nullptr);
+
+  table_.verticalScrollBar()->setValue(table_.verticalScrollBar()->maximum());
+  EXPECT_LT(LiveRowWidgets(), 100);
+  EXPECT_EQ(table_.rowViewAtRow(0, false), nullptr) << "scrolled far away";
+  BXKTableRowView* const last = table_.rowViewAtRow(9999, false);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->geometry().bottom(), table_.viewport()->height() - 1);
+
+  table_.scrollRowToVisible(5000);
+  EXPECT_EQ(table_.verticalScrollBar()->value(), 5000 * 40);
+  EXPECT_NE(table_.rowViewAtRow(5000, false), nullptr);
+  EXPECT_LT(LiveRowWidgets(), 100);
+}
+
+TEST_F(BXKTableViewTest, ClicksAskTheDelegateWhileSelectRowDoesNot) {
+  Show({28, 63, 36}, 400);
+  rows_.titles = {0, 1};
+
+  ClickRow(1);
+  EXPECT_EQ(table_.selectedRow(), -1) << "a title row refuses clicks";
+  EXPECT_EQ(rows_.changes, 0);
+
+  ClickRow(2);
+  EXPECT_EQ(table_.selectedRow(), 2);
+  EXPECT_TRUE(table_.rowViewAtRow(2, false)->isSelected());
+  EXPECT_EQ(rows_.changes, 1);
+
+  table_.selectRow(1);
+  EXPECT_EQ(table_.selectedRow(), 1);
+  EXPECT_TRUE(table_.rowViewAtRow(1, false)->isSelected());
+  EXPECT_FALSE(table_.rowViewAtRow(2, false)->isSelected());
+  EXPECT_EQ(rows_.changes, 2);
+
+  table_.selectRow(-1);
+  EXPECT_EQ(table_.selectedRow(), 1);
+  EXPECT_EQ(rows_.changes, 2);
+
+  table_.selectRow(3);
+  EXPECT_EQ(table_.selectedRow(), -1) << "past the end clears";
+  EXPECT_FALSE(table_.rowViewAtRow(1, false)->isSelected());
+  EXPECT_EQ(rows_.changes, 3);
+}
+
+TEST_F(BXKTableViewTest, ReloadMakesNewRowsAndKeepsAValidSelection) {
+  Show({36, 36, 36}, 400);
+  table_.selectRow(2);
+  const BXKTableRowView* const before = table_.rowViewAtRow(2, false);
+  table_.reloadData();
+  EXPECT_EQ(table_.selectedRow(), 2);
+  EXPECT_NE(table_.rowViewAtRow(2, false), before);
+  EXPECT_TRUE(table_.rowViewAtRow(2, false)->isSelected());
+
+  rows_.heights = {36};
+  table_.reloadData();
+  EXPECT_EQ(table_.selectedRow(), -1);
+  EXPECT_EQ(LiveRowWidgets(), 1);
+}
+
+TEST_F(BXKTableViewTest, GrowingTheViewMakesTheRowsThatComeIntoSight) {
+  Show(std::vector<int>(30, 40), 40);
+  EXPECT_EQ(table_.rowViewAtRow(20, false), nullptr);
+  table_.resize(250, 800);
+  EXPECT_NE(table_.rowViewAtRow(20, false), nullptr);
+  EXPECT_EQ(table_.verticalScrollBar()->maximum(), 30 * 40 - table_.viewport()->height());
+}
+
+// A row keeps the look its maker gave it; only the selected one is told.
+TEST_F(BXKTableViewTest, NewRowsAreToldOnlyOfASelection) {
+  class Marked : public BXKTableRowView {
+   public:
+    int calls = 0;
+    void setSelected(bool selected) override {
+      ++calls;
+      BXKTableRowView::setSelected(selected);
+    }
+  };
+  class MarkedRows : public Rows {
+   public:
+    std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int) override {
+      return std::make_unique<Marked>();
+    }
+  } rows;
+  rows.heights = {36, 36};
+  table_.setDataSource(&rows);
+  table_.selectRow(0);
+  table_.reloadData();
+  table_.selectRow(1);
+  table_.reloadData();
+  EXPECT_EQ(static_cast<Marked*>(table_.rowViewAtRow(0, true))->calls, 0);
+  EXPECT_EQ(static_cast<Marked*>(table_.rowViewAtRow(1, true))->calls, 1);
+  EXPECT_TRUE(table_.rowViewAtRow(1, false)->isSelected());
+}
+
+}  // namespace
