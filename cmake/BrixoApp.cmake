@@ -30,6 +30,10 @@ set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS
 target_include_directories(brixo_app PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(brixo_app PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
 target_link_libraries(brixo_app PRIVATE PkgConfig::LIBSECRET)
+# The build number compared with the newest client the service offers.
+set(BRIXO_BUNDLE_VERSION 1 CACHE STRING "Whole build number of the app")
+set_source_files_properties(${PROJECT_SOURCE_DIR}/app/shell/BundleVersion.cc
+  PROPERTIES COMPILE_DEFINITIONS BRIXO_BUNDLE_VERSION="${BRIXO_BUNDLE_VERSION}")
 # GLib headers have members named like Qt's "signals" keyword.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/app/kit/SecretServiceCredentialStore.cc
   PROPERTIES COMPILE_DEFINITIONS QT_NO_KEYWORDS)

@@ -6,6 +6,7 @@
 #include "app/kit/QtMainQueue.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
+#include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCTypes.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
@@ -21,6 +22,9 @@ AppEnvironment::AppEnvironment() : translator_(std::make_unique<QTranslator>()) 
 }
 
 AppEnvironment::~AppEnvironment() {
+  // The sign-in front lives in a static: let it go while the core it holds
+  // still stands.
+  BXCAuth::setSharedAuth(nullptr);
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
   BXCSetLocalizedStringLookup({});

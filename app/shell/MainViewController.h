@@ -13,6 +13,9 @@ class MainViewController : public ViewController {
   MainViewController();
   ~MainViewController() override;
 
+  // Styles the window and records it as the default window.
+  void viewDidAppear() override;
+
   // Reopens the conversation an activity names; an activity lacking keys is ignored.
   virtual void restoreUserActivityState(const UserActivity& activity);
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/network/http_client.h"
 #include "core/network/url_encoding.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/safe_base_name.h"
@@ -9,6 +10,9 @@
 #include "core/xmpp/xmpp_engine.h"
 
 namespace {
+
+// How long the end of the program waits for requests still on the wire.
+constexpr std::chrono::seconds kRequestStopWait{5};
 
 // The core's executor over the app's.
 class ExecutorBridge : public brixo::MainQueue::Executor {
@@ -33,7 +37,10 @@ void BXCInstallMainQueueExecutor(std::shared_ptr<BXCMainQueueExecutor> executor)
                                      : nullptr);
 }
 
-void BXCWaitForBackgroundThreads() { brixo::XmppEngine::WaitForDetachedThreads(); }
+void BXCWaitForBackgroundThreads() {
+  brixo::XmppEngine::WaitForDetachedThreads();
+  brixo::HttpClient::WaitForRunningRequests(kRequestStopWait);
+}
 
 BXCServiceSettings BXCCurrentServiceSettings() {
   const auto config = brixo::ServiceConfig::Current();

@@ -1,6 +1,8 @@
 #include "core/network/http_client.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -176,6 +178,19 @@ HttpClient::Completion Logged(const char* kind, HttpClient::Completion completio
   };
 }
 
+// The request threads still running. Shared with each thread, so that a
+// thread ending during the program's exit still finds it.
+struct RunningRequests {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
+const std::shared_ptr<RunningRequests>& TheRunningRequests() {
+  static const auto requests = std::make_shared<RunningRequests>();
+  return requests;
+}
+
 FirstUse<HttpClient>& SharedSlot() {
   static FirstUse<HttpClient> client;
   return client;
@@ -187,11 +202,26 @@ HttpClient* HttpClient::SharedClient() { return SharedSlot().Get(); }
 
 void HttpClient::PurgeSharedClient() { SharedSlot().Reset(); }
 
+void HttpClient::WaitForRunningRequests(std::chrono::milliseconds limit) {
+  const std::shared_ptr<RunningRequests> requests = TheRunningRequests();
+  std::unique_lock lock(requests->mutex);
+  requests->ended.wait_for(lock, limit, [&] { return requests->running == 0; });
+}
+
 void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
   Curl::EnsureGlobalInit();
-  std::thread(&HttpClient::ProcessHttpRequest, CurrentTransferSettings(), std::move(request),
-              std::move(completion))
-      .detach();
+  std::shared_ptr<RunningRequests> requests = TheRunningRequests();
+  {
+    std::lock_guard lock(requests->mutex);
+    ++requests->running;
+  }
+  std::thread([settings = CurrentTransferSettings(), request = std::move(request),
+               completion = std::move(completion), requests = std::move(requests)]() mutable {
+    ProcessHttpRequest(settings, std::move(request), std::move(completion));
+    std::lock_guard lock(requests->mutex);
+    --requests->running;
+    requests->ended.notify_all();
+  }).detach();
 }
 
 // Runs on the worker; it touches only what it was handed.

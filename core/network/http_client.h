@@ -23,6 +23,9 @@ class HttpClient {
 
   static HttpClient* SharedClient();
   static void PurgeSharedClient();
+  // For the end of the program: waits up to `limit` for the requests still
+  // running, so that none outlives the static objects they use.
+  static void WaitForRunningRequests(std::chrono::milliseconds limit);
 
   HttpClient() = default;
   HttpClient(const HttpClient&) = delete;

@@ -1,0 +1,31 @@
+#include "app/shell/SignInScreen.h"
+
+#include <QWidget>
+#include <memory>
+
+#include "app/kit/BXKKeychain.h"
+#include "app/kit/ViewController/ViewController.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/WindowManager.h"
+#include "app/shell/MainWindowController.h"
+#include "cocoa/BXCAccountManager.h"
+#include "cocoa/BXCTeam.h"
+
+void prepareSignInWindow(ViewController& screen) {
+  const std::shared_ptr<WindowController> window = screen.windowController();
+  if (!window || !window->window()) return;
+  QWidget* const widget = window->window();
+  styleMainWindow(widget);
+  widget->setFixedSize(widget->sizeHint().expandedTo(widget->size()));
+  WindowManager::sharedManager().setDefaultWindow(window);
+}
+
+void closeOwnWindow(ViewController& screen) {
+  if (const std::shared_ptr<WindowController> window = screen.windowController()) window->close();
+}
+
+void saveSignedInAccount(const BXCTeam* team, const QString& subdomain, const QString& username,
+                         const QString& password) {
+  BXKKeychain::sharedKeychain().saveLoginInfoToCacheWithSubdomain(subdomain, username, password);
+  if (team) BXCAccountManager::sharedManager()->registerWithTeam(*team, username.toStdString());
+}

@@ -1,0 +1,510 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/kit/BXKKeychain.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKSpinner.h"
+#include "app/kit/WindowManager.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/BundleVersion.h"
+#include "app/shell/CheckVersionViewController.h"
+#include "app/shell/InitPasswordViewController.h"
+#include "app/shell/LoginViewController.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/SubdomainViewController.h"
+#include "cocoa/Authorization/BXCAuth.h"
+#include "cocoa/BXCAccountManager.h"
+#include "cocoa/BXCTeam.h"
+#include "core/utils/md5.h"
+#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/memory_credential_store.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr char kLookup[] = "/api/team/lite";
+constexpr char kSignIn[] = "/api/user/signin";
+constexpr char kVersion[] = "/api/mobile/version/check";
+constexpr char kInitPassword[] = "/api/user/password/init";
+// Long enough for a reply from loopback that should not come.
+constexpr std::chrono::milliseconds kQuietWait{700};
+
+// Takes what QDesktopServices hands to the desktop for web and file addresses.
+class UrlSink : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kSchemes[] = {"http", "https", "file"};
+
+  UrlSink() {
+    for (const char* scheme : kSchemes) {
+      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+  }
+  ~UrlSink() override {
+    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+  }
+
+  std::vector<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened.push_back(url); }
+};
+
+std::string PathOf(const Json& request) {
+  const std::string target = json::Text(request, "target");
+  return target.substr(0, target.find('?'));
+}
+
+template <typename Widget>
+Widget* Child(ViewController& screen, const char* name) {
+  auto* const widget = screen.view()->findChild<Widget*>(QLatin1String(name));
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+class SignInScreensTest : public AppSessionTest {
+ protected:
+  TestService::Options Options() const override {
+    TestService::Options options;
+    options.scenario_file = "service/auth_scenario.json";
+    return options;
+  }
+
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    previousStore_ =
+        BXKKeychain::sharedKeychain().replaceStore(std::make_unique<MemoryCredentialStore>());
+    // Newer than the service's client unless a test says otherwise.
+    BundleVersion::setTextForTesting(QStringLiteral("100"));
+  }
+
+  void TearDown() override {
+    BundleVersion::setTextForTesting(QString());
+    AppSessionTest::TearDown();
+    BXKKeychain::sharedKeychain().replaceStore(std::move(previousStore_));
+    BXCAuth::setSharedAuth(nullptr);
+  }
+
+  // The first screen in a window of its own, as the program starts.
+  SubdomainViewController& ShowSubdomainScreen() {
+    auto window = WindowController::create(
+        Storyboard::main().instantiate(QStringLiteral("SubdomainViewController")));
+    window->showWindow();
+    auto* const screen = qobject_cast<SubdomainViewController*>(window->contentViewController());
+    EXPECT_NE(screen, nullptr);
+    return *screen;
+  }
+
+  // The destination of the last segue `identifier`, once it happened.
+  template <typename Screen>
+  Screen* WaitForSegue(const QString& identifier,
+                       std::chrono::milliseconds timeout = kAppWait) const {
+    const auto find = [&]() -> Screen* {
+      for (auto it = app().segues().rbegin(); it != app().segues().rend(); ++it) {
+        if (it->identifier == identifier) return qobject_cast<Screen*>(it->destination);
+      }
+      return nullptr;
+    };
+    WaitFor([&] { return find() != nullptr; }, timeout);
+    return find();
+  }
+
+  int SegueCount(const QString& identifier) const {
+    int count = 0;
+    for (const auto& segue : app().segues()) count += segue.identifier == identifier;
+    return count;
+  }
+
+  std::vector<Json> Requests(const std::string& path) {
+    std::vector<Json> found;
+    for (const Json& request : RequestEvents()) {
+      if (PathOf(request) == path) found.push_back(request);
+    }
+    return found;
+  }
+
+  static bool IsIdle(SubdomainViewController& screen) {
+    auto* const spinner = screen.view()->findChild<BXKSpinner*>();
+    return !Child<QPushButton>(screen, "_continueButton")->isHidden() &&
+           (!spinner || (spinner->isHidden() && !spinner->isAnimating()));
+  }
+
+  LoginViewController* LookUp(SubdomainViewController& screen, const QString& subdomain) {
+    Child<QLineEdit>(screen, "_subdomainTextField")->setText(subdomain);
+    Child<QPushButton>(screen, "_continueButton")->click();
+    return WaitForSegue<LoginViewController>(QStringLiteral("subdomain2login"));
+  }
+
+  static void SignInAs(LoginViewController& login, const QString& username,
+                       const QString& password) {
+    Child<QLineEdit>(login, "usernameTextField")->setText(username);
+    Child<QLineEdit>(login, "passwordTextField")->setText(password);
+    Child<QPushButton>(login, "_loginButton")->click();
+  }
+
+  static bool IsDefaultWindow(ViewController& screen) {
+    return WindowManager::sharedManager().defaultWindow() == screen.windowController();
+  }
+
+ private:
+  std::unique_ptr<CredentialStore> previousStore_;
+};
+
+TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWindow) {
+  // Each screen closes its window before the next one opens: the app must not end.
+  AppDelegate delegate;
+  int quitRequests = 0;
+  delegate.setQuitFunction([&quitRequests] { ++quitRequests; });
+  SubdomainViewController& subdomain = ShowSubdomainScreen();
+  EXPECT_TRUE(IsDefaultWindow(subdomain));
+  const QPointer<QWidget> subdomainWindow = subdomain.view()->window();
+
+  LoginViewController* const login = LookUp(subdomain, QStringLiteral("  acme  "));
+  ASSERT_NE(login, nullptr);
+  const std::vector<Json> lookups = Requests(kLookup);
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(json::Text(lookups[0], "host"), "acme.brixo.test");
+  ASSERT_NE(login->team, nullptr);
+  EXPECT_EQ(login->team->subdomain(), "acme");
+  EXPECT_TRUE(subdomainWindow.isNull() || subdomainWindow->isHidden());
+  EXPECT_TRUE(IsDefaultWindow(*login));
+  EXPECT_EQ(Child<QLabel>(*login, "_teamPreviewLabel")->text(),
+            qtTrId("S_LOGIN_TO") + QStringLiteral("Acme Inc"));
+  const QPointer<QWidget> loginWindow = login->view()->window();
+
+  SignInAs(*login, QStringLiteral("  u1  "), QStringLiteral("  pw  "));
+  auto* const main = WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4);
+  ASSERT_NE(main, nullptr);
+  const std::vector<Json> signIns = Requests(kSignIn);
+  ASSERT_EQ(signIns.size(), 1u);
+  const Json body = Json::parse(json::Text(signIns[0], "body"));
+  EXPECT_EQ(json::Text(body, "name"), "u1");
+  EXPECT_EQ(json::Text(body, "password"), Md5Hex("pw"));
+
+  EXPECT_EQ(BXKKeychain::sharedKeychain().lastUsernameForSubdomain(QStringLiteral("acme")),
+            QStringLiteral("u1"));
+  EXPECT_EQ(BXKKeychain::sharedKeychain().passwordForSubdomain(QStringLiteral("acme"),
+                                                               QStringLiteral("u1")),
+            QStringLiteral("  pw  "));
+  const auto accounts = BXCAccountManager::sharedManager();
+  EXPECT_EQ(accounts->lastTeamID(), "t1");
+  EXPECT_EQ(accounts->subdomainForTeamID("t1"), "acme");
+  EXPECT_TRUE(loginWindow.isNull() || loginWindow->isHidden());
+  EXPECT_TRUE(WaitFor([&] { return IsDefaultWindow(*main); }));
+  DrainEvents();
+  EXPECT_EQ(quitRequests, 0);
+}
+
+TEST_F(SignInScreensTest, UnknownOrMalformedTeamsAlertOtherFailuresStaySilent) {
+  Route("GET", kLookup,
+        {{"host", "down.brixo.test"}, {"unsigned", true}, {"body", {{"code", 500}}}});
+  SubdomainViewController& screen = ShowSubdomainScreen();
+  const struct {
+    const char* subdomain;
+    bool alert;
+    bool sent;
+  } cases[] = {
+      {"gone", true, true}, {"evil.example/x", true, false}, {"a b", true, false},
+      {"-a", true, false},  {"down", false, true},           {"broken", false, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.subdomain);
+    const size_t alertsBefore = app().alerts().size();
+    const size_t lookupsBefore = Requests(kLookup).size();
+    Child<QLineEdit>(screen, "_subdomainTextField")->setText(QString::fromUtf8(test.subdomain));
+    Child<QPushButton>(screen, "_continueButton")->click();
+    EXPECT_FALSE(IsIdle(screen));
+    ASSERT_TRUE(WaitFor([&] { return IsIdle(screen); }, kAppWait * 2));
+    EXPECT_EQ(app().alerts().size(), alertsBefore + (test.alert ? 1 : 0));
+    if (test.alert) {
+      EXPECT_EQ(app().alerts().back(), qtTrId("S_CHECK_TEAM_ERROR_404"));
+    }
+    EXPECT_EQ(Requests(kLookup).size(), lookupsBefore + (test.sent ? 1 : 0));
+  }
+  EXPECT_EQ(SegueCount(QStringLiteral("subdomain2login")), 0);
+
+  // Blank: nothing turns, nothing is sent.
+  const size_t lookups = Requests(kLookup).size();
+  Child<QLineEdit>(screen, "_subdomainTextField")->setText(QStringLiteral("   "));
+  Child<QPushButton>(screen, "_continueButton")->click();
+  EXPECT_TRUE(IsIdle(screen));
+  EXPECT_FALSE(WaitFor([&] { return Requests(kLookup).size() > lookups; }, kQuietWait));
+}
+
+TEST_F(SignInScreensTest, OlderOrUnreadableBuildsGetTheNewVersionPrompt) {
+  const struct {
+    const char* bundle;
+    bool prompt;
+  } cases[] = {{"7", true}, {"8", false}, {"1.0.2", true}, {"", true}};
+  Route("GET", kVersion,
+        {{"unsigned", true},
+         {"body",
+          {{"code", 200},
+           {"data",
+            {{"version_code", 8},
+             {"version_name", "1.8"},
+             {"desc", "Quicker"},
+             {"type", 1},
+             {"path", "https://brixo.test/dl/1.8"}}}}}});
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.bundle);
+    BundleVersion::setTextForTesting(QString::fromUtf8(test.bundle));
+    const int before = SegueCount(QStringLiteral("subdomain2checkversion"));
+    ShowSubdomainScreen();
+    const bool prompted =
+        WaitFor([&] { return SegueCount(QStringLiteral("subdomain2checkversion")) > before; },
+                test.prompt ? kAppWait : kQuietWait);
+    EXPECT_EQ(prompted, test.prompt);
+    if (!prompted) continue;
+    auto* const prompt =
+        WaitForSegue<CheckVersionViewController>(QStringLiteral("subdomain2checkversion"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(Child<QLabel>(*prompt, "_versionNameLabel")->text(),
+              qtTrId("S_NEW_VERSION_WORD") + QStringLiteral("1.8"));
+    EXPECT_EQ(Child<QTextEdit>(*prompt, "_versionDescTextView")->toPlainText(),
+              qtTrId("S_NEW_VERSION_DESC_WORD") + QStringLiteral("Quicker"));
+  }
+}
+
+TEST_F(SignInScreensTest, DownloadOpensOnlyWebAddressesAndNextTimeClosesOnlyThePrompt) {
+  SubdomainViewController& subdomain = ShowSubdomainScreen();
+  const struct {
+    const char* path;
+    int opened;
+  } cases[] = {{"https://brixo.test/dl/1.8", 2}, {"file:///etc/passwd", 0}, {"", 0}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    UrlSink sink;
+    auto window = WindowController::create(
+        Storyboard::main().instantiate(QStringLiteral("CheckVersionViewController")));
+    auto* const prompt = qobject_cast<CheckVersionViewController*>(window->contentViewController());
+    ASSERT_NE(prompt, nullptr);
+    prompt->newVersionPath = QString::fromUtf8(test.path);
+    window->showWindow();
+    Child<QPushButton>(*prompt, "_downloadButton")->click();
+    Child<QPushButton>(*prompt, "_downloadButton")->click();
+    EXPECT_EQ(sink.opened.size(), static_cast<size_t>(test.opened));
+    EXPECT_TRUE(window->window()->isVisible());
+    Child<QPushButton>(*prompt, "_cancelButton")->click();
+    EXPECT_FALSE(window->window() && window->window()->isVisible());
+  }
+  EXPECT_TRUE(subdomain.view()->window()->isVisible());
+}
+
+TEST_F(SignInScreensTest, AnOldCacheIsWipedBeforeTheRegisteredTeamIsOffered) {
+  // A registry left by a cache without its version file.
+  const QString root = QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + "/Brixo");
+  ASSERT_TRUE(QDir().mkpath(root));
+  QFile stale(root + "/Accounts.db");
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.write("stale");
+  stale.close();
+
+  SubdomainViewController& first = ShowSubdomainScreen();
+  EXPECT_TRUE(Child<QLineEdit>(first, "_subdomainTextField")->text().isEmpty());
+  EXPECT_TRUE(QFile::exists(root + "/Meta.db"));
+  QFile registry(root + "/Accounts.db");
+  EXPECT_FALSE(registry.open(QIODevice::ReadOnly) && registry.readAll() == "stale");
+
+  BXCAccountManager::sharedManager()->registerWithTeam(
+      *BXCTeam::createWithTeamID("t1", "Acme", "acme"), "u1");
+  SubdomainViewController& second = ShowSubdomainScreen();
+  EXPECT_EQ(Child<QLineEdit>(second, "_subdomainTextField")->text(), QStringLiteral("acme"));
+}
+
+TEST_F(SignInScreensTest, LoginOffersSavedCredentialsAndRefusesWrongOnes) {
+  BXKKeychain::sharedKeychain().saveLoginInfoToCacheWithSubdomain(
+      QStringLiteral("acme"), QStringLiteral("u1"), QStringLiteral("pw"));
+  LoginViewController* const login = LookUp(ShowSubdomainScreen(), QStringLiteral("acme"));
+  ASSERT_NE(login, nullptr);
+  auto* const username = Child<QLineEdit>(*login, "usernameTextField");
+  auto* const password = Child<QLineEdit>(*login, "passwordTextField");
+  auto* const button = Child<QPushButton>(*login, "_loginButton");
+  EXPECT_EQ(username->text(), QStringLiteral("u1"));
+  EXPECT_EQ(password->text(), QStringLiteral("pw"));
+  EXPECT_TRUE(button->isEnabled());
+
+  Reply("POST", kSignIn, {{"code", 8000}});
+  button->click();
+  EXPECT_TRUE(button->isHidden());
+  ASSERT_TRUE(WaitFor([&] { return !app().alerts().isEmpty(); }));
+  EXPECT_EQ(app().alerts().back(), qtTrId("S_USERNAME_PASSWORD_8000"));
+  EXPECT_FALSE(button->isHidden());
+
+  // Blank fields enable the button but send nothing.
+  username->setText(QStringLiteral("  "));
+  password->setText(QStringLiteral(" "));
+  EXPECT_TRUE(button->isEnabled());
+  button->click();
+  EXPECT_FALSE(button->isHidden());
+  password->clear();
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_EQ(Requests(kSignIn).size(), 1u);
+}
+
+TEST_F(SignInScreensTest, LoginWithoutSavedCredentialsStartsDisabled) {
+  LoginViewController* const login = LookUp(ShowSubdomainScreen(), QStringLiteral("acme"));
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(Child<QLineEdit>(*login, "usernameTextField")->text().isEmpty());
+  EXPECT_FALSE(Child<QPushButton>(*login, "_loginButton")->isEnabled());
+}
+
+// An account without a password: the 201 reply hands over u3's session.
+class FirstPasswordTest : public SignInScreensTest {
+ protected:
+  InitPasswordViewController* ReachFirstPassword() {
+    Reply("POST", kSignIn,
+          {{"code", 201},
+           {"data",
+            {{"uid", "u3"},
+             {"token", "access-u3"},
+             {"imToken", "xmpp-u3"},
+             {"secret", "secret-u3"}}}});
+    LoginViewController* const login = LookUp(ShowSubdomainScreen(), QStringLiteral("acme"));
+    if (!login) return nullptr;
+    const QPointer<QWidget> loginWindow = login->view()->window();
+    SignInAs(*login, QStringLiteral(" u1 "), QStringLiteral("pw"));
+    auto* const screen =
+        WaitForSegue<InitPasswordViewController>(QStringLiteral("login2initPassword"));
+    EXPECT_TRUE(loginWindow.isNull() || loginWindow->isHidden());
+    return screen;
+  }
+
+  // Types both fields and submits with Return released in the confirmation.
+  void Submit(InitPasswordViewController& screen, const QString& password,
+              const QString& confirmation) {
+    Child<QLineEdit>(screen, "passwordTextField")->setText(password);
+    auto* const confirm = Child<QLineEdit>(screen, "confirmPasswordTextField");
+    confirm->setText(confirmation);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(confirm, &release);
+  }
+
+  // Waits until the screen is idle again after a request went out.
+  bool WaitForReply(InitPasswordViewController& screen, size_t requestsBefore) {
+    return WaitFor([&] {
+      return Requests(kInitPassword).size() > requestsBefore &&
+             !Child<QPushButton>(screen, "_loginButton")->isHidden();
+    });
+  }
+};
+
+TEST_F(FirstPasswordTest, OnlyMatchingTrimmedPasswordsAreSentSignedWithTheFirstSession) {
+  InitPasswordViewController* const screen = ReachFirstPassword();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->teamSubdomain, QStringLiteral("acme"));
+  EXPECT_EQ(screen->username, QStringLiteral("u1"));
+  ASSERT_NE(screen->team, nullptr);
+  EXPECT_EQ(screen->team->teamID(), "t1");
+  auto* const password = Child<QLineEdit>(*screen, "passwordTextField");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Child<QLineEdit>(*screen, "confirmPasswordTextField")->echoMode(), QLineEdit::Password);
+
+  // Refused before anything is sent.
+  const struct {
+    const char* password;
+    const char* confirmation;
+    bool alert;
+  } refused[] = {{"abc", "abd", true}, {"abc", "", true}, {"   ", "   ", false}, {"", "x", false}};
+  for (const auto& test : refused) {
+    SCOPED_TRACE(test.password);
+    const qsizetype alerts = app().alerts().size();
+    Submit(*screen, QString::fromUtf8(test.password), QString::fromUtf8(test.confirmation));
+    EXPECT_EQ(app().alerts().size(), alerts + (test.alert ? 1 : 0));
+    if (test.alert) {
+      EXPECT_EQ(app().alerts().back(), qtTrId("S_CONFIRM_PASSWORD_NOT_MATCH"));
+    }
+  }
+  // Another key than Return does not submit.
+  password->setText(QStringLiteral("abc"));
+  QKeyEvent key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(password, &key);
+  EXPECT_FALSE(WaitFor([&] { return !Requests(kInitPassword).empty(); }, kQuietWait));
+
+  // Sent trimmed; composed and decomposed forms are one password. The
+  // sign-in that follows still answers 201, so the screen stays.
+  const struct {
+    QString password;
+    QString confirmation;
+    const char* name;
+  } accepted[] = {
+      {QStringLiteral(" abc"), QStringLiteral("abc "), "edge spaces"},
+      {QStringLiteral("\u00e9"), QStringLiteral("e\u0301"), "composed and decomposed"},
+  };
+  for (const auto& test : accepted) {
+    SCOPED_TRACE(test.name);
+    const size_t before = Requests(kInitPassword).size();
+    Submit(*screen, test.password, test.confirmation);
+    ASSERT_TRUE(WaitForReply(*screen, before));
+    const Json request = Requests(kInitPassword).back();
+    EXPECT_EQ(json::Text(request, "method"), "PUT");
+    EXPECT_EQ(json::Text(request, "host"), "acme.brixo.test");
+    EXPECT_EQ(HeaderValues(request, "access-token"), std::vector<std::string>{"access-u3"});
+    EXPECT_TRUE(json::Bool(request, "signature_ok"));
+    EXPECT_EQ(json::Text(request, "body"),
+              "{\"password\": \"" + Md5Hex(test.password.trimmed().toStdString()) + "\"}");
+  }
+  EXPECT_EQ(app().alerts().size(), 2);
+}
+
+TEST_F(FirstPasswordTest, FailuresAlertAndSuccessSavesTheAccountAndOpensTheMainWindow) {
+  InitPasswordViewController* const screen = ReachFirstPassword();
+  ASSERT_NE(screen, nullptr);
+  const QPointer<QWidget> window = screen->view()->window();
+  const struct {
+    int code;
+    QString alert;
+  } failures[] = {{404, qtTrId("S_CHECK_TEAM_ERROR_404")},
+                  {500, qtTrId("S_UNKNOWN_ERROR_CODE") + QStringLiteral(" 500")}};
+  for (const auto& test : failures) {
+    SCOPED_TRACE(test.code);
+    Reply("PUT", kInitPassword, {{"code", test.code}});
+    const size_t before = Requests(kInitPassword).size();
+    Submit(*screen, QStringLiteral("new pw"), QStringLiteral("new pw"));
+    ASSERT_TRUE(WaitForReply(*screen, before));
+    ASSERT_FALSE(app().alerts().isEmpty());
+    EXPECT_EQ(app().alerts().back(), test.alert);
+  }
+
+  Reply("PUT", kInitPassword, {{"code", 200}});
+  Reply("POST", kSignIn,
+        {{"code", 200},
+         {"data",
+          {{"uid", "u1"},
+           {"token", "access-u1"},
+           {"imToken", "xmpp-u1"},
+           {"secret", "secret-u1"},
+           {"name", "mira"},
+           {"state", 1}}}});
+  Submit(*screen, QStringLiteral(" new pw "), QStringLiteral("new pw"));
+  auto* const main =
+      WaitForSegue<MainViewController>(QStringLiteral("initPassword2main"), kAppWait * 4);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(BXKKeychain::sharedKeychain().passwordForSubdomain(QStringLiteral("acme"),
+                                                               QStringLiteral("u1")),
+            QStringLiteral("new pw"));
+  EXPECT_EQ(BXCAccountManager::sharedManager()->lastTeamID(), "t1");
+  EXPECT_TRUE(window.isNull() || window->isHidden());
+  EXPECT_TRUE(WaitFor([&] { return IsDefaultWindow(*main); }));
+}
+
+}  // namespace
+}  // namespace brixo::test
+
+#include "sign_in_screens_test.moc"
