@@ -56,8 +56,8 @@ TEST_F(StartupDataTest, OneCommitPerTableFamilyAndOneSchemaReadForTheChannels) {
   StartupData::Store(*director_, init);
   sqlite3_commit_hook(handle, nullptr, nullptr);
 
-  // Users, services (and their stamp), channels, sessions, messages.
-  EXPECT_EQ(commits, 6);
+  // Users, services with their stamp, channels, sessions, messages.
+  EXPECT_EQ(commits, 5);
   int schema_reads = 0;
   for (const std::string& text : trace.Take()) {
     if (text.find("sqlite_master") != std::string::npos) ++schema_reads;

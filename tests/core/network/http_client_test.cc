@@ -263,7 +263,7 @@ TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
   }
   const long peak = PeakMemoryMiB();
   std::printf("peak memory: %ld MiB\n", peak);
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(peak, 200);
 #endif
   // A reply just under the limit still arrives whole.
