@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QObject>
 #include <QTimer>
 #include <QUrl>
 #include <vector>
@@ -11,32 +9,10 @@
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/ExternalUrl.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/url_sink.h"
 
 namespace brixo::test {
 namespace {
-
-// Takes what QDesktopServices hands to the desktop, for every scheme.
-class UrlSink : public QObject {
-  Q_OBJECT
-
- public:
-  static constexpr const char* kSchemes[] = {"http",       "https", "mailto", "file",
-                                             "javascript", "ftp",   "brixo"};
-
-  UrlSink() {
-    for (const char* scheme : kSchemes) {
-      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-  }
-  ~UrlSink() override {
-    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-  }
-
-  std::vector<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
 
 TEST(ExternalUrlTest, OnlyWebAndMailAddressesReachTheDesktop) {
   struct Case {
@@ -88,5 +64,3 @@ TEST(AlertPresenterTest, ModalAlertShowsMarkupAsPlainTextWithOneButton) {
 
 }  // namespace
 }  // namespace brixo::test
-
-#include "alert_and_url_test.moc"

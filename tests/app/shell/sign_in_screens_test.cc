@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -33,6 +32,7 @@
 #include "core/utils/md5.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/memory_credential_store.h"
+#include "tests/app/support/url_sink.h"
 
 namespace brixo::test {
 namespace {
@@ -43,28 +43,6 @@ constexpr char kVersion[] = "/api/mobile/version/check";
 constexpr char kInitPassword[] = "/api/user/password/init";
 // Long enough for a reply from loopback that should not come.
 constexpr std::chrono::milliseconds kQuietWait{700};
-
-// Takes what QDesktopServices hands to the desktop for web and file addresses.
-class UrlSink : public QObject {
-  Q_OBJECT
-
- public:
-  static constexpr const char* kSchemes[] = {"http", "https", "file"};
-
-  UrlSink() {
-    for (const char* scheme : kSchemes) {
-      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-  }
-  ~UrlSink() override {
-    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-  }
-
-  std::vector<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
 
 std::string PathOf(const Json& request) {
   const std::string target = json::Text(request, "target");
@@ -506,5 +484,3 @@ TEST_F(FirstPasswordTest, FailuresAlertAndSuccessSavesTheAccountAndOpensTheMainW
 
 }  // namespace
 }  // namespace brixo::test
-
-#include "sign_in_screens_test.moc"
