@@ -14,19 +14,14 @@
 #include "app/kit/RefreshScrollView/OverscrollTracker.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/wheel_event.h"
 
 namespace {
 
 using State = BXKRefreshComponent::BXKRefreshState;
 using brixo::test::WaitFor;
 
-void wheel(QAbstractScrollArea& area, int pixels, int notches,
-           Qt::ScrollPhase phase = Qt::NoScrollPhase) {
-  QWheelEvent event(QPointF(50, 50), area.viewport()->mapToGlobal(QPointF(50, 50)),
-                    QPoint(0, pixels), QPoint(0, pixels != 0 ? pixels : notches * 120),
-                    Qt::NoButton, Qt::NoModifier, phase, false);
-  QCoreApplication::sendEvent(area.viewport(), &event);
-}
+using brixo::test::wheel;
 
 class BXKRefreshScrollViewTest : public brixo::test::AppTest {
  protected:

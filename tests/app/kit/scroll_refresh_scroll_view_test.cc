@@ -11,20 +11,13 @@
 #include "app/kit/Views/BXKSpinner.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/wheel_event.h"
 
 namespace {
 
 using brixo::test::WaitFor;
 
-// A wheel step: `pixels` set for a trackpad or smooth mouse, left out for a
-// notched wheel; positive moves the content down.
-void wheel(QAbstractScrollArea& area, int pixels, int notches,
-           Qt::ScrollPhase phase = Qt::NoScrollPhase) {
-  QWheelEvent event(QPointF(50, 50), area.viewport()->mapToGlobal(QPointF(50, 50)),
-                    QPoint(0, pixels), QPoint(0, pixels != 0 ? pixels : notches * 120),
-                    Qt::NoButton, Qt::NoModifier, phase, false);
-  QCoreApplication::sendEvent(area.viewport(), &event);
-}
+using brixo::test::wheel;
 
 class ScrollRefreshScrollViewTest : public brixo::test::AppTest {
  protected:
