@@ -27,6 +27,10 @@
         <source>Your Account</source>
         <translation>Your Account</translation>
     </message>
+    <message id="S_BUTTON_TITLE_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
     <message id="S_BUTTON_TITLE_DOWNLOAD">
         <source>Download</source>
         <translation>Download</translation>
@@ -34,6 +38,14 @@
     <message id="S_BUTTON_TITLE_NEXT_TIME">
         <source>Next time</source>
         <translation>Next time</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_UPLOAD">
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message id="S_CHAT_SCREEN_CAPTURE_IMAGE_NAME">
+        <source>From screen capture</source>
+        <translation>From screen capture</translation>
     </message>
     <message id="S_CHECK_TEAM_ERROR_404">
         <source>That team doesn&apos;t exist</source>
@@ -222,6 +234,14 @@
     <message id="S_UNKNOWN_ERROR_CODE">
         <source>Unknown error code</source>
         <translation>Unknown error code</translation>
+    </message>
+    <message id="S_UPLOAD_FILE_DESC_LABEL">
+        <source>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</source>
+        <translation>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</translation>
+    </message>
+    <message id="S_UPLOAD_FILE_NAME_LABEL">
+        <source>File name</source>
+        <translation>File name</translation>
     </message>
     <message id="S_USERNAME_PASSWORD_8000">
         <source>Incorrect username or password</source>

@@ -1,6 +1,9 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/chat/EmojiViewController.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
@@ -9,6 +12,7 @@
 #include "app/shell/MainViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
+#include "app/shell/UploadFileGallery.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
@@ -22,6 +26,14 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<EmojiViewController>(QStringLiteral("EmojiViewController"));
+  storyboard.addScene<UploadFileViewController>(QStringLiteral("UploadFileViewController"));
+  storyboard.addScene<ChatPickersGalleryViewController>(
+      QStringLiteral("ChatPickersGalleryViewController"));
+  storyboard.addScene(QStringLiteral("UploadFileImageGalleryViewController"),
+                      &UploadFileGallery::imageSheet);
+  storyboard.addScene(QStringLiteral("UploadFilePdfGalleryViewController"),
+                      &UploadFileGallery::pdfSheet);
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -33,4 +45,6 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
+                      Presentation::Sheet);
 }

@@ -71,8 +71,19 @@ void AppSessionTest::FillCaches(const Json& data) {
   }
   if (!users.empty()) BXCUserManager::defaultManager()->saveUserListToCache(users);
   for (const Json& item : data.value("channels", Json::array())) {
-    BXCChannelManager::defaultManager()->saveChannelToCache(
-        *BXCChannel::channelFromCoreChannel(Read<Channel>(item)));
+    const Channel core = Read<Channel>(item);
+    const auto channel = BXCChannel::channelFromCoreChannel(core);
+    // The object form leaves the members out; the cached users stand for them.
+    if (!core.members().empty()) {
+      BXCChannel::Users members;
+      for (const Member& member : core.members()) {
+        if (auto user = BXCUserManager::defaultManager()->fetchUserFromCacheByUID(member.uid)) {
+          members.push_back(std::move(user));
+        }
+      }
+      channel->setMembers(members);
+    }
+    BXCChannelManager::defaultManager()->saveChannelToCache(*channel);
   }
   for (const Json& item : data.value("ims", Json::array())) {
     BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::IMWithCoreIM(Read<IM>(item)));
