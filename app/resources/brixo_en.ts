@@ -100,8 +100,8 @@
         <translation>New version: </translation>
     </message>
     <message id="S_RECONNECTING_LABEL">
-        <source>Reconnecting...</source>
-        <translation>Reconnecting...</translation>
+        <source>Connecting...</source>
+        <translation>Connecting...</translation>
     </message>
     <message id="S_REFRESH_LOADING">
         <source>Loading...</source>
