@@ -35,6 +35,10 @@
         <source>Next time</source>
         <translation>Next time</translation>
     </message>
+    <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
+        <source>This message type is not supported in this version.</source>
+        <translation>This message type is not supported in this version.</translation>
+    </message>
     <message id="S_CHECK_TEAM_ERROR_404">
         <source>That team doesn&apos;t exist</source>
         <translation>That team doesn&apos;t exist</translation>
