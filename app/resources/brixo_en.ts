@@ -43,6 +43,10 @@
         <source>Upload</source>
         <translation>Upload</translation>
     </message>
+    <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
+        <source>This message type is not supported in this version.</source>
+        <translation>This message type is not supported in this version.</translation>
+    </message>
     <message id="S_CHAT_SCREEN_CAPTURE_IMAGE_NAME">
         <source>From screen capture</source>
         <translation>From screen capture</translation>
@@ -112,8 +116,8 @@
         <translation>New version: </translation>
     </message>
     <message id="S_RECONNECTING_LABEL">
-        <source>Reconnecting...</source>
-        <translation>Reconnecting...</translation>
+        <source>Connecting...</source>
+        <translation>Connecting...</translation>
     </message>
     <message id="S_REFRESH_LOADING">
         <source>Loading...</source>

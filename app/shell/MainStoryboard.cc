@@ -1,8 +1,13 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/channels/JoinChannelViewController.h"
+#include "app/channels/JoinGroupViewController.h"
+#include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/sessions/OpenDMViewController.h"
+#include "app/sessions/SessionViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
@@ -10,6 +15,7 @@
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 #include "app/shell/UploadFileGallery.h"
@@ -26,6 +32,13 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<SessionListGalleryViewController>(
+      QStringLiteral("SessionListGalleryViewController"));
+  storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
+  storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
+  storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
+  storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
   storyboard.addScene<EmojiViewController>(QStringLiteral("EmojiViewController"));
   storyboard.addScene<UploadFileViewController>(QStringLiteral("UploadFileViewController"));
   storyboard.addScene<ChatPickersGalleryViewController>(
@@ -45,6 +58,12 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2opendm"), QStringLiteral("OpenDMViewController"),
+                      Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joinchannel"),
+                      QStringLiteral("JoinChannelViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joingroup"),
+                      QStringLiteral("JoinGroupViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
                       Presentation::Sheet);
 }
