@@ -1,6 +1,10 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/shell/ChannelAddMemberGalleryViewController.h"
+#include "app/shell/ChannelMembersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
@@ -22,6 +26,13 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<ChannelMembersViewController>(QStringLiteral("ChannelMembersViewController"));
+  storyboard.addScene<ChannelAddMemberViewController>(
+      QStringLiteral("ChannelAddMemberViewController"));
+  storyboard.addScene<ChannelMembersGalleryViewController>(
+      QStringLiteral("ChannelMembersGalleryViewController"));
+  storyboard.addScene<ChannelAddMemberGalleryViewController>(
+      QStringLiteral("ChannelAddMemberGalleryViewController"));
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -33,4 +44,6 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("memners2addmemer"),
+                      QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
 }
