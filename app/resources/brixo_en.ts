@@ -27,6 +27,10 @@
         <source>Your Account</source>
         <translation>Your Account</translation>
     </message>
+    <message id="S_BUTTON_TITLE_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
     <message id="S_BUTTON_TITLE_DOWNLOAD">
         <source>Download</source>
         <translation>Download</translation>
@@ -34,6 +38,26 @@
     <message id="S_BUTTON_TITLE_NEXT_TIME">
         <source>Next time</source>
         <translation>Next time</translation>
+    </message>
+    <message id="S_CALL_CALLING_TOAST">
+        <source>Calling...</source>
+        <translation>Calling...</translation>
+    </message>
+    <message id="S_CALL_FAILED_TOAST">
+        <source>Call failed...</source>
+        <translation>Call failed...</translation>
+    </message>
+    <message id="S_CHANNEL_ADD_MEMBER">
+        <source>Add channel member</source>
+        <translation>Add channel member</translation>
+    </message>
+    <message id="S_CHANNEL_MEMBERS_LABEL">
+        <source>Channel Members</source>
+        <translation>Channel Members</translation>
+    </message>
+    <message id="S_CHAT_BUTTON_TITLE_INVITE">
+        <source>Invite</source>
+        <translation>Invite</translation>
     </message>
     <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
         <source>This message type is not supported in this version.</source>
@@ -50,6 +74,14 @@
     <message id="S_DISCONNECTED_LABEL">
         <source>Disconnected!</source>
         <translation>Disconnected!</translation>
+    </message>
+    <message id="S_GROUP_ADD_MEMBER">
+        <source>Add group member</source>
+        <translation>Add group member</translation>
+    </message>
+    <message id="S_GROUP_MEMBERS_LABEL">
+        <source>Group Members</source>
+        <translation>Group Members</translation>
     </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>

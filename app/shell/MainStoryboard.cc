@@ -1,11 +1,15 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/JoinChannelViewController.h"
 #include "app/channels/JoinGroupViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/sessions/OpenDMViewController.h"
 #include "app/sessions/SessionViewController.h"
+#include "app/shell/ChannelAddMemberGalleryViewController.h"
+#include "app/shell/ChannelMembersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
@@ -35,6 +39,13 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
+  storyboard.addScene<ChannelMembersViewController>(QStringLiteral("ChannelMembersViewController"));
+  storyboard.addScene<ChannelAddMemberViewController>(
+      QStringLiteral("ChannelAddMemberViewController"));
+  storyboard.addScene<ChannelMembersGalleryViewController>(
+      QStringLiteral("ChannelMembersGalleryViewController"));
+  storyboard.addScene<ChannelAddMemberGalleryViewController>(
+      QStringLiteral("ChannelAddMemberGalleryViewController"));
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -52,4 +63,6 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("JoinChannelViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("session2joingroup"),
                       QStringLiteral("JoinGroupViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("memners2addmemer"),
+                      QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
 }
