@@ -39,6 +39,10 @@
         <source>Next time</source>
         <translation>Next time</translation>
     </message>
+    <message id="S_BUTTON_TITLE_UPLOAD">
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
     <message id="S_CALL_CALLING_TOAST">
         <source>Calling...</source>
         <translation>Calling...</translation>
@@ -62,6 +66,10 @@
     <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
         <source>This message type is not supported in this version.</source>
         <translation>This message type is not supported in this version.</translation>
+    </message>
+    <message id="S_CHAT_SCREEN_CAPTURE_IMAGE_NAME">
+        <source>From screen capture</source>
+        <translation>From screen capture</translation>
     </message>
     <message id="S_CHECK_TEAM_ERROR_404">
         <source>That team doesn&apos;t exist</source>
@@ -258,6 +266,14 @@
     <message id="S_UNKNOWN_ERROR_CODE">
         <source>Unknown error code</source>
         <translation>Unknown error code</translation>
+    </message>
+    <message id="S_UPLOAD_FILE_DESC_LABEL">
+        <source>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</source>
+        <translation>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</translation>
+    </message>
+    <message id="S_UPLOAD_FILE_NAME_LABEL">
+        <source>File name</source>
+        <translation>File name</translation>
     </message>
     <message id="S_USERNAME_PASSWORD_8000">
         <source>Incorrect username or password</source>

@@ -5,11 +5,14 @@
 #include "app/channels/JoinChannelViewController.h"
 #include "app/channels/JoinGroupViewController.h"
 #include "app/chat/ChatViewController.h"
+#include "app/chat/EmojiViewController.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/sessions/OpenDMViewController.h"
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
@@ -19,6 +22,7 @@
 #include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
+#include "app/shell/UploadFileGallery.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
@@ -46,6 +50,14 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
       QStringLiteral("ChannelMembersGalleryViewController"));
   storyboard.addScene<ChannelAddMemberGalleryViewController>(
       QStringLiteral("ChannelAddMemberGalleryViewController"));
+  storyboard.addScene<EmojiViewController>(QStringLiteral("EmojiViewController"));
+  storyboard.addScene<UploadFileViewController>(QStringLiteral("UploadFileViewController"));
+  storyboard.addScene<ChatPickersGalleryViewController>(
+      QStringLiteral("ChatPickersGalleryViewController"));
+  storyboard.addScene(QStringLiteral("UploadFileImageGalleryViewController"),
+                      &UploadFileGallery::imageSheet);
+  storyboard.addScene(QStringLiteral("UploadFilePdfGalleryViewController"),
+                      &UploadFileGallery::pdfSheet);
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -65,4 +77,6 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("JoinGroupViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("memners2addmemer"),
                       QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
+                      Presentation::Sheet);
 }
