@@ -1,8 +1,15 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/channels/ChannelSettingViewController.h"
+#include "app/channels/JoinChannelViewController.h"
+#include "app/channels/JoinGroupViewController.h"
+#include "app/channels/NewChannelViewController.h"
+#include "app/channels/NewGroupViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
+#include "app/shell/JoinChannelGalleryViewController.h"
+#include "app/shell/JoinGroupGalleryViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
@@ -22,6 +29,15 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
+  storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
+  storyboard.addScene<NewChannelViewController>(QStringLiteral("NewChannelViewController"));
+  storyboard.addScene<NewGroupViewController>(QStringLiteral("NewGroupViewController"));
+  storyboard.addScene<ChannelSettingViewController>(QStringLiteral("ChannelSettingViewController"));
+  storyboard.addScene<JoinChannelGalleryViewController>(
+      QStringLiteral("JoinChannelGalleryViewController"));
+  storyboard.addScene<JoinGroupGalleryViewController>(
+      QStringLiteral("JoinGroupGalleryViewController"));
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -33,4 +49,10 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("joinchannel2newchannel"),
+                      QStringLiteral("NewChannelViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("joingroup2newgroup"),
+                      QStringLiteral("NewGroupViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2channelsetting"),
+                      QStringLiteral("ChannelSettingViewController"), Presentation::Sheet);
 }
