@@ -1,6 +1,5 @@
 #include "app/channels/ConversationFormViewController.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -8,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/NotificationCenter.h"
-#include "app/kit/ViewController/WindowController.h"
+#include "app/channels/ConversationOutcome.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
 #include "ui_ConversationFormViewController.h"
@@ -45,27 +43,20 @@ void ConversationFormViewController::createButtonDidClick() {
     qWarning("no session to create %s in", qPrintable(name));
     return;
   }
-  // The answer may come after Cancel closed the form: it still announces the
-  // new conversation, but touches the form only while it lives.
-  const QPointer<ConversationFormViewController> form(this);
+  const QPointer<ViewController> form(this);
   const QString& notification = kind_.createNotification();
-  const QString failureLog = QString::fromUtf8(kind_.failureLog);
   manager->createChannelWithName(
       name.toStdString(), ui_->_purposeTextField->text().toStdString(), kind_.isPublic, {},
       [form, notification](std::shared_ptr<BXCChannel> channel) {
-        if (form) form->closeWindow();
         const std::string channelID = channel ? channel->channelID() : std::string();
-        NotificationCenter::defaultCenter().post(notification, QString::fromStdString(channelID));
+        conversation_outcome::closeThenAnnounce(form, notification,
+                                                QString::fromStdString(channelID));
       },
-      [failureLog](const BXCError& error) {
-        qWarning().noquote() << failureLog + QString::fromStdString(error.localizedDescription);
-      });
+      conversation_outcome::logFailure(kind_.failureLog));
 }
 
-void ConversationFormViewController::cancelButtonDidClick() { closeWindow(); }
-
-void ConversationFormViewController::closeWindow() {
-  if (const auto window = windowController()) window->close();
+void ConversationFormViewController::cancelButtonDidClick() {
+  conversation_outcome::closeWindowOf(*this);
 }
 
 QLineEdit* ConversationFormViewController::nameTextField() const { return ui_->_nameTextField; }

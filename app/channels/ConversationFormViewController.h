@@ -48,8 +48,6 @@ class ConversationFormViewController : public ViewController {
   void setupUi(QWidget* root) override;
 
  private:
-  void closeWindow();
-
   const Kind kind_;
   std::unique_ptr<Ui::ConversationFormViewController> ui_;
 };

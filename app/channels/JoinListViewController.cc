@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "app/channels/ConversationOutcome.h"
 #include "app/channels/JoinCellView.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Constants.h"
-#include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/sessions/SessionRowLook.h"
 #include "cocoa/BXCChannel.h"
@@ -60,8 +60,9 @@ void JoinListViewController::viewDidLoad() {
   observers_.push_back(center.addObserver(
       kind_.rowClickNotification(),
       [this](const Notification& notification) { joinButtonDidClick(notification); }));
-  observers_.push_back(center.addObserver(kind_.createNotification(),
-                                          [this](const Notification&) { closeWindow(); }));
+  observers_.push_back(center.addObserver(kind_.createNotification(), [this](const Notification&) {
+    conversation_outcome::closeWindowOf(*this);
+  }));
 }
 
 void JoinListViewController::viewWillAppear() {
@@ -157,24 +158,19 @@ QString JoinListViewController::createdLine(const BXCChannel& channel) const {
 
 void JoinListViewController::joinButtonDidClick(const Notification& notification) {
   const auto* const row = qobject_cast<const JoinCellView*>(notification.object.value<QObject*>());
-  const auto manager = BXCChannelManager::defaultManager();
-  if (!row || !manager) return;
+  if (!row) return;
   const QString conversationID = row->conversationID();
-  // The answer may come after the window closed: it still announces the join.
-  const QPointer<JoinListViewController> list(this);
+  const auto manager = BXCChannelManager::defaultManager();
+  if (!manager) {
+    qWarning("no session to join %s in", qPrintable(conversationID));
+    return;
+  }
+  const QPointer<ViewController> list(this);
   const QString& joinNotification = kind_.joinNotification();
-  const QString failureLog = QString::fromUtf8(kind_.joinFailureLog);
   ((*manager).*kind_.join)(
       conversationID.toStdString(),
       [list, joinNotification, conversationID] {
-        if (list) list->closeWindow();
-        NotificationCenter::defaultCenter().post(joinNotification, conversationID);
+        conversation_outcome::closeThenAnnounce(list, joinNotification, conversationID);
       },
-      [failureLog](const BXCError& error) {
-        qWarning().noquote() << failureLog + fromStd(error.localizedDescription);
-      });
-}
-
-void JoinListViewController::closeWindow() {
-  if (const auto window = windowController()) window->close();
+      conversation_outcome::logFailure(kind_.joinFailureLog));
 }

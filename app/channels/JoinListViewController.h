@@ -90,7 +90,6 @@ class JoinListViewController : public ViewController,
   Channels candidates() const;
   QString createdLine(const BXCChannel& channel) const;
   void joinButtonDidClick(const Notification& notification);
-  void closeWindow();
 
   const Kind kind_;
   std::unique_ptr<Ui::JoinListViewController> ui_;
