@@ -5,7 +5,10 @@
 #include "app/channels/JoinGroupViewController.h"
 #include "app/channels/NewChannelViewController.h"
 #include "app/channels/NewGroupViewController.h"
+#include "app/chat/ChatViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/sessions/OpenDMViewController.h"
+#include "app/sessions/SessionViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/JoinChannelGalleryViewController.h"
@@ -14,6 +17,7 @@
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
@@ -29,6 +33,11 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<SessionListGalleryViewController>(
+      QStringLiteral("SessionListGalleryViewController"));
+  storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
+  storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
   storyboard.addScene<NewChannelViewController>(QStringLiteral("NewChannelViewController"));
@@ -49,6 +58,12 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2opendm"), QStringLiteral("OpenDMViewController"),
+                      Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joinchannel"),
+                      QStringLiteral("JoinChannelViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joingroup"),
+                      QStringLiteral("JoinGroupViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("joinchannel2newchannel"),
                       QStringLiteral("NewChannelViewController"), Presentation::Sheet);
   storyboard.addSegue(QStringLiteral("joingroup2newgroup"),
