@@ -2,8 +2,11 @@
 
 #include "app/channels/ChannelAddMemberViewController.h"
 #include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ChannelSettingViewController.h"
 #include "app/channels/JoinChannelViewController.h"
 #include "app/channels/JoinGroupViewController.h"
+#include "app/channels/NewChannelViewController.h"
+#include "app/channels/NewGroupViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/files/UploadFileViewController.h"
@@ -15,6 +18,8 @@
 #include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
+#include "app/shell/JoinChannelGalleryViewController.h"
+#include "app/shell/JoinGroupGalleryViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
@@ -58,6 +63,13 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       &UploadFileGallery::imageSheet);
   storyboard.addScene(QStringLiteral("UploadFilePdfGalleryViewController"),
                       &UploadFileGallery::pdfSheet);
+  storyboard.addScene<NewChannelViewController>(QStringLiteral("NewChannelViewController"));
+  storyboard.addScene<NewGroupViewController>(QStringLiteral("NewGroupViewController"));
+  storyboard.addScene<ChannelSettingViewController>(QStringLiteral("ChannelSettingViewController"));
+  storyboard.addScene<JoinChannelGalleryViewController>(
+      QStringLiteral("JoinChannelGalleryViewController"));
+  storyboard.addScene<JoinGroupGalleryViewController>(
+      QStringLiteral("JoinGroupGalleryViewController"));
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -79,4 +91,10 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
   storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
                       Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("joinchannel2newchannel"),
+                      QStringLiteral("NewChannelViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("joingroup2newgroup"),
+                      QStringLiteral("NewGroupViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2channelsetting"),
+                      QStringLiteral("ChannelSettingViewController"), Presentation::Sheet);
 }
