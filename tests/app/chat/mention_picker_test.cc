@@ -222,4 +222,11 @@ TEST_F(MentionPickerTest, APickAfterTheDelegateIsGoneOrInADirectMessageHandsNoth
   EXPECT_TRUE(recorder_.picked.empty());
 }
 
+TEST_F(MentionPickerTest, TheChatViewMayGoBeforeThePicker) {
+  Open("general");
+  chatView_.reset();  // takes the picker's view and table with it
+  EXPECT_FALSE(picker_->isViewLoaded());
+  picker_.reset();
+}
+
 }  // namespace
