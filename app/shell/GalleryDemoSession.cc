@@ -54,7 +54,9 @@ GalleryDemoSession::~GalleryDemoSession() {
 void GalleryDemoSession::fillCaches() const {
   BXCUserManager::defaultManager()->saveUserListToCache(
       {member("u1", "ada", "Ada Lovelace"), member("u2", "grace", "Grace Hopper"),
-       member("u3", "alan", "Alan Turing"), member("u4", "edsger", "Edsger Dijkstra")});
+       member("u3", "alan", "Alan Turing"), member("u4", "edsger", "Edsger Dijkstra"),
+       member("u5", "barbara", "Barbara Liskov"), member("u6", "don", "Donald Knuth"),
+       member("u7", "ken", "Ken Thompson")});
   const std::shared_ptr<BXCChannelManager> channels = BXCChannelManager::defaultManager();
   for (const auto& item :
        {channel("c1", "general", true, true), channel("c2", "random", true, false),
