@@ -138,7 +138,8 @@ TEST_F(TabBarControllerTest, PresenceMenuAndDotFollowTheServersAnswer) {
   EXPECT_EQ(DotColor(), bxk::colorWithHexRGB(0xA4FFFA));
   const auto checked = [&bar] {
     QStringList titles;
-    for (const QAction* action : bar.statusMenu()->actions()) {
+    const std::unique_ptr<QMenu> menu = bar.statusMenu();
+    for (const QAction* action : menu->actions()) {
       if (action->isChecked()) titles.append(action->text());
     }
     return titles;
