@@ -1,22 +1,24 @@
 #ifndef BRIXO_APP_SHELL_GALLERY_DEMO_SESSION_H_
 #define BRIXO_APP_SHELL_GALLERY_DEMO_SESSION_H_
 
-#include <QByteArray>
 #include <QTemporaryDir>
 #include <memory>
 
-class BXCDirector;
-class BXCUser;
+#include "app/kit/AlertPresenter.h"
 
-// A signed-in framework session for gallery pages that show screens reading
-// the caches: its data lives in a temporary folder that the process uses
-// instead of the user's own while the session lives, and nothing connects.
-// The caches hold a small team with the public channel "demo-channel" and
-// the private group "demo-group".
+class BXCDirector;
+
+// A signed-in session for gallery pages, not connected, whose caches hold a
+// small team: starred and plain channels, direct messages and groups, some
+// of them unread, and team members outside the channel kChannelID. Its data
+// lives in a temporary folder; server calls fail quietly. Undone when
+// destroyed.
 class GalleryDemoSession {
  public:
-  static constexpr char kChannelID[] = "demo-channel";
-  static constexpr char kGroupID[] = "demo-group";
+  // A public channel of the whole team but the last three members, and a
+  // private group of three.
+  static constexpr char kChannelID[] = "c1";
+  static constexpr char kGroupID[] = "g1";
 
   GalleryDemoSession();
   ~GalleryDemoSession();
@@ -24,11 +26,10 @@ class GalleryDemoSession {
   GalleryDemoSession& operator=(const GalleryDemoSession&) = delete;
 
  private:
-  void fillCaches(const std::shared_ptr<BXCUser>& me) const;
+  void fillCaches() const;
 
   QTemporaryDir folder_;
-  QByteArray previousDataHome_;
-  QByteArray previousCacheHome_;
+  AlertPresenter::Recorder previousRecorder_;
   std::shared_ptr<BXCDirector> director_;
 };
 

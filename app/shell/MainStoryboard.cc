@@ -2,7 +2,12 @@
 
 #include "app/channels/ChannelAddMemberViewController.h"
 #include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/JoinChannelViewController.h"
+#include "app/channels/JoinGroupViewController.h"
+#include "app/chat/ChatViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/sessions/OpenDMViewController.h"
+#include "app/sessions/SessionViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
@@ -11,6 +16,7 @@
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
@@ -33,6 +39,13 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
       QStringLiteral("ChannelMembersGalleryViewController"));
   storyboard.addScene<ChannelAddMemberGalleryViewController>(
       QStringLiteral("ChannelAddMemberGalleryViewController"));
+  storyboard.addScene<SessionListGalleryViewController>(
+      QStringLiteral("SessionListGalleryViewController"));
+  storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
+  storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
+  storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
+  storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -46,4 +59,10 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       Presentation::Window);
   storyboard.addSegue(QStringLiteral("memners2addmemer"),
                       QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("session2opendm"), QStringLiteral("OpenDMViewController"),
+                      Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joinchannel"),
+                      QStringLiteral("JoinChannelViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joingroup"),
+                      QStringLiteral("JoinGroupViewController"), Presentation::Window);
 }

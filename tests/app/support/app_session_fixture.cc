@@ -12,6 +12,8 @@
 #include "core/channel/channel_manager.h"
 #include "core/director/director.h"
 #include "core/im/im.h"
+#include "core/service/service.h"
+#include "core/service/service_manager.h"
 #include "core/user/user.h"
 #include "core/utils/clock.h"
 #include "core/xmpp/xmpp_client.h"
@@ -79,6 +81,13 @@ void AppSessionTest::FillCaches(const Json& data) {
   }
   for (const Json& item : data.value("ims", Json::array())) {
     BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::IMWithCoreIM(Read<IM>(item)));
+  }
+  ServiceManager::Services services;
+  for (const Json& item : data.value("services", Json::array())) {
+    services.push_back(std::make_unique<Service>(Read<Service>(item)));
+  }
+  if (!services.empty()) {
+    Director::DefaultDirector()->service_manager()->SaveServicesToCache(services, 1);
   }
 }
 
