@@ -160,7 +160,10 @@ std::vector<ScreenSource::WindowInfo> X11WindowList::windows() {
     const std::vector<xcb_atom_t> states = atomList(connection, request.states);
     // Gone in the meantime.
     if (!geometry || !position) continue;
-    list.push_back({QRect(position->dst_x, position->dst_y, geometry->width, geometry->height),
+    // As X geometry reads: the outer corner, border included, and the inner size.
+    const int border = geometry->border_width;
+    list.push_back({QRect(position->dst_x - border, position->dst_y - border, geometry->width,
+                          geometry->height),
                     layerOf(atoms, request.overrideRedirect, types, states)});
   }
   return list;
