@@ -1,6 +1,7 @@
 #include "app/shell/MainStoryboard.h"
 
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
@@ -19,6 +20,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
   storyboard.addScene<SessionRowsGalleryViewController>(
       QStringLiteral("SessionRowsGalleryViewController"));
+  storyboard.addScene<CaptureGalleryViewController>(QStringLiteral("CaptureGalleryViewController"));
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
