@@ -40,7 +40,6 @@ void SnipWindow::showAndMakeKey() {
   raise();
   activateWindow();
   grabKeyboard();
-  grabMouse();
 }
 
 void SnipWindow::mousePressEvent(QMouseEvent* event) {
@@ -56,11 +55,14 @@ void SnipWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SnipWindow::mouseMoveEvent(QMouseEvent* event) {
-  MouseEventProtocol* const target = delegate();
-  if (target == nullptr) return;
   if (event->buttons() & Qt::LeftButton) {
-    target->mouseDragged(*event);
-  } else {
+    if (MouseEventProtocol* const target = delegate()) target->mouseDragged(*event);
+    return;
+  }
+  // The key panel hears every move, wherever the pointer is, so that it can
+  // hand the highlight over to the screen under the pointer.
+  auto* const key = qobject_cast<SnipWindow*>(QWidget::keyboardGrabber());
+  if (MouseEventProtocol* const target = (key != nullptr ? key : this)->delegate()) {
     target->mouseMoved(*event);
   }
 }

@@ -22,8 +22,8 @@ class SnipWindow : public QWidget {
   // Fills the panel, stretched to its size.
   void setBackgroundImage(const QImage& image);
 
-  // Shows the panel and takes the keyboard and the pointer, which an
-  // override-redirect window never gets by focus.
+  // Shows the panel and takes the keyboard, which an override-redirect
+  // window never gets by focus.
   void showAndMakeKey();
 
  protected:

@@ -82,7 +82,7 @@ TEST_F(CaptureSelectionTest, AClickTakesTheHighlightedWindowAndLaterMovesChangeN
   DrainEvents();
   EXPECT_EQ(manager().captureState(), SnipManager::kStateSelected);
   driver_->moveTo(QPointF(150, 150));
-  driver_->moveTo(QPointF(1500, 300), 0);
+  driver_->moveTo(QPointF(1500, 300));
   DrainEvents();
   EXPECT_EQ(driver_->controller(0).captureWindowRect(), QRectF(second));
   EXPECT_EQ(shownOnLeft(), QRectF(second));
@@ -98,8 +98,8 @@ TEST_F(CaptureSelectionTest, ThePointerOnAnotherScreenMovesTheHighlightAndTheKey
   EXPECT_EQ(shownOnLeft(), QRectF(kLeftScreen));
   EXPECT_TRUE(driver_->view(1).image().isNull());
 
-  // The key panel holds the pointer, so it hears the move to the right.
-  driver_->moveTo(QPointF(1500, 150), 0);
+  // The panel on the right passes the move on to the key panel.
+  driver_->moveTo(QPointF(1500, 150));
   EXPECT_EQ(QWidget::keyboardGrabber(), left) << "the hand-over waits a turn";
   DrainEvents();
   EXPECT_TRUE(driver_->view(0).image().isNull());
@@ -107,7 +107,7 @@ TEST_F(CaptureSelectionTest, ThePointerOnAnotherScreenMovesTheHighlightAndTheKey
   EXPECT_EQ(driver_->view(1).drawingRect().translated(kRightScreen.topLeft()), QRectF(onRight));
 
   // Back over the desktop of the first screen, which shows the whole screen again.
-  driver_->moveTo(QPointF(640, 400), 1);
+  driver_->moveTo(QPointF(640, 400));
   DrainEvents();
   EXPECT_EQ(QWidget::keyboardGrabber(), left);
   EXPECT_EQ(shownOnLeft(), QRectF(kLeftScreen));

@@ -68,6 +68,8 @@ CaptureDriver::~CaptureDriver() {
   SnipManager* const manager = SnipManager::sharedManager();
   manager->endCapture();
   DrainEvents();
+  // The panels go a turn after their capture; no test leaves them behind.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   manager->setScreenSource(std::make_unique<QtScreenSource>());
   manager->setMouseLocation({});
 }

@@ -66,8 +66,8 @@ class CaptureDriver {
              const QPointF& pointer = QPointF(640, 400),
              std::vector<FakeScreenSource::Screen> screens = TwoScreens());
 
-  // `panel` -1 sends to the panel under the point (else the first); with a
-  // grab on the key panel the window system sends there instead.
+  // `panel` -1 sends to the panel under the point, as the window system
+  // does (the first panel for a point on no screen).
   void moveTo(const QPointF& global, int panel = -1);
   void press(const QPointF& global, int panel = -1);
   void dragTo(const QPointF& global, int panel = -1);

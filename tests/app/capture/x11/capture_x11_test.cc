@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <QWindow>
@@ -81,6 +82,7 @@ class CaptureOnXTest : public brixo::test::AppTest {
 
   void TearDown() override {
     manager().endCapture();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     eyes_.kill();
     eyes_.waitForFinished();
     AppTest::TearDown();
@@ -126,6 +128,23 @@ TEST_F(CaptureOnXTest, AClickAndADoubleClickOnAWindowCaptureIt) {
   const QByteArray targets =
       run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
   EXPECT_TRUE(targets.contains("image/")) << targets.constData();
+}
+
+TEST_F(CaptureOnXTest, EscapeAndTheToolBarReachThePanel) {
+  startCapture();
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));
+  EXPECT_TRUE(ends_.back().isEmpty());
+
+  startCapture();
+  xdotool({"mousemove", "150", "150", "click", "1"});
+  ASSERT_TRUE(WaitFor([] { return manager().captureState() == SnipManager::kStateSelected; }));
+  // The bar hangs under the window, its right edge on the window's; OK is
+  // its last button.
+  const QPoint ok(300 - 188 + 150 + 14, 250 + 2 + 13);
+  xdotool({"mousemove", QString::number(ok.x()), QString::number(ok.y()), "click", "1"});
+  ASSERT_TRUE(WaitFor([this] { return ends_.size() == 2; }));
+  EXPECT_EQ(ends_.back().value(QStringLiteral("image")).value<QImage>().size(), kEyes.size());
 }
 
 TEST_F(CaptureOnXTest, SwitchingTheDesktopEndsTheCaptureWithNoPicture) {
