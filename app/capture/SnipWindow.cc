@@ -38,7 +38,7 @@ void SnipWindow::paintEvent(QPaintEvent* /*event*/) {
 void SnipWindow::showAndMakeKey() {
   show();
   raise();
-  activateWindow();
+  // Keys come through the grab; the app itself is not activated.
   grabKeyboard();
 }
 
