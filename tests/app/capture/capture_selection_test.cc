@@ -58,6 +58,7 @@ TEST_F(CaptureSelectionTest, TheHoverHighlightsTheFirstFittingWindowUnderThePoin
       {"the first window hit wins", {{small, 0}, {large, 0}}, small},
       {"a window that is not under the pointer", {{QRect(0, 0, 50, 50), 0}}, kLeftScreen},
       {"a window of zero size", {{QRect(640, 400, 0, 0), 0}}, kLeftScreen},
+      {"a window off every screen", {{QRect(-500, -500, 100, 100), 0}}, kLeftScreen},
       {"a window reaching past the screen is cut at its edge",
        {{QRect(600, 350, 800, 100), 0}},
        QRectF(600, 350, 680, 100)},
