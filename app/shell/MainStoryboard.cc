@@ -13,6 +13,7 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/sessions/OpenDMViewController.h"
 #include "app/sessions/SessionViewController.h"
+#include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
@@ -41,6 +42,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
   storyboard.addScene<SessionRowsGalleryViewController>(
       QStringLiteral("SessionRowsGalleryViewController"));
+  storyboard.addScene<CaptureGalleryViewController>(QStringLiteral("CaptureGalleryViewController"));
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
