@@ -18,7 +18,7 @@ ChatPickersGalleryViewController::ChatPickersGalleryViewController()
                 {QStringLiteral("Anouk"), 0xF2CC8F}}) {}
 
 ChatPickersGalleryViewController::~ChatPickersGalleryViewController() {
-  if (isViewLoaded()) ui_->mentionTableView->setDataSource(nullptr);
+  if (mentionTable_) mentionTable_->setDataSource(nullptr);
 }
 
 void ChatPickersGalleryViewController::setupUi(QWidget* root) {
@@ -27,7 +27,8 @@ void ChatPickersGalleryViewController::setupUi(QWidget* root) {
   ui_->mentionPopup->setStyleSheet(
       QStringLiteral("#mentionPopup { background: white; border: 1px solid lightgray;"
                      " border-radius: 3px; }"));
-  ui_->mentionTableView->setDataSource(this);
+  mentionTable_ = ui_->mentionTableView;
+  mentionTable_->setDataSource(this);
 }
 
 void ChatPickersGalleryViewController::viewDidLoad() {
