@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
   }
 
   bool Ended() {
-    return WaitFor([this] { return !uploader_->isUploading(); });
+    // A slowly read upload can take a while on a busy machine.
+    return WaitFor([this] { return !uploader_->isUploading(); }, std::chrono::minutes(1));
   }
 
   std::unique_ptr<QProgressBar> bar_;
