@@ -1,7 +1,13 @@
 #include "app/shell/MainStoryboard.h"
 
+#include <memory>
+#include <utility>
+
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/CheckVersionViewController.h"
+#include "app/shell/FilesGalleryViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
@@ -22,6 +28,21 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<BoxViewController>(QStringLiteral("BoxViewController"));
+  storyboard.addScene<FileDetailViewController>(QStringLiteral("FileDetailViewController"));
+  using GalleryPage = FilesGalleryViewController::Page;
+  const std::pair<const char*, GalleryPage> filesGallery[] = {
+      {"BoxGalleryViewController", GalleryPage::Box},
+      {"PictureDetailGalleryViewController", GalleryPage::PictureDetail},
+      {"FileDetailGalleryViewController", GalleryPage::FileDetail},
+      {"DocumentDetailGalleryViewController", GalleryPage::DocumentDetail},
+      {"SnippetDetailGalleryViewController", GalleryPage::SnippetDetail},
+  };
+  for (const auto& [identifier, page] : filesGallery) {
+    storyboard.addScene(QString::fromLatin1(identifier), [page = page] {
+      return std::make_unique<FilesGalleryViewController>(page);
+    });
+  }
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
