@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -262,7 +264,15 @@ TEST_F(BoxViewControllerTest, RowsShowTheFileAndOpenItsDetail) {
   EXPECT_GT(box.tableView()->rectOfRow(1).height(), box.tableView()->rectOfRow(0).height());
   EXPECT_EQ(Row(0).usernameLabel()->text(), "Bob");
   EXPECT_EQ(Row(0).titleLabel()->text(), "report.PDF");
-  EXPECT_FALSE(Row(0).moreButton()->isVisible());
+  BoxDefaultCellView& first = Row(0);
+  const QPointF at(2, 2);
+  QEnterEvent enter(at, at, at);
+  QApplication::sendEvent(&first, &enter);
+  EXPECT_TRUE(first.moreButton()->isVisible() && first.commentButton()->isVisible());
+  EXPECT_FALSE(first.shareButton()->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&first, &leave);
+  EXPECT_FALSE(first.moreButton()->isVisible() || first.commentButton()->isVisible());
 
   const struct { bool viaComment; } opens[] = {{true}, {false}};
   for (const auto& open : opens) {

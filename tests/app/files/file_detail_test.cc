@@ -212,6 +212,10 @@ TEST_F(FileDetailTest, PostedCommentsAreListedAtOnceInOrderAndStayWhenRefused) {
   Type(detail, " \n\t ");
   QTest::keyClick(detail.commentTextField(), Qt::Key_Return);
   EXPECT_EQ(detail.commentTextField()->toPlainText(), " \n\t ") << "blank text stays";
+  Type(detail, "  first");
+  detail.commentTextField()->moveCursor(QTextCursor::End);
+  QTest::keyClick(detail.commentTextField(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(detail.commentTextField()->toPlainText(), "  first\n") << "Shift+Enter breaks the line";
   Type(detail, "  first  ");
   QTest::keyClick(detail.commentTextField(), Qt::Key_Return);
   Type(detail, "second");
