@@ -83,6 +83,10 @@
         <source>Next time</source>
         <translation>Next time</translation>
     </message>
+    <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
+        <source>This message type is not supported in this version.</source>
+        <translation>This message type is not supported in this version.</translation>
+    </message>
     <message id="S_CHECK_TEAM_ERROR_404">
         <source>That team doesn&apos;t exist</source>
         <translation>That team doesn&apos;t exist</translation>
@@ -148,8 +152,8 @@
         <translation>New version: </translation>
     </message>
     <message id="S_RECONNECTING_LABEL">
-        <source>Reconnecting...</source>
-        <translation>Reconnecting...</translation>
+        <source>Connecting...</source>
+        <translation>Connecting...</translation>
     </message>
     <message id="S_REFRESH_LOADING">
         <source>Loading...</source>

@@ -3,9 +3,14 @@
 #include <memory>
 #include <utility>
 
+#include "app/channels/JoinChannelViewController.h"
+#include "app/channels/JoinGroupViewController.h"
+#include "app/chat/ChatViewController.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/sessions/OpenDMViewController.h"
+#include "app/sessions/SessionViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/FilesGalleryViewController.h"
 #include "app/shell/InitPasswordViewController.h"
@@ -13,6 +18,7 @@
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
 
@@ -28,6 +34,13 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<SessionListGalleryViewController>(
+      QStringLiteral("SessionListGalleryViewController"));
+  storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
+  storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
+  storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
+  storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
   storyboard.addScene<BoxViewController>(QStringLiteral("BoxViewController"));
   storyboard.addScene<FileDetailViewController>(QStringLiteral("FileDetailViewController"));
   using GalleryPage = FilesGalleryViewController::Page;
@@ -54,4 +67,10 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2opendm"), QStringLiteral("OpenDMViewController"),
+                      Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joinchannel"),
+                      QStringLiteral("JoinChannelViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joingroup"),
+                      QStringLiteral("JoinGroupViewController"), Presentation::Window);
 }

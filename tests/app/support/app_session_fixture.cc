@@ -11,7 +11,10 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "core/channel/channel.h"
+#include "core/director/director.h"
 #include "core/im/im.h"
+#include "core/service/service.h"
+#include "core/service/service_manager.h"
 #include "core/user/user.h"
 #include "core/xmpp/xmpp_client.h"
 
@@ -76,6 +79,13 @@ void AppSessionTest::FillCaches(const Json& data) {
   }
   for (const Json& item : data.value("ims", Json::array())) {
     BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::IMWithCoreIM(Read<IM>(item)));
+  }
+  ServiceManager::Services services;
+  for (const Json& item : data.value("services", Json::array())) {
+    services.push_back(std::make_unique<Service>(Read<Service>(item)));
+  }
+  if (!services.empty()) {
+    Director::DefaultDirector()->service_manager()->SaveServicesToCache(services, 1);
   }
 }
 
