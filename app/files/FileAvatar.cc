@@ -24,10 +24,19 @@ QPixmap rounded(const QImage& image) {
   return result;
 }
 
+// Shown until a picture arrives, and for writers the cache does not know.
+QImage placeholder() {
+  QImage image(FileAvatar::kSide, FileAvatar::kSide, QImage::Format_RGB32);
+  image.fill(QColor(0xDD, 0xE1, 0xE5));
+  return image;
+}
+
 }  // namespace
 
 void FileAvatar::loadInto(QLabel* label, const std::shared_ptr<BXCUser>& user) {
-  if (!label || !user) return;
+  if (!label) return;
+  label->setPixmap(rounded(placeholder()));
+  if (!user) return;
   const auto address = user->headerURLWithViewSize(BXCSize{kSide, kSide}, BXKUtils::screenScale());
   if (!address || address->empty()) return;
   const QPointer<QLabel> target(label);

@@ -387,6 +387,7 @@ TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {
   FileDetailCellView uncached;
   uncached.layoutWithEntity(BXCEntity::createWithEntityID("e9", "x", kCreatedAt, "nobody", 6));
   EXPECT_EQ(uncached.creatorNameLabel()->text(), "");
+  EXPECT_FALSE(uncached.creatorAvatarImageView()->pixmap().isNull()) << "a placeholder avatar";
   ASSERT_NE(uncached.fileView(), nullptr);
   EXPECT_EQ(uncached.fileContentView()->height(), 80);
   EXPECT_TRUE(uncached.fileTitleLabel()->isHidden());
