@@ -1,10 +1,10 @@
 #ifndef BRIXO_APP_CHANNELS_JOIN_CHANNEL_VIEW_CONTROLLER_H_
 #define BRIXO_APP_CHANNELS_JOIN_CHANNEL_VIEW_CONTROLLER_H_
 
-#include "app/kit/ViewController/PlaceholderViewController.h"
+#include "app/channels/JoinListViewController.h"
 
-// The list of public channels to join; a placeholder for now.
-class JoinChannelViewController : public PlaceholderViewController {
+// The public channels the user has not joined; joins one or creates one.
+class JoinChannelViewController : public JoinListViewController {
   Q_OBJECT
 
  public:

@@ -1,10 +1,10 @@
 #ifndef BRIXO_APP_CHANNELS_JOIN_GROUP_VIEW_CONTROLLER_H_
 #define BRIXO_APP_CHANNELS_JOIN_GROUP_VIEW_CONTROLLER_H_
 
-#include "app/kit/ViewController/PlaceholderViewController.h"
+#include "app/channels/JoinListViewController.h"
 
-// The list of closed private groups to open again; a placeholder for now.
-class JoinGroupViewController : public PlaceholderViewController {
+// The closed private groups; re-opens one or creates a new group.
+class JoinGroupViewController : public JoinListViewController {
   Q_OBJECT
 
  public:

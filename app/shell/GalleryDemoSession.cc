@@ -1,8 +1,8 @@
 #include "app/shell/GalleryDemoSession.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QString>
+#include <QtGlobal>
+#include <string>
 
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -17,10 +17,21 @@
 
 namespace {
 
-std::shared_ptr<BXCUser> member(const std::string& uid, const std::string& name,
-                                const std::string& displayName) {
-  return BXCUser::createWithUserID(uid, name, displayName, name + "@acme.example", "", 1, 1, "", "",
-                                   "");
+constexpr char kDataHome[] = "XDG_DATA_HOME";
+constexpr char kCacheHome[] = "XDG_CACHE_HOME";
+constexpr uint64_t kMemberRole = 1;
+constexpr uint64_t kBotRole = 5;
+constexpr uint64_t kActive = 1;
+constexpr uint64_t kInactive = 2;
+
+std::shared_ptr<BXCUser> user(const std::string& uid, const std::string& name,
+                              const std::string& displayName, const std::string& phone,
+                              uint64_t status, uint64_t state = kActive,
+                              uint64_t role = kMemberRole) {
+  auto made = BXCUser::createWithUserID(uid, name, displayName, name + "@demo.example", "", role,
+                                        state, phone, "", "");
+  made->setStatus(status);
+  return made;
 }
 
 std::shared_ptr<BXCChannel> channel(const std::string& id, const std::string& name, bool isPublic,
@@ -28,45 +39,64 @@ std::shared_ptr<BXCChannel> channel(const std::string& id, const std::string& na
   return BXCChannel::createWithChannelID(id, name, 0, "u1", isPublic, true, false, starred);
 }
 
+void restore(const char* name, const QByteArray& previous) {
+  if (previous.isNull()) {
+    qunsetenv(name);
+  } else {
+    qputenv(name, previous);
+  }
+}
+
 }  // namespace
 
 GalleryDemoSession::GalleryDemoSession()
-    : previousRecorder_(AlertPresenter::setRecorder([](const QString&) {})) {
-  // The gallery's own data folders, never the user's.
-  for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-    qputenv(variable, QFile::encodeName(folder_.path()));
-  }
-  const auto token = BXCToken::createWithUID("u1", "gallery", "gallery", "gallery");
-  const auto me = member("u1", "ada", "Ada Lovelace");
-  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
-  director_ = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "gallery", "gallery");
+    : previousDataHome_(qgetenv(kDataHome)),
+      previousCacheHome_(qgetenv(kCacheHome)),
+      previousRecorder_(AlertPresenter::setRecorder([](const QString&) {})) {
+  qputenv(kDataHome, folder_.filePath(QStringLiteral("data")).toUtf8());
+  qputenv(kCacheHome, folder_.filePath(QStringLiteral("cache")).toUtf8());
+  const auto me = user("u1", "maya", "Maya Lind", "+1 555 0101", BXCStatusTypeOnline);
+  director_ = BXCDirector::createWithToken(*BXCToken::createWithUID("u1", "demo", "demo", "demo"),
+                                           *me, *BXCTeam::createWithTeamID("t1", "Demo", "demo"), 0,
+                                           "1", "gallery", "gallery");
   if (!director_) return;
   BXCDirector::resetDefaultDirector(director_);
   director_->resetManagers();
-  fillCaches();
+  fillCaches(me);
 }
 
 GalleryDemoSession::~GalleryDemoSession() {
   if (director_) BXCDirector::resetDefaultDirector(nullptr);
+  director_.reset();
   AlertPresenter::setRecorder(previousRecorder_);
+  restore(kDataHome, previousDataHome_);
+  restore(kCacheHome, previousCacheHome_);
 }
 
-void GalleryDemoSession::fillCaches() const {
-  BXCUserManager::defaultManager()->saveUserListToCache(
-      {member("u1", "ada", "Ada Lovelace"), member("u2", "grace", "Grace Hopper"),
-       member("u3", "alan", "Alan Turing"), member("u4", "edsger", "Edsger Dijkstra")});
-  const std::shared_ptr<BXCChannelManager> channels = BXCChannelManager::defaultManager();
+void GalleryDemoSession::fillCaches(const std::shared_ptr<BXCUser>& me) const {
+  const BXCUserManager::Users team = {
+      me,
+      user("u2", "ann", "Ann Berg", "+1 555 0102", BXCStatusTypeOnline),
+      user("u3", "bob", "Bob Stone", "  ", BXCStatusTypeAway),
+      user("u4", "carl", "Carl Ode", "+1 555 0104", BXCStatusTypeBusy),
+      user("u5", "dana", "Dana Frey", "", BXCStatusTypeOffline, kInactive),
+      user("u6", "erin", "Erin Holt", "+1 555 0106", BXCStatusTypeOnline),
+      user("u7", "finn", "Finn Moss", "", BXCStatusTypeOffline),
+      user("u8", "helper", "Helper Bot", "", BXCStatusTypeOnline, kActive, kBotRole),
+  };
+  director_->userManager()->saveUserListToCache(team);
+  const BXCChannel::Users members(team.begin(), team.begin() + 5);
   for (const auto& item :
-       {channel("c1", "general", true, true), channel("c2", "random", true, false),
-        channel("c3", "design", true, false), channel("g1", "launch-team", false, false),
+       {channel(kChannelID, "general", true, true), channel("c2", "random", true, false),
+        channel("c3", "design", true, false), channel(kGroupID, "launch-team", false, false),
         channel("g2", "board", false, true)}) {
-    channels->saveChannelToCache(*item);
+    if (item->channelID() == kChannelID || item->channelID() == kGroupID) item->setMembers(members);
+    director_->channelManager()->saveChannelToCache(*item);
   }
-  const std::shared_ptr<BXCIMManager> IMs = BXCIMManager::defaultManager();
   for (const auto& item : {BXCIM::createWithIMID("d2", "u1", "u2", false),
                            BXCIM::createWithIMID("d3", "u1", "u3", true),
                            BXCIM::createWithIMID("d4", "u1", "u4", false)}) {
-    IMs->saveIMToCache(*item);
+    director_->IMManager()->saveIMToCache(*item);
   }
   const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
   chat->setNumUnread(2, "d2");
