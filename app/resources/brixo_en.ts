@@ -27,6 +27,14 @@
         <source>Your Account</source>
         <translation>Your Account</translation>
     </message>
+    <message id="S_BUTTON_TITLE_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_COMFIRM">
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
     <message id="S_BUTTON_TITLE_DOWNLOAD">
         <source>Download</source>
         <translation>Download</translation>
@@ -34,6 +42,22 @@
     <message id="S_BUTTON_TITLE_NEXT_TIME">
         <source>Next time</source>
         <translation>Next time</translation>
+    </message>
+    <message id="S_CALL_CALLING_TOAST">
+        <source>Calling...</source>
+        <translation>Calling...</translation>
+    </message>
+    <message id="S_CALL_FAILED_TOAST">
+        <source>Call failed...</source>
+        <translation>Call failed...</translation>
+    </message>
+    <message id="S_CALL_MEMBER_NOT_BOUND_ALERT">
+        <source>He or she not bound phone number.</source>
+        <translation>He or she not bound phone number.</translation>
+    </message>
+    <message id="S_CALL_NOT_BOUND_ALERT">
+        <source>You haven&apos;t binding mobile phone, after binding can start free calls.</source>
+        <translation>You haven&apos;t binding mobile phone, after binding can start free calls.</translation>
     </message>
     <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
         <source>This message type is not supported in this version.</source>
@@ -50,6 +74,14 @@
     <message id="S_DISCONNECTED_LABEL">
         <source>Disconnected!</source>
         <translation>Disconnected!</translation>
+    </message>
+    <message id="S_LEAVE_CHANNEL_ALERT">
+        <source>Leave Channel</source>
+        <translation>Leave Channel</translation>
+    </message>
+    <message id="S_LEAVE_GROUP_ALERT">
+        <source>Leave Group</source>
+        <translation>Leave Group</translation>
     </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>

@@ -1,5 +1,6 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/chat/ChatViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
@@ -17,6 +18,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<KitControlsGalleryViewController>(
       QStringLiteral("KitControlsGalleryViewController"));
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
+  storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
   storyboard.addScene<SessionRowsGalleryViewController>(
       QStringLiteral("SessionRowsGalleryViewController"));
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));

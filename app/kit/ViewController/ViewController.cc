@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/Popover.h"
 #include "app/kit/ViewController/Storyboard.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
@@ -55,6 +56,12 @@ void ViewController::performSegue(const QString& identifier, QObject* sender) {
 }
 
 void ViewController::prepareForSegue(const StoryboardSegue&, QObject*) {}
+
+void ViewController::presentViewControllerAsPopover(std::unique_ptr<ViewController> controller,
+                                                    const QRect& rect, QWidget& view,
+                                                    int preferredEdge) {
+  Popover::show(std::move(controller), rect, view, preferredEdge);
+}
 void ViewController::viewDidLoad() {}
 void ViewController::viewWillAppear() {}
 void ViewController::viewDidAppear() {}

@@ -23,6 +23,10 @@ void DrainEvents() {
 
 AppRecorder::AppRecorder() {
   AlertPresenter::setRecorder([this](const QString& message) { alerts_.append(message); });
+  AlertPresenter::setChooser([this](const QString& message) {
+    alerts_.append(message);
+    return confirms_;
+  });
   Storyboard::main().setSegueObserver(
       [this](const StoryboardSegue& segue) { segues_.push_back(segue); });
 }
@@ -30,6 +34,7 @@ AppRecorder::AppRecorder() {
 AppRecorder::~AppRecorder() {
   Storyboard::main().setSegueObserver({});
   AlertPresenter::setRecorder({});
+  AlertPresenter::setChooser({});
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
   DrainEvents();
