@@ -50,6 +50,10 @@ file(GLOB BRIXO_APP_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/resources
 qt6_add_resources(brixo_app brixo_images PREFIX / BASE ${PROJECT_SOURCE_DIR}/app/resources
   FILES ${BRIXO_APP_IMAGES})
 
+# The emoji picker's categories: :/EmojisList.json.
+qt6_add_resources(brixo_app brixo_emojis PREFIX / BASE ${PROJECT_SOURCE_DIR}/app/resources
+  FILES ${PROJECT_SOURCE_DIR}/app/resources/EmojisList.json)
+
 # The Designer files of the scenes sit next to their controllers.
 set_property(TARGET brixo_app PROPERTY AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/app)
 

@@ -11,10 +11,13 @@
 #include <set>
 #include <utility>
 
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/ChatCellFactory.h"
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/SelectContactsViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKImage.h"
@@ -127,16 +130,6 @@ ChatViewController::~ChatViewController() {
   }
 }
 
-ChatViewControllerDelegate* ChatViewController::delegate() const {
-  return delegateIsObject_ && !delegateObject_ ? nullptr : delegate_;
-}
-
-void ChatViewController::setDelegate(ChatViewControllerDelegate* delegate) {
-  delegate_ = delegate;
-  delegateObject_ = dynamic_cast<QObject*>(delegate);
-  delegateIsObject_ = delegateObject_ != nullptr;
-}
-
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
 BXKNavigationController* ChatViewController::childNavigationController() const {
@@ -226,9 +219,9 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID,
-                                   const QString& chatInput) {
+                                   const std::optional<QString>& chatInput) {
   resetData(channelType, channelID);
-  if (hasLoaded_) ui_->_chatInputView->setPlainText(chatInput);
+  if (hasLoaded_) ui_->_chatInputView->setPlainText(chatInput.value_or(QString()));
 }
 
 void ChatViewController::reloadData(int channelType, const QString& channelID, int limitCount,
@@ -433,11 +426,20 @@ void ChatViewController::presentViewControllerAsPopover(std::unique_ptr<ViewCont
 
 void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
   ViewController::prepareForSegue(segue, sender);
-  const bool needsChannel = segue.identifier == kChatToMembersSegue ||
-                            segue.identifier == kChatToChannelSettingSegue ||
-                            segue.identifier == kChatToSelectContactSegue;
-  if (needsChannel && channel_ && segue.destination) {
-    segue.destination->setProperty("channelID", qs(channel_->channelID()));
+  if (!channel_ || !segue.destination) return;
+  const QString id = qs(channel_->channelID());
+  if (segue.identifier == kChatToMembersSegue) {
+    if (auto* const members = dynamic_cast<ChannelMembersViewController*>(segue.destination)) {
+      members->channelID = id;
+    }
+  } else if (segue.identifier == kChatToChannelSettingSegue) {
+    if (auto* const setting = dynamic_cast<ChannelSettingViewController*>(segue.destination)) {
+      setting->setChannelID(id);
+    }
+  } else if (segue.identifier == kChatToSelectContactSegue) {
+    if (auto* const contacts = dynamic_cast<SelectContactsViewController*>(segue.destination)) {
+      contacts->setChannelID(id);
+    }
   }
 }
 
@@ -529,9 +531,12 @@ void ChatViewController::leaveButtonDidClick() {
   const QPointer<ChatViewController> self(this);
   const bool confirmed = AlertPresenter::confirm(message, qtTrId("S_BUTTON_TITLE_COMFIRM"),
                                                  qtTrId("S_BUTTON_TITLE_CANCEL"));
-  if (!self || !confirmed) return;
+  if (self && confirmed) reportLeave(channelID_);
+}
+
+void ChatViewController::reportLeave(const QString& channelID) {
   if (ChatViewControllerDelegate* const listener = delegate()) {
-    listener->didLeaveChannel(*this, channelID_);
+    listener->didLeaveChannel(*this, channelID);
   }
 }
 
@@ -572,7 +577,11 @@ void ChatViewController::membersButtonDidClick() {
   if (!channel_) return;
   const QString id = qs(channel_->channelID());
   openPanel(QStringLiteral("ChannelMembersViewController"), kMembersPanelWidth,
-            [id](ViewController& screen) { screen.setProperty("channelID", id); });
+            [id](ViewController& screen) {
+              if (auto* const members = dynamic_cast<ChannelMembersViewController*>(&screen)) {
+                members->channelID = id;
+              }
+            });
 }
 
 void ChatViewController::boxButtonDidClick() {

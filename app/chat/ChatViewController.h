@@ -7,11 +7,14 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/chat/ChatViewControllerDelegate.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "app/kit/WeakDelegate.h"
 
 namespace Ui {
 class ChatViewController;
@@ -27,7 +30,6 @@ class BXKChatDataDelegate;
 class BXKNavigationController;
 class BXKTableView;
 class ChatCellFactory;
-class ChatViewControllerDelegate;
 
 // The conversation pane: a header bar, the open conversation's messages with
 // day headers (the newest 20 cached, older pages on a pull at the top, live
@@ -50,16 +52,20 @@ class ChatViewController : public ViewController,
   ChatViewController();
   ~ChatViewController() override;
 
-  ChatViewControllerDelegate* delegate() const;
-  // Held weakly: a delegate that is a QObject is forgotten once deleted.
-  void setDelegate(ChatViewControllerDelegate* delegate);
+  // Reports go to `owner` while it lives.
+  template <typename Owner>
+  void setDelegate(Owner* owner) {
+    delegate_.set(owner);
+  }
+  ChatViewControllerDelegate* delegate() const { return delegate_.get(); }
 
   // shouldChangeChannel:channelID: closes the side panel.
   void shouldChangeChannel(int channelType, const QString& channelID);
   // resetData:channelID:
   void resetData(int channelType, const QString& channelID);
-  // resetData:channelID:chatInput:
-  void resetData(int channelType, const QString& channelID, const QString& chatInput);
+  // resetData:channelID:chatInput: (no text empties the input)
+  void resetData(int channelType, const QString& channelID,
+                 const std::optional<QString>& chatInput);
 
   // reloadData:channelID:limitCount:isScrollToBottom:
   void reloadData(int channelType, const QString& channelID, int limitCount, bool isScrollToBottom);
@@ -94,6 +100,11 @@ class ChatViewController : public ViewController,
   // chatData:didSelectEntityMessage: opens the file detail panel.
   void didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity);
 
+  // What the user's leave and star end in: the list hears of them.
+  void reportLeave(const QString& channelID);
+  // The star button follows only while `channelID` is open.
+  void reportStar(bool starred, int channelType, const QString& channelID);
+
   // The header bar's buttons.
   void starButtonDidClick();
   void leaveButtonDidClick();
@@ -119,7 +130,6 @@ class ChatViewController : public ViewController,
   void scrollRowToVisible(int row);
   void windowDidResize();
   void showToast(const QString& text, bool failed);
-  void reportStar(bool starred, int channelType, const QString& channelID);
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
@@ -138,9 +148,7 @@ class ChatViewController : public ViewController,
   std::shared_ptr<BXCIM> IM_;
   std::shared_ptr<BXCChannel> channel_;
   int chatContentViewWidth_ = 0;
-  QPointer<QObject> delegateObject_;
-  ChatViewControllerDelegate* delegate_ = nullptr;
-  bool delegateIsObject_ = false;
+  WeakDelegate<ChatViewControllerDelegate> delegate_;
   QPointer<BXKNavigationController> childNavigationController_;
   int childPanelWidth_ = 0;
   QRect popoverPositioningRect_;

@@ -5,14 +5,16 @@
 
 class ChatViewController;
 
-// What the conversation list hears from the conversation pane.
+// What the conversation screen reports to the conversation list.
 class ChatViewControllerDelegate {
  public:
   virtual ~ChatViewControllerDelegate() = default;
 
   // chatViewController:didLeaveChannel:
+  // The user confirmed leaving; the delegate leaves the channel.
   virtual void didLeaveChannel(ChatViewController& /*chatView*/, const QString& /*channelID*/) {}
   // chatViewControllrt:didStar:channelType:channelID:
+  // The star or unstar of the open conversation succeeded.
   virtual void didStar(ChatViewController& /*chatView*/, bool /*starred*/, int /*channelType*/,
                        const QString& /*channelID*/) {}
 };

@@ -57,6 +57,9 @@ void EngineClient::SetTarget(const std::string& server, int port) {
 }
 
 bool EngineClient::Open() {
+  // A connection that is up or on its way stays as it is: its stream is
+  // still being watched.
+  if (state() != gloox::StateDisconnected) return true;
   guard_.Reset();
   refusal_.reset();
   // gloox drops the CA list at every disconnect, and ClientBase::setCACerts

@@ -40,6 +40,7 @@ class EngineClient : public gloox::Client,
   void SetCaFile(const std::string& ca_file) { ca_file_ = ca_file; }
 
   // Starts a connection without blocking on the stream; recv() carries it on.
+  // Nothing changes while one is up or connecting.
   bool Open();
   void SendRaw(const std::string& xml) { send(xml); }
   // The socket to wait on, or -1 while there is none.

@@ -344,9 +344,7 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
 // Run under ThreadSanitizer: the receive thread checks mentions and starts
 // voice downloads while the main thread replaces the user and token and signs
 // in again.
-// Disabled: the sign-in in the middle of the burst fails to connect since the
-// reconnect back-off landed; to be mended before it runs again.
-TEST_F(BXCChatManagerTest, DISABLED_ReceiveThreadReadsTheSessionWhileTheMainThreadReplacesIt) {
+TEST_F(BXCChatManagerTest, ReceiveThreadReadsTheSessionWhileTheMainThreadReplacesIt) {
   constexpr int kRounds = 300;
   constexpr int kFreshFileEvery = 50;
   Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});

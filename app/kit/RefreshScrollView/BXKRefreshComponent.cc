@@ -11,24 +11,21 @@
 
 std::optional<BXKRefreshComponent::BXKRefreshState> BXKRefreshComponent::stateFromRawValue(
     int rawValue) {
-  if (rawValue < 0 || rawValue > 2) return std::nullopt;
-  return static_cast<BXKRefreshState>(rawValue);
+  return BXKRefreshComponentLogic::stateFromRawValue(rawValue);
 }
 
-BXKRefreshComponent::BXKRefreshComponent(std::function<void()> refreshingClosure)
-    : loadingMoreText_(qtTrId("S_REFRESH_LOAD_MORE")),
-      releaseToLoadingText_(qtTrId("S_REFRESH_RELEASE_LOAD")),
-      loadingText_(qtTrId("S_REFRESH_LOADING")),
-      noMoreText_(qtTrId("S_REFRESH_NO_MORE")),
-      refreshingClosure_(std::move(refreshingClosure)) {
+BXKRefreshComponent::BXKRefreshComponent(std::unique_ptr<BXKRefreshComponentLogic> logic)
+    : logic_(std::move(logic)) {
   setGeometry(0, 0, 0, 0);
   setupViews();
 }
 
+BXKRefreshComponent::~BXKRefreshComponent() = default;
+
 void BXKRefreshComponent::setupViews() {
-  auto label = std::make_unique<QLabel>(loadingMoreText_, this);
+  auto label = std::make_unique<QLabel>(logic_->text(), this);
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(kHeight, 0, 100, kHeight);
+  label->setGeometry(kHeight, 0, BXKRefreshComponentLogic::kWidth, kHeight);
   auto spinner = std::make_unique<BXKSpinner>(this);
   spinner->setGeometry(0, 0, kHeight, kHeight);
   stateLabel_ = label.release();
@@ -41,64 +38,64 @@ void BXKRefreshComponent::setScrollView(BXKRefreshScrollView* scrollView) {
   scrollView_ = scrollView;
 }
 
-void BXKRefreshComponent::setRefreshState(BXKRefreshState state) {
-  refreshState_ = state;
-  switch (state) {
-    case BXKRefreshState::Default:
-      stateLabel_->setText(loadingMoreText_);
-      break;
-    case BXKRefreshState::WillRefreshing:
-      stateLabel_->setText(releaseToLoadingText_);
-      break;
-    case BXKRefreshState::Refreshing:
-      stateLabel_->setText(loadingText_);
-      break;
-  }
+std::optional<BXKRefreshComponentLogic::Host> BXKRefreshComponent::host() const {
+  if (!scrollView_) return std::nullopt;
+  BXKRefreshComponentLogic::Host host{scrollView_->height(), scrollView_->viewport()->height(),
+                                      std::nullopt};
+  if (const QWidget* document = scrollView_->widget()) host.documentHeight = document->height();
+  return host;
 }
 
-void BXKRefreshComponent::executeRefreshingClosure() {
-  if (refreshingClosure_) refreshingClosure_();
+void BXKRefreshComponent::setRefreshState(BXKRefreshState state) {
+  logic_->setRefreshState(state);
+  render();
 }
+
+void BXKRefreshComponent::executeRefreshingClosure() { logic_->executeRefreshingClosure(); }
 
 void BXKRefreshComponent::beginRefreshing() {
-  isRefreshing_ = true;
-  setRefreshState(BXKRefreshState::Refreshing);
-  refreshSpinner_->startAnimation();
-  executeRefreshingClosure();
+  const QPointer<BXKRefreshComponent> alive(this);
+  logic_->beginRefreshing(host());
+  // The closure may have replaced this component on its host.
+  if (alive) render();
 }
 
-// The state keeps "Loading..." until the content next moves.
 void BXKRefreshComponent::endRefreshing() {
-  if (!isRefreshing_) return;
-  isRefreshing_ = false;
-  refreshSpinner_->stopAnimation();
-  if (scrollView_) scrollView_->setContentInsets(QMargins());
+  if (logic_->endRefreshing(host()) && scrollView_) scrollView_->setContentInsets(QMargins());
+  render();
 }
 
 void BXKRefreshComponent::attachTo(BXKRefreshScrollView& host) {
   scrollView_ = &host;
-  setGeometry((host.width() - 100) / 2 - kHeight, -kHeight, 100, kHeight);
+  logic_->attach(host.width());
+  setGeometry(logic_->frame());
 }
 
 void BXKRefreshComponent::scrollViewBoundsDidChange() {
-  if (isRefreshing_ || !scrollView_) return;
-  scrollViewContentOffsetDidChange(scrollView_->contentOffset());
+  if (!scrollView_) return;
+  logic_->boundsDidChange(scrollView_->contentOffset(), host());
+  render();
 }
 
-// `canRefresh_` outlives the load, so an end before the content moves
-// again starts the next one.
+void BXKRefreshComponent::scrollViewContentOffsetDidChange(double offset) {
+  logic_->contentOffsetDidChange(offset, host());
+  render();
+}
+
 void BXKRefreshComponent::scrollViewScrollWheelEnd() {
-  if (canRefresh_ && !isRefreshing_) beginRefreshing();
+  const QPointer<BXKRefreshComponent> alive(this);
+  logic_->scrollWheelEnd(host());
+  if (alive) render();
 }
 
-void BXKRefreshComponent::setCanRefresh(bool canRefresh) {
-  canRefresh_ = canRefresh;
-  setRefreshState(canRefresh ? BXKRefreshState::WillRefreshing : BXKRefreshState::Default);
-}
-
-void BXKRefreshComponent::animateToY(int y) {
+void BXKRefreshComponent::render() {
+  stateLabel_->setText(logic_->text());
+  refreshSpinner_->setAnimating(logic_->isSpinning());
+  const std::optional<BXKRefreshComponentLogic::Move> move = logic_->takeMove();
+  if (!move) return;
+  if (!move->slide) return this->move(x(), move->y);
   auto slide = std::make_unique<QPropertyAnimation>(this, "pos", this);
   slide->setDuration(Animation::defaultDurationMs());
-  slide->setEndValue(QPoint(x(), y));
+  slide->setEndValue(QPoint(x(), move->y));
   slide.release()->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -12,10 +12,6 @@ class BXKRefreshFooter : public BXKRefreshComponent {
  public:
   explicit BXKRefreshFooter(std::function<void()> refreshingClosure);
 
-  void beginRefreshing() override;
-  void endRefreshing() override;
-  void scrollViewContentOffsetDidChange(double offset) override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 };

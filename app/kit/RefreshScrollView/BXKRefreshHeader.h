@@ -11,10 +11,6 @@ class BXKRefreshHeader : public BXKRefreshComponent {
 
  public:
   explicit BXKRefreshHeader(std::function<void()> refreshingClosure);
-
-  void beginRefreshing() override;
-  void endRefreshing() override;
-  void scrollViewContentOffsetDidChange(double offset) override;
 };
 
 #endif  // BRIXO_APP_KIT_REFRESH_SCROLL_VIEW_BXK_REFRESH_HEADER_H_

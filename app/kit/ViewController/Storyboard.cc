@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/kit/ViewController/Popover.h"
+#include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/MainStoryboard.h"
 
@@ -55,7 +55,7 @@ void Storyboard::performSegue(const QString& identifier, ViewController& source,
   if (segue->presentation == Presentation::Popover) {
     // No anchor of its own: the source fills in its remembered one.
     source.presentViewControllerAsPopover(std::move(destination), QRect(), *source.view(),
-                                          Popover::kBelow);
+                                          static_cast<int>(PopoverController::Edge::MinY));
     if (segueObserver_) segueObserver_(performed);
     return;
   }

@@ -47,7 +47,8 @@ class ViewController : public QObject {
 
   virtual void prepareForSegue(const StoryboardSegue& segue, QObject* sender);
   // presentViewController:asPopoverRelativeToRect:ofView:preferredEdge:behavior:
-  // Shows `controller` in a popup beside `rect` of `view` (Popover's edges).
+  // Shows `controller` in a popup beside `rect` of `view`, as
+  // PopoverController does; an edge number outside 0 to 3 opens below.
   virtual void presentViewControllerAsPopover(std::unique_ptr<ViewController> controller,
                                               const QRect& rect, QWidget& view, int preferredEdge);
   virtual void viewDidLoad();

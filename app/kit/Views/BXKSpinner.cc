@@ -29,6 +29,14 @@ void BXKSpinner::stopAnimation() {
   hide();
 }
 
+void BXKSpinner::setAnimating(bool animating) {
+  if (animating == isAnimating()) return;
+  if (animating)
+    startAnimation();
+  else
+    stopAnimation();
+}
+
 QSize BXKSpinner::sizeHint() const { return {16, 16}; }
 
 void BXKSpinner::paintEvent(QPaintEvent* /*event*/) {

@@ -14,6 +14,8 @@ class BXKSpinner : public QWidget {
 
   void startAnimation();
   void stopAnimation();
+  // Starts or stops as needed; an animation under way keeps its pace.
+  void setAnimating(bool animating);
   bool isAnimating() const { return timer_.isActive(); }
 
   QSize sizeHint() const override;

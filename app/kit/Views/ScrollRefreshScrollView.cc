@@ -9,11 +9,7 @@
 #include "app/kit/Views/BXKSpinner.h"
 
 ScrollRefreshScrollView::ScrollRefreshScrollView(QWidget* parent)
-    : QScrollArea(parent),
-      loadingMoreText_(qtTrId("S_REFRESH_LOAD_MORE")),
-      releaseToLoadingText_(qtTrId("S_REFRESH_RELEASE_LOAD")),
-      loadingText_(qtTrId("S_REFRESH_LOADING")),
-      tracker_(std::make_unique<OverscrollTracker>(this).release()) {
+    : QScrollArea(parent), tracker_(std::make_unique<OverscrollTracker>(this).release()) {
   connect(tracker_, &OverscrollTracker::gestureEnded, this, &ScrollRefreshScrollView::gestureEnded);
 }
 
@@ -31,7 +27,7 @@ void ScrollRefreshScrollView::showEvent(QShowEvent* event) {
 
 void ScrollRefreshScrollView::buildHeader() {
   auto header = std::make_unique<QWidget>(viewport());
-  auto label = std::make_unique<QLabel>(loadingMoreText_, header.get());
+  auto label = std::make_unique<QLabel>(logic_.text(), header.get());
   label->setTextFormat(Qt::PlainText);
   refreshSpinner_ = std::make_unique<BXKSpinner>(header.get()).release();
   stateLabel_ = label.release();
@@ -45,23 +41,9 @@ void ScrollRefreshScrollView::buildHeader() {
 }
 
 void ScrollRefreshScrollView::viewBoundsChanged() {
-  if (isRefreshing_) return;
-  const double y = contentOffset();
-  canRefresh_ = kHeaderViewHeight < -y;
-  stateLabel_->setText(canRefresh_ ? releaseToLoadingText_ : loadingMoreText_);
-  if (y < 0 && viewport()->width() != contentViewWidth_) layOutHeader();
-  // The header hangs right above the content's top edge.
-  headerView_->move(headerView_->x(), -kHeaderViewHeight - static_cast<int>(y));
-}
-
-void ScrollRefreshScrollView::layOutHeader() {
-  contentViewWidth_ = viewport()->width();
-  const int H = kHeaderViewHeight;
-  headerView_->setGeometry(0, -H, width(), H);
-  headerView_->raise();
-  const int labelX = (width() - 100) / 2;
-  stateLabel_->setGeometry(labelX, 0, 100, H);
-  refreshSpinner_->setGeometry(labelX - H, 0, H, H);
+  if (logic_.isRefreshing()) return;
+  logic_.boundsChanged(contentOffset(), viewport()->width(), width());
+  render();
 }
 
 void ScrollRefreshScrollView::wheelEvent(QWheelEvent* event) {
@@ -71,26 +53,34 @@ void ScrollRefreshScrollView::wheelEvent(QWheelEvent* event) {
     event->accept();
   else
     QScrollArea::wheelEvent(event);
-  const bool notched = event->pixelDelta().isNull();
-  if (notched && contentOffset() == 0 && !isRefreshing_) startRefreshing();
+  if (!event->pixelDelta().isNull()) return;
+  const QPointer<ScrollRefreshScrollView> alive(this);
+  logic_.notchedWheel(contentOffset());
+  if (alive) render();
 }
 
 void ScrollRefreshScrollView::gestureEnded() {
-  if (canRefresh_ && !isRefreshing_) startRefreshing();
-}
-
-void ScrollRefreshScrollView::startRefreshing() {
-  isRefreshing_ = true;
-  if (stateLabel_) stateLabel_->setText(loadingText_);
-  if (refreshSpinner_) refreshSpinner_->startAnimation();
-  setViewportMargins(0, kHeaderViewHeight, 0, 0);
-  if (scrollRefreshBegan_) scrollRefreshBegan_();
+  const QPointer<ScrollRefreshScrollView> alive(this);
+  logic_.gestureEnded();
+  if (alive) render();
 }
 
 void ScrollRefreshScrollView::scrollRefreshEnded() {
-  isRefreshing_ = false;
+  logic_.scrollRefreshEnded();
+  render();
+}
+
+void ScrollRefreshScrollView::render() {
+  setViewportMargins(logic_.contentInsets());
   if (!headerView_) return;
-  stateLabel_->setText(loadingMoreText_);
-  refreshSpinner_->stopAnimation();
-  setViewportMargins(0, 0, 0, 0);
+  stateLabel_->setText(logic_.text());
+  refreshSpinner_->setAnimating(logic_.isSpinning());
+  if (const auto& layout = logic_.layout(); layout && layout != shownLayout_) {
+    shownLayout_ = layout;
+    headerView_->setGeometry(layout->header);
+    headerView_->raise();
+    stateLabel_->setGeometry(layout->label);
+    refreshSpinner_->setGeometry(layout->spinner);
+  }
+  headerView_->move(headerView_->x(), logic_.headerY());
 }

@@ -3,8 +3,10 @@
 
 #include <QPointer>
 #include <QScrollArea>
-#include <QString>
 #include <functional>
+#include <optional>
+
+#include "app/kit/Views/ScrollRefreshLogic.h"
 
 class BXKSpinner;
 class OverscrollTracker;
@@ -17,18 +19,18 @@ class ScrollRefreshScrollView : public QScrollArea {
   Q_OBJECT
 
  public:
-  static constexpr int kHeaderViewHeight = 15;
+  static constexpr int kHeaderViewHeight = ScrollRefreshLogic::kHeaderViewHeight;
 
   explicit ScrollRefreshScrollView(QWidget* parent = nullptr);
   ~ScrollRefreshScrollView() override;
 
   void setScrollRefreshBegan(std::function<void()> began) {
-    scrollRefreshBegan_ = std::move(began);
+    logic_.setScrollRefreshBegan(std::move(began));
   }
   // The load is over: back to rest, with the insets removed.
   void scrollRefreshEnded();
 
-  bool isRefreshing() const { return isRefreshing_; }
+  bool isRefreshing() const { return logic_.isRefreshing(); }
   // Room kept above the content while loading: the viewport's margins.
   QMargins contentInsets() const { return viewportMargins(); }
   // The content's vertical offset, with any pull past an edge.
@@ -46,21 +48,16 @@ class ScrollRefreshScrollView : public QScrollArea {
  private:
   void buildHeader();
   void viewBoundsChanged();
-  void layOutHeader();
   void gestureEnded();
-  void startRefreshing();
+  // Shows what the logic decided.
+  void render();
 
-  const QString loadingMoreText_;
-  const QString releaseToLoadingText_;
-  const QString loadingText_;
+  ScrollRefreshLogic logic_;
   OverscrollTracker* tracker_;
   QPointer<QWidget> headerView_;
   QPointer<QLabel> stateLabel_;
   QPointer<BXKSpinner> refreshSpinner_;
-  bool canRefresh_ = false;
-  bool isRefreshing_ = false;
-  int contentViewWidth_ = 0;
-  std::function<void()> scrollRefreshBegan_;
+  std::optional<ScrollRefreshLogic::Layout> shownLayout_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEWS_SCROLL_REFRESH_SCROLL_VIEW_H_

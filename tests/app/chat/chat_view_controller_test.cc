@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/PlaceholderViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -38,9 +38,6 @@ double At(int day, int hour, int minute) {
       QDateTime(QDate(2026, 5, day), QTime(hour, minute)).toSecsSinceEpoch());
 }
 
-// A screen standing for the side panels built elsewhere.
-class PanelPlaceholder : public ViewController {};
-
 // Records what the conversation list would hear.
 class ListRecorder : public QObject, public ChatViewControllerDelegate {
  public:
@@ -58,10 +55,6 @@ class ChatViewControllerTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
-    // Each test starts from empty caches, also when one process runs them all.
-    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/Brixo"))
-        .removeRecursively();
     director_ = SignIn();
     ASSERT_NE(director_, nullptr);
     FillCaches({{"users",
@@ -77,9 +70,11 @@ class ChatViewControllerTest : public AppSessionTest {
                  {{{"_id", "d2"}, {"to", {{"uid", "u2"}}}},
                   {{"_id", "d3"}, {"to", {{"uid", "u3"}}}},
                   {{"_id", "d4"}, {"to", {{"uid", "u4"}}}}}}});
-    for (const char* scene :
-         {"ChannelMembersViewController", "BoxViewController", "FileDetailViewController"}) {
-      Storyboard::main().addScene<PanelPlaceholder>(QString::fromLatin1(scene));
+    // Screens built elsewhere.
+    for (const char* scene : {"BoxViewController", "FileDetailViewController"}) {
+      const QString id = QString::fromLatin1(scene);
+      Storyboard::main().addScene(id,
+                                  [id] { return std::make_unique<PlaceholderViewController>(id); });
     }
     chat_ = std::make_unique<ChatViewController>();
     chat_->setDelegate(&list_);
@@ -358,8 +353,10 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   chat_->membersButtonDidClick();
   ASSERT_EQ(Panels().size(), 1U);
   EXPECT_EQ(Panels()[0]->geometry(), QRect(700 - 330, 0, 330, 560));
-  EXPECT_EQ(chat_->childNavigationController()->topViewController()->property("channelID"),
-            QStringLiteral("c1"));
+  auto* const members = dynamic_cast<ChannelMembersViewController*>(
+      chat_->childNavigationController()->topViewController());
+  ASSERT_NE(members, nullptr);
+  EXPECT_EQ(members->channelID, QStringLiteral("c1"));
 
   chat_->boxButtonDidClick();
   ASSERT_TRUE(WaitFor([&] { return Panels().size() == 1; }));

@@ -1,9 +1,9 @@
 #include "tests/app/support/app_session_fixture.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <utility>
 
-#include "cocoa/BXCChannel.h"
-#include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCTeam.h"
@@ -11,11 +11,13 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "core/channel/channel.h"
+#include "core/channel/channel_manager.h"
 #include "core/director/director.h"
 #include "core/im/im.h"
 #include "core/service/service.h"
 #include "core/service/service_manager.h"
 #include "core/user/user.h"
+#include "core/utils/clock.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace brixo::test {
@@ -32,6 +34,10 @@ Model Read(const Json& item) {
 
 void AppSessionTest::SetUp() {
   WebApiTest::SetUp();
+  // Every test starts with empty caches, also when one process runs them all.
+  QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+       QStringLiteral("/Brixo/t1"))
+      .removeRecursively();
   recorder_ = std::make_unique<AppRecorder>();
 }
 
@@ -73,9 +79,11 @@ void AppSessionTest::FillCaches(const Json& data) {
     users.push_back(BXCUser::userWithCoreUser(Read<User>(item)));
   }
   if (!users.empty()) BXCUserManager::defaultManager()->saveUserListToCache(users);
+  // Through the core, so that the members of the reply are stored with the
+  // channel (the object API's channel leaves them out).
   for (const Json& item : data.value("channels", Json::array())) {
-    BXCChannelManager::defaultManager()->saveChannelToCache(
-        *BXCChannel::channelFromCoreChannel(Read<Channel>(item)));
+    Director::DefaultDirector()->channel_manager()->InsertChannelIntoCache(Read<Channel>(item),
+                                                                           Clock::NowSeconds());
   }
   for (const Json& item : data.value("ims", Json::array())) {
     BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::IMWithCoreIM(Read<IM>(item)));

@@ -277,6 +277,36 @@ TEST_F(XmppClientTest, SignInThatCannotFinishFailsOnceAtTheTimeOut) {
   }
 }
 
+// The engine opens no second connection, so the sign-in times out; the live
+// stream must go on as it was, its stanzas still read whole.
+TEST_F(XmppClientTest, SignInWhileConnectedTimesOutAndKeepsTheConnection) {
+  auto client = NewClient();
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  CountingListener listener;
+  client->AddMessageHandler(&listener);
+  ExpectSignedIn(*client);
+  client->timeoutSeconds = 1;
+  const SignInResult again = SignIn(*client);
+  EXPECT_EQ(again.calls, 1);
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.result, XmppClient::kTimedOut);
+  const std::string stanza =
+      "<message type='chat' id='s1' from='u2@brixo.test/phone' to='u1@brixo.test' "
+      "client_message_id='1' client_id='phone'><body>x</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt>"
+      "<bx_type>1</bx_type><bx_sid>im1</bx_sid></message>";
+  for (int sent = 1; sent <= 2; ++sent) {
+    ASSERT_EQ(
+        json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", stanza}}), "count"),
+        1);
+    ASSERT_TRUE(Pump([&] { return listener.heard == sent; }));
+  }
+  EXPECT_EQ(client->state(), XmppClient::kConnected);
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), 1u);
+  EXPECT_TRUE(recorder.changes().empty());
+  client->RemoveMessageHandler(&listener);
+}
+
 TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
   for (const char* mode : {"graceful", "abort", "reset"}) {
     SCOPED_TRACE(mode);
