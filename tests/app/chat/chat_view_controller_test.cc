@@ -17,6 +17,7 @@
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PlaceholderViewController.h"
+#include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -390,6 +391,21 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   EXPECT_EQ(entity->name(), "plan.pdf");
   chat_->shouldChangeChannel(1, QStringLiteral("c2"));
   EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
+}
+
+TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {
+  const QRect anchor(300, 300, 40, 20);
+  chat_->setPopoverAnchor(anchor, static_cast<int>(PopoverController::Edge::MaxY));
+  chat_->presentViewControllerAsPopover(
+      std::make_unique<PlaceholderViewController>(QStringLiteral("emoji")), QRect(), *chat_->view(),
+      static_cast<int>(PopoverController::Edge::MinY));
+  auto* const popover = chat_->view()->findChild<PopoverController*>();
+  ASSERT_NE(popover, nullptr);
+  const QRect shown = popover->window()->geometry();
+  const QPoint top = chat_->view()->mapToGlobal(anchor.topLeft());
+  EXPECT_EQ(shown.bottom() + 1, top.y()) << "edge 3 opens above";
+  EXPECT_NEAR(shown.center().x(), chat_->view()->mapToGlobal(anchor.center()).x(), 1);
+  popover->close();
 }
 
 TEST_F(ChatViewControllerTest, AGoneControllerHearsNothing) {
