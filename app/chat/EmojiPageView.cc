@@ -79,5 +79,5 @@ void EmojiPageView::addToViewButton(QPushButton* button) {
 }
 
 void EmojiPageView::emojiButtonPressed(const QPushButton& button) {
-  if (delegateLifetime_ && delegate_) delegate_->didSelectEmoji(*this, button.text());
+  if (auto* const listener = delegate_.get()) listener->didSelectEmoji(*this, button.text());
 }

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QSize>
 #include <QStringList>
-#include <type_traits>
 #include <vector>
 
 #include "app/chat/EmojiPageViewDelegate.h"
 #include "app/kit/Views/BXKView.h"
+#include "app/kit/WeakDelegate.h"
 
 // A grid of emoji buttons. Buttons are made when a category first needs
 // them and then only hidden or retitled; each keeps the place it was made at.
@@ -24,10 +24,7 @@ class EmojiPageView : public BXKView {
   // Heard only while `owner` lives.
   template <typename Owner>
   void setDelegate(Owner* owner) {
-    static_assert(std::is_base_of_v<QObject, Owner> &&
-                  std::is_base_of_v<EmojiPageViewDelegate, Owner>);
-    delegateLifetime_ = owner;
-    delegate_ = owner;
+    delegate_.set(owner);
   }
 
   // Takes the page's frame and grid, then shows `texts`.
@@ -48,8 +45,7 @@ class EmojiPageView : public BXKView {
   void addToViewButton(QPushButton* button);
   void emojiButtonPressed(const QPushButton& button);
 
-  QPointer<QObject> delegateLifetime_;
-  EmojiPageViewDelegate* delegate_ = nullptr;
+  WeakDelegate<EmojiPageViewDelegate> delegate_;
   QSize buttonSize_;
   std::vector<QPushButton*> buttons_;
   int columns_ = 0;

@@ -174,5 +174,5 @@ void EmojiViewController::_setRecentEmojis(const QStringList& emojis) {
 
 void EmojiViewController::didSelectEmoji(EmojiPageView&, const QString& emoji) {
   _addToRecentEmojis(emoji);
-  if (delegateLifetime_ && delegate_) delegate_->didSelectEmoji(*this, emoji);
+  if (auto* const listener = delegate_.get()) listener->didSelectEmoji(*this, emoji);
 }

@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <type_traits>
 
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/EmojiPageViewDelegate.h"
 #include "app/chat/EmojiViewControllerDelegate.h"
 #include "app/kit/ViewController/ViewController.h"
+#include "app/kit/WeakDelegate.h"
 
 namespace Ui {
 class EmojiViewController;
@@ -41,10 +41,7 @@ class EmojiViewController : public ViewController, public EmojiPageViewDelegate 
   // Heard only while `owner` lives.
   template <typename Owner>
   void setDelegate(Owner* owner) {
-    static_assert(std::is_base_of_v<QObject, Owner> &&
-                  std::is_base_of_v<EmojiViewControllerDelegate, Owner>);
-    delegateLifetime_ = owner;
-    delegate_ = owner;
+    delegate_.set(owner);
   }
 
   void viewDidLoad() override;
@@ -77,8 +74,7 @@ class EmojiViewController : public ViewController, public EmojiPageViewDelegate 
 
   std::unique_ptr<Ui::EmojiViewController> ui_;
   QButtonGroup* segmentsBar_ = nullptr;
-  QPointer<QObject> delegateLifetime_;
-  EmojiViewControllerDelegate* delegate_ = nullptr;
+  WeakDelegate<EmojiViewControllerDelegate> delegate_;
   QPointer<EmojiPageView> pageView_;
   QJsonObject emojis_;
   QString category_;

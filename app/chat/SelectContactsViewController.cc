@@ -183,13 +183,9 @@ void SelectContactsViewController::setRowHighlighted(int row, bool highlighted) 
 void SelectContactsViewController::tableViewDidSelectRowIsForClick(bool isForClick) {
   const int row = isForClick ? ui_->_contactTableView->selectedRow() : heighLightRow_;
   if (row < 0 || row >= static_cast<int>(usersDataSource_.size())) return;
-  if (SelectContactsViewControllerDelegate* const listener = delegate()) {
+  if (SelectContactsViewControllerDelegate* const listener = delegate_.get()) {
     listener->didSelecteContacts(*this, usersDataSource_[static_cast<size_t>(row)]);
   }
-}
-
-SelectContactsViewControllerDelegate* SelectContactsViewController::delegate() const {
-  return delegateLifetime_ ? delegate_ : nullptr;
 }
 
 int SelectContactsViewController::numberOfRows(BXKTableView&) {

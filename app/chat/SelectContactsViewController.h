@@ -6,13 +6,13 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "app/chat/SelectContactsViewControllerDelegate.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "app/kit/WeakDelegate.h"
 
 namespace Ui {
 class SelectContactsViewController;
@@ -45,10 +45,7 @@ class SelectContactsViewController : public ViewController,
   // Heard only while `owner` lives.
   template <typename Owner>
   void setDelegate(Owner* owner) {
-    static_assert(std::is_base_of_v<QObject, Owner> &&
-                  std::is_base_of_v<SelectContactsViewControllerDelegate, Owner>);
-    delegateLifetime_ = owner;
-    delegate_ = owner;
+    delegate_.set(owner);
   }
 
   QString filterString() const { return filterString_; }
@@ -89,7 +86,6 @@ class SelectContactsViewController : public ViewController,
   void setRowHighlighted(int row, bool highlighted);
   void applySize();
   void applyAnchor();
-  SelectContactsViewControllerDelegate* delegate() const;
 
   std::unique_ptr<Ui::SelectContactsViewController> ui_;
   QFrame* border_ = nullptr;
@@ -99,8 +95,7 @@ class SelectContactsViewController : public ViewController,
   int heighLightRow_ = 0;
   std::optional<QRect> caretRect_;
   int shiftLeft_ = 0;
-  QPointer<QObject> delegateLifetime_;
-  SelectContactsViewControllerDelegate* delegate_ = nullptr;
+  WeakDelegate<SelectContactsViewControllerDelegate> delegate_;
 };
 
 #endif  // BRIXO_APP_CHAT_SELECT_CONTACTS_VIEW_CONTROLLER_H_

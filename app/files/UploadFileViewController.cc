@@ -82,8 +82,8 @@ void UploadFileViewController::_submitButtonClick() {
   fileName_ = name;
   ui_->_uplaodButton->setEnabled(false);
   ui_->_cancelButton->setEnabled(false);
-  if (delegateLifetime_ && delegate_) {
-    delegate_->uploadFile(*this, fileData_, fileName_, fileName_, fileExtension_);
+  if (UploadFileViewControllerDelegate* const listener = delegate_.get()) {
+    listener->uploadFile(*this, fileData_, fileName_, fileName_, fileExtension_);
   }
   dismiss();
 }

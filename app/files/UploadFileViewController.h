@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
-#include <type_traits>
 
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/ViewController/ViewController.h"
+#include "app/kit/WeakDelegate.h"
 
 namespace Ui {
 class UploadFileViewController;
@@ -31,10 +31,7 @@ class UploadFileViewController : public ViewController {
   // Heard only while `owner` lives.
   template <typename Owner>
   void setDelegate(Owner* owner) {
-    static_assert(std::is_base_of_v<QObject, Owner> &&
-                  std::is_base_of_v<UploadFileViewControllerDelegate, Owner>);
-    delegateLifetime_ = owner;
-    delegate_ = owner;
+    delegate_.set(owner);
   }
 
   // Before the view loads. The name keeps what follows its last "/"; the
@@ -64,8 +61,7 @@ class UploadFileViewController : public ViewController {
   void dismiss();
 
   std::unique_ptr<Ui::UploadFileViewController> ui_;
-  QPointer<QObject> delegateLifetime_;
-  UploadFileViewControllerDelegate* delegate_ = nullptr;
+  WeakDelegate<UploadFileViewControllerDelegate> delegate_;
   bool prepared_ = false;
   QByteArray fileData_;
   QString fileName_;

@@ -13,6 +13,7 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/sessions/OpenDMViewController.h"
 #include "app/sessions/SessionViewController.h"
+#include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
@@ -24,9 +25,12 @@
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/MainViewGalleryViewController.h"
+#include "app/shell/OpenDMGalleryViewController.h"
 #include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
+#include "app/shell/TabBarController.h"
 #include "app/shell/UploadFileGallery.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
@@ -38,12 +42,17 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
   storyboard.addScene<SessionRowsGalleryViewController>(
       QStringLiteral("SessionRowsGalleryViewController"));
+  storyboard.addScene<CaptureGalleryViewController>(QStringLiteral("CaptureGalleryViewController"));
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
   storyboard.addScene<SessionListGalleryViewController>(
       QStringLiteral("SessionListGalleryViewController"));
+  storyboard.addScene<MainViewGalleryViewController>(
+      QStringLiteral("MainViewGalleryViewController"));
+  storyboard.addScene<OpenDMGalleryViewController>(QStringLiteral("OpenDMGalleryViewController"));
   storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
+  storyboard.addScene<TabBarController>(QStringLiteral("TabBarController"));
   storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));

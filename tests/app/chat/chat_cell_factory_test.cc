@@ -196,6 +196,8 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndItsAnswerReloadsOnce) {
   for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
 
   ASSERT_TRUE(WaitFor([&] { return rows.reloads == 1; }));
+  // The refusal is counted by the service only once its request got there.
+  ASSERT_TRUE(WaitFor([&] { return RequestsFor("/api/team/members/u8") == 1; }));
   EXPECT_TRUE(WaitFor(
       [&] { return rows.Cell(0)->nameLabel()->stringValue() == QStringLiteral("Zed   09:05"); }));
   rows.table.reloadData();

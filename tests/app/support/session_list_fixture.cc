@@ -58,9 +58,9 @@ Json SessionListTest::IMJson(const std::string& id, const std::string& uid, bool
 
 Json SessionListTest::TeamData() {
   return {{"users",
-           {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}},
-            {{"uid", "u3"}, {"name", "cleo"}, {"display_name", "Cleo"}},
-            {{"uid", "u4"}, {"name", "dan"}, {"display_name", "Dan"}}}},
+           {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}, {"status", 1}},
+            {{"uid", "u3"}, {"name", "cleo"}, {"display_name", "Cleo"}, {"status", 1}},
+            {{"uid", "u4"}, {"name", "dan"}, {"display_name", "Dan"}, {"status", 1}}}},
           {"channels",
            {ChannelJson("c1", "general", true, true, false, true),
             ChannelJson("c2", "random", true, true, false, false),
