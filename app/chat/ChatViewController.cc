@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QLayout>
 #include <QScrollBar>
 #include <QVariant>
 #include <QtGlobal>
@@ -146,9 +147,12 @@ void ChatViewController::setupUi(QWidget* root) {
   table->setDelegate(this);
   chatTableView_ = table.get();
   // The table is as tall as its rows; the scroll view around it scrolls.
-  ui_->_chatScrollView->setWidgetResizable(false);
-  ui_->_chatScrollView->setWidget(table.release());
-  ui_->_chatScrollView->viewport()->installEventFilter(this);
+  chatScrollView_ = ui_->_chatScrollView;
+  chatViewport_ = chatScrollView_->viewport();
+  chatInputView_ = ui_->_chatInputView;
+  chatScrollView_->setWidgetResizable(false);
+  chatScrollView_->setWidget(table.release());
+  chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
 }
 
@@ -188,7 +192,7 @@ void ChatViewController::viewDidLoad() {
   input.setCanDragIn(true);
 
   ui_->_uploadProgressBar->hide();
-  chatContentViewWidth_ = chatTableView_->width();
+  chatContentViewWidth_ = tableWidth();
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
     if (!self) return;
     self->loadMoreMessagesFromNetWork([self](const Messages& page) {
@@ -204,8 +208,8 @@ void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString&
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID) {
-  if (!hasLoaded_) return;
-  BXKTextView& input = *ui_->_chatInputView;
+  if (!hasLoaded_ || !viewAlive()) return;
+  BXKTextView& input = *chatInputView_;
   if (input.window()) input.setFocus();
   if (channelID != channelID_) {
     const auto chat = BXCChatManager::sharedManager();
@@ -214,14 +218,14 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
     input.setPlainText(draft ? qs(draft->text()) : QString());
   }
   messages_.clear();
-  ui_->_chatScrollView->scrollRefreshEnded();
+  chatScrollView_->scrollRefreshEnded();
   reloadData(channelType, channelID, kFirstPageCount, true);
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID,
                                    const std::optional<QString>& chatInput) {
   resetData(channelType, channelID);
-  if (hasLoaded_) ui_->_chatInputView->setPlainText(chatInput.value_or(QString()));
+  if (hasLoaded_ && viewAlive()) chatInputView_->setPlainText(chatInput.value_or(QString()));
 }
 
 void ChatViewController::reloadData(int channelType, const QString& channelID, int limitCount,
@@ -290,7 +294,7 @@ void ChatViewController::loadMoreMessagesFromNetWork(
     std::function<void(Messages messages)> completion) {
   const auto chat = BXCChatManager::sharedManager();
   if (messages_.empty() || !chat) {
-    ui_->_chatScrollView->scrollRefreshEnded();
+    if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
     completion({});
     return;
   }
@@ -316,7 +320,7 @@ void ChatViewController::mergeOlderMessages(const Messages& page) {
     resetChatDataFromMemory();
     scrollRowToVisible(static_cast<int>(page.size()) + 1 + dayChanges(page));
   }
-  ui_->_chatScrollView->scrollRefreshEnded();
+  if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
 }
 
 int ChatViewController::numberOfRows(BXKTableView& /*tableView*/) {
@@ -372,29 +376,41 @@ void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& messa
 
 // The table is as tall as its rows and as wide as the scroll view shows.
 void ChatViewController::tableContentChanged() {
-  if (!chatTableView_) return;
-  const QWidget& viewport = *ui_->_chatScrollView->viewport();
+  if (!chatTableView_ || !chatViewport_) return;
+  const QWidget& viewport = *chatViewport_;
   chatTableView_->resize(viewport.width(),
                          std::max(viewport.height(), chatTableView_->contentHeight()));
 }
 
+// The width the table gets, also before the view was first shown.
+bool ChatViewController::viewAlive() const { return isViewLoaded() && chatScrollView_; }
+
+int ChatViewController::tableWidth() {
+  if (QLayout* const layout = view()->layout()) layout->activate();
+  tableContentChanged();
+  return chatTableView_->width();
+}
+
 void ChatViewController::scrollToEnd() {
-  QScrollBar& bar = *ui_->_chatScrollView->verticalScrollBar();
+  if (!chatScrollView_) return;
+  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
   bar.setValue(bar.maximum());
 }
 
 void ChatViewController::scrollRowToVisible(int row) {
-  if (!chatTableView_) return;
+  if (!chatTableView_ || !chatScrollView_) return;
   const QRect rect = chatTableView_->rectOfRow(row);
   if (rect.isNull()) return;
-  ui_->_chatScrollView->ensureVisible(0, rect.center().y(), 0, (rect.height() + 1) / 2);
+  chatScrollView_->ensureVisible(0, rect.center().y(), 0, (rect.height() + 1) / 2);
 }
 
 bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (isViewLoaded() && watched == ui_->_chatScrollView->viewport() && type == QEvent::Resize) {
+  // Only guarded pointers here: this also sees the events of widgets on
+  // their way out, this view's own among them.
+  if (watched == chatViewport_.data() && type == QEvent::Resize) {
     tableContentChanged();
-  } else if (isViewLoaded() && watched == view() && type == QEvent::Resize) {
+  } else if (viewAlive() && watched == view() && type == QEvent::Resize) {
     placePanel();
   }
   if ((type == QEvent::Resize || type == QEvent::WindowStateChange) && watched->isWidgetType() &&
@@ -406,7 +422,7 @@ bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
 
 void ChatViewController::windowDidResize() {
   if (!chatTableView_) return;
-  chatContentViewWidth_ = chatTableView_->width();
+  chatContentViewWidth_ = tableWidth();
   resetChatDataFromMemory();
 }
 
@@ -446,7 +462,7 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
 // ---- Header bar
 
 void ChatViewController::setupViewWithChannelType(int channelType) {
-  if (chatTableView_) chatContentViewWidth_ = chatTableView_->width();
+  if (chatTableView_) chatContentViewWidth_ = tableWidth();
   if (channelType == kTypeChannel) {
     setupChannelHeader();
   } else if (channelType == kTypeIM) {
@@ -514,7 +530,7 @@ void ChatViewController::starButtonDidClick() {
 
 void ChatViewController::reportStar(bool starred, int channelType, const QString& channelID) {
   // A late answer still reaches the list; the button shows only the open one.
-  if (channelID == channelID_) ui_->_starButton->setSelected(starred);
+  if (viewAlive() && channelID == channelID_) ui_->_starButton->setSelected(starred);
   if (ChatViewControllerDelegate* const listener = delegate()) {
     listener->didStar(*this, starred, channelType, channelID);
   }
@@ -561,6 +577,7 @@ void ChatViewController::callButtonDidClick() {
 }
 
 void ChatViewController::showToast(const QString& text, bool failed) {
+  if (!viewAlive()) return;
   if (!failed) {
     BXKToastView::showToast(text, *view(), BXKToastViewPosition::top);
     return;

@@ -29,6 +29,8 @@ class BXKChatData;
 class BXKChatDataDelegate;
 class BXKNavigationController;
 class BXKTableView;
+class BXKTextView;
+class ScrollRefreshScrollView;
 class ChatCellFactory;
 
 // The conversation pane: a header bar, the open conversation's messages with
@@ -126,6 +128,9 @@ class ChatViewController : public ViewController,
   void appendIncoming(const std::shared_ptr<BXCMessage>& message);
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
   void tableContentChanged();
+  // The view is there and not on its way out.
+  bool viewAlive() const;
+  int tableWidth();
   void scrollToEnd();
   void scrollRowToVisible(int row);
   void windowDidResize();
@@ -137,6 +142,9 @@ class ChatViewController : public ViewController,
 
   std::unique_ptr<Ui::ChatViewController> ui_;
   QPointer<BXKTableView> chatTableView_;
+  QPointer<ScrollRefreshScrollView> chatScrollView_;
+  QPointer<QWidget> chatViewport_;
+  QPointer<BXKTextView> chatInputView_;
   std::unique_ptr<ChatCellFactory> cellFactory_;
   std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
   std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;

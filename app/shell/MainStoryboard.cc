@@ -16,6 +16,7 @@
 #include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/shell/ChatGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
@@ -54,6 +55,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
   storyboard.addScene<TabBarController>(QStringLiteral("TabBarController"));
   storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<ChatGalleryViewController>(QStringLiteral("ChatGalleryViewController"));
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
