@@ -27,9 +27,61 @@
         <source>Your Account</source>
         <translation>Your Account</translation>
     </message>
+    <message id="S_BOX_ALL_BUTTON">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message id="S_BOX_CODE_SNIPPET_WORD">
+        <source>Code snippet</source>
+        <translation>Code snippet</translation>
+    </message>
+    <message id="S_BOX_COMMENTS_WORD">
+        <source>Comments</source>
+        <translation>Comments</translation>
+    </message>
+    <message id="S_BOX_DOCUMENT_BUTTON">
+        <source>Document</source>
+        <translation>Document</translation>
+    </message>
+    <message id="S_BOX_OPEN_IN_BROWSER">
+        <source>Open in brower</source>
+        <translation>Open in brower</translation>
+    </message>
+    <message id="S_BOX_PICTURE_BUTTON">
+        <source>Picture</source>
+        <translation>Picture</translation>
+    </message>
+    <message id="S_BOX_POST_COMMENT_BUTTON">
+        <source>Post</source>
+        <translation>Post</translation>
+    </message>
+    <message id="S_BOX_SNIPPET_BUTTON">
+        <source>Snippet</source>
+        <translation>Snippet</translation>
+    </message>
+    <message id="S_BOX_TITLE_CHANNEL">
+        <source>Channel Files</source>
+        <translation>Channel Files</translation>
+    </message>
+    <message id="S_BOX_TITLE_FILE_DETAIL">
+        <source>File Details</source>
+        <translation>File Details</translation>
+    </message>
+    <message id="S_BOX_TITLE_GROUP">
+        <source>Group Files</source>
+        <translation>Group Files</translation>
+    </message>
+    <message id="S_BOX_TITLE_IM">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
     <message id="S_BUTTON_TITLE_CANCEL">
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_COMFIRM">
+        <source>Confirm</source>
+        <translation>Confirm</translation>
     </message>
     <message id="S_BUTTON_TITLE_CREATE">
         <source>Create</source>
@@ -54,6 +106,14 @@
     <message id="S_CALL_FAILED_TOAST">
         <source>Call failed...</source>
         <translation>Call failed...</translation>
+    </message>
+    <message id="S_CALL_MEMBER_NOT_BOUND_ALERT">
+        <source>He or she not bound phone number.</source>
+        <translation>He or she not bound phone number.</translation>
+    </message>
+    <message id="S_CALL_NOT_BOUND_ALERT">
+        <source>You haven&apos;t binding mobile phone, after binding can start free calls.</source>
+        <translation>You haven&apos;t binding mobile phone, after binding can start free calls.</translation>
     </message>
     <message id="S_CHANNEL_ADD_MEMBER">
         <source>Add channel member</source>
@@ -110,6 +170,14 @@
     <message id="S_GROUP_MEMBERS_LABEL">
         <source>Group Members</source>
         <translation>Group Members</translation>
+    </message>
+    <message id="S_LEAVE_CHANNEL_ALERT">
+        <source>Leave Channel</source>
+        <translation>Leave Channel</translation>
+    </message>
+    <message id="S_LEAVE_GROUP_ALERT">
+        <source>Leave Group</source>
+        <translation>Leave Group</translation>
     </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>
