@@ -69,7 +69,9 @@ class HttpClientTest : public test::ServiceFixture {
       ++calls;
       response = std::move(got);
     });
-    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 10s));
+    // The deadline only ends a broken test: a sanitizer build reads a 50 MB
+    // reply slowly on a loaded machine.
+    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 60s));
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls, 1);
     return response;
