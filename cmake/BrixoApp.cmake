@@ -4,6 +4,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Network DBus LinguistTools)
 find_package(PkgConfig REQUIRED)
 # Login credentials live in the desktop's Secret Service.
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# The capture reads the X server's window list.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 file(GLOB_RECURSE BRIXO_APP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/app/*.cc ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.ui)
@@ -29,7 +31,7 @@ add_dependencies(brixo_app brixo_app_includes)
 set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS --idbased)
 target_include_directories(brixo_app PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(brixo_app PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
-target_link_libraries(brixo_app PRIVATE PkgConfig::LIBSECRET)
+target_link_libraries(brixo_app PRIVATE PkgConfig::LIBSECRET PkgConfig::XCB)
 # The build number compared with the newest client the service offers.
 set(BRIXO_BUNDLE_VERSION 1 CACHE STRING "Whole build number of the app")
 set_source_files_properties(${PROJECT_SOURCE_DIR}/app/shell/BundleVersion.cc
@@ -49,6 +51,10 @@ qt6_add_resources(brixo_app brixo_texts PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY
 file(GLOB BRIXO_APP_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/resources/images/*.png)
 qt6_add_resources(brixo_app brixo_images PREFIX / BASE ${PROJECT_SOURCE_DIR}/app/resources
   FILES ${BRIXO_APP_IMAGES})
+
+# The emoji picker's categories: :/EmojisList.json.
+qt6_add_resources(brixo_app brixo_emojis PREFIX / BASE ${PROJECT_SOURCE_DIR}/app/resources
+  FILES ${PROJECT_SOURCE_DIR}/app/resources/EmojisList.json)
 
 # The Designer files of the scenes sit next to their controllers.
 set_property(TARGET brixo_app PROPERTY AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/app)

@@ -27,6 +27,14 @@
         <source>Your Account</source>
         <translation>Your Account</translation>
     </message>
+    <message id="S_BUTTON_TITLE_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_CREATE">
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
     <message id="S_BUTTON_TITLE_DOWNLOAD">
         <source>Download</source>
         <translation>Download</translation>
@@ -34,6 +42,54 @@
     <message id="S_BUTTON_TITLE_NEXT_TIME">
         <source>Next time</source>
         <translation>Next time</translation>
+    </message>
+    <message id="S_BUTTON_TITLE_UPLOAD">
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message id="S_CALL_CALLING_TOAST">
+        <source>Calling...</source>
+        <translation>Calling...</translation>
+    </message>
+    <message id="S_CALL_FAILED_TOAST">
+        <source>Call failed...</source>
+        <translation>Call failed...</translation>
+    </message>
+    <message id="S_CHANNEL_ADD_MEMBER">
+        <source>Add channel member</source>
+        <translation>Add channel member</translation>
+    </message>
+    <message id="S_CHANNEL_MEMBERS_LABEL">
+        <source>Channel Members</source>
+        <translation>Channel Members</translation>
+    </message>
+    <message id="S_CHAT_BUTTON_TITLE_INVITE">
+        <source>Invite</source>
+        <translation>Invite</translation>
+    </message>
+    <message id="S_CHAT_NOTIF_PREF">
+        <source>Notification preference: </source>
+        <translation>Notification preference: </translation>
+    </message>
+    <message id="S_CHAT_NOTIF_PREF_ALL">
+        <source>All new messages</source>
+        <translation>All new messages</translation>
+    </message>
+    <message id="S_CHAT_NOTIF_PREF_MENTIONS">
+        <source>Only direct messages and mentions</source>
+        <translation>Only direct messages and mentions</translation>
+    </message>
+    <message id="S_CHAT_NOTIF_PREF_NOTHING">
+        <source>Nothing</source>
+        <translation>Nothing</translation>
+    </message>
+    <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
+        <source>This message type is not supported in this version.</source>
+        <translation>This message type is not supported in this version.</translation>
+    </message>
+    <message id="S_CHAT_SCREEN_CAPTURE_IMAGE_NAME">
+        <source>From screen capture</source>
+        <translation>From screen capture</translation>
     </message>
     <message id="S_CHECK_TEAM_ERROR_404">
         <source>That team doesn&apos;t exist</source>
@@ -46,6 +102,14 @@
     <message id="S_DISCONNECTED_LABEL">
         <source>Disconnected!</source>
         <translation>Disconnected!</translation>
+    </message>
+    <message id="S_GROUP_ADD_MEMBER">
+        <source>Add group member</source>
+        <translation>Add group member</translation>
+    </message>
+    <message id="S_GROUP_MEMBERS_LABEL">
+        <source>Group Members</source>
+        <translation>Group Members</translation>
     </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>
@@ -100,8 +164,8 @@
         <translation>New version: </translation>
     </message>
     <message id="S_RECONNECTING_LABEL">
-        <source>Reconnecting...</source>
-        <translation>Reconnecting...</translation>
+        <source>Connecting...</source>
+        <translation>Connecting...</translation>
     </message>
     <message id="S_REFRESH_LOADING">
         <source>Loading...</source>
@@ -171,13 +235,53 @@
         <source>CHANNELS</source>
         <translation>CHANNELS</translation>
     </message>
+    <message id="S_SESSION_CHANNEL_CREAT">
+        <source>New channel</source>
+        <translation>New channel</translation>
+    </message>
+    <message id="S_SESSION_CHANNEL_JOIN">
+        <source>Join</source>
+        <translation>Join</translation>
+    </message>
+    <message id="S_SESSION_CREATED_STRING">
+        <source>Created by %1 on %2</source>
+        <translation>Created by %1 on %2</translation>
+    </message>
     <message id="S_SESSION_CREATE_GROUP_MENU_TITLE">
         <source>Create Group</source>
         <translation>Create Group</translation>
     </message>
+    <message id="S_SESSION_CREATE_NAME_LABEL">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="S_SESSION_CREATE_OPTIONAL_LABEL">
+        <source>optinal</source>
+        <translation>optinal</translation>
+    </message>
+    <message id="S_SESSION_CREATE_PURPOSE_LABEL">
+        <source>Purpose</source>
+        <translation>Purpose</translation>
+    </message>
+    <message id="S_SESSION_CREAT_CHANNEL_DESC">
+        <source>This will create a new public channel that anyone on your team can join.</source>
+        <translation>This will create a new public channel that anyone on your team can join.</translation>
+    </message>
+    <message id="S_SESSION_CREAT_GROUP_DESC">
+        <source>A private group is only visible to its members, and only members of a private group can read or search its contents.</source>
+        <translation>A private group is only visible to its members, and only members of a private group can read or search its contents.</translation>
+    </message>
     <message id="S_SESSION_GROUP">
         <source>PRIVATE GROUPS</source>
         <translation>PRIVATE GROUPS</translation>
+    </message>
+    <message id="S_SESSION_GROUP_CREAT">
+        <source>New group</source>
+        <translation>New group</translation>
+    </message>
+    <message id="S_SESSION_GROUP_JOIN">
+        <source>Join</source>
+        <translation>Join</translation>
     </message>
     <message id="S_SESSION_IM">
         <source>DIRECT MESSAGES</source>
@@ -191,9 +295,25 @@
         <source>Join Channel</source>
         <translation>Join Channel</translation>
     </message>
+    <message id="S_SESSION_JOIN_CHANNEL_TITLE">
+        <source>Join or create channel</source>
+        <translation>Join or create channel</translation>
+    </message>
+    <message id="S_SESSION_JOIN_GROUP_TITLE">
+        <source>Join or create group</source>
+        <translation>Join or create group</translation>
+    </message>
     <message id="S_SESSION_OPEN_DM_TITLE">
         <source>Open a direct message</source>
         <translation>Open a direct message</translation>
+    </message>
+    <message id="S_SESSION_SEARCH_GROUP_PLACEHOLDER">
+        <source>Search groups by name</source>
+        <translation>Search groups by name</translation>
+    </message>
+    <message id="S_SESSION_SEARCH_PLACEHOLDER">
+        <source>Search channels by name</source>
+        <translation>Search channels by name</translation>
     </message>
     <message id="S_SESSION_SEARCH_USER_PLACEHOLDER">
         <source>Search team members by name</source>
@@ -222,6 +342,14 @@
     <message id="S_UNKNOWN_ERROR_CODE">
         <source>Unknown error code</source>
         <translation>Unknown error code</translation>
+    </message>
+    <message id="S_UPLOAD_FILE_DESC_LABEL">
+        <source>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</source>
+        <translation>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</translation>
+    </message>
+    <message id="S_UPLOAD_FILE_NAME_LABEL">
+        <source>File name</source>
+        <translation>File name</translation>
     </message>
     <message id="S_USERNAME_PASSWORD_8000">
         <source>Incorrect username or password</source>

@@ -1,14 +1,37 @@
 #include "app/shell/MainStoryboard.h"
 
+#include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ChannelSettingViewController.h"
+#include "app/channels/JoinChannelViewController.h"
+#include "app/channels/JoinGroupViewController.h"
+#include "app/channels/NewChannelViewController.h"
+#include "app/channels/NewGroupViewController.h"
+#include "app/chat/ChatViewController.h"
+#include "app/chat/EmojiViewController.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
+#include "app/sessions/OpenDMViewController.h"
+#include "app/sessions/SessionViewController.h"
+#include "app/shell/CaptureGalleryViewController.h"
+#include "app/shell/ChannelAddMemberGalleryViewController.h"
+#include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/InitPasswordViewController.h"
+#include "app/shell/JoinChannelGalleryViewController.h"
+#include "app/shell/JoinGroupGalleryViewController.h"
 #include "app/shell/KitControlsGalleryViewController.h"
 #include "app/shell/KitViewsGalleryViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/MainViewGalleryViewController.h"
+#include "app/shell/OpenDMGalleryViewController.h"
+#include "app/shell/SessionListGalleryViewController.h"
 #include "app/shell/SessionRowsGalleryViewController.h"
 #include "app/shell/SubdomainViewController.h"
+#include "app/shell/TabBarController.h"
+#include "app/shell/UploadFileGallery.h"
 
 void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
@@ -19,9 +42,43 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<MainViewController>(QStringLiteral("MainViewController"));
   storyboard.addScene<SessionRowsGalleryViewController>(
       QStringLiteral("SessionRowsGalleryViewController"));
+  storyboard.addScene<CaptureGalleryViewController>(QStringLiteral("CaptureGalleryViewController"));
   storyboard.addScene<LoginViewController>(QStringLiteral("LoginViewController"));
   storyboard.addScene<InitPasswordViewController>(QStringLiteral("InitPasswordViewController"));
   storyboard.addScene<CheckVersionViewController>(QStringLiteral("CheckVersionViewController"));
+  storyboard.addScene<SessionListGalleryViewController>(
+      QStringLiteral("SessionListGalleryViewController"));
+  storyboard.addScene<MainViewGalleryViewController>(
+      QStringLiteral("MainViewGalleryViewController"));
+  storyboard.addScene<OpenDMGalleryViewController>(QStringLiteral("OpenDMGalleryViewController"));
+  storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
+  storyboard.addScene<TabBarController>(QStringLiteral("TabBarController"));
+  storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
+  storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
+  storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
+  storyboard.addScene<ChannelMembersViewController>(QStringLiteral("ChannelMembersViewController"));
+  storyboard.addScene<ChannelAddMemberViewController>(
+      QStringLiteral("ChannelAddMemberViewController"));
+  storyboard.addScene<ChannelMembersGalleryViewController>(
+      QStringLiteral("ChannelMembersGalleryViewController"));
+  storyboard.addScene<ChannelAddMemberGalleryViewController>(
+      QStringLiteral("ChannelAddMemberGalleryViewController"));
+  storyboard.addScene<EmojiViewController>(QStringLiteral("EmojiViewController"));
+  storyboard.addScene<UploadFileViewController>(QStringLiteral("UploadFileViewController"));
+  storyboard.addScene<ChatPickersGalleryViewController>(
+      QStringLiteral("ChatPickersGalleryViewController"));
+  storyboard.addScene(QStringLiteral("UploadFileImageGalleryViewController"),
+                      &UploadFileGallery::imageSheet);
+  storyboard.addScene(QStringLiteral("UploadFilePdfGalleryViewController"),
+                      &UploadFileGallery::pdfSheet);
+  storyboard.addScene<NewChannelViewController>(QStringLiteral("NewChannelViewController"));
+  storyboard.addScene<NewGroupViewController>(QStringLiteral("NewGroupViewController"));
+  storyboard.addScene<ChannelSettingViewController>(QStringLiteral("ChannelSettingViewController"));
+  storyboard.addScene<JoinChannelGalleryViewController>(
+      QStringLiteral("JoinChannelGalleryViewController"));
+  storyboard.addScene<JoinGroupGalleryViewController>(
+      QStringLiteral("JoinGroupGalleryViewController"));
   using Presentation = Storyboard::Presentation;
   storyboard.addSegue(QStringLiteral("subdomain2login"), QStringLiteral("LoginViewController"),
                       Presentation::Window);
@@ -33,4 +90,20 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("InitPasswordViewController"), Presentation::Window);
   storyboard.addSegue(QStringLiteral("initPassword2main"), QStringLiteral("MainViewController"),
                       Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2opendm"), QStringLiteral("OpenDMViewController"),
+                      Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joinchannel"),
+                      QStringLiteral("JoinChannelViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("session2joingroup"),
+                      QStringLiteral("JoinGroupViewController"), Presentation::Window);
+  storyboard.addSegue(QStringLiteral("memners2addmemer"),
+                      QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
+                      Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("joinchannel2newchannel"),
+                      QStringLiteral("NewChannelViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("joingroup2newgroup"),
+                      QStringLiteral("NewGroupViewController"), Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2channelsetting"),
+                      QStringLiteral("ChannelSettingViewController"), Presentation::Sheet);
 }

@@ -77,6 +77,15 @@ void BXKTextView::insertText(const QString& text, int location, int length) {
   });
 }
 
+// A cursor of its own, so the view's selection moves along with its text.
+void BXKTextView::insertTextBeforeSelection(const QString& text) {
+  runAsUserEdit([&] {
+    QTextCursor cursor(document());
+    cursor.setPosition(textCursor().selectionStart());
+    cursor.insertText(text);
+  });
+}
+
 bool BXKTextView::performKeyEquivalent(const QKeyEvent& event) {
   if (event.type() != QEvent::KeyPress) return false;
   const Qt::KeyboardModifiers modifiers = shortcutModifiers(event);

@@ -46,6 +46,8 @@ class BXKTextView : public QTextEdit {
   // `location` when given, and counts as the user's edit.
   void insertText(const QString& text);
   void insertText(const QString& text, int location, int length);
+  // Typed-in text put in front of the selection, which stays selected.
+  void insertTextBeforeSelection(const QString& text);
 
   // Whether the shortcut rules took the key (cut, copy, paste, undo, redo,
   // select all).

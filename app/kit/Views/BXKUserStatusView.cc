@@ -29,6 +29,11 @@ void BXKUserStatusView::setUserStatus(BXKUserStatus userStatus) {
   update();
 }
 
+void BXKUserStatusView::setFillColor(const QColor& color) {
+  fill_ = color;
+  update();
+}
+
 void BXKUserStatusView::paintEvent(QPaintEvent* /*event*/) {
   if (!fill_) return;
   QPainter painter(this);

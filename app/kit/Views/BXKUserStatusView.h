@@ -18,6 +18,9 @@ class BXKUserStatusView : public QWidget {
   BXKUserStatus userStatus() const { return userStatus_; }
   // Recolours on every call, also with the status it already has.
   void setUserStatus(BXKUserStatus userStatus);
+  // The colour shown, until the next status; none while transparent.
+  const std::optional<QColor>& fillColor() const { return fill_; }
+  void setFillColor(const QColor& color);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -11,43 +11,14 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/DockBadge.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/launcher_entry_listener.h"
 #include "tests/app/support/message_capture.h"
 
 namespace brixo::test {
 namespace {
 
-constexpr char kInterface[] = "com.canonical.Unity.LauncherEntry";
-
-// What a dock hears: the launcher-entry signals on the session bus, through
-// a connection of its own.
-class LauncherEntryListener : public QObject {
-  Q_OBJECT
-
- public:
-  LauncherEntryListener()
-      : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                           QStringLiteral("launcher-entry-listener"))) {
-    bus_.connect(QString(), QString(), QLatin1String(kInterface), QStringLiteral("Update"), this,
-                 SLOT(update(QDBusMessage)));
-    // A round trip on the same connection: the bus has the match rule once
-    // it answers.
-    bus_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
-  }
-  ~LauncherEntryListener() override {
-    QDBusConnection::disconnectFromBus(QStringLiteral("launcher-entry-listener"));
-  }
-
-  std::vector<QDBusMessage> heard;
-
- public slots:
-  void update(const QDBusMessage& message) { heard.push_back(message); }
-
- private:
-  QDBusConnection bus_;
-};
-
 QVariantMap properties(const QDBusMessage& message) {
-  return qdbus_cast<QVariantMap>(message.arguments().at(1).value<QDBusArgument>());
+  return LauncherEntryListener::properties(message);
 }
 
 class DockBadgeTest : public testing::Test {
@@ -106,5 +77,3 @@ TEST_F(DockBadgeTest, WithoutABusNothingIsSentAndThatIsLoggedOnce) {
 
 }  // namespace
 }  // namespace brixo::test
-
-#include "dock_badge_test.moc"

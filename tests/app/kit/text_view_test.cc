@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QObject>
 #include <QTest>
+#include <QTextCursor>
 #include <QUrl>
 #include <memory>
 #include <vector>
@@ -178,6 +179,17 @@ TEST_F(BXKTextViewTest, UndoRedoCutAndSelectAllAreUserEdits) {
   EXPECT_EQ(view.toPlainText(), "hallo");
   EXPECT_EQ(owner.textChanges, before + 2);
   EXPECT_GT(owner.selectionChanges, 0);
+
+  // An emoji goes in front of a selected word and leaves it selected.
+  view.setPlainText("a word");
+  QTextCursor word = view.textCursor();
+  word.setPosition(2);
+  word.setPosition(6, QTextCursor::KeepAnchor);
+  view.setTextCursor(word);
+  view.insertTextBeforeSelection("😄");
+  EXPECT_EQ(view.toPlainText(), "a 😄word");
+  EXPECT_EQ(view.textCursor().selectedText(), "word");
+  EXPECT_EQ(owner.textChanges, before + 3);
 }
 
 TEST_F(BXKTextViewTest, CommandKeysAskTheTextDelegateFirst) {

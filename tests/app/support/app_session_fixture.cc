@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "cocoa/BXCChannel.h"
-#include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCTeam.h"
@@ -11,8 +9,13 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "core/channel/channel.h"
+#include "core/channel/channel_manager.h"
+#include "core/director/director.h"
 #include "core/im/im.h"
+#include "core/service/service.h"
+#include "core/service/service_manager.h"
 #include "core/user/user.h"
+#include "core/utils/clock.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace brixo::test {
@@ -70,12 +73,21 @@ void AppSessionTest::FillCaches(const Json& data) {
     users.push_back(BXCUser::userWithCoreUser(Read<User>(item)));
   }
   if (!users.empty()) BXCUserManager::defaultManager()->saveUserListToCache(users);
+  // Through the core, so that the members of the reply are stored with the
+  // channel (the object API's channel leaves them out).
   for (const Json& item : data.value("channels", Json::array())) {
-    BXCChannelManager::defaultManager()->saveChannelToCache(
-        *BXCChannel::channelFromCoreChannel(Read<Channel>(item)));
+    Director::DefaultDirector()->channel_manager()->InsertChannelIntoCache(Read<Channel>(item),
+                                                                           Clock::NowSeconds());
   }
   for (const Json& item : data.value("ims", Json::array())) {
     BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::IMWithCoreIM(Read<IM>(item)));
+  }
+  ServiceManager::Services services;
+  for (const Json& item : data.value("services", Json::array())) {
+    services.push_back(std::make_unique<Service>(Read<Service>(item)));
+  }
+  if (!services.empty()) {
+    Director::DefaultDirector()->service_manager()->SaveServicesToCache(services, 1);
   }
 }
 

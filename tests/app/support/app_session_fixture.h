@@ -23,7 +23,8 @@ class AppSessionTest : public WebApiTest {
   std::shared_ptr<BXCDirector> SignIn(const std::string& uid = "u1");
 
   // Fills the caches of the installed session from web-API JSON objects:
-  // {"users": [...], "channels": [...], "ims": [...]}.
+  // {"users": [...], "channels": [...], "ims": [...], "services": [...]}; a channel's
+  // "members" ([{"uid": ...}]) are stored with it, in order.
   static void FillCaches(const Json& data);
 
   const AppRecorder& app() const { return *recorder_; }

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QWidget>
+#include <memory>
+#include <utility>
 
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/ViewController/Storyboard.h"
@@ -19,6 +22,20 @@ void DrainEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+}
+
+std::shared_ptr<WindowController> ShowScene(const QString& identifier) {
+  std::unique_ptr<ViewController> controller = Storyboard::main().instantiate(identifier);
+  if (!controller) {
+    ADD_FAILURE() << "no scene " << identifier.toStdString();
+    return nullptr;
+  }
+  const std::shared_ptr<WindowController> window = WindowController::create(std::move(controller));
+  window->showWindow();
+  EXPECT_TRUE(WaitFor([&] { return window->window()->isVisible(); }));
+  // viewDidAppear comes a loop turn after the show.
+  DrainEvents();
+  return window;
 }
 
 AppRecorder::AppRecorder() {

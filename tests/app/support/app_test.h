@@ -12,6 +12,8 @@
 
 #include "app/kit/ViewController/StoryboardSegue.h"
 
+class WindowController;
+
 namespace brixo::test {
 
 inline constexpr std::chrono::milliseconds kAppWait{5000};
@@ -21,6 +23,11 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 
 // Runs what is queued on the GUI loop now, and what that queues, a few turns.
 void DrainEvents();
+
+// A new controller of the main storyboard's scene `identifier` in a shown
+// top-level window, once its view has appeared; the controller lives as long
+// as the window. Null (with a failure) when the scene is unknown.
+std::shared_ptr<WindowController> ShowScene(const QString& identifier);
 
 // For the length of a test: alerts and segues are recorded (alerts instead
 // of shown); at its end every window is closed and the default window cleared.

@@ -1,0 +1,29 @@
+#ifndef BRIXO_APP_CAPTURE_SCREEN_SOURCE_H_
+#define BRIXO_APP_CAPTURE_SCREEN_SOURCE_H_
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+// What a capture sees of the desktop: the screens, a picture of each and
+// the windows on them, all in global coordinates.
+class ScreenSource {
+ public:
+  struct WindowInfo {
+    QRect bounds;
+    // -1 desktop, 0 normal, 1 above the normal windows.
+    int32_t layer = 0;
+  };
+
+  virtual ~ScreenSource() = default;
+
+  // The frames of the screens, in the platform's order.
+  virtual std::vector<QRect> screens() const = 0;
+  // What the screen with `frame` shows; null when it cannot be read.
+  virtual QImage grab(const QRect& frame) const = 0;
+  // The shown windows, front to back.
+  virtual std::vector<WindowInfo> windows() const = 0;
+};
+
+#endif  // BRIXO_APP_CAPTURE_SCREEN_SOURCE_H_

@@ -1,0 +1,149 @@
+#include "app/channels/ChannelAddMemberViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "app/channels/ChannelAddMemberCell.h"
+#include "app/channels/MemberAvatar.h"
+#include "app/channels/RoundedCorners.h"
+#include "app/kit/Constants.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+#include "ui_ChannelAddMemberViewController.h"
+
+namespace {
+
+constexpr int kRowHeight = 44;
+constexpr BXCSize kAvatarSize{25, 25};
+constexpr double kAvatarScale = 2;
+constexpr uint64_t kActiveState = 1;
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+bool matches(const BXCUser& user, const QString& search) {
+  return text(user.displayName()).contains(search, Qt::CaseInsensitive) ||
+         text(user.name()).contains(search, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+ChannelAddMemberViewController::ChannelAddMemberViewController()
+    : ui_(std::make_unique<Ui::ChannelAddMemberViewController>()) {}
+
+ChannelAddMemberViewController::~ChannelAddMemberViewController() = default;
+
+void ChannelAddMemberViewController::setupUi(QWidget* root) {
+  ui_->setupUi(root);
+  ui_->_membersTableView->setDataSource(this);
+  connect(ui_->_searchField, &QLineEdit::textChanged, this,
+          &ChannelAddMemberViewController::controlTextDidChange);
+  connect(ui_->_cancelButton, &QPushButton::clicked, this,
+          &ChannelAddMemberViewController::_cancelButtonDidClick);
+}
+
+void ChannelAddMemberViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  _setupDataSource();
+  const bool group = _channel && !_channel->isPublicChannel();
+  view()->setWindowTitle(qtTrId(group ? "S_GROUP_ADD_MEMBER" : "S_CHANNEL_ADD_MEMBER"));
+  const QPointer<ChannelAddMemberViewController> screen(this);
+  inviteObserver_ = NotificationCenter::defaultCenter().addObserver(
+      channelInviteButtonDidClickNotification(), [screen](const Notification& notification) {
+        if (screen) screen->_inviteButtonDidClick(notification);
+      });
+}
+
+void ChannelAddMemberViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  _setupApperance();
+}
+
+void ChannelAddMemberViewController::_setupApperance() {
+  ui_->_searchField->setPlaceholderText(qtTrId("S_SESSION_SEARCH_USER_PLACEHOLDER"));
+  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_CANCEL"));
+  RoundedCorners::apply(*ui_->_membersTableView, largeCornerRadius());
+  QWidget* const window = view()->window();
+  if (window != view()) window->setFixedSize(window->size());
+}
+
+void ChannelAddMemberViewController::_setupDataSource() {
+  const auto channels = BXCChannelManager::defaultManager();
+  const auto users = BXCUserManager::defaultManager();
+  if (!channels || !users) return;
+  const auto channel = channels->fetchChannelFromCacheByID(channelID.toStdString());
+  if (!channel) return;
+  _channel = channel;
+  std::set<std::string> memberIDs;
+  for (const auto& member : _channel->members()) memberIDs.insert(member->userID());
+  Users outside;
+  for (auto& user : users->fetchUsersFromCache()) {
+    if (user->state() == kActiveState && !memberIDs.contains(user->userID())) {
+      outside.push_back(std::move(user));
+    }
+  }
+  _usersNotInChannel = outside;
+  _usersDataSource = std::move(outside);
+  ui_->_membersTableView->reloadData();
+}
+
+int ChannelAddMemberViewController::numberOfRows(BXKTableView& /*tableView*/) {
+  return static_cast<int>(_usersDataSource.size());
+}
+
+int ChannelAddMemberViewController::heightOfRow(BXKTableView& /*tableView*/, int /*row*/) {
+  return kRowHeight;
+}
+
+std::unique_ptr<BXKTableRowView> ChannelAddMemberViewController::rowView(
+    BXKTableView& /*tableView*/, int row) {
+  const BXCUser& user = *_usersDataSource.at(static_cast<size_t>(row));
+  auto cell = std::make_unique<ChannelAddMemberCell>();
+  cell->setObjectName(kAddMemberCellIdentifier);
+  cell->userID = text(user.userID());
+  cell->nameLabel()->setText(text(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + text(user.name()));
+  MemberAvatar::load(user, kAvatarSize, kAvatarScale, cell->avatarImageView());
+  return cell;
+}
+
+void ChannelAddMemberViewController::controlTextDidChange() {
+  const QString search = ui_->_searchField->text();
+  if (search.isEmpty()) {
+    _usersDataSource = _usersNotInChannel;
+  } else {
+    _usersDataSource.clear();
+    std::copy_if(_usersNotInChannel.begin(), _usersNotInChannel.end(),
+                 std::back_inserter(_usersDataSource),
+                 [&search](const auto& user) { return matches(*user, search); });
+  }
+  ui_->_membersTableView->reloadData();
+}
+
+void ChannelAddMemberViewController::_inviteButtonDidClick(const Notification& notification) {
+  const auto* const cell =
+      qobject_cast<ChannelAddMemberCell*>(notification.object.value<QObject*>());
+  const auto channels = BXCChannelManager::defaultManager();
+  if (!cell || !channels) return;
+  const QPointer<ChannelAddMemberViewController> screen(this);
+  channels->inviteUserByUID(
+      cell->userID.toStdString(), channelID.toStdString(),
+      [screen] {
+        if (screen) screen->_setupDataSource();
+      },
+      [](const BXCError& error) {
+        qWarning("Invite user to channel failed with error %s", error.localizedDescription.c_str());
+      });
+}
+
+void ChannelAddMemberViewController::_cancelButtonDidClick() {
+  if (const auto window = windowController()) window->close();
+}

@@ -1,0 +1,199 @@
+#include "app/channels/ChannelMembersViewController.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersCell.h"
+#include "app/channels/ChannelMembersForAddCell.h"
+#include "app/channels/MemberAvatar.h"
+#include "app/channels/RoundedCorners.h"
+#include "app/kit/Additions/StringAddition.h"
+#include "app/kit/Constants.h"
+#include "app/kit/NotificationCenter.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/Views/BXKToastView.h"
+#include "app/kit/Views/BXKUserStatusView.h"
+#include "cocoa/BXCCallManager.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCUser.h"
+#include "ui_ChannelMembersViewController.h"
+
+namespace {
+
+constexpr int kAddRowHeight = 65;
+constexpr int kMemberRowHeight = 48;
+constexpr BXCSize kAvatarSize{30, 30};
+constexpr double kAvatarScale = 2;
+constexpr double kToastSeconds = 2.5;
+
+// Presence numbers past 3 show as offline.
+BXKUserStatus shownStatus(uint64_t status) {
+  return status <= static_cast<uint64_t>(BXKUserStatus::away)
+             ? fromRaw<BXKUserStatus>(static_cast<int>(status)).value_or(BXKUserStatus::offline)
+             : BXKUserStatus::offline;
+}
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+}  // namespace
+
+ChannelMembersViewController::ChannelMembersViewController()
+    : ui_(std::make_unique<Ui::ChannelMembersViewController>()) {}
+
+ChannelMembersViewController::~ChannelMembersViewController() = default;
+
+void ChannelMembersViewController::setupUi(QWidget* root) {
+  ui_->setupUi(root);
+  ui_->_closeButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  connect(ui_->_closeButton, &QToolButton::clicked, this,
+          &ChannelMembersViewController::_closeButtonDidClick);
+  ui_->_membersTableView->setDataSource(this);
+  ui_->_membersTableView->setDelegate(this);
+}
+
+void ChannelMembersViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  ui_->_titleLabel->setText(qtTrId("S_CHANNEL_MEMBERS_LABEL"));
+  const auto channels = BXCChannelManager::defaultManager();
+  _channel = channels ? channels->fetchChannelFromCacheByID(channelID.toStdString()) : nullptr;
+  if (_channel) _usersDataSource = _channel->members();
+  ui_->_membersTableView->reloadData();
+  if (isGroup()) ui_->_titleLabel->setText(qtTrId("S_GROUP_MEMBERS_LABEL"));
+}
+
+void ChannelMembersViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  _setupApperance();
+}
+
+void ChannelMembersViewController::_setupApperance() {
+  RoundedCorners::apply(*ui_->_membersTableView, largeCornerRadius());
+  ui_->_headerBackView->setBackgroundColor(QColor(Qt::white));
+  ui_->_headerButtomLineView->setBackgroundColor(splitLineColor());
+}
+
+bool ChannelMembersViewController::isGroup() const {
+  return _channel && !_channel->isPublicChannel();
+}
+
+int ChannelMembersViewController::numberOfRows(BXKTableView& /*tableView*/) {
+  return static_cast<int>(_usersDataSource.size()) + 1;
+}
+
+int ChannelMembersViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
+  return row == 0 ? kAddRowHeight : kMemberRowHeight;
+}
+
+std::unique_ptr<BXKTableRowView> ChannelMembersViewController::rowView(BXKTableView& /*tableView*/,
+                                                                       int row) {
+  if (row == 0) return addRow();
+  return memberRow(_usersDataSource.at(static_cast<size_t>(row - 1)));
+}
+
+std::unique_ptr<BXKTableRowView> ChannelMembersViewController::addRow() const {
+  auto cell = std::make_unique<ChannelMembersForAddCell>();
+  cell->setObjectName(kChannelMemberForAddCellID);
+  cell->titleLabel()->setText(qtTrId(isGroup() ? "S_GROUP_ADD_MEMBER" : "S_CHANNEL_ADD_MEMBER"));
+  return cell;
+}
+
+std::unique_ptr<BXKTableRowView> ChannelMembersViewController::memberRow(
+    const std::shared_ptr<BXCUser>& member) {
+  auto cell = std::make_unique<ChannelMembersCell>();
+  cell->setObjectName(kChannelMemberCellID);
+  cell->userStatusView()->setUserStatus(shownStatus(member->status()));
+  cell->nameLabel()->setText(text(member->displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + text(member->name()));
+  MemberAvatar::load(*member, kAvatarSize, kAvatarScale, cell->avatarImageView());
+  setButtons(*cell, *member);
+  const QPointer<ChannelMembersViewController> screen(this);
+  cell->makeChatClosure = [screen, member] {
+    if (screen) screen->openDirectMessage(member);
+  };
+  cell->makeCallClosure = [screen, member] {
+    if (screen) screen->callMember(member);
+  };
+  return cell;
+}
+
+// Nobody messages or calls themself, and nobody without a phone number.
+void ChannelMembersViewController::setButtons(ChannelMembersCell& cell,
+                                              const BXCUser& member) const {
+  const std::shared_ptr<BXCUser> me = BXCUser::me();
+  if (me && member.userID() == me->userID()) {
+    cell.hideMessageButton(true);
+    cell.hideCallButton(true);
+    return;
+  }
+  cell.hideMessageButton(false);
+  cell.hideCallButton(bxk::isBlank(text(member.phoneNumber())));
+}
+
+void ChannelMembersViewController::selectionDidChange(BXKTableView& tableView) {
+  const int row = tableView.selectedRow();
+  if (row < 0) return;
+  tableView.deselectAll();
+  if (row == 0) performSegue(kMembersToAddMemberSegue, this);
+}
+
+void ChannelMembersViewController::prepareForSegue(const StoryboardSegue& segue,
+                                                   QObject* /*sender*/) {
+  if (segue.identifier != kMembersToAddMemberSegue) return;
+  if (auto* const addMember = qobject_cast<ChannelAddMemberViewController*>(segue.destination)) {
+    addMember->channelID = channelID;
+  }
+}
+
+void ChannelMembersViewController::openDirectMessage(const std::shared_ptr<BXCUser>& member) {
+  const auto ims = BXCIMManager::defaultManager();
+  if (!ims) return;
+  if (const auto cached = ims->fetchIMFromCacheByToUID(member->userID())) {
+    didOpenDirectMessage(text(cached->IMID()));
+    return;
+  }
+  const QPointer<ChannelMembersViewController> screen(this);
+  ims->createIMWithUID(
+      member->userID(),
+      [screen](std::shared_ptr<BXCIM> im) {
+        if (screen && im) screen->didOpenDirectMessage(text(im->IMID()));
+      },
+      [](const BXCError& error) {
+        qWarning("Open DM failed with error %s", error.localizedDescription.c_str());
+      });
+}
+
+void ChannelMembersViewController::didOpenDirectMessage(const QString& IMID) {
+  NotificationCenter::defaultCenter().post(dmDidOpenNotification(), IMID);
+  if (BXKNavigationController* const navigation = navigationController()) {
+    navigation->popViewControllerAnimated(true);
+  }
+}
+
+void ChannelMembersViewController::callMember(const std::shared_ptr<BXCUser>& member) {
+  BXKToastView::showToast(qtTrId("S_CALL_CALLING_TOAST"), *view(), BXKToastViewPosition::top, true,
+                          kToastSeconds);
+  const auto calls = BXCCallManager::defaultManager();
+  if (!calls) return;
+  const QPointer<ChannelMembersViewController> screen(this);
+  calls->makeCallByUID(member->userID(), {}, [screen](const BXCError& /*error*/) {
+    if (!screen) return;
+    auto toast = std::make_unique<BXKToastView>(qtTrId("S_CALL_FAILED_TOAST"));
+    toast->setBackgroundColor(QColor(Qt::red));
+    toast->showInView(*screen->view(), BXKToastViewPosition::top, true);
+    toast.release()->hideAfterDelay(kToastSeconds, true);  // the view owns it now
+  });
+}
+
+void ChannelMembersViewController::_closeButtonDidClick() {
+  if (BXKNavigationController* const navigation = navigationController()) {
+    navigation->popViewControllerAnimated(true);
+  }
+}

@@ -1,0 +1,68 @@
+#ifndef BRIXO_APP_CHANNELS_CHANNEL_MEMBERS_VIEW_CONTROLLER_H_
+#define BRIXO_APP_CHANNELS_CHANNEL_MEMBERS_VIEW_CONTROLLER_H_
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "app/kit/ViewController/ViewController.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
+#include "app/kit/Views/BXKTableViewDelegate.h"
+
+namespace Ui {
+class ChannelMembersViewController;
+}
+class BXCChannel;
+class BXCUser;
+class ChannelMembersCell;
+
+// The members of one channel or group in the chat view's side panel, read
+// once from the caches: a row that opens the add-member screen, then one row
+// per member whose hover buttons open a direct message or call the member.
+class ChannelMembersViewController : public ViewController,
+                                     public BXKTableViewDataSource,
+                                     public BXKTableViewDelegate {
+  Q_OBJECT
+
+ public:
+  const QString kChannelMemberForAddCellID = QStringLiteral("channel_member_for_add_cell");
+  const QString kChannelMemberCellID = QStringLiteral("channel_member_cell");
+  const QString kMembersToAddMemberSegue = QStringLiteral("memners2addmemer");
+
+  ChannelMembersViewController();
+  ~ChannelMembersViewController() override;
+
+  // Set by the opener before the view loads.
+  QString channelID;
+
+  void viewDidLoad() override;
+  void viewWillAppear() override;
+  void prepareForSegue(const StoryboardSegue& segue, QObject* sender) override;
+
+  int numberOfRows(BXKTableView& tableView) override;
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
+  int heightOfRow(BXKTableView& tableView, int row) override;
+  void selectionDidChange(BXKTableView& tableView) override;
+
+  void openDirectMessage(const std::shared_ptr<BXCUser>& member);
+  void callMember(const std::shared_ptr<BXCUser>& member);
+  void _closeButtonDidClick();
+
+ protected:
+  void setupUi(QWidget* root) override;
+
+ private:
+  void _setupApperance();
+  bool isGroup() const;
+  std::unique_ptr<BXKTableRowView> addRow() const;
+  std::unique_ptr<BXKTableRowView> memberRow(const std::shared_ptr<BXCUser>& member);
+  void setButtons(ChannelMembersCell& cell, const BXCUser& member) const;
+  // Tells the conversation list, then closes the panel.
+  void didOpenDirectMessage(const QString& IMID);
+
+  std::unique_ptr<Ui::ChannelMembersViewController> ui_;
+  std::shared_ptr<BXCChannel> _channel;
+  std::vector<std::shared_ptr<BXCUser>> _usersDataSource;
+};
+
+#endif  // BRIXO_APP_CHANNELS_CHANNEL_MEMBERS_VIEW_CONTROLLER_H_

@@ -1,0 +1,11 @@
+#include "app/channels/NewChannelViewController.h"
+
+#include "app/kit/Constants.h"
+
+NewChannelViewController::NewChannelViewController()
+    : ConversationFormViewController(Kind{
+          .descriptionKey = "S_SESSION_CREAT_CHANNEL_DESC",
+          .isPublic = true,
+          .createNotification = &channelDidCreateNotification,
+          .failureLog = "Channel created failed ",
+      }) {}

@@ -1,0 +1,11 @@
+#include "app/channels/NewGroupViewController.h"
+
+#include "app/kit/Constants.h"
+
+NewGroupViewController::NewGroupViewController()
+    : ConversationFormViewController(Kind{
+          .descriptionKey = "S_SESSION_CREAT_GROUP_DESC",
+          .isPublic = false,
+          .createNotification = &groupDidCreateNotification,
+          .failureLog = "Group created failed ",
+      }) {}

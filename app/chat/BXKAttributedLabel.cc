@@ -1,0 +1,363 @@
+#include "app/chat/BXKAttributedLabel.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextLayout>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/TextDocumentAddition.h"
+#include "app/kit/ExternalUrl.h"
+
+namespace {
+
+constexpr int kFontSize = 14;
+constexpr QRgb kMentionColor = 0x51BCB6;
+constexpr qreal kSwatchSide = 11;
+
+QFont systemFont(bool bold) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(kFontSize);
+  font.setBold(bold);
+  return font;
+}
+
+bool contains(const BXKRange& range, int index) {
+  return range.location >= 0 && index >= range.location && index < range.location + range.length;
+}
+
+QString documentText(const QTextDocument& document) {
+  QString text = document.toRawText();
+  // The last block has no separator of its own; the others end in U+2029.
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+QTextLine lineAtY(const QTextLayout& layout, qreal y) {
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    if (y < line.y() + line.height() || i == layout.lineCount() - 1) return line;
+  }
+  return QTextLine();
+}
+
+}  // namespace
+
+BXKAttributedLabel::BXKAttributedLabel(QWidget* parent)
+    : QWidget(parent), textColor_(Qt::black), font_(systemFont(false)) {
+  document_.setDocumentMargin(0);
+  document_.setUndoRedoEnabled(false);
+  document_.setDefaultFont(font_);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+BXKAttributedLabel::~BXKAttributedLabel() = default;
+
+QTextDocument& BXKAttributedLabel::document() {
+  layOut();
+  return document_;
+}
+
+const QTextDocument& BXKAttributedLabel::document() const {
+  layOut();
+  return document_;
+}
+
+void BXKAttributedLabel::layOut() const {
+  if (document_.textWidth() != width()) document_.setTextWidth(width());
+}
+
+QString BXKAttributedLabel::stringValue() const { return documentText(document_); }
+
+void BXKAttributedLabel::setStringValue(const QString& text) {
+  document_.setPlainText(text);
+  setFont(systemFont(false));
+}
+
+void BXKAttributedLabel::setTextColor(const QColor& color) {
+  textColor_ = color;
+  QTextCursor whole(&document_);
+  whole.select(QTextCursor::Document);
+  bxk::setTextColor(whole, color);
+  changed();
+}
+
+void BXKAttributedLabel::setTextColor(const std::optional<QColor>& color, BXKRange range) {
+  bxk::setTextColor(cursorOver(range), color);
+  changed();
+}
+
+void BXKAttributedLabel::setFont(const QFont& font) {
+  font_ = font;
+  document_.setDefaultFont(font);
+  bxk::setFont(document_, font);
+  changed();
+}
+
+void BXKAttributedLabel::setFont(const QFont& font, BXKRange range) {
+  bxk::setFont(cursorOver(range), font);
+  changed();
+}
+
+void BXKAttributedLabel::addLinkString(const QString& link, BXKRange range) {
+  QTextCursor target(&document_);
+  if (range.length > 0) target = cursorOver(range);
+  // A cursor without a selection stands for the whole text.
+  if (range.length == 0 || target.hasSelection()) bxk::setLinkString(target, link);
+  changed();
+}
+
+void BXKAttributedLabel::addLinkString(const QString& link, const QString& displayString) {
+  if (document_.isEmpty()) document_.setPlainText(displayString);
+  addLinkString(link, firstOccurrence(displayString));
+}
+
+void BXKAttributedLabel::addLinkString(const QString& link, const QString& displayString,
+                                       bool /*isAction*/) {
+  addLinkString(link, displayString);
+  const BXKRange range = firstOccurrence(displayString);
+  actionlinkInfos_.push_back({range, link, rectsOf(range)});
+}
+
+void BXKAttributedLabel::insertColorBlock(const QString& colorText, qsizetype index, QSizeF size) {
+  const int end = document_.characterCount() - 1;
+  if (index < 0 || index > end) return;
+  QImage swatch(size.toSize(), QImage::Format_ARGB32);
+  swatch.fill(bxk::colorWithHexString(colorText));
+  const QString name = QStringLiteral("bxk-swatch:%1").arg(++swatchCount_);
+  document_.addResource(QTextDocument::ImageResource, QUrl(name), swatch);
+  QTextImageFormat format;
+  format.setName(name);
+  format.setWidth(size.width());
+  format.setHeight(size.height());
+  QTextCursor cursor(&document_);
+  cursor.setPosition(static_cast<int>(index));
+  cursor.insertImage(format);
+  changed();
+}
+
+void BXKAttributedLabel::addMessageCheckingResults(
+    const std::vector<BXCMessageCheckingResult>& results, const QString& displayString) {
+  setStringValue(displayString);
+  for (const BXCMessageCheckingResult& result : results) styleResult(result);
+}
+
+void BXKAttributedLabel::styleResult(const BXCMessageCheckingResult& result) {
+  const QString shown = QString::fromStdString(result.displayString());
+  const BXKRange range = firstOccurrence(shown);
+  // A text that is not there would stand for the whole label.
+  if (range.location < 0 || range.length == 0) return;
+  switch (result.type()) {
+    case BXCMessageCheckingTypeUser:
+      setTextColor(bxk::colorWithHexRGB(kMentionColor), range);
+      break;
+    case BXCMessageCheckingTypeLink:
+      addLinkString(QString::fromStdString(result.url().value_or(std::string())), range);
+      break;
+    case BXCMessageCheckingTypeBold:
+      setFont(systemFont(true), range);
+      break;
+    case BXCMessageCheckingTypeHexColor:
+      insertColorBlock(shown, range.location + range.length - 1, QSizeF(kSwatchSide, kSwatchSide));
+      break;
+    case BXCMessageCheckingTypeChannel:
+    case BXCMessageCheckingTypeCommand:
+      break;
+  }
+}
+
+std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyperlinkInfos()
+    const {
+  std::vector<LinkInfo> links;
+  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor()) continue;
+      const QString url = fragment.charFormat().anchorHref();
+      const bool continues =
+          !links.empty() && links.back().url == url &&
+          links.back().range.location + links.back().range.length == fragment.position();
+      if (continues) {
+        links.back().range.length += fragment.length();
+      } else {
+        links.push_back({{fragment.position(), fragment.length()}, url, {}});
+      }
+    }
+  }
+  if (links.empty()) return std::nullopt;
+  for (LinkInfo& link : links) link.rects = rectsOf(link.range);
+  return links;
+}
+
+QSize BXKAttributedLabel::sizeThatFits(QSizeF maxSize) {
+  document_.setTextWidth(maxSize.width());
+  const QSize fitted(static_cast<int>(std::ceil(document_.idealWidth())),
+                     static_cast<int>(std::ceil(document_.size().height())));
+  layOut();
+  return fitted.boundedTo(QSize(static_cast<int>(std::ceil(maxSize.width())),
+                                static_cast<int>(std::ceil(maxSize.height()))));
+}
+
+QString BXKAttributedLabel::selectedText() const {
+  if (selectionAnchor_ < 0 || selectionAnchor_ == selectionEnd_) return QString();
+  QTextCursor cursor(const_cast<QTextDocument*>(&document_));
+  cursor.setPosition(selectionAnchor_);
+  cursor.setPosition(selectionEnd_, QTextCursor::KeepAnchor);
+  return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+void BXKAttributedLabel::paintEvent(QPaintEvent* /*event*/) {
+  layOut();
+  QPainter painter(this);
+  painter.setClipRect(rect());
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = palette();
+  context.palette.setColor(QPalette::Text, textColor_);
+  if (selectionAnchor_ >= 0 && selectionAnchor_ != selectionEnd_) {
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = QTextCursor(&document_);
+    selection.cursor.setPosition(selectionAnchor_);
+    selection.cursor.setPosition(selectionEnd_, QTextCursor::KeepAnchor);
+    selection.format.setBackground(palette().color(QPalette::Highlight));
+    selection.format.setForeground(palette().color(QPalette::HighlightedText));
+    context.selections.append(selection);
+  }
+  document_.documentLayout()->draw(&painter, context);
+}
+
+void BXKAttributedLabel::mousePressEvent(QMouseEvent* event) {
+  layOut();
+  const QPointF point = event->position();
+  pressConsumed_ = false;
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const int index = characterIndexAt(point);
+  if (index >= 0 && reportActionLinksAt(index, point)) {
+    pressConsumed_ = true;
+    event->accept();
+    return;
+  }
+  selectionAnchor_ = document_.documentLayout()->hitTest(point, Qt::FuzzyHit);
+  selectionEnd_ = selectionAnchor_;
+  update();
+  event->accept();
+}
+
+void BXKAttributedLabel::mouseMoveEvent(QMouseEvent* event) {
+  if (pressConsumed_ || selectionAnchor_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
+  layOut();
+  const int end = document_.documentLayout()->hitTest(event->position(), Qt::FuzzyHit);
+  if (end >= 0 && end != selectionEnd_) {
+    selectionEnd_ = end;
+    update();
+  }
+  event->accept();
+}
+
+void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (pressConsumed_ || event->button() != Qt::LeftButton) return;
+  event->accept();
+  if (selectionAnchor_ != selectionEnd_) return;
+  layOut();
+  const QString href = document_.documentLayout()->anchorAt(event->position());
+  if (!href.isEmpty()) openExternalUrl(QUrl(href));
+}
+
+void BXKAttributedLabel::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
+    QGuiApplication::clipboard()->setText(selectedText());
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+QTextCursor BXKAttributedLabel::cursorOver(BXKRange range) {
+  QTextCursor cursor(&document_);
+  const qsizetype end = document_.characterCount() - 1;
+  if (range.location < 0 || range.length < 0 || range.location + range.length > end) {
+    return cursor;
+  }
+  cursor.setPosition(static_cast<int>(range.location));
+  cursor.setPosition(static_cast<int>(range.location + range.length), QTextCursor::KeepAnchor);
+  return cursor;
+}
+
+BXKRange BXKAttributedLabel::firstOccurrence(const QString& text) const {
+  const qsizetype at = text.isEmpty() ? -1 : stringValue().indexOf(text);
+  return at < 0 ? BXKRange{-1, 0} : BXKRange{at, text.size()};
+}
+
+std::vector<QRectF> BXKAttributedLabel::rectsOf(BXKRange range) const {
+  std::vector<QRectF> rects;
+  if (range.location < 0 || range.length <= 0) return rects;
+  layOut();
+  const int from = static_cast<int>(range.location);
+  const int to = static_cast<int>(range.location + range.length);
+  for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to;
+       block = block.next()) {
+    const QTextLayout* const layout = block.layout();
+    const QPointF origin = layout->position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const int lineFrom = block.position() + line.textStart();
+      const int lineTo = lineFrom + line.textLength();
+      const int start = std::max(from, lineFrom);
+      const int end = std::min(to, lineTo);
+      if (start >= end) continue;
+      const qreal left = line.cursorToX(start - block.position());
+      const qreal right = line.cursorToX(end - block.position());
+      rects.emplace_back(origin.x() + std::min(left, right), origin.y() + line.y(),
+                         std::abs(right - left), line.height());
+    }
+  }
+  return rects;
+}
+
+int BXKAttributedLabel::characterIndexAt(const QPointF& point) const {
+  layOut();
+  int index = document_.documentLayout()->hitTest(point, Qt::FuzzyHit);
+  const QTextBlock block = document_.findBlock(index);
+  if (index < 0 || !block.isValid()) return -1;
+  const QTextLayout* const layout = block.layout();
+  const QTextLine line = lineAtY(*layout, point.y() - layout->position().y());
+  if (!line.isValid()) return -1;
+  const int start = block.position() + line.textStart();
+  const int end = start + line.textLength();
+  if (start == end) return -1;
+  // A position lies between characters: take the one under the point.
+  if (index >= end) return end - 1;
+  const qreal boundary = layout->position().x() + line.cursorToX(index - block.position());
+  if (index > start && point.x() < boundary) --index;
+  return index;
+}
+
+bool BXKAttributedLabel::reportActionLinksAt(int index, const QPointF& point) {
+  bool matched = false;
+  const QPointer<BXKAttributedLabel> self(this);
+  const std::vector<LinkInfo> records = actionlinkInfos_;
+  for (const LinkInfo& record : records) {
+    if (!contains(record.range, index)) continue;
+    matched = true;
+    if (const auto delegate = labelDelegate_.lock()) {
+      delegate->attributedLabelDidSelectActionLink(*this, point);
+    }
+    // The delegate may have closed the row.
+    if (!self) break;
+  }
+  return matched;
+}
+
+void BXKAttributedLabel::changed() { update(); }

@@ -1,0 +1,113 @@
+#ifndef BRIXO_APP_CHAT_BXK_ATTRIBUTED_LABEL_H_
+#define BRIXO_APP_CHAT_BXK_ATTRIBUTED_LABEL_H_
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QTextDocument>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/chat/BXKAttributedLabelDelegate.h"
+#include "app/kit/BXKUtils.h"
+#include "cocoa/BXCMessageCheckingResult.h"
+
+// The styled text of a message row. It draws its own document (margin 0,
+// text as wide as the label) built from character formats only, never from
+// markup, so outside text always shows as it stands. A click on an action
+// link goes to the delegate; elsewhere a drag selects and a click on a
+// hyperlink opens it (http, https and mailto only).
+class BXKAttributedLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct LinkInfo {
+    BXKRange range;
+    QString url;
+    std::vector<QRectF> rects;
+  };
+
+  explicit BXKAttributedLabel(QWidget* parent = nullptr);
+  ~BXKAttributedLabel() override;
+
+  // The text as the document holds it: a paragraph break reads as "\n", an
+  // inline swatch as U+FFFC.
+  QString stringValue() const;
+  // Drops every style run; the font becomes the 14 px system font.
+  void setStringValue(const QString& text);
+
+  const QColor& textColor() const { return textColor_; }
+  void setTextColor(const QColor& color);
+  // A missing colour removes the range's colour.
+  void setTextColor(const std::optional<QColor>& color, BXKRange range);
+  const QFont& font() const { return font_; }
+  void setFont(const QFont& font);
+  void setFont(const QFont& font, BXKRange range);
+
+  // addLinkString:range: (a range of length 0 stands for the whole text)
+  void addLinkString(const QString& link, BXKRange range);
+  // addLinkString:displayString: links the first occurrence of the display
+  // text; an empty label takes the display text first.
+  void addLinkString(const QString& link, const QString& displayString);
+  // addLinkString:displayString:isAction: also records an action link.
+  void addLinkString(const QString& link, const QString& displayString, bool isAction);
+  // insertColorBlock:atIndex:size: a swatch of the colour text (clear when
+  // it does not read) before the character at `index`.
+  void insertColorBlock(const QString& colorText, qsizetype index, QSizeF size);
+  // addMessageCheckingResults:withDisplayString:
+  void addMessageCheckingResults(const std::vector<BXCMessageCheckingResult>& results,
+                                 const QString& displayString);
+
+  // Every run carrying a link with its line rectangles; none without links.
+  std::optional<std::vector<LinkInfo>> hyperlinkInfos() const;
+  // Empty until the first action link.
+  const std::vector<LinkInfo>& actionlinkInfos() const { return actionlinkInfos_; }
+
+  void setLabelDelegate(std::weak_ptr<BXKAttributedLabelDelegate> delegate) {
+    labelDelegate_ = std::move(delegate);
+  }
+
+  // The size the text needs when it wraps at `maxSize`'s width, in whole
+  // pixels: the widest line and the height.
+  QSize sizeThatFits(QSizeF maxSize);
+
+  // Laid out at the label's width.
+  QTextDocument& document();
+  const QTextDocument& document() const;
+  QString selectedText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // The document wraps at the label's width, whenever that was set.
+  void layOut() const;
+  QTextCursor cursorOver(BXKRange range);
+  BXKRange firstOccurrence(const QString& text) const;
+  std::vector<QRectF> rectsOf(BXKRange range) const;
+  // The character under `point`, -1 when there is none.
+  int characterIndexAt(const QPointF& point) const;
+  bool reportActionLinksAt(int index, const QPointF& point);
+  void styleResult(const BXCMessageCheckingResult& result);
+  void changed();
+
+  mutable QTextDocument document_;
+  QColor textColor_;
+  QFont font_;
+  std::weak_ptr<BXKAttributedLabelDelegate> labelDelegate_;
+  std::vector<LinkInfo> actionlinkInfos_;
+  // The selection a drag makes: anchor and moving end, -1 when none.
+  int selectionAnchor_ = -1;
+  int selectionEnd_ = -1;
+  bool pressConsumed_ = false;
+  int swatchCount_ = 0;
+};
+
+#endif  // BRIXO_APP_CHAT_BXK_ATTRIBUTED_LABEL_H_

@@ -1,0 +1,266 @@
+#include "app/chat/BXKChatData.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QtGlobal>
+#include <algorithm>
+#include <utility>
+
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/BXKImage.h"
+#include "app/kit/Views/BXKSpinner.h"
+#include "app/kit/Views/BXKView.h"
+#include "cocoa/BXCAttachment.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/BXCMessageFormatter.h"
+#include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+
+namespace {
+
+constexpr int kContentLeft = 73;
+constexpr int kContentTop = 23;
+constexpr int kTextRowMinHeight = 30;
+constexpr int kStatusSide = 20;
+constexpr int kLabelInset = 20;
+constexpr int kTextInset = 30;
+constexpr double kUnbounded = 9999;
+constexpr QRgb kActivityColor = 0x9E9EA6;
+const QMargins kInsets(15, 15, 10, 11);
+
+enum StatusShown : uint64_t { kStatusSending = 0, kStatusFailed = 3 };
+
+QFont systemFont14() {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(14);
+  return font;
+}
+
+// The display form of a message text and the markup found in it, in order.
+struct Formatted {
+  QString display;
+  std::vector<BXCMessageCheckingResult> results;
+};
+
+Formatted format(const QString& text) {
+  Formatted formatted;
+  const std::string display = BXCMessageFormatter::defaultFormatter()->enumerateMatchesInString(
+      text.toStdString(),
+      [&formatted](const BXCMessageCheckingResult& result, unsigned, bool*, const std::string&) {
+        formatted.results.push_back(result);
+      });
+  formatted.display = QString::fromStdString(display);
+  return formatted;
+}
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+BXKChatData::Card cardOf(const BXCMessage& message) {
+  BXKChatData::Card card;
+  card.date = message.createdAt();
+  const auto attachment = message.attachmentFromJSON();
+  if (!attachment) return card;
+  card.title = qs(attachment->title());
+  card.titleLink = qs(attachment->titleLink());
+  card.pretext = qs(attachment->pretext());
+  card.authorName = qs(attachment->authorName());
+  card.authorLink = qs(attachment->authorLink());
+  card.authorIcon = qs(attachment->authorIcon());
+  card.text = qs(attachment->text());
+  card.imageURL = qs(attachment->imageURL());
+  card.color = qs(attachment->color());
+  card.fields = attachment->fields();
+  return card;
+}
+
+std::shared_ptr<BXKChatData> commentData(const BXCMessage& message, int width) {
+  const auto entity = message.entity();
+  const auto users = BXCUserManager::defaultManager();
+  return BXKChatData::dataWithCommentContent(
+      qs(message.text()), entity ? qs(entity->name()) : QString(),
+      entity ? entity->creator() : nullptr,
+      users ? users->fetchUserFromCacheByUID(message.uid()) : nullptr, width);
+}
+
+}  // namespace
+
+BXKChatData::~BXKChatData() = default;
+
+std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
+    const std::shared_ptr<BXCMessage>& message, int maxWidth) {
+  if (!message) return nullptr;
+  const uint64_t from = message->fromType();
+  if (from != 1 && from != 2 && from != 3) return nullptr;
+  const int width = maxWidth - kContentLeft;
+  const QString text = QString::fromStdString(message->text());
+  switch (message->contentType()) {
+    case 1:
+      return dataWithText(text, width);
+    case 3:
+      return createWithActivityContent(text, width);
+    case 4:
+      return createWithParsedURL(message->entity(), text, width);
+    case 5:
+      return dataWithUploadedImage(message->entity(), width);
+    case 6:
+      return dataWithUploadedFileMessage(*message, width);
+    case 7:
+    case 8:
+    case 31:
+      return dataWithSnippetMessage(*message, width);
+    case 12:
+      return createWithMail(message->entity(), width);
+    case 22:
+      return commentData(*message, width);
+    case 32:
+      return createWithTitle(cardOf(*message), width);
+    case 33:
+      return createWithVoiceMessage(*message, width);
+    default:
+      message->setText(qtTrId("S_CHAT_NOT_SUPPORTED_MESSAGE").toStdString());
+      return dataWithText(QString::fromStdString(message->text()), width);
+  }
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithDate(double date) {
+  auto data = withoutView();
+  data->date_ = date;
+  return data;
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithView(std::unique_ptr<QWidget> view,
+                                                         QMargins /*insets*/) {
+  std::shared_ptr<BXKChatData> data(new BXKChatData());
+  data->label_ = dynamic_cast<BXKAttributedLabel*>(view.get());
+  data->view_ = std::move(view);
+  return data;
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::withoutView() { return createWithView(nullptr, kInsets); }
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithText(const QString& text, int maxWidth) {
+  return createWithText(text, maxWidth);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithText(const QString& text, int maxWidth) {
+  auto container = std::make_unique<BXKView>();
+  auto* const label = new BXKAttributedLabel(container.get());
+  const Formatted formatted = format(text);
+  label->addMessageCheckingResults(formatted.results, formatted.display);
+  const QSize fitted = label->sizeThatFits(QSizeF(maxWidth - kTextInset, kUnbounded));
+  const int height = std::max(fitted.height(), kTextRowMinHeight);
+  const int width = height == kTextRowMinHeight ? fitted.width() + 10 : maxWidth - kTextInset;
+  label->setGeometry(0, 0, width, height);
+
+  const QRect statusFrame(width + 3, height - kTextRowMinHeight, kStatusSide, kStatusSide);
+  auto* const failed = new QLabel(container.get());
+  failed->setPixmap(BXKImage::named(QStringLiteral("chat_message_failed")));
+  failed->setScaledContents(true);
+  failed->setGeometry(statusFrame);
+  failed->hide();
+  auto* const spinner = new BXKSpinner(container.get());
+  spinner->setGeometry(statusFrame);
+  spinner->hide();
+  container->setGeometry(kContentLeft, kContentTop, maxWidth, height);
+
+  auto data = createWithView(std::move(container), kInsets);
+  data->label_ = label;
+  data->statusImageView_ = failed;
+  data->statusProgressIndicator_ = spinner;
+  return data;
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithActivityContent(const QString& text,
+                                                                    int maxWidth) {
+  return createWithView(labelWithText(text, QSizeF(maxWidth, kUnbounded), systemFont14(),
+                                      bxk::colorWithHexRGB(kActivityColor),
+                                      QPoint(kContentLeft, kContentTop), nullptr),
+                        kInsets);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
+    const std::shared_ptr<BXCEntity>& /*entity*/, const QString& /*text*/, int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
+    const std::shared_ptr<BXCEntity>& /*entity*/, int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCMessage& /*message*/,
+                                                                      int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessage& /*message*/,
+                                                                 int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithMail(
+    const std::shared_ptr<BXCEntity>& /*entity*/, int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
+    const QString& /*content*/, const QString& /*entityName*/,
+    const std::shared_ptr<BXCUser>& /*creator*/, const std::shared_ptr<BXCUser>& /*user*/,
+    int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& /*card*/, int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& /*message*/,
+                                                                 int /*maxWidth*/) {
+  return withoutView();
+}
+
+std::unique_ptr<BXKAttributedLabel> BXKChatData::labelWithText(
+    const QString& text, QSizeF maxSize, const QFont& font, const std::optional<QColor>& textColor,
+    QPoint origin, QSizeF* actualSize) {
+  if (actualSize) *actualSize = QSizeF();
+  if (text.isEmpty()) return nullptr;
+  const Formatted formatted = format(text);
+  const int width = static_cast<int>(maxSize.width()) - kLabelInset;
+  auto label = std::make_unique<BXKAttributedLabel>();
+  label->resize(width, 0);
+  label->setStringValue(formatted.display);
+  label->setFont(font);
+  label->setTextColor(textColor.value_or(QColor(Qt::black)));
+  label->addMessageCheckingResults(formatted.results, formatted.display);
+  // Measured as drawn: at the label's own width, with its own styles.
+  const QSize fitted = label->sizeThatFits(QSizeF(width, maxSize.height()));
+  label->setGeometry(origin.x(), origin.y(), width, fitted.height());
+  if (actualSize) *actualSize = QSizeF(fitted);
+  return label;
+}
+
+BXKAttributedLabel* BXKChatData::label() const { return label_; }
+
+QLabel* BXKChatData::statusImageView() const { return statusImageView_; }
+
+BXKSpinner* BXKChatData::statusProgressIndicator() const { return statusProgressIndicator_; }
+
+void BXKChatData::setStatus(uint64_t status) {
+  status_ = status;
+  if (statusImageView_) statusImageView_->setVisible(status == kStatusFailed);
+  if (!statusProgressIndicator_) return;
+  if (status == kStatusSending) {
+    statusProgressIndicator_->show();
+    statusProgressIndicator_->startAnimation();
+  } else {
+    statusProgressIndicator_->stopAnimation();
+    statusProgressIndicator_->hide();
+  }
+}
+
+void BXKChatData::attributedLabelDidSelectActionLink(BXKAttributedLabel& /*label*/,
+                                                     const QPointF& /*point*/) {
+  const auto delegate = delegate_.lock();
+  if (delegate) delegate->didSelectEntityMessage(*this, message_ ? message_->entity() : nullptr);
+}

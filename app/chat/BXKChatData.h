@@ -1,0 +1,129 @@
+#ifndef BRIXO_APP_CHAT_BXK_CHAT_DATA_H_
+#define BRIXO_APP_CHAT_BXK_CHAT_DATA_H_
+
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+#include <QPoint>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/chat/BXKAttributedLabelDelegate.h"
+#include "app/chat/BXKChatDataDelegate.h"
+
+class BXCAttachmentField;
+class BXCEntity;
+class BXCMessage;
+class BXCUser;
+class BXKAttributedLabel;
+class BXKSpinner;
+class QLabel;
+
+// One row of the message table: a day header (a date only) or a message
+// with the content view built once from it for one table width. The model
+// owns the view; a cell only borrows it.
+class BXKChatData : public BXKAttributedLabelDelegate,
+                    public std::enable_shared_from_this<BXKChatData> {
+ public:
+  ~BXKChatData() override;
+  BXKChatData(const BXKChatData&) = delete;
+  BXKChatData& operator=(const BXKChatData&) = delete;
+
+  // chatDataWithMesage:maxWidth: null unless the message comes from a user
+  // or a service (from type 1, 2 or 3). The message of an unknown content
+  // type gets the not-supported text.
+  static std::shared_ptr<BXKChatData> chatDataWithMesage(const std::shared_ptr<BXCMessage>& message,
+                                                         int maxWidth);
+  // initWithDate:
+  static std::shared_ptr<BXKChatData> createWithDate(double date);
+  // initWithView:insets: (the insets are not kept)
+  static std::shared_ptr<BXKChatData> createWithView(std::unique_ptr<QWidget> view,
+                                                     QMargins insets);
+
+  // dataWithText:maxWidth: (W, the content width)
+  static std::shared_ptr<BXKChatData> dataWithText(const QString& text, int maxWidth);
+  // initWithActivityContent:maxWidth:
+  static std::shared_ptr<BXKChatData> createWithActivityContent(const QString& text, int maxWidth);
+  // The builders of the other content kinds, without a view for now.
+  // initWithParsedURL:text:maxWidth:
+  static std::shared_ptr<BXKChatData> createWithParsedURL(const std::shared_ptr<BXCEntity>& entity,
+                                                          const QString& text, int maxWidth);
+  // dataWithUploadedImage:maxWidth:
+  static std::shared_ptr<BXKChatData> dataWithUploadedImage(
+      const std::shared_ptr<BXCEntity>& entity, int maxWidth);
+  // dataWithUploadedFileMessage:maxWidth:
+  static std::shared_ptr<BXKChatData> dataWithUploadedFileMessage(const BXCMessage& message,
+                                                                  int maxWidth);
+  // dataWithSnippetMessage:maxWidth:
+  static std::shared_ptr<BXKChatData> dataWithSnippetMessage(const BXCMessage& message,
+                                                             int maxWidth);
+  // initWithMail:maxWidth:
+  static std::shared_ptr<BXKChatData> createWithMail(const std::shared_ptr<BXCEntity>& entity,
+                                                     int maxWidth);
+  // dataWithCommentContent:entityName:creator:user:maxWidth:
+  static std::shared_ptr<BXKChatData> dataWithCommentContent(
+      const QString& content, const QString& entityName, const std::shared_ptr<BXCUser>& creator,
+      const std::shared_ptr<BXCUser>& user, int maxWidth);
+  // initWithTitle:titleLink:pretext:authorName:authorLink:authorIcon:text:imageURL:color:fields:date:maxWidth:
+  struct Card {
+    QString title, titleLink, pretext, authorName, authorLink, authorIcon, text, imageURL, color;
+    std::vector<std::shared_ptr<BXCAttachmentField>> fields;
+    double date = 0;
+  };
+  static std::shared_ptr<BXKChatData> createWithTitle(const Card& card, int maxWidth);
+  // initWithVoiceMessage:maxWidth:
+  static std::shared_ptr<BXKChatData> createWithVoiceMessage(const BXCMessage& message,
+                                                             int maxWidth);
+
+  // _labelWithText:maxSize:font:textColor:origin:actualSize: null for an
+  // empty text. The label is as wide as the maximum less 20, and measured
+  // at that width.
+  static std::unique_ptr<BXKAttributedLabel> labelWithText(const QString& text, QSizeF maxSize,
+                                                           const QFont& font,
+                                                           const std::optional<QColor>& textColor,
+                                                           QPoint origin, QSizeF* actualSize);
+
+  QWidget* view() const { return view_.get(); }
+  double date() const { return date_; }
+  void setDate(double date) { date_ = date; }
+  const std::shared_ptr<BXCMessage>& message() const { return message_; }
+  void setMessage(std::shared_ptr<BXCMessage> message) { message_ = std::move(message); }
+  bool isSectionHeader() const { return isSectionHeader_; }
+  void setIsSectionHeader(bool isSectionHeader) { isSectionHeader_ = isSectionHeader; }
+  std::shared_ptr<BXKChatDataDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<BXKChatDataDelegate> delegate) { delegate_ = std::move(delegate); }
+  uint64_t status() const { return status_; }
+  // 3 shows a text row's failed icon, 0 its spinner, anything else neither.
+  void setStatus(uint64_t status);
+
+  BXKAttributedLabel* label() const;
+  QLabel* statusImageView() const;
+  BXKSpinner* statusProgressIndicator() const;
+
+  void attributedLabelDidSelectActionLink(BXKAttributedLabel& label, const QPointF& point) override;
+
+ private:
+  BXKChatData() = default;
+
+  static std::shared_ptr<BXKChatData> createWithText(const QString& text, int maxWidth);
+  static std::shared_ptr<BXKChatData> withoutView();
+
+  std::unique_ptr<QWidget> view_;
+  double date_ = 0;
+  QPointer<BXKAttributedLabel> label_;
+  QPointer<QLabel> statusImageView_;
+  QPointer<BXKSpinner> statusProgressIndicator_;
+  uint64_t status_ = 0;
+  std::weak_ptr<BXKChatDataDelegate> delegate_;
+  std::shared_ptr<BXCMessage> message_;
+  bool isSectionHeader_ = false;
+};
+
+#endif  // BRIXO_APP_CHAT_BXK_CHAT_DATA_H_

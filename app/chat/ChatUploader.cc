@@ -1,0 +1,66 @@
+#include "app/chat/ChatUploader.h"
+
+#include <QProgressBar>
+#include <cmath>
+#include <vector>
+
+#include "cocoa/BXCEntityManager.h"
+
+ChatUploader::ChatUploader(QProgressBar& progressBar, QObject* parent)
+    : QObject(parent), progressBar_(&progressBar) {
+  progressBar.setRange(0, kProgressBarMaximum);
+  progressBar.hide();
+}
+
+ChatUploader::~ChatUploader() {
+  if (uploadFront_) uploadFront_->setUploadProgressObserver({});
+}
+
+bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
+                          const QString& fileExtension, const QString& channelID,
+                          uint64_t channelType) {
+  if (isUploading_) {
+    qInfo("an upload is running; %s is dropped", qPrintable(fileName));
+    return false;
+  }
+  const std::shared_ptr<BXCEntityManager> files = BXCEntityManager::sharedManager();
+  if (!files) {
+    qInfo("no session to upload %s into", qPrintable(fileName));
+    return false;
+  }
+  if (progressBar_) progressBar_->show();
+  showFraction(0);
+  const QPointer<ChatUploader> self(this);
+  files->setUploadProgressObserver([self](const BXCProgress& progress) {
+    if (self) self->showFraction(progress.fractionCompleted());
+  });
+  isUploading_ = true;
+  uploadFront_ = files;
+  const std::vector<uint8_t> bytes(data.begin(), data.end());
+  std::shared_ptr<BXCProgress> progress;
+  files->uploadTaskForImageData(
+      bytes, fileName.toStdString(), fileTitle.toStdString(), fileExtension.toStdString(),
+      channelID.toStdString(), channelType, &progress,
+      [self](const std::string&, int64_t) {
+        if (self) self->finish();
+      },
+      [self](const BXCError&) {
+        if (self) self->finish();
+      });
+  if (progress) fileUploadProgress_ = progress;
+  // An upload that could not even start has ended by now.
+  if (isUploading_ && progress) showFraction(progress->fractionCompleted());
+  return true;
+}
+
+void ChatUploader::showFraction(double fraction) {
+  if (progressBar_)
+    progressBar_->setValue(static_cast<int>(std::lround(fraction * kProgressBarMaximum)));
+}
+
+void ChatUploader::finish() {
+  if (uploadFront_) uploadFront_->setUploadProgressObserver({});
+  uploadFront_.reset();
+  if (progressBar_) progressBar_->hide();
+  isUploading_ = false;
+}

@@ -1,0 +1,48 @@
+#ifndef BRIXO_APP_CHAT_CHAT_UPLOADER_H_
+#define BRIXO_APP_CHAT_CHAT_UPLOADER_H_
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class BXCEntityManager;
+class QProgressBar;
+struct BXCProgress;
+
+// The chat view's uploads: one at a time, into the conversation named when
+// it starts, its progress in a bar from 0 to 1000 standing for 0 to 1. Its
+// end, success or failure alike, only hides the bar.
+class ChatUploader : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kProgressBarMaximum = 1000;
+
+  explicit ChatUploader(QProgressBar& progressBar, QObject* parent = nullptr);
+  ~ChatUploader() override;
+
+  // False, with a developer line, when an upload is running or there is no
+  // session; that upload is dropped.
+  bool upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
+              const QString& fileExtension, const QString& channelID, uint64_t channelType);
+
+  bool isUploading() const { return isUploading_; }
+  // The last upload's progress, kept after its end.
+  const std::shared_ptr<BXCProgress>& fileUploadProgress() const { return fileUploadProgress_; }
+
+ private:
+  void showFraction(double fraction);
+  void finish();
+
+  QPointer<QProgressBar> progressBar_;
+  bool isUploading_ = false;
+  std::shared_ptr<BXCProgress> fileUploadProgress_;
+  // The front of the running upload, kept so that its end is heard even when
+  // the session's fronts are replaced meanwhile.
+  std::shared_ptr<BXCEntityManager> uploadFront_;
+};
+
+#endif  // BRIXO_APP_CHAT_CHAT_UPLOADER_H_

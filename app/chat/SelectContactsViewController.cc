@@ -1,0 +1,213 @@
+#include "app/chat/SelectContactsViewController.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QMetaObject>
+#include <QScrollBar>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/chat/SelectContactsCell.h"
+#include "app/kit/BXKWebImageManager.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCUser.h"
+#include "ui_SelectContactsViewController.h"
+
+namespace {
+
+constexpr uint64_t kActiveState = 1;
+// Between the popup's bottom edge and the caret's top.
+constexpr int kCaretGap = 5;
+constexpr double kAvatarScale = 2;
+constexpr int kShadowBlurRadius = 5;
+constexpr QPointF kShadowOffset(2, 5);
+constexpr double kShadowOpacity = 0.3;
+
+bool contains(const std::string& text, const QString& filter) {
+  return QString::fromStdString(text).contains(filter, Qt::CaseSensitive);
+}
+
+bool isListed(const BXCUser& user, const std::string& myUID, const QString& filter) {
+  if (user.userID() == myUID || user.state() != kActiveState) return false;
+  return filter.isEmpty() || contains(user.name(), filter) || contains(user.displayName(), filter);
+}
+
+std::string myUserID() {
+  const auto director = BXCDirector::defaultDirector();
+  const auto me = director ? director->me() : nullptr;
+  return me ? me->userID() : std::string();
+}
+
+void loadAvatar(SelectContactsCell& cell, const BXCUser& user) {
+  const auto address = user.headerURLWithViewSize(
+      BXCSize{SelectContactsViewController::kRowHeight, SelectContactsViewController::kRowHeight},
+      kAvatarScale);
+  if (!address) return;
+  const QPointer<QLabel> avatar = cell.avatarImageView();
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      QUrl(QString::fromStdString(*address)), [avatar](const QImage& image) {
+        if (avatar && !image.isNull()) avatar->setPixmap(QPixmap::fromImage(image));
+      });
+}
+
+}  // namespace
+
+SelectContactsViewController::SelectContactsViewController()
+    : ui_(std::make_unique<Ui::SelectContactsViewController>()) {}
+
+SelectContactsViewController::~SelectContactsViewController() {
+  if (ui_->_contactTableView) {
+    ui_->_contactTableView->setDataSource(nullptr);
+    ui_->_contactTableView->setDelegate(nullptr);
+  }
+}
+
+void SelectContactsViewController::setupUi(QWidget* root) {
+  ui_->setupUi(root);
+  root->setAttribute(Qt::WA_StyledBackground);
+  root->setStyleSheet(
+      QStringLiteral("#SelectContactsViewController { background: white; border-radius: 3px; }"));
+  // The border lies over the rows, so that they keep the whole height.
+  auto border = std::make_unique<QFrame>(root);
+  border->setAttribute(Qt::WA_TransparentForMouseEvents);
+  border->setStyleSheet(QStringLiteral(
+      "QFrame { border: 1px solid lightgray; border-radius: 3px; background: transparent; }"));
+  border_ = border.release();  // the view owns it
+  ui_->_contactTableView->setDataSource(this);
+  ui_->_contactTableView->setDelegate(this);
+}
+
+BXKTableView* SelectContactsViewController::contactTableView() const {
+  return ui_->_contactTableView;
+}
+
+void SelectContactsViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  loadDataWithFilterString(QString());
+}
+
+void SelectContactsViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  auto shadow = std::make_unique<QGraphicsDropShadowEffect>();
+  QColor shadowColor(Qt::lightGray);
+  shadowColor.setAlphaF(kShadowOpacity);
+  shadow->setColor(shadowColor);
+  shadow->setOffset(kShadowOffset);
+  shadow->setBlurRadius(kShadowBlurRadius);
+  view()->setGraphicsEffect(shadow.release());
+}
+
+void SelectContactsViewController::setFilterString(const QString& filter) {
+  filterString_ = filter;
+  loadDataWithFilterString(filter);
+}
+
+int SelectContactsViewController::filterContacts(const QString& filter) {
+  setFilterString(filter);
+  return static_cast<int>(usersDataSource_.size());
+}
+
+// A channel missing from the cache (a direct message has none) leaves the
+// list as it was.
+void SelectContactsViewController::loadDataWithFilterString(const QString& filter) {
+  const auto channels = BXCChannelManager::defaultManager();
+  const auto channel =
+      channels ? channels->fetchChannelFromCacheByID(channelID_.toStdString()) : nullptr;
+  if (channel) {
+    const std::string myUID = myUserID();
+    usersDataSource_.clear();
+    for (const auto& member : channel->members()) {
+      if (member && isListed(*member, myUID, filter)) usersDataSource_.push_back(member);
+    }
+    if (!usersDataSource_.empty()) {
+      heighLightRow_ = 0;
+      ui_->_contactTableView->reloadData();
+      ui_->_contactTableView->verticalScrollBar()->setValue(0);
+    }
+  }
+  applySize();
+}
+
+void SelectContactsViewController::applySize() {
+  const int height =
+      std::min(kRowPitch * static_cast<int>(usersDataSource_.size()), kMaxPopupHeight);
+  view()->resize(kPopupWidth, height);
+  border_->setGeometry(0, 0, kPopupWidth, height);
+  border_->raise();
+  applyAnchor();
+}
+
+void SelectContactsViewController::anchorToCaret(const QRect& caretRect, int shiftLeft) {
+  caretRect_ = caretRect;
+  shiftLeft_ = shiftLeft;
+  applyAnchor();
+}
+
+void SelectContactsViewController::applyAnchor() {
+  if (!caretRect_) return;
+  QWidget* const popup = view();
+  const int parentWidth = popup->parentWidget() ? popup->parentWidget()->width() : kPopupWidth;
+  const int x = std::min(caretRect_->x() - shiftLeft_, parentWidth - kPopupWidth);
+  popup->move(x, caretRect_->top() - kCaretGap - popup->height());
+}
+
+void SelectContactsViewController::heighLightLastRow() {
+  const int count = static_cast<int>(usersDataSource_.size());
+  if (count == 0) return;
+  moveHighlightTo(heighLightRow_ <= 0 ? count - 1 : heighLightRow_ - 1);
+}
+
+void SelectContactsViewController::heighLightNextRow() {
+  const int count = static_cast<int>(usersDataSource_.size());
+  if (count == 0) return;
+  moveHighlightTo(heighLightRow_ >= count - 1 ? 0 : heighLightRow_ + 1);
+}
+
+void SelectContactsViewController::moveHighlightTo(int row) {
+  setRowHighlighted(heighLightRow_, false);
+  setRowHighlighted(row, true);
+  ui_->_contactTableView->scrollRowToVisible(row);
+  heighLightRow_ = row;
+}
+
+void SelectContactsViewController::setRowHighlighted(int row, bool highlighted) {
+  auto* const cell =
+      dynamic_cast<SelectContactsCell*>(ui_->_contactTableView->rowViewAtRow(row, highlighted));
+  if (cell) cell->setHighlighted(highlighted);
+}
+
+void SelectContactsViewController::tableViewDidSelectRowIsForClick(bool isForClick) {
+  const int row = isForClick ? ui_->_contactTableView->selectedRow() : heighLightRow_;
+  if (row < 0 || row >= static_cast<int>(usersDataSource_.size())) return;
+  if (SelectContactsViewControllerDelegate* const listener = delegate_.get()) {
+    listener->didSelecteContacts(*this, usersDataSource_[static_cast<size_t>(row)]);
+  }
+}
+
+int SelectContactsViewController::numberOfRows(BXKTableView&) {
+  return static_cast<int>(usersDataSource_.size());
+}
+
+int SelectContactsViewController::heightOfRow(BXKTableView&, int) { return kRowPitch; }
+
+std::unique_ptr<BXKTableRowView> SelectContactsViewController::rowView(BXKTableView&, int row) {
+  auto cell = std::make_unique<SelectContactsCell>();
+  if (row < 0 || row >= static_cast<int>(usersDataSource_.size())) return cell;
+  const BXCUser& user = *usersDataSource_[static_cast<size_t>(row)];
+  cell->nameLabel()->setText(QString::fromStdString(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + QString::fromStdString(user.name()));
+  cell->setHighlighted(row == heighLightRow_);
+  loadAvatar(*cell, user);
+  return cell;
+}
+
+// The delegate removes this picker; the click that got here is still
+// running inside the table, so the pick comes one turn later.
+void SelectContactsViewController::selectionDidChange(BXKTableView&) {
+  QMetaObject::invokeMethod(
+      this, [this] { tableViewDidSelectRowIsForClick(true); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,100 @@
+#include "app/files/UploadFileViewController.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/kit/BXKImage.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "ui_UploadFileViewController.h"
+
+namespace {
+
+QString textAfterLast(const QString& text, QChar separator) {
+  return text.mid(text.lastIndexOf(separator) + 1);
+}
+
+// The kind icon of the extension, as written, else the plain one.
+QImage kindImage(const QString& extension) {
+  const QString kind = QStringLiteral("file_type_") + extension;
+  if (QFile::exists(QStringLiteral(":/images/%1.png").arg(kind))) {
+    return BXKImage::named(kind).toImage();
+  }
+  return BXKImage::named(QStringLiteral("file_type_default")).toImage();
+}
+
+}  // namespace
+
+UploadFileViewController::UploadFileViewController()
+    : ui_(std::make_unique<Ui::UploadFileViewController>()) {}
+
+UploadFileViewController::~UploadFileViewController() = default;
+
+void UploadFileViewController::setupUi(QWidget* root) {
+  ui_->setupUi(root);
+  connect(ui_->_uplaodButton, &QPushButton::clicked, this,
+          &UploadFileViewController::_submitButtonClick);
+  connect(ui_->_cancelButton, &QPushButton::clicked, this,
+          &UploadFileViewController::_cancelButtonClick);
+}
+
+void UploadFileViewController::prepareForUploadField(const QByteArray& data,
+                                                     const QString& fileName, const QString&) {
+  prepared_ = true;
+  fileData_ = data;
+  fileName_ = textAfterLast(fileName, QLatin1Char('/'));
+  fileExtension_ =
+      fileName_.contains(QLatin1Char('.')) ? textAfterLast(fileName_, QLatin1Char('.')) : QString();
+  filePreviewImage_ = QImage::fromData(data);
+  if (filePreviewImage_.isNull()) filePreviewImage_ = kindImage(fileExtension_);
+}
+
+void UploadFileViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  QWidget* const root = view();
+  root->setAutoFillBackground(true);
+  QPalette palette = root->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  root->setPalette(palette);
+  if (!filePreviewImage_.isNull()) {
+    ui_->uploadImageView->setPixmap(QPixmap::fromImage(filePreviewImage_.scaled(
+        ui_->uploadImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  ui_->fileNameTextField->setText(fileName_);
+  // Nothing was prepared, so there is nothing to hand on.
+  ui_->_uplaodButton->setEnabled(prepared_);
+}
+
+void UploadFileViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  ui_->_descLabel->setText(qtTrId("S_UPLOAD_FILE_DESC_LABEL"));
+  ui_->_fileNameLabel->setText(qtTrId("S_UPLOAD_FILE_NAME_LABEL"));
+  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_CANCEL"));
+  ui_->_uplaodButton->setText(qtTrId("S_BUTTON_TITLE_UPLOAD"));
+}
+
+// The extension stays the prepared one, whatever ending the edited name has.
+void UploadFileViewController::_submitButtonClick() {
+  if (!prepared_ || !isViewLoaded() || !ui_->_uplaodButton->isEnabled()) return;
+  const QString name = ui_->fileNameTextField->text();
+  if (name.isEmpty()) return;
+  fileName_ = name;
+  ui_->_uplaodButton->setEnabled(false);
+  ui_->_cancelButton->setEnabled(false);
+  if (UploadFileViewControllerDelegate* const listener = delegate_.get()) {
+    listener->uploadFile(*this, fileData_, fileName_, fileName_, fileExtension_);
+  }
+  dismiss();
+}
+
+void UploadFileViewController::_cancelButtonClick() { dismiss(); }
+
+void UploadFileViewController::dismiss() {
+  if (const auto window = windowController()) window->close();
+}
+
+QLabel* UploadFileViewController::uploadImageView() const { return ui_->uploadImageView; }
+QLineEdit* UploadFileViewController::fileNameTextField() const { return ui_->fileNameTextField; }
+QPushButton* UploadFileViewController::cancelButton() const { return ui_->_cancelButton; }
+QPushButton* UploadFileViewController::uploadButton() const { return ui_->_uplaodButton; }

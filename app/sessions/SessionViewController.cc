@@ -1,0 +1,713 @@
+#include "app/sessions/SessionViewController.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "app/kit/Additions/ButtonAddition.h"
+#include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/StringAddition.h"
+#include "app/kit/Animation.h"
+#include "app/kit/BXKAlert.h"
+#include "app/kit/BXKImage.h"
+#include "app/kit/BXKNotificationCenter.h"
+#include "app/kit/BXKUtils.h"
+#include "app/kit/BXKWebImageManager.h"
+#include "app/kit/Constants.h"
+#include "app/kit/Views/BXKButton.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/WindowManager.h"
+#include "app/sessions/SessionChannelCellView.h"
+#include "app/sessions/SessionGroupCellView.h"
+#include "app/sessions/SessionHeaderCellView.h"
+#include "app/sessions/SessionIMCellView.h"
+#include "app/sessions/SessionRowViewFactory.h"
+#include "app/sessions/SessionSearchCellView.h"
+#include "app/sessions/SessionViewControllerBridge.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCTeam.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "ui_SessionViewController.h"
+
+namespace {
+
+constexpr int kSearchRowHeight = 28;
+constexpr int kHeaderRowHeight = 63;
+constexpr int kSessionRowHeight = 36;
+constexpr int kAvatarSide = 36;
+constexpr double kAvatarScale = 2.0;
+// How far the list's top edge and the banner move when the banner shows.
+constexpr int kBannerListShift = 33;
+constexpr int kBannerMove = 10;
+constexpr int kBannerHeight = 33;
+constexpr uint32_t kBannerBackground = 0xFADFBB;
+constexpr uint32_t kBannerTitleColor = 0xB08237;
+constexpr int kBannerFontSize = 15;
+
+double now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+bool isPublicChannel(const std::shared_ptr<BXCChannel>& channel) {
+  return channel->isPublicChannel() && channel->isJoined();
+}
+
+bool isOpenGroup(const std::shared_ptr<BXCChannel>& channel) {
+  return !channel->isPublicChannel() && channel->isJoined() && !channel->isDisabled();
+}
+
+void moveView(QWidget& view, const QRect& frame, bool animated) {
+  const int duration = Animation::defaultDurationMs();
+  if (!animated || duration <= 0) {
+    view.setGeometry(frame);
+    return;
+  }
+  auto animation = std::make_unique<QPropertyAnimation>(&view, "geometry");
+  animation->setDuration(duration);
+  animation->setEndValue(frame);
+  animation.release()->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
+SessionViewController::SessionViewController()
+    : ui_(std::make_unique<Ui::SessionViewController>()),
+      sessionItem_(std::make_unique<SessionItem>()) {}
+
+SessionViewController::~SessionViewController() { unregisterFromFramework(); }
+
+void SessionViewController::setupUi(QWidget* root) {
+  ui_->setupUi(root);
+  ui_->_sessionOutlineView->setDataSource(this);
+  ui_->_sessionOutlineView->setDelegate(this);
+  ui_->_sessionOutlineView->raise();
+  ui_->listArea->installEventFilter(this);
+  connect(ui_->_disConnectionButton, &QPushButton::clicked, this,
+          &SessionViewController::_disConnectionButtonDidClick);
+  ui_->_menuAddButton->addTarget([this] { _menuAddButtonDidClick(); });
+}
+
+void SessionViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  if (const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector()) {
+    if (const std::shared_ptr<BXCTeam> team = director->currentTeam()) {
+      ui_->_teamNameLabel->setText(text(team->name()));
+    }
+  }
+  ui_->_menuAddButton->setImage(BXKImage::named(QStringLiteral("ico_add_button")),
+                                BXKControlStateNormal);
+  ui_->_menuAddButton->setImage(BXKImage::named(QStringLiteral("ico_add_button_p")),
+                                BXKControlStateHighlighted);
+  QPalette palette = ui_->_sessionOutlineView->viewport()->palette();
+  palette.setColor(QPalette::Window, sidebarBackgroundColor());
+  ui_->_sessionOutlineView->viewport()->setPalette(palette);
+  ui_->_sessionOutlineView->viewport()->setAutoFillBackground(true);
+  ui_->_teamInfoView->setBackgroundColor(sidebarBackgroundColor());
+  ui_->_teamInfoSplitLineView->setBackgroundColor(teamInfoSplitLineColor());
+  observeAppNotifications();
+  registerWithFramework();
+  reloadSessions();
+  styleBanner();
+  _refreshSessionOutlineViewViaNetwork();
+  if (const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector()) {
+    director->addConnectionStateDelegate(bridge_);
+    director_ = director;
+  }
+}
+
+void SessionViewController::viewWillAppear() {
+  ViewController::viewWillAppear();
+  if (hasLoaded_) return;
+  _selectRow(SessionItem::firstRow());
+  hasLoaded_ = true;
+}
+
+void SessionViewController::observeAppNotifications() {
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  const auto on = [this, &center](const QString& name, auto handler) {
+    observers_.push_back(center.addObserver(name, std::move(handler)));
+  };
+  on(dockIconDidClickNotification(), [this](const Notification&) { _dockIconDidClick(); });
+  on(statusItemClickNotification(), [this](const Notification&) { _dockIconDidClick(); });
+  on(appDidBecomeActiveNotification(),
+     [this](const Notification&) { _applicationDidBecomeActive(); });
+  on(appDidResignActiveNotification(),
+     [this](const Notification&) { _applicationDidResignActive(); });
+  for (const QString& name :
+       {channelDidJoinNotification(), channelDidCreateNotification(), groupDidJoinNotification(),
+        groupDidCreateNotification(), dmDidOpenNotification()}) {
+    on(name, [this](const Notification& notification) { _channelDidJoin(notification); });
+  }
+  const QPointer<SessionViewController> self(this);
+  BXKNotificationCenter::defaultCenter().setClickHandler([self](const QString& channelID) {
+    if (self) self->didActivateNotification(channelID);
+  });
+}
+
+void SessionViewController::registerWithFramework() {
+  bridge_ = std::make_shared<SessionViewControllerBridge>(this);
+  if (const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager()) {
+    chat->addNumUnreadDelegate(bridge_);
+    chat->addDelegateForChannelMessage(bridge_);
+    chat->addDelegateForDirectMessage(bridge_);
+    chatManager_ = chat;
+  }
+  if (const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager()) {
+    users->addDelegateForPresence(bridge_);
+    userManager_ = users;
+  }
+}
+
+// The connection registration goes too: it would outlive the list.
+void SessionViewController::unregisterFromFramework() {
+  if (!bridge_) return;
+  if (const std::shared_ptr<BXCChatManager> chat = chatManager_.lock()) {
+    chat->removeNumUnreadDelegate(bridge_);
+    chat->removeChannelMessageDelegate(bridge_);
+    chat->removeDirectMessageDelegate(bridge_);
+  }
+  if (const std::shared_ptr<BXCUserManager> users = userManager_.lock()) {
+    users->removeDelegateForPresence(bridge_);
+  }
+  if (const std::shared_ptr<BXCDirector> director = director_.lock()) {
+    director->removeConnectionStateDelegate(bridge_);
+  }
+}
+
+void SessionViewController::styleBanner() {
+  QPushButton& banner = *ui_->_disConnectionButton;
+  banner.setText(qtTrId("S_RECONNECTING_LABEL"));
+  banner.setAutoFillBackground(true);
+  QPalette palette = banner.palette();
+  palette.setColor(QPalette::Button, bxk::colorWithHexRGB(kBannerBackground));
+  palette.setColor(QPalette::Window, bxk::colorWithHexRGB(kBannerBackground));
+  banner.setPalette(palette);
+  QFont font = banner.font();
+  font.setPointSize(kBannerFontSize);
+  banner.setFont(font);
+  placeListViews(false);
+}
+
+// --- Loading and selection
+
+void SessionViewController::loadSessionsFromCache() {
+  const std::shared_ptr<BXCChannelManager> channelManager = BXCChannelManager::defaultManager();
+  const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
+  const SessionItem::Channels channels =
+      channelManager ? channelManager->fetchChannelsFromCache() : SessionItem::Channels{};
+  const SessionItem::IMs IMs = IMManager ? IMManager->fetchIMsFromCache() : SessionItem::IMs{};
+  channels_.clear();
+  groups_.clear();
+  IMs_.clear();
+  starreds_.clear();
+  for (const auto& channel : channels) {
+    if (isPublicChannel(channel) && !channel->isStarred()) channels_.push_back(channel);
+    if (isPublicChannel(channel) && channel->isStarred()) starreds_.emplace_back(channel);
+  }
+  for (const auto& IM : IMs) {
+    if (IM->isStarred()) {
+      starreds_.emplace_back(IM);
+    } else {
+      IMs_.push_back(IM);
+    }
+  }
+  for (const auto& channel : channels) {
+    if (isOpenGroup(channel) && !channel->isStarred()) groups_.push_back(channel);
+    if (isOpenGroup(channel) && channel->isStarred()) starreds_.emplace_back(channel);
+  }
+  sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
+  rebuildItems();
+}
+
+void SessionViewController::rebuildItems() {
+  items_.clear();
+  for (const SessionItem::Item& root : sessionItem_->childrenForItem(std::nullopt)) {
+    items_.push_back(root);
+    for (const SessionItem::Item& child : sessionItem_->childrenForItem(root)) {
+      items_.push_back(child);
+    }
+  }
+}
+
+void SessionViewController::reloadSessions() {
+  loadSessionsFromCache();
+  int row = SessionItem::firstRow();
+  if (selectedChannel_ && !selectedChannel_->id.isEmpty()) {
+    row = sessionItem_->rowForChannelID(selectedChannel_->id);
+  }
+  reloadTable();
+  _selectRow(row);
+}
+
+void SessionViewController::reloadTable() {
+  if (isViewLoaded()) ui_->_sessionOutlineView->reloadData();
+}
+
+void SessionViewController::_refreshSessionOutlineViewViaNetwork(std::function<void()> completion) {
+  const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
+  if (!IMManager) return;
+  const QPointer<SessionViewController> self(this);
+  IMManager->listIM(
+      [self, completion](SessionItem::IMs IMs) {
+        if (!self) return;
+        self->IMs_ = std::move(IMs);
+        const std::shared_ptr<BXCChannelManager> channelManager =
+            BXCChannelManager::defaultManager();
+        if (!channelManager) return;
+        channelManager->listAllChannels(
+            [self, completion](const SessionItem::Channels&) {
+              if (!self) return;
+              self->reloadSessions();
+              if (completion) completion();
+            },
+            [self](const BXCError& error) {
+              if (self) BXKAlert::alertError(error);
+            });
+      },
+      [self](const BXCError& error) {
+        if (self) BXKAlert::alertError(error);
+      });
+}
+
+void SessionViewController::_selectRow(int row) {
+  if (row < 0 || !isViewLoaded()) return;
+  ui_->_sessionOutlineView->deselectAll();
+  ui_->_sessionOutlineView->selectRow(row);
+}
+
+int SessionViewController::_rowIndexByChannelID(const QString& channelID) const {
+  return sessionItem_->rowForChannelID(channelID);
+}
+
+void SessionViewController::selectChannel(int channelType, const QString& channelID) {
+  markChannelAsRead(channelType, channelID);
+  _selectRow(_rowIndexByChannelID(channelID));
+}
+
+void SessionViewController::markChannelAsRead(int channelType, const QString& channelID) {
+  const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
+  if (!chat) return;
+  const std::string id = channelID.toStdString();
+  const bool unread =
+      chat->numUnreadInChannelFromCache(id) > 0 || chat->numAllUnreadInChannelFromCache(id) > 0;
+  if (unread && channelType == BXCChannelTypeIM) {
+    chat->markReadCursorForIMOnServer(id, now(), {}, [channelID](const BXCError&) {
+      qInfo("Mark read cursor for IM %s failed", qPrintable(channelID));
+    });
+  } else if (unread && channelType == BXCChannelTypeChannel) {
+    chat->markReadCursorForChannelOnServer(id, now(), {}, [channelID](const BXCError&) {
+      qInfo("Mark read cursor for channel %s failed", qPrintable(channelID));
+    });
+  }
+  chat->markReadCursorForChannelInCache(id, now());
+}
+
+int SessionViewController::numberOfRows(BXKTableView&) { return static_cast<int>(items_.size()); }
+
+int SessionViewController::heightOfRow(BXKTableView&, int row) {
+  const SessionItem::Item& item = items_.at(static_cast<size_t>(row));
+  if (sessionItem_->isSearchItem(item)) return kSearchRowHeight;
+  if (sessionItem_->containsTitleItem(item)) return kHeaderRowHeight;
+  return kSessionRowHeight;
+}
+
+bool SessionViewController::shouldSelectRow(BXKTableView&, int row) {
+  if (row < 0 || row >= static_cast<int>(items_.size())) return false;
+  return !sessionItem_->containsTitleItem(items_[static_cast<size_t>(row)]);
+}
+
+void SessionViewController::selectionDidChange(BXKTableView& tableView) {
+  const int row = tableView.selectedRow();
+  if (row < 0) return;
+  const ConversationRef selected = sessionItem_->channelForRow(row);
+  selectedChannel_ = selected;
+  tableView.viewport()->update(tableView.rectOfRow(row));
+  markChannelAsRead(selected.type, selected.id);
+  if (SessionViewControllerDelegate* const listener = delegate()) {
+    listener->didSelectChannelWithType(*this, selected.type, selected.id);
+  }
+}
+
+std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, int row) {
+  if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
+  const SessionItem::Item& item = items_[static_cast<size_t>(row)];
+  const SessionItem& model = *sessionItem_;
+  if (model.isSearchItem(item)) {
+    auto view = SessionRowViewFactory::rowViewWithIdentifier(QStringLiteral("SessionSearchView"));
+    if (BXKSearchField* const field = dynamic_cast<SessionSearchCellView&>(*view).searchField()) {
+      field->setStringValue(searchText_);
+      field->setDelegate(this);
+    }
+    return view;
+  }
+  if (model.containsTitleItem(item)) {
+    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionHeaderCellIdentifier);
+    dynamic_cast<SessionHeaderCellView&>(*view).titleLabel()->setText(std::get<QString>(item));
+    return view;
+  }
+  if (model.containsChannelItem(item)) {
+    const auto& channel = std::get<std::shared_ptr<BXCChannel>>(item);
+    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionChannelCellViewIdentifier);
+    auto& cell = dynamic_cast<SessionChannelCellView&>(*view);
+    cell.sessionNameLabel()->setText(QStringLiteral("#") + text(channel->name()));
+    cell.setNumUnread(model.numUnreadForItem(item));
+    cell.setNumAllUnread(model.numAllUnreadForItem(item));
+    cell.setSessionID(text(channel->channelID()));
+    return view;
+  }
+  if (model.containsIMItem(item)) {
+    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionIMCellViewIdentifier);
+    fillIMRow(*view, std::get<std::shared_ptr<BXCIM>>(item));
+    return view;
+  }
+  if (model.containsGroupItem(item)) {
+    const auto& group = std::get<std::shared_ptr<BXCChannel>>(item);
+    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionGroupCellViewIdentifier);
+    auto& cell = dynamic_cast<SessionGroupCellView&>(*view);
+    cell.nameLabel()->setText(text(group->name()));
+    cell.setNumUnread(model.numUnreadForItem(item));
+    cell.setNumAllUnread(model.numAllUnreadForItem(item));
+    cell.setSessionID(text(group->channelID()));
+    const QPointer<SessionViewController> self(this);
+    cell.setCloseSession([self](const QString& id, int) {
+      if (self) self->closeGroupSession(id);
+    });
+    return view;
+  }
+  return nullptr;
+}
+
+void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM) {
+  auto& cell = dynamic_cast<SessionIMCellView&>(view);
+  const SessionItem::Item item(IM);
+  const QString IMID = text(IM->IMID());
+  if (const std::shared_ptr<BXCUser> user = IM->user()) {
+    cell.nameLabel()->setText(text(user->displayName()));
+  }
+  cell.setSessionID(IMID);
+  const std::optional<QUrl> avatar =
+      sessionItem_->avatarURLForIMItem(item, kAvatarSide, kAvatarSide, kAvatarScale);
+  if (avatar) {
+    const QPointer<SessionIMCellView> row(&cell);
+    BXKWebImageManager::sharedManager().downloadImageWithURL(
+        *avatar, [row, IMID](const QImage& image) {
+          // The table may have dropped or refilled the row meanwhile.
+          if (!row || row->sessionID() != IMID || !row->avatarImageView()) return;
+          row->avatarImageView()->setPixmap(QPixmap::fromImage(image));
+        });
+  }
+  cell.setNumUnread(sessionItem_->numUnreadForItem(item));
+  cell.setStatus(sessionItem_->statusForIMItem(item));
+  const QPointer<SessionViewController> self(this);
+  cell.setCloseSession([self](const QString& id, int) {
+    if (self) self->closeIMSession(id);
+  });
+}
+
+// --- Search
+
+void SessionViewController::controlTextDidChange(QLineEdit& field) {
+  const QString typed = field.text();
+  QTimer::singleShot(0, this, [this, typed] { applySearchText(typed); });
+}
+
+void SessionViewController::applySearchText(const QString& typed) {
+  searchText_ = typed;
+  loadSessionsFromCache();
+  sessionItem_->filter(typed);
+  rebuildItems();
+  reloadTable();
+  QTimer::singleShot(0, this, [this] { focusSearchField(); });
+}
+
+// The reload made a new search row; the typing goes on in it.
+void SessionViewController::focusSearchField() {
+  auto* const row =
+      dynamic_cast<SessionSearchCellView*>(ui_->_sessionOutlineView->rowViewAtRow(0, true));
+  if (!row || !row->searchField()) return;
+  QLineEdit& field = row->searchField()->searchTextField();
+  field.setFocus(Qt::OtherFocusReason);
+  field.deselect();
+  field.setCursorPosition(static_cast<int>(field.text().size()));
+}
+
+// --- Framework events
+
+void SessionViewController::numUnreadDidChangedInChannel(const QString& channelID) {
+  const int row = sessionItem_->rowForChannelID(channelID);
+  if (row < 0 || !isViewLoaded()) return;
+  auto* const cell =
+      dynamic_cast<SessionCellProtocol*>(ui_->_sessionOutlineView->rowViewAtRow(row, true));
+  const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
+  if (!cell || !chat) return;
+  qInfo("Set num unread from sessionVC for row %d", row);
+  const std::string id = channelID.toStdString();
+  cell->setNumUnread(chat->numUnreadInChannelFromCache(id));
+  cell->setNumAllUnread(chat->numAllUnreadInChannelFromCache(id));
+}
+
+void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
+  const QString channelID = text(message.channelID());
+  if (selectedChannel_ && selectedChannel_->id == channelID && APPIsVisible_) {
+    markChannelAsRead(selectedChannel_->type, selectedChannel_->id);
+    if (const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager()) {
+      qInfo("Numunread : %llu", static_cast<unsigned long long>(chat->numUnread()));
+      // What other conversations still hold stays on the badge.
+      BXKUtils::setDockNumUnread(chat->numUnread());
+    }
+  }
+  if (!_isNewIM(text(message.IMID()))) return;
+  const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
+  if (!IMManager) return;
+  const QPointer<SessionViewController> self(this);
+  IMManager->createIMWithUID(message.uid(),
+                             [self](const std::shared_ptr<BXCIM>&) {
+                               if (self) self->_refreshSessionOutlineViewViaNetwork();
+                             },
+                             {});
+}
+
+void SessionViewController::didReceiveChannelMessage(const BXCMessage& message) {
+  if (selectedChannel_ && selectedChannel_->id == text(message.channelID())) {
+    markChannelAsRead(selectedChannel_->type, selectedChannel_->id);
+  }
+  if (_isNewChannel(text(message.fromID()))) _refreshSessionOutlineViewViaNetwork();
+}
+
+bool SessionViewController::_isNewChannel(const QString& channelID) const {
+  if (channelID == QStringLiteral("sysadmin")) return false;
+  const std::string id = channelID.toStdString();
+  const auto matches = [&id](const std::shared_ptr<BXCChannel>& channel) {
+    return channel->channelID() == id;
+  };
+  if (std::any_of(channels_.begin(), channels_.end(), matches)) return false;
+  if (std::any_of(groups_.begin(), groups_.end(), matches)) return false;
+  return std::none_of(starreds_.begin(), starreds_.end(), [&](const SessionItem::Item& item) {
+    const auto* channel = std::get_if<std::shared_ptr<BXCChannel>>(&item);
+    return channel && matches(*channel);
+  });
+}
+
+bool SessionViewController::_isNewIM(const QString& IMID) const {
+  if (bxk::isBlank(IMID)) return false;
+  const std::string id = IMID.toStdString();
+  const auto matches = [&id](const std::shared_ptr<BXCIM>& IM) { return IM->IMID() == id; };
+  if (std::any_of(IMs_.begin(), IMs_.end(), matches)) return false;
+  return std::none_of(starreds_.begin(), starreds_.end(), [&](const SessionItem::Item& item) {
+    const auto* IM = std::get_if<std::shared_ptr<BXCIM>>(&item);
+    return IM && matches(*IM);
+  });
+}
+
+void SessionViewController::userStatusChanged(const BXCUser& user, uint64_t status) {
+  const int row = sessionItem_->rowForUserIDInIM(text(user.userID()));
+  if (row < 0 || !isViewLoaded()) return;
+  if (auto* const cell =
+          dynamic_cast<SessionIMCellView*>(ui_->_sessionOutlineView->rowViewAtRow(row, true))) {
+    cell->setStatus(status);
+  }
+}
+
+void SessionViewController::connectionStateDidChanged(uint64_t state) {
+  qInfo("======================ConnectionState:%llu", static_cast<unsigned long long>(state));
+  handleConnectToXMPPStateChange(state);
+}
+
+// --- Connection banner
+
+void SessionViewController::handleConnectToXMPPStateChange(uint64_t state) {
+  if (!isViewLoaded()) return;
+  QPushButton& banner = *ui_->_disConnectionButton;
+  if (state == BXCConnectionStateConnecting) banner.setText(qtTrId("S_RECONNECTING_LABEL"));
+  if (state == BXCConnectionStateDisconnected) banner.setText(qtTrId("S_DISCONNECTED_LABEL"));
+  bxk::setTextColor(banner, bxk::colorWithHexRGB(kBannerTitleColor));
+  const bool banner_state =
+      state == BXCConnectionStateConnecting || state == BXCConnectionStateDisconnected;
+  const bool shows = banner_state && connectionState_ == BXCConnectionStateConnected;
+  const bool hides =
+      state == BXCConnectionStateConnected && connectionState_ != BXCConnectionStateConnected;
+  connectionState_ = state;
+  if ((shows && !bannerShown_) || (hides && bannerShown_)) {
+    bannerShown_ = shows;
+    // A hidden list has nothing to animate.
+    placeListViews(view()->isVisible());
+  }
+}
+
+void SessionViewController::placeListViews(bool animated) {
+  const QRect area = ui_->listArea->rect();
+  const int listTop = bannerShown_ ? kBannerListShift : 0;
+  moveView(*ui_->_sessionOutlineView, QRect(0, listTop, area.width(), area.height() - listTop),
+           animated);
+  moveView(*ui_->_disConnectionButton,
+           QRect(0, bannerShown_ ? 0 : -kBannerMove, area.width(), kBannerHeight), animated);
+}
+
+bool SessionViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (ui_->listArea && watched == ui_->listArea && event->type() == QEvent::Resize) {
+    placeListViews(false);
+  }
+  return ViewController::eventFilter(watched, event);
+}
+
+void SessionViewController::_disConnectionButtonDidClick() {
+  if (connectionState_ != BXCConnectionStateDisconnected) return;
+  handleConnectToXMPPStateChange(BXCConnectionStateConnecting);
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  if (!director) {
+    handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
+    return;
+  }
+  const QPointer<SessionViewController> self(this);
+  director->reconnect(
+      [self] {
+        if (self) self->handleConnectToXMPPStateChange(BXCConnectionStateConnected);
+      },
+      [self](const BXCError&) {
+        if (self) self->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
+      });
+}
+
+// --- App events
+
+void SessionViewController::_dockIconDidClick() {
+  const int row = sessionItem_->firstUnreadRow();
+  if (row < 0) return;
+  _selectRow(row);
+  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+}
+
+void SessionViewController::_applicationDidBecomeActive() {
+  const int row = isViewLoaded() ? ui_->_sessionOutlineView->selectedRow() : -1;
+  const ConversationRef selected = sessionItem_->channelForRow(row);
+  selectedChannel_ = selected;
+  if (selected.type == BXCChannelTypeNone) return;
+  markChannelAsRead(selected.type, selected.id);
+  APPIsVisible_ = true;
+}
+
+void SessionViewController::_applicationDidResignActive() { APPIsVisible_ = false; }
+
+void SessionViewController::_channelDidJoin(const Notification& notification) {
+  reloadSessions();
+  if (notification.object.typeId() != QMetaType::QString) return;
+  const int row = sessionItem_->rowForChannelID(notification.object.toString());
+  _selectRow(row);
+  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+}
+
+void SessionViewController::didActivateNotification(const QString& channelID) {
+  WindowManager::sharedManager().bringToFront();
+  const int row = sessionItem_->rowForChannelID(channelID);
+  _selectRow(row);
+  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+  BXKNotificationCenter::defaultCenter().removeAllDelivered();
+}
+
+// --- Add menu
+
+void SessionViewController::_menuAddButtonDidClick() {
+  std::unique_ptr<QMenu> menu = addMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  BXKButton& button = *ui_->_menuAddButton;
+  menu.release()->popup(button.mapToGlobal(QPoint(0, button.height())));
+}
+
+std::unique_ptr<QMenu> SessionViewController::addMenu() {
+  auto menu = std::make_unique<QMenu>(isViewLoaded() ? view() : nullptr);
+  const QPointer<SessionViewController> self(this);
+  const auto item = [&menu, self](const char* key, void (SessionViewController::*action)()) {
+    menu->addAction(qtTrId(key), [self, action] {
+      if (self) (self.data()->*action)();
+    });
+  };
+  item("S_SESSION_ADD_CHAT_MENU_TITLE", &SessionViewController::_addChatItemDidClick);
+  item("S_SESSION_JOIN_CHANNEL_MENU_TITLE", &SessionViewController::_joinChannelItemDidClick);
+  item("S_SESSION_CREATE_GROUP_MENU_TITLE", &SessionViewController::_joinGroupItemDidClick);
+  return menu;
+}
+
+void SessionViewController::_addChatItemDidClick() {
+  performSegue(QStringLiteral("session2opendm"));
+}
+
+void SessionViewController::_joinChannelItemDidClick() {
+  performSegue(QStringLiteral("session2joinchannel"));
+}
+
+void SessionViewController::_joinGroupItemDidClick() {
+  performSegue(QStringLiteral("session2joingroup"));
+}
+
+// --- Closing, leaving and starring
+
+void SessionViewController::closeIMSession(const QString& IMID) {
+  const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
+  if (!IMManager) return;
+  const QPointer<SessionViewController> self(this);
+  IMManager->closeIMWithIMID(IMID.toStdString(),
+                             [self] {
+                               if (self) self->afterClose(self->IMs_.size());
+                             },
+                             {});
+}
+
+void SessionViewController::closeGroupSession(const QString& groupID) {
+  const std::shared_ptr<BXCChannelManager> channelManager = BXCChannelManager::defaultManager();
+  if (!channelManager) return;
+  const QPointer<SessionViewController> self(this);
+  channelManager->disableGroupByGroupID(groupID.toStdString(),
+                                        [self] {
+                                          if (self) self->afterClose(self->groups_.size());
+                                        },
+                                        {});
+}
+
+// Closing the last of a section first selects the title row, so that the
+// reload falls back to the first conversation.
+void SessionViewController::afterClose(size_t sectionSize) {
+  if (sectionSize <= 1) _selectRow(1);
+  reloadSessions();
+}
+
+void SessionViewController::didLeaveChannel(ChatViewController&, const QString& channelID) {
+  const std::shared_ptr<BXCChannelManager> channelManager = BXCChannelManager::defaultManager();
+  if (!channelManager) return;
+  const QPointer<SessionViewController> self(this);
+  channelManager->leaveChannelByChannelID(channelID.toStdString(),
+                                          [self] {
+                                            if (self) self->reloadSessions();
+                                          },
+                                          {});
+}
+
+void SessionViewController::didStar(ChatViewController&, bool, int channelType,
+                                    const QString& channelID) {
+  selectedChannel_ = ConversationRef{channelType, channelID};
+  reloadSessions();
+}
+
+BXKTableView& SessionViewController::sessionOutlineView() const {
+  return *ui_->_sessionOutlineView;
+}
+
+QPushButton& SessionViewController::disConnectionButton() const {
+  return *ui_->_disConnectionButton;
+}
+
+BXKButton& SessionViewController::menuAddButton() const { return *ui_->_menuAddButton; }
+
+QLabel& SessionViewController::teamNameLabel() const { return *ui_->_teamNameLabel; }

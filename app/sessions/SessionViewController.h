@@ -1,0 +1,173 @@
+#ifndef BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_H_
+#define BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_H_
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/chat/ChatViewControllerDelegate.h"
+#include "app/kit/NotificationCenter.h"
+#include "app/kit/ViewController/ViewController.h"
+#include "app/kit/Views/BXKSearchFieldDelegate.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
+#include "app/kit/Views/BXKTableViewDelegate.h"
+#include "app/kit/WeakDelegate.h"
+#include "app/sessions/ConversationRef.h"
+#include "app/sessions/SessionItem.h"
+#include "app/sessions/SessionViewControllerDelegate.h"
+#include "cocoa/BXCDirector.h"
+
+namespace Ui {
+class SessionViewController;
+}
+class BXCChatManager;
+class BXCMessage;
+class BXCUser;
+class BXCUserManager;
+class BXKButton;
+class BXKTableView;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRect;
+class SessionViewControllerBridge;
+
+// The sidebar's conversation list: loads the conversations from the caches
+// and the server into four sections, keeps and reports the selection, marks
+// conversations read, searches, follows the framework's counts, messages,
+// presence and connection, and closes, leaves, stars and adds
+// conversations.
+class SessionViewController : public ViewController,
+                              public BXKTableViewDataSource,
+                              public BXKTableViewDelegate,
+                              public BXKSearchFieldDelegate,
+                              public ChatViewControllerDelegate {
+  Q_OBJECT
+
+ public:
+  const QString kSessionChannelCellViewIdentifier = QStringLiteral("session_channel_cell");
+  const QString kSessionIMCellViewIdentifier = QStringLiteral("session_im_cell");
+  const QString kSessionGroupCellViewIdentifier = QStringLiteral("session_group_cell");
+  const QString kSessionHeaderCellIdentifier = QStringLiteral("session_header_cell");
+
+  SessionViewController();
+  ~SessionViewController() override;
+
+  // Selections go to `owner` while it lives.
+  template <typename Owner>
+  void setDelegate(Owner* owner) {
+    delegate_.set(owner);
+  }
+  SessionViewControllerDelegate* delegate() const { return delegate_.get(); }
+
+  void viewDidLoad() override;
+  void viewWillAppear() override;
+
+  // selectChannel:channelID: marks it read and selects its row.
+  void selectChannel(int channelType, const QString& channelID);
+  // handleConnectToXMPPStateChange: the banner follows the state.
+  void handleConnectToXMPPStateChange(uint64_t state);
+
+  void reloadSessions();
+  void loadSessionsFromCache();
+  void _refreshSessionOutlineViewViaNetwork(std::function<void()> completion = {});
+  void _selectRow(int row);
+  int _rowIndexByChannelID(const QString& channelID) const;
+  void markChannelAsRead(int channelType, const QString& channelID);
+
+  // The table's rows, heights and selection.
+  int numberOfRows(BXKTableView& tableView) override;
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
+  int heightOfRow(BXKTableView& tableView, int row) override;
+  bool shouldSelectRow(BXKTableView& tableView, int row) override;
+  void selectionDidChange(BXKTableView& tableView) override;
+
+  // The search row's text changed.
+  void controlTextDidChange(QLineEdit& field) override;
+
+  // From the framework, through the bridge.
+  void numUnreadDidChangedInChannel(const QString& channelID);
+  void didReceiveDirectMessage(const BXCMessage& message);
+  void didReceiveChannelMessage(const BXCMessage& message);
+  void userStatusChanged(const BXCUser& user, uint64_t status);
+  void connectionStateDidChanged(uint64_t state);
+
+  // App-wide events.
+  void _dockIconDidClick();
+  void _applicationDidBecomeActive();
+  void _applicationDidResignActive();
+  void _channelDidJoin(const Notification& notification);
+  // A desktop notification of this conversation was clicked.
+  void didActivateNotification(const QString& channelID);
+
+  void _disConnectionButtonDidClick();
+  void _menuAddButtonDidClick();
+  // The add menu, its items wired to the three actions below.
+  std::unique_ptr<QMenu> addMenu();
+  void _addChatItemDidClick();
+  void _joinChannelItemDidClick();
+  void _joinGroupItemDidClick();
+
+  bool _isNewChannel(const QString& channelID) const;
+  bool _isNewIM(const QString& IMID) const;
+
+  void closeIMSession(const QString& IMID);
+  void closeGroupSession(const QString& groupID);
+
+  void didLeaveChannel(ChatViewController& chatView, const QString& channelID) override;
+  void didStar(ChatViewController& chatView, bool starred, int channelType,
+               const QString& channelID) override;
+
+  BXKTableView& sessionOutlineView() const;
+  QPushButton& disConnectionButton() const;
+  BXKButton& menuAddButton() const;
+  QLabel& teamNameLabel() const;
+  const SessionItem& sessionItem() const { return *sessionItem_; }
+  const std::optional<ConversationRef>& selectedChannel() const { return selectedChannel_; }
+  uint64_t connectionState() const { return connectionState_; }
+
+ protected:
+  void setupUi(QWidget* root) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void observeAppNotifications();
+  void registerWithFramework();
+  void unregisterFromFramework();
+  void styleBanner();
+  void rebuildItems();
+  void reloadTable();
+  void applySearchText(const QString& text);
+  void focusSearchField();
+  // The banner and the list in the area below the team info.
+  void placeListViews(bool animated);
+  void afterClose(size_t sectionSize);
+  void fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM);
+
+  std::unique_ptr<Ui::SessionViewController> ui_;
+  WeakDelegate<SessionViewControllerDelegate> delegate_;
+  std::vector<SessionItem::Item> starreds_;
+  SessionItem::Channels channels_;
+  SessionItem::IMs IMs_;
+  SessionItem::Channels groups_;
+  std::optional<ConversationRef> selectedChannel_;
+  std::unique_ptr<SessionItem> sessionItem_;
+  // The model's items in row order.
+  std::vector<SessionItem::Item> items_;
+  QString searchText_;
+  bool APPIsVisible_ = true;
+  bool hasLoaded_ = false;
+  uint64_t connectionState_ = BXCConnectionStateConnected;
+  bool bannerShown_ = false;
+  std::vector<NotificationCenter::Token> observers_;
+  std::shared_ptr<SessionViewControllerBridge> bridge_;
+  std::weak_ptr<BXCChatManager> chatManager_;
+  std::weak_ptr<BXCUserManager> userManager_;
+  std::weak_ptr<BXCDirector> director_;
+};
+
+#endif  // BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_H_

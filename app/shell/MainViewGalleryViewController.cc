@@ -1,0 +1,4 @@
+#include "app/shell/MainViewGalleryViewController.h"
+
+MainViewGalleryViewController::MainViewGalleryViewController()
+    : GalleryDemoViewController(QStringLiteral("MainViewController"), QSize(960, 640)) {}

@@ -1,0 +1,4 @@
+#include "app/shell/OpenDMGalleryViewController.h"
+
+OpenDMGalleryViewController::OpenDMGalleryViewController()
+    : GalleryDemoViewController(QStringLiteral("OpenDMViewController"), QSize(420, 480)) {}

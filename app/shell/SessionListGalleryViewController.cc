@@ -1,0 +1,14 @@
+#include "app/shell/SessionListGalleryViewController.h"
+
+#include "app/sessions/SessionViewController.h"
+#include "cocoa/BXCDirector.h"
+
+SessionListGalleryViewController::SessionListGalleryViewController()
+    : GalleryDemoViewController(QStringLiteral("SessionViewController"), QSize(250, 600)) {}
+
+void SessionListGalleryViewController::viewDidLoad() {
+  GalleryDemoViewController::viewDidLoad();
+  if (auto* const list = qobject_cast<SessionViewController*>(content())) {
+    list->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
+  }
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/channels/ChannelAddMemberCell.h"
+#include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersCell.h"
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "tests/app/channels/channel_screens_fixture.h"
+#include "tests/app/support/message_capture.h"
+
+namespace brixo::test {
+namespace {
+
+using Names = std::vector<QString>;
+
+class ChannelAddMemberTest : public ChannelScreensTest {
+ protected:
+  // The screen in a window of its own, as the segue shows it.
+  static ChannelAddMemberViewController& ShowAddMember(const QString& channelID = kChannel) {
+    auto window = WindowController::create(Instantiate<ChannelAddMemberViewController>(
+        QStringLiteral("ChannelAddMemberViewController"), channelID));
+    window->showWindow();
+    return *qobject_cast<ChannelAddMemberViewController*>(window->contentViewController());
+  }
+
+  static QLineEdit& SearchField(ViewController& screen) {
+    return *screen.view()->findChild<QLineEdit*>(QStringLiteral("_searchField"));
+  }
+
+  // The display names of the rows shown, top to bottom.
+  static Names Shown(ViewController& screen) {
+    Names names;
+    for (int row = 0; row < Table(screen).numberOfRows(); ++row) {
+      names.push_back(RowAt<ChannelAddMemberCell>(screen, row).nameLabel()->text());
+    }
+    return names;
+  }
+
+  static void Search(ViewController& screen, const QString& text) {
+    QLineEdit& field = SearchField(screen);
+    field.selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(&field, Qt::Key_Backspace);
+    } else {
+      QTest::keyClicks(&field, text);
+    }
+  }
+
+  static void Invite(ViewController& screen, int row) {
+    QTest::mouseClick(RowAt<ChannelAddMemberCell>(screen, row).inviteButton(), Qt::LeftButton);
+  }
+};
+
+TEST_F(ChannelAddMemberTest, ListsTheActiveTeamOutsideTheChannelInCacheOrder) {
+  struct Case {
+    QString channelID;
+    QString title;
+    Names names;
+  };
+  const std::vector<Case> cases = {
+      {kChannel, "Add channel member", {"Hannah", "Dave", "Zed"}},
+      {kGroup, "Add group member", {"Me", "<b>Bob</b>", "Helper", "Hannah", "Dave", "Zed"}},
+      {kEmptyChannel,
+       "Add channel member",
+       {"Me", "Ann", "<b>Bob</b>", "Helper", "Hannah", "Dave", "Zed"}},
+      {"no-such-channel", "Add channel member", {}},
+      {"", "Add channel member", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channelID.toStdString());
+    ChannelAddMemberViewController& screen = ShowAddMember(c.channelID);
+    EXPECT_EQ(screen.windowController()->window()->windowTitle(), c.title);
+    EXPECT_EQ(Shown(screen), c.names);
+  }
+  ChannelAddMemberViewController& screen = ShowAddMember();
+  auto& dave = RowAt<ChannelAddMemberCell>(screen, 1);
+  EXPECT_EQ(dave.userID, "u7");
+  EXPECT_EQ(dave.usernameLabel()->text(), "@dave@acme");
+  EXPECT_EQ(dave.nameLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(dave.inviteButton()->text(), "Invite");
+  EXPECT_EQ(SearchField(screen).placeholderText(), "Search team members by name");
+  QWidget* const window = screen.windowController()->window();
+  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
+}
+
+TEST_F(ChannelAddMemberTest, SearchMatchesDisplayOrUserNamesInAnyCase) {
+  ChannelAddMemberViewController& screen = ShowAddMember(kGroup);
+  const struct {
+    QString text;
+    Names names;
+  } cases[] = {
+      {"ANN", {"Hannah"}},
+      {"@a", {"Dave"}},
+      {"b>", {"<b>Bob</b>"}},
+      {" zed", {}},
+      {"e", {"Me", "Helper", "Dave", "Zed"}},
+      {"", {"Me", "<b>Bob</b>", "Helper", "Hannah", "Dave", "Zed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Search(screen, c.text);
+    EXPECT_EQ(SearchField(screen).text(), c.text);
+    EXPECT_EQ(Shown(screen), c.names);
+  }
+}
+
+TEST_F(ChannelAddMemberTest, AnInviteDropsTheMemberAndShowsTheRestUnfiltered) {
+  Reply("PUT", kInvitePath, {{"code", 200}});
+  ChannelAddMemberViewController& screen = ShowAddMember();
+  Search(screen, "han");
+  ASSERT_EQ(Shown(screen), Names{"Hannah"});
+  Invite(screen, 0);
+  ASSERT_TRUE(WaitFor([&] { return Shown(screen) == Names{"Dave", "Zed"}; }));
+  EXPECT_EQ(SearchField(screen).text(), "han");
+  ASSERT_EQ(RequestsTo("PUT", kInvitePath).size(), 1u);
+  EXPECT_EQ(json::Text(RequestsTo("PUT", kInvitePath).front(), "body"), R"({"uid": "u6"})");
+  Search(screen, "av");
+  EXPECT_EQ(Shown(screen), Names{"Dave"}) << "the next change filters again";
+}
+
+TEST_F(ChannelAddMemberTest, ARefusedInviteKeepsTheRowAndEachClickSendsOneRequest) {
+  Refuse("PUT", kInvitePath);
+  ChannelAddMemberViewController& screen = ShowAddMember();
+  MessageCapture log;
+  Invite(screen, 1);
+  Invite(screen, 1);
+  ASSERT_TRUE(WaitFor([&] {
+    return log.messages().filter("Invite user to channel failed with error NOT_FOUND").size() == 2;
+  }));
+  DrainEvents();
+  const std::vector<Json> requests = RequestsTo("PUT", kInvitePath);
+  ASSERT_EQ(requests.size(), 2u);
+  for (const Json& request : requests) EXPECT_EQ(json::Text(request, "body"), R"({"uid": "u7"})");
+  EXPECT_EQ(Shown(screen), (Names{"Hannah", "Dave", "Zed"}));
+}
+
+TEST_F(ChannelAddMemberTest, EveryOpenScreenActsOnAClickUntilCancelClosesIt) {
+  Reply("PUT", kInvitePath, {{"code", 200}});
+  ChannelAddMemberViewController& closing = ShowAddMember();
+  const QPointer<ChannelAddMemberViewController> closed(&closing);
+  ChannelAddMemberViewController& staying = ShowAddMember();
+  Invite(staying, 0);
+  ASSERT_TRUE(WaitForRequests("PUT", kInvitePath, 2));
+  ASSERT_TRUE(WaitFor([&] { return Shown(closing).size() == 2 && Shown(staying).size() == 2; }));
+
+  QTest::mouseClick(closing.view()->findChild<QPushButton*>(QStringLiteral("_cancelButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return closed.isNull(); }));
+  Invite(staying, 0);
+  ASSERT_TRUE(WaitFor([&] { return Shown(staying) == Names{"Zed"}; }));
+  DrainEvents();
+  const std::vector<Json> requests = RequestsTo("PUT", kInvitePath);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(json::Text(requests.back(), "body"), R"({"uid": "u7"})");
+}
+
+TEST_F(ChannelAddMemberTest, AnInvitedMemberShowsInTheMemberListOnlyOnceItIsOpenedAgain) {
+  Reply("PUT", kInvitePath, {{"code", 200}});
+  ChannelMembersViewController& before = ShowInPanel(Instantiate<ChannelMembersViewController>(
+      QStringLiteral("ChannelMembersViewController"), kChannel));
+  ChannelAddMemberViewController& screen = ShowAddMember();
+  Invite(screen, 2);
+  ASSERT_TRUE(WaitFor([&] { return Shown(screen).size() == 2; }));
+  EXPECT_EQ(Table(before).numberOfRows(), 6);
+  ChannelMembersViewController& after = ShowInPanel(Instantiate<ChannelMembersViewController>(
+      QStringLiteral("ChannelMembersViewController"), kChannel));
+  ASSERT_EQ(Table(after).numberOfRows(), 7);
+  EXPECT_EQ(RowAt<ChannelMembersCell>(after, 6).nameLabel()->text(), "Zed");
+}
+
+QByteArray Png(const QColor& color) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndBadAddressesLoadNothing) {
+  for (const char* path : {"/static/bxavatar/ann_80x80.png", "/static/bxavatar/hannah_80x80.png"}) {
+    Route("GET", path,
+          {{"raw_base64", Png(Qt::red).toBase64().toStdString()},
+           {"unsigned", true},
+           {"headers", {{"Content-Type", "image/png"}}}});
+  }
+  ChannelMembersViewController& members = ShowInPanel(Instantiate<ChannelMembersViewController>(
+      QStringLiteral("ChannelMembersViewController"), kChannel));
+  ChannelAddMemberViewController& group = ShowAddMember(kGroup);
+  QLabel* const ann = RowAt<ChannelMembersCell>(members, 2).avatarImageView();
+  QLabel* const hannah = RowAt<ChannelAddMemberCell>(group, 3).avatarImageView();
+  ASSERT_TRUE(WaitFor([&] { return !ann->pixmap().isNull() && !hannah->pixmap().isNull(); }));
+  EXPECT_EQ(ann->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+  DrainEvents();
+  for (const Json& request : RequestEvents()) {
+    EXPECT_EQ(json::Text(request, "target").find("bad"), std::string::npos);
+  }
+  EXPECT_TRUE(RowAt<ChannelMembersCell>(members, 3).avatarImageView()->pixmap().isNull());
+  EXPECT_TRUE(RowAt<ChannelAddMemberCell>(group, 1).avatarImageView()->pixmap().isNull());
+}
+
+}  // namespace
+}  // namespace brixo::test

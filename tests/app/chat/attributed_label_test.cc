@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/BXKAttributedLabel.h"
+#include "cocoa/BXCMessageFormatter.h"
+#include "tests/app/support/app_test.h"
+#include "tests/app/support/url_sink.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr QRgb kLinkColor = 0xFF51BCB6;
+const QChar kSwatch(QChar::ObjectReplacementCharacter);
+
+// What the row builders do with a message text.
+void Show(BXKAttributedLabel& label, const std::string& text) {
+  std::vector<BXCMessageCheckingResult> results;
+  const std::string display = BXCMessageFormatter::defaultFormatter()->enumerateMatchesInString(
+      text, [&results](const BXCMessageCheckingResult& result, unsigned, bool*,
+                       const std::string&) { results.push_back(result); });
+  label.addMessageCheckingResults(results, QString::fromStdString(display));
+}
+
+QTextCharFormat FormatAt(const BXKAttributedLabel& label, qsizetype index) {
+  QTextCursor cursor(const_cast<QTextDocument*>(&label.document()));
+  cursor.setPosition(static_cast<int>(index) + 1);
+  return cursor.charFormat();
+}
+
+// The colour run of one character, 0 when it has none.
+QRgb ColorAt(const BXKAttributedLabel& label, qsizetype index) {
+  const QTextCharFormat format = FormatAt(label, index);
+  return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color().rgba() : 0;
+}
+
+// The indexes of the characters coloured `rgb`.
+std::vector<qsizetype> Coloured(const BXKAttributedLabel& label, QRgb rgb) {
+  std::vector<qsizetype> indexes;
+  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+    if (ColorAt(label, i) == rgb) indexes.push_back(i);
+  }
+  return indexes;
+}
+
+std::vector<qsizetype> Span(qsizetype from, qsizetype length) {
+  std::vector<qsizetype> indexes;
+  for (qsizetype i = from; i < from + length; ++i) indexes.push_back(i);
+  return indexes;
+}
+
+class AttributedLabelTest : public AppTest {};
+
+TEST_F(AttributedLabelTest, MarkupBecomesRunsOnTheFirstOccurrenceOfEachDisplayText) {
+  struct Case {
+    std::string text;
+    QString shown;
+    std::vector<qsizetype> mention;
+    qsizetype swatchAt;
+  };
+  const std::vector<Case> cases = {
+      // A bold span whose second character is "h", "@", "#" or "!" is classed by it.
+      {"*so* [@u1|Ann]", QStringLiteral("so @Ann"), Span(3, 4), -1},
+      {"*hi* there", QStringLiteral("hi there"), Span(0, 2), -1},
+      {"see #AABBCC", QStringLiteral("see #AABBCC ") + kSwatch + " ", {}, 4 + 9 - 1},
+      {"#AABBCC [@u1|Ann]", QStringLiteral("#AABBCC ") + kSwatch + QStringLiteral(" @Ann"),
+       Span(10, 4), 8},
+      {"[@u1|Ann] and [@u1|Ann]", QStringLiteral("@Ann and @Ann"), Span(0, 4), -1},
+      {"<b>x</b> <img src=a.png> &lt;", QStringLiteral("<b>x</b> <img src=a.png> &lt;"), {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    BXKAttributedLabel label;
+    label.resize(400, 40);
+    Show(label, c.text);
+    EXPECT_EQ(label.stringValue(), c.shown);
+    EXPECT_EQ(Coloured(label, kLinkColor), c.mention);
+    for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+      const QTextCharFormat format = FormatAt(label, i);
+      EXPECT_EQ(format.isImageFormat(), i == c.swatchAt) << i;
+      if (!format.isImageFormat()) {
+        EXPECT_EQ(format.font().pixelSize(), 14) << i;
+      }
+    }
+  }
+
+  BXKAttributedLabel label;
+  Show(label, "*so* [@u1|Ann]");
+  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+    EXPECT_EQ(FormatAt(label, i).font().bold(), i < 2) << i;
+  }
+  label.setStringValue(QStringLiteral("plain <b>"));
+  EXPECT_EQ(label.stringValue(), QStringLiteral("plain <b>"));
+  EXPECT_TRUE(Coloured(label, kLinkColor).empty());
+  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+    EXPECT_FALSE(FormatAt(label, i).font().bold()) << i;
+    EXPECT_EQ(FormatAt(label, i).font().pixelSize(), 14) << i;
+  }
+}
+
+TEST_F(AttributedLabelTest, ASwatchThatDoesNotReadIsClearAndLinksFindTheirDisplayText) {
+  BXKAttributedLabel label;
+  label.setStringValue(QStringLiteral("ab"));
+  label.insertColorBlock(QStringLiteral("#12"), 1, QSizeF(11, 11));
+  const QTextImageFormat swatch = FormatAt(label, 1).toImageFormat();
+  ASSERT_TRUE(swatch.isValid());
+  const QImage picture =
+      label.document().resource(QTextDocument::ImageResource, QUrl(swatch.name())).value<QImage>();
+  EXPECT_EQ(picture.size(), QSize(11, 11));
+  EXPECT_EQ(qAlpha(picture.pixel(5, 5)), 0);
+
+  BXKAttributedLabel empty;
+  empty.addLinkString(QStringLiteral("https://a.test/"), QStringLiteral("site"));
+  EXPECT_EQ(empty.stringValue(), QStringLiteral("site"));
+  BXKAttributedLabel missing;
+  missing.setStringValue(QStringLiteral("whole"));
+  missing.addLinkString(QStringLiteral("https://a.test/"), QStringLiteral("absent"));
+  const auto links = missing.hyperlinkInfos();
+  ASSERT_TRUE(links.has_value());
+  ASSERT_EQ(links->size(), 1U);
+  EXPECT_EQ(links->front().range, (BXKRange{0, 5}));
+  EXPECT_FALSE(label.hyperlinkInfos().has_value());
+}
+
+// Records what reaches the delegate.
+class ActionRecorder : public BXKAttributedLabelDelegate {
+ public:
+  void attributedLabelDidSelectActionLink(BXKAttributedLabel&, const QPointF& point) override {
+    points.push_back(point);
+  }
+  std::vector<QPointF> points;
+};
+
+void Send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+void Drag(QWidget& widget, QPointF from, QPointF to) {
+  Send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  Send(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  Send(widget, QEvent::MouseMove, to, Qt::LeftButton);
+  Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+QPointF CentreOf(const BXKAttributedLabel::LinkInfo& link) {
+  return link.rects.empty() ? QPointF() : link.rects.front().center();
+}
+
+class AttributedLabelClickTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    label_.resize(400, 40);
+    label_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label_));
+  }
+
+  BXKAttributedLabel label_;
+};
+
+TEST_F(AttributedLabelClickTest, ActionLinksReportEveryMatchAndConsumeTheClick) {
+  label_.setStringValue(QStringLiteral("see notes.txt now"));
+  label_.addLinkString(QStringLiteral("first"), QStringLiteral("notes.txt"), true);
+  label_.addLinkString(QStringLiteral("second"), QStringLiteral("notes.txt"), true);
+  ASSERT_EQ(label_.actionlinkInfos().size(), 2U);
+  EXPECT_EQ(label_.actionlinkInfos()[0].range, (BXKRange{4, 9}));
+  const QPointF onLink = CentreOf(label_.actionlinkInfos()[0]);
+  const QPointF pastLink = onLink + QPointF(label_.actionlinkInfos()[0].rects[0].width(), 0);
+
+  Drag(label_, onLink, pastLink);
+  EXPECT_TRUE(label_.selectedText().isEmpty()) << "no delegate: still consumed";
+
+  const auto recorder = std::make_shared<ActionRecorder>();
+  label_.setLabelDelegate(recorder);
+  Drag(label_, onLink, onLink);
+  EXPECT_EQ(recorder->points, (std::vector<QPointF>{onLink, onLink}));
+  EXPECT_TRUE(label_.selectedText().isEmpty());
+
+  recorder->points.clear();
+  Drag(label_, QPointF(1, onLink.y()), QPointF(onLink.x() - 10, onLink.y()));
+  EXPECT_TRUE(recorder->points.empty());
+  EXPECT_TRUE(label_.selectedText().startsWith(QStringLiteral("see")))
+      << label_.selectedText().toStdString();
+  QTest::keySequence(&label_, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), label_.selectedText());
+}
+
+TEST_F(AttributedLabelClickTest, OnlyWebAndMailLinksOpen) {
+  struct Case {
+    const char* link;
+    bool opens;
+  };
+  for (const Case& c : {Case{"https://a.test/x", true}, Case{"mailto:ann@a.test", true},
+                        Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+                        Case{"brixo://open", false}}) {
+    SCOPED_TRACE(c.link);
+    UrlSink sink;
+    label_.setStringValue(QStringLiteral("go there"));
+    label_.addLinkString(QString::fromLatin1(c.link), BXKRange{3, 5});
+    const auto links = label_.hyperlinkInfos();
+    ASSERT_TRUE(links.has_value());
+    Drag(label_, CentreOf(links->front()), CentreOf(links->front()));
+    EXPECT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
+    if (c.opens && !sink.opened.empty()) {
+      EXPECT_EQ(sink.opened[0], QUrl(QString::fromLatin1(c.link)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brixo::test

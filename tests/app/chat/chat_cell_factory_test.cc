@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatCellFactory.h"
+#include "app/chat/ChatDateCellView.h"
+#include "app/chat/ChatTextCellView.h"
+#include "app/kit/BXKUtils.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "core/utils/service_config.h"
+#include "tests/app/support/app_session_fixture.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr QRgb kTimeColor = 0xFFB2B2B2;
+
+double At(int hour, int minute) {
+  return static_cast<double>(QDateTime(QDate(2026, 5, 10), QTime(hour, minute)).toSecsSinceEpoch());
+}
+
+std::shared_ptr<BXKChatData> Row(uint64_t fromType, const std::string& uid, const std::string& text,
+                                 double createdAt = At(9, 5)) {
+  auto message = BXCMessage::create();
+  message->setFromType(fromType);
+  message->setContentType(1);
+  message->setUid(uid);
+  message->setText(text);
+  message->setCreatedAt(createdAt);
+  auto data = BXKChatData::chatDataWithMesage(message, 500);
+  data->setMessage(message);
+  data->setDate(createdAt);
+  return data;
+}
+
+QTextCharFormat FormatAt(BXKAttributedLabel& label, qsizetype index) {
+  QTextCursor cursor(&label.document());
+  cursor.setPosition(static_cast<int>(index) + 1);
+  return cursor.charFormat();
+}
+
+QByteArray Png(const QColor& color) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// The message table as the chat view runs it: models, the factory and a
+// reload that builds every visible cell again.
+class Rows : public BXKTableViewDataSource {
+ public:
+  Rows() {
+    table.setDataSource(this);
+    table.resize(500, 120);
+  }
+  ~Rows() override { table.setDataSource(nullptr); }
+
+  int numberOfRows(BXKTableView&) override { return static_cast<int>(models.size()); }
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
+    return factory.chatCellWithChatData(models[row]);
+  }
+  int heightOfRow(BXKTableView&, int row) override {
+    const auto& model = models[row];
+    if (model->isSectionHeader()) return 40;
+    return model->view() ? model->view()->height() + 25 : 1;
+  }
+
+  ChatTextCellView* Cell(int row) {
+    return dynamic_cast<ChatTextCellView*>(table.rowViewAtRow(row, true));
+  }
+
+  std::vector<std::shared_ptr<BXKChatData>> models;
+  int reloads = 0;
+  BXKTableView table;
+  ChatCellFactory factory{[this] {
+    ++reloads;
+    table.reloadData();
+  }};
+};
+
+class ChatCellFactoryTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    ServiceConfig config = *ServiceConfig::Current();
+    config.Set("object_storage_url", "https://static.brixo.test", "test");
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+    ASSERT_NE(SignIn(), nullptr);
+  }
+
+  void ServePicture(const std::string& address, const QColor& color) {
+    const std::string path = address.substr(address.find("/bx"));
+    Route("GET", path,
+          {{"host", "static.brixo.test"},
+           {"raw_base64", Png(color).toBase64().toStdString()},
+           {"unsigned", true},
+           {"headers", {{"Content-Type", "image/png"}}}});
+  }
+
+  int RequestsFor(const std::string& target) {
+    int count = 0;
+    for (const Json& request : RequestEvents()) count += json::Text(request, "target") == target;
+    return count;
+  }
+
+  static void DeleteReleasedCells() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives) {
+  FillCaches(
+      {{"users",
+        {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann"}, {"avatar", "ann.png"}},
+         {{"uid", "u3"}, {"name", "e"}, {"display_name", "\U0001F600\U0001F680"}},
+         {{"uid", "u4"}, {"name", "b"}, {"display_name", "<b>x</b>"}}}},
+       {"services", {{{"service_id", "s1"}, {"display_name", "Deploys"}, {"avatar", "bot.png"}}}}});
+  const auto ann = BXCUserManager::defaultManager()->fetchUserFromCacheByUID("u2");
+  const std::string annAvatar = *ann->headerURLWithViewSize({35, 35}, BXKUtils::screenScale());
+  ASSERT_EQ(annAvatar.rfind("https://static.brixo.test/bxavatar/", 0), 0U) << annAvatar;
+  ServePicture(annAvatar, Qt::red);
+  ServePicture("https://static.brixo.test/bxstatic/bot.png", Qt::blue);
+
+  struct Case {
+    uint64_t fromType;
+    std::string uid;
+    QString line;
+    QColor avatar;
+  };
+  ChatCellFactory factory([] {});
+  for (const Case& c : {Case{1, "u2", QStringLiteral("Ann   09:05"), Qt::red},
+                        Case{1, "u3", QStringLiteral("\U0001F600\U0001F680   09:05"), QColor()},
+                        Case{1, "u4", QStringLiteral("<b>x</b>   09:05"), QColor()},
+                        Case{3, "s1", QStringLiteral("Deploys   09:05"), Qt::blue}}) {
+    SCOPED_TRACE(c.uid);
+    auto made = factory.chatCellWithChatData(Row(c.fromType, c.uid, "hi"));
+    auto* const cell = dynamic_cast<ChatTextCellView*>(made.get());
+    ASSERT_NE(cell, nullptr);
+    BXKAttributedLabel& line = *cell->nameLabel();
+    EXPECT_EQ(line.stringValue(), c.line);
+    for (qsizetype i = 0; i < c.line.size(); ++i) {
+      const QTextCharFormat format = FormatAt(line, i);
+      const bool time = i >= c.line.size() - 5;
+      EXPECT_EQ(format.hasProperty(QTextFormat::ForegroundBrush), time) << i;
+      EXPECT_EQ(format.font().pixelSize(), time ? 12 : 14) << i;
+      if (time) {
+        EXPECT_EQ(format.foreground().color().rgba(), kTimeColor) << i;
+      }
+    }
+    if (c.avatar.isValid()) {
+      EXPECT_TRUE(WaitFor([cell] { return !cell->avatarImageView()->pixmap().isNull(); }));
+      EXPECT_EQ(cell->avatarImageView()->pixmap().toImage().pixelColor(1, 1), c.avatar);
+    }
+  }
+  auto day = factory.chatCellWithChatData([] {
+    auto header = BXKChatData::createWithDate(At(9, 5));
+    header->setIsSectionHeader(true);
+    return header;
+  }());
+  ASSERT_NE(dynamic_cast<ChatDateCellView*>(day.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<ChatDateCellView&>(*day).dateLabel()->text(),
+            QLocale().toString(QDate(2026, 5, 10), QStringLiteral("MMM d, yyyy")));
+}
+
+TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndItsAnswerReloadsOnce) {
+  Reply("GET", "/api/team/members/u9",
+        {{"code", 200}, {"data", {{"uid", "u9"}, {"name", "zed"}, {"display_name", "Zed"}}}});
+  Reply("GET", "/api/team/members/u8", {{"code", 500}});
+  Rows rows;
+  for (int i = 0; i < 3; ++i) rows.models.push_back(Row(1, "u9", "row " + std::to_string(i)));
+  rows.models.push_back(Row(1, "u8", "refused"));
+  rows.table.reloadData();
+  rows.table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows.table));
+  for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
+
+  ASSERT_TRUE(WaitFor([&] { return rows.reloads == 1; }));
+  // The refusal is counted by the service only once its request got there.
+  ASSERT_TRUE(WaitFor([&] { return RequestsFor("/api/team/members/u8") == 1; }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return rows.Cell(0)->nameLabel()->stringValue() == QStringLiteral("Zed   09:05"); }));
+  rows.table.reloadData();
+  for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
+  DrainEvents();
+  EXPECT_EQ(rows.reloads, 1);
+  EXPECT_EQ(RequestsFor("/api/team/members/u9"), 1);
+  EXPECT_EQ(RequestsFor("/api/team/members/u8"), 1);
+}
+
+TEST_F(ChatCellFactoryTest, AContentViewLivesInOneCellAtMostThroughReloadsAndScrolling) {
+  FillCaches({{"users", {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann"}}}}});
+  Rows rows;
+  for (int i = 0; i < 12; ++i) rows.models.push_back(Row(1, "u2", "row " + std::to_string(i)));
+  rows.table.reloadData();
+  rows.table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows.table));
+
+  const auto check = [&rows] {
+    std::map<QWidget*, int> holders;
+    for (const auto& model : rows.models) {
+      QWidget* const view = model->view();
+      ASSERT_NE(view, nullptr);
+      for (QObject* child : rows.table.viewport()->children()) {
+        auto* const cell = qobject_cast<ChatTextCellView*>(child);
+        if (cell && cell->isVisible() && view->parentWidget() == cell) ++holders[view];
+      }
+      EXPECT_LE(holders[view], 1);
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    rows.table.reloadData();
+    rows.table.verticalScrollBar()->setValue(rows.table.verticalScrollBar()->maximum());
+    rows.table.verticalScrollBar()->setValue(0);
+    DeleteReleasedCells();
+    check();
+  }
+  ChatTextCellView* const first = rows.Cell(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->contentView(), rows.models[0]->view());
+  EXPECT_EQ(rows.models[0]->view()->parentWidget(), first);
+  EXPECT_EQ(rows.models[0]->view()->pos(), QPoint(73, 23));
+}
+
+}  // namespace
+}  // namespace brixo::test

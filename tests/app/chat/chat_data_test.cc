@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLabel>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/BXKChatDataDelegate.h"
+#include "app/kit/Views/BXKSpinner.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "tests/app/support/app_test.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr int kTableWidth = 500;
+constexpr int kContentWidth = kTableWidth - 73;
+const QString kNotSupported = QStringLiteral("This message type is not supported in this version.");
+
+std::shared_ptr<BXCMessage> Message(uint64_t fromType, uint64_t contentType,
+                                    const std::string& text) {
+  auto message = BXCMessage::create();
+  message->setFromType(fromType);
+  message->setContentType(contentType);
+  message->setText(text);
+  return message;
+}
+
+std::shared_ptr<BXKChatData> Build(const std::shared_ptr<BXCMessage>& message) {
+  return BXKChatData::chatDataWithMesage(message, kTableWidth);
+}
+
+bool Shown(QWidget* view) { return view && view->isVisibleTo(view->parentWidget()); }
+
+class ChatDataTest : public AppTest {};
+
+TEST_F(ChatDataTest, TheDispatcherPicksTheRowBySenderAndContentKind) {
+  for (const uint64_t type : {0U, 2U, 14U, 40U}) {
+    SCOPED_TRACE(type);
+    const auto message = Message(1, type, "original");
+    const auto data = Build(message);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->label(), nullptr);
+    EXPECT_EQ(data->label()->stringValue(), kNotSupported);
+    EXPECT_EQ(QString::fromStdString(message->text()), kNotSupported);
+  }
+  for (const uint64_t type : {7U, 8U, 31U}) {
+    SCOPED_TRACE(type);
+    const auto message = Message(1, type, "snippet");
+    const auto data = Build(message);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->view(), nullptr);
+    EXPECT_EQ(message->text(), "snippet");
+  }
+  for (const uint64_t from : {0U, 4U}) {
+    EXPECT_EQ(Build(Message(from, 1, "hi")), nullptr) << from;
+  }
+  for (const uint64_t from : {1U, 2U, 3U}) {
+    const auto data = Build(Message(from, 1, "hi"));
+    ASSERT_NE(data, nullptr) << from;
+    EXPECT_EQ(data->label()->stringValue(), QStringLiteral("hi")) << from;
+  }
+  EXPECT_EQ(Build(nullptr), nullptr);
+}
+
+TEST_F(ChatDataTest, AOneLineTextFitsItsLabelAndStatusIconsToTheText) {
+  const auto data = Build(Message(1, 1, "hello there"));
+  ASSERT_NE(data, nullptr);
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(14);
+  const int fitted = static_cast<int>(
+      std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("hello there"))));
+  EXPECT_EQ(data->view()->geometry(), QRect(73, 23, kContentWidth, 30));
+  EXPECT_EQ(data->label()->geometry(), QRect(0, 0, fitted + 10, 30));
+  EXPECT_EQ(data->statusImageView()->geometry(), QRect(fitted + 13, 0, 20, 20));
+  EXPECT_EQ(data->statusProgressIndicator()->geometry(), QRect(fitted + 13, 0, 20, 20));
+  EXPECT_FALSE(Shown(data->statusImageView()));
+  EXPECT_FALSE(Shown(data->statusProgressIndicator()));
+}
+
+TEST_F(ChatDataTest, ALongTextTakesTheWholeWidthAndKeepsTheIconsOnItsLastLine) {
+  const std::string words(60, 'w');
+  const auto data = Build(Message(1, 1, words + " " + words + " " + words + " end"));
+  ASSERT_NE(data, nullptr);
+  const QRect label = data->label()->geometry();
+  EXPECT_EQ(label.width(), kContentWidth - 30);
+  EXPECT_GT(label.height(), 50);
+  EXPECT_EQ(data->view()->height(), label.height());
+  EXPECT_EQ(data->statusImageView()->geometry(),
+            QRect(label.width() + 3, label.height() - 30, 20, 20));
+  // Measured as drawn: the document needs no more than the label gives it.
+  EXPECT_LE(data->label()->document().size().height(), label.height());
+
+  struct Case {
+    uint64_t status;
+    bool failed;
+    bool spinning;
+  };
+  for (const Case& c : {Case{3, true, false}, Case{0, false, true}, Case{5, false, false}}) {
+    SCOPED_TRACE(c.status);
+    data->setStatus(c.status);
+    EXPECT_EQ(data->status(), c.status);
+    EXPECT_EQ(Shown(data->statusImageView()), c.failed);
+    EXPECT_EQ(Shown(data->statusProgressIndicator()), c.spinning);
+    EXPECT_EQ(data->statusProgressIndicator()->isAnimating(), c.spinning);
+  }
+}
+
+TEST_F(ChatDataTest, AnActivityIsAGreyLabelAndAnEmptyOneHasNoView) {
+  const auto data = Build(Message(1, 3, "Ann joined *general*"));
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->view(), data->label());
+  EXPECT_EQ(data->label()->textColor(), QColor(0x9E, 0x9E, 0xA6));
+  const QRect frame = data->view()->geometry();
+  EXPECT_EQ(frame.topLeft(), QPoint(73, 23));
+  EXPECT_EQ(frame.width(), kContentWidth - 20);
+  EXPECT_EQ(frame.height(), static_cast<int>(std::ceil(data->label()->document().size().height())));
+  EXPECT_EQ(data->statusImageView(), nullptr);
+
+  const auto empty = Build(Message(1, 3, ""));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->view(), nullptr);
+  QSizeF measured(1, 1);
+  EXPECT_EQ(BXKChatData::labelWithText(QString(), QSizeF(100, 9999), QFont(), std::nullopt,
+                                       QPoint(), &measured),
+            nullptr);
+  EXPECT_EQ(measured, QSizeF());
+}
+
+// Records the entity relayed for an action link.
+class EntityRecorder : public BXKChatDataDelegate {
+ public:
+  void didSelectEntityMessage(BXKChatData&, std::shared_ptr<BXCEntity> entity) override {
+    ++calls;
+    last = std::move(entity);
+  }
+  int calls = 0;
+  std::shared_ptr<BXCEntity> last;
+};
+
+TEST_F(ChatDataTest, AnActionLinkRelaysTheMessagesEntityWhileTheDelegateLives) {
+  const auto message = Message(1, 1, "x");
+  message->setEntityJSON(R"({"_id": "f1", "name": "notes.txt"})");
+  const auto data = Build(message);
+  data->setMessage(message);
+  data->attributedLabelDidSelectActionLink(*data->label(), QPointF());
+
+  auto recorder = std::make_shared<EntityRecorder>();
+  data->setDelegate(recorder);
+  data->attributedLabelDidSelectActionLink(*data->label(), QPointF());
+  EXPECT_EQ(recorder->calls, 1);
+  ASSERT_NE(recorder->last, nullptr);
+  EXPECT_EQ(recorder->last->name(), "notes.txt");
+  recorder.reset();
+  data->attributedLabelDidSelectActionLink(*data->label(), QPointF());
+}
+
+}  // namespace
+}  // namespace brixo::test

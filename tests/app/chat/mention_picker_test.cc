@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/SelectContactsCell.h"
+#include "app/chat/SelectContactsViewController.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "cocoa/BXCUser.h"
+#include "tests/app/support/app_session_fixture.h"
+
+namespace {
+
+using brixo::Json;
+using brixo::test::WaitFor;
+
+constexpr int kActive = 1;
+constexpr int kInactive = 2;
+
+Json UserJson(const char* uid, const char* name, const char* displayName, int status = kActive) {
+  return {{"uid", uid}, {"name", name}, {"display_name", displayName}, {"status", status}};
+}
+
+Json ChannelJson(const char* id, const std::vector<const char*>& uids) {
+  Json members = Json::array();
+  for (const char* uid : uids) members.push_back({{"uid", uid}});
+  return {{"_id", id}, {"name", id}, {"members", members}};
+}
+
+// Records the members the picker hands over.
+class PickRecorder : public QObject, public SelectContactsViewControllerDelegate {
+ public:
+  void didSelecteContacts(SelectContactsViewController&,
+                          const std::shared_ptr<BXCUser>& user) override {
+    picked.push_back(user->userID());
+  }
+  std::vector<std::string> picked;
+};
+
+// The signed-in user is u1; "#general" has Ann (u2), Anna (u3), an
+// inactive member and the user; "#seven" has seven active others.
+class MentionPickerTest : public brixo::test::AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    ASSERT_NE(SignIn("u1"), nullptr);
+    FillCaches(
+        {{"users",
+          {UserJson("u1", "myself", "Me"), UserJson("u2", "ann", "Ann"),
+           UserJson("u3", "anna", "Anna"), UserJson("u4", "annex", "Annette", kInactive),
+           UserJson("u5", "bo", "<b>Bo</b>"), UserJson("u6", "cy", "Cy"),
+           UserJson("u7", "di", "Di"), UserJson("u8", "ed", "Ed"), UserJson("u9", "fay", "Fay")}},
+         {"channels",
+          {ChannelJson("general", {"u2", "u1", "u4", "u3"}),
+           ChannelJson("seven", {"u2", "u3", "u5", "u6", "u7", "u8", "u9"})}}});
+    chatView_ = std::make_unique<QWidget>();
+    chatView_->resize(600, 400);
+  }
+
+  void TearDown() override {
+    picker_.reset();
+    chatView_.reset();
+    AppSessionTest::TearDown();
+  }
+
+  // A picker for `channelID`, its view a child of the chat view, as the
+  // composer opens one.
+  SelectContactsViewController& Open(const std::string& channelID) {
+    picker_ = std::make_unique<SelectContactsViewController>();
+    picker_->setChannelID(QString::fromStdString(channelID));
+    picker_->setDelegate(&recorder_);
+    QWidget* const view = picker_->view();
+    view->setParent(chatView_.get());
+    view->move(40, 200);
+    chatView_->show();
+    view->show();
+    return *picker_;
+  }
+
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> uids;
+    for (const auto& user : picker_->users()) uids.push_back(user->userID());
+    return uids;
+  }
+
+  SelectContactsCell* Cell(int row) const {
+    return dynamic_cast<SelectContactsCell*>(picker_->contactTableView()->rowViewAtRow(row, true));
+  }
+
+  std::unique_ptr<QWidget> chatView_;
+  std::unique_ptr<SelectContactsViewController> picker_;
+  PickRecorder recorder_;
+};
+
+TEST_F(MentionPickerTest, ListsActiveOthersMatchingUserNameOrDisplayNameCaseSensitively) {
+  SelectContactsViewController& picker = Open("general");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"u2", "u3"}));
+  struct Case {
+    const char* filter;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"an", {"u2", "u3"}},  // user names
+      {"Anna", {"u3"}},      // display name only
+      {"nna", {"u3"}},       // inside both
+      {"AN", {}},            // another letter case matches nothing
+      {"Annette", {}},       // inactive
+      {"myself", {}},        // the user
+      {"", {"u2", "u3"}},    // everyone again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(picker.filterContacts(QString::fromUtf8(c.filter)),
+              static_cast<int>(c.listed.size()));
+    EXPECT_EQ(Listed(), c.listed);
+    EXPECT_EQ(picker.view()->size(), QSize(153, SelectContactsViewController::kRowPitch *
+                                                    static_cast<int>(c.listed.size())));
+    EXPECT_EQ(picker.view()->pos(), QPoint(40, 200));
+  }
+}
+
+TEST_F(MentionPickerTest, TheBottomEdgeStaysAboveTheCaretAndTheLeftEdgeInsideTheChatView) {
+  SelectContactsViewController& picker = Open("seven");
+  const QRect caret(100, 300, 1, 18);
+  picker.anchorToCaret(caret, 15);
+  EXPECT_EQ(picker.view()->geometry(), QRect(85, 300 - 5 - 164, 153, 164));
+  struct Case {
+    const char* filter;
+    int height;
+  };
+  for (const Case& c : {Case{"a", 96}, Case{"fa", 32}, Case{"x", 0}, Case{"", 164}}) {
+    SCOPED_TRACE(c.filter);
+    picker.filterContacts(QString::fromLatin1(c.filter));
+    EXPECT_EQ(picker.view()->height(), c.height);
+    EXPECT_EQ(picker.view()->geometry().bottom(), 300 - 5 - 1);
+  }
+  picker.anchorToCaret(QRect(590, 300, 1, 18), 15);
+  EXPECT_EQ(picker.view()->x(), 600 - 153);
+}
+
+TEST_F(MentionPickerTest, NoMatchShrinksToNothingWithoutReloadingTheTable) {
+  SelectContactsViewController& picker = Open("general");
+  ASSERT_EQ(picker.contactTableView()->numberOfRows(), 2);
+  EXPECT_EQ(picker.filterContacts(QStringLiteral("anx")), 0);
+  EXPECT_EQ(picker.view()->height(), 0);
+  EXPECT_EQ(picker.contactTableView()->numberOfRows(), 2);
+  // Nothing to pick or move to.
+  picker.heighLightNextRow();
+  picker.heighLightLastRow();
+  picker.tableViewDidSelectRowIsForClick(false);
+  EXPECT_TRUE(recorder_.picked.empty());
+}
+
+TEST_F(MentionPickerTest, ArrowsWrapAroundAndEnterPicksTheHighlightedMember) {
+  SelectContactsViewController& picker = Open("seven");
+  ASSERT_EQ(picker.users().size(), 7u);
+  EXPECT_EQ(picker.highlightedRow(), 0);
+  EXPECT_TRUE(Cell(0)->isHighlighted());
+
+  picker.heighLightLastRow();  // up from the first goes to the last
+  EXPECT_EQ(picker.highlightedRow(), 6);
+  EXPECT_FALSE(Cell(0)->isHighlighted());
+  EXPECT_TRUE(Cell(6)->isHighlighted());
+  picker.heighLightNextRow();  // down from the last goes to the first
+  EXPECT_EQ(picker.highlightedRow(), 0);
+  picker.heighLightNextRow();
+  picker.tableViewDidSelectRowIsForClick(false);
+  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"u3"}));
+
+  // A narrowed list highlights its first row again.
+  EXPECT_EQ(picker.filterContacts(QStringLiteral("fa")), 1);
+  EXPECT_EQ(picker.highlightedRow(), 0);
+  picker.tableViewDidSelectRowIsForClick(false);
+  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"u3", "u9"}));
+}
+
+TEST_F(MentionPickerTest, SevenMembersFillTheMaximumHeightAndTheHighlightScrollsIntoView) {
+  SelectContactsViewController& picker = Open("seven");
+  EXPECT_EQ(picker.view()->size(), QSize(153, 164));
+  QScrollBar* const scroll = picker.contactTableView()->verticalScrollBar();
+  EXPECT_EQ(scroll->value(), 0);
+  picker.heighLightLastRow();
+  EXPECT_GT(scroll->value(), 0);
+  const QRect last = picker.contactTableView()->rectOfRow(6);
+  EXPECT_EQ(last.bottom() - scroll->value(), picker.contactTableView()->viewport()->height() - 1);
+}
+
+TEST_F(MentionPickerTest, RowsShowTheDisplayNameAsPlainTextAndAClickPicksItsRow) {
+  SelectContactsViewController& picker = Open("seven");
+  SelectContactsCell* const bo = Cell(2);
+  ASSERT_NE(bo, nullptr);
+  EXPECT_EQ(bo->nameLabel()->text(), QStringLiteral("<b>Bo</b>"));
+  EXPECT_EQ(bo->nameLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bo->usernameLabel()->text(), QStringLiteral("@bo"));
+  EXPECT_FALSE(bo->usernameLabel()->isVisible());
+
+  const QRect row = picker.contactTableView()->rectOfRow(1);
+  QTest::mouseClick(picker.contactTableView()->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_TRUE(WaitFor([&] { return !recorder_.picked.empty(); }));
+  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"u3"}));
+}
+
+TEST_F(MentionPickerTest, APickAfterTheDelegateIsGoneOrInADirectMessageHandsNothingOn) {
+  auto gone = std::make_unique<PickRecorder>();
+  SelectContactsViewController& picker = Open("general");
+  picker.setDelegate(gone.get());
+  gone.reset();
+  picker.tableViewDidSelectRowIsForClick(false);  // must not touch the deleted delegate
+
+  SelectContactsViewController& direct = Open("");
+  EXPECT_TRUE(direct.users().empty());
+  EXPECT_EQ(direct.view()->height(), 0);
+  EXPECT_EQ(direct.filterContacts(QStringLiteral("a")), 0);
+  direct.heighLightLastRow();
+  direct.tableViewDidSelectRowIsForClick(false);
+  EXPECT_TRUE(recorder_.picked.empty());
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/ChatViewController.h"
+#include "app/kit/Animation.h"
+#include "app/kit/BXKNotificationCenter.h"
+#include "app/kit/Constants.h"
+#include "app/kit/DockBadge.h"
+#include "app/kit/NotificationCenter.h"
+#include "app/kit/ViewController/ViewController.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKSearchField.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/WindowManager.h"
+#include "app/sessions/SessionIMCellView.h"
+#include "app/sessions/SessionSearchCellView.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "tests/app/support/notification_server.h"
+#include "tests/app/support/session_list_fixture.h"
+
+// Shown in failures; found by argument lookup, so outside the namespace.
+static void PrintTo(const ConversationRef& ref, std::ostream* out) {
+  *out << "(" << ref.type << ", " << ref.id.toStdString() << ")";
+}
+
+namespace brixo::test {
+namespace {
+
+ConversationRef None() { return {}; }
+ConversationRef Conv(int type, const char* id) { return {type, QString::fromLatin1(id)}; }
+
+struct StateRecorder : BXCDirectorDelegate {
+  void connectionStateDidChanged(std::shared_ptr<BXCDirector>, BXCConnectionState state) override {
+    disconnected = disconnected || state == BXCConnectionStateDisconnected;
+  }
+  bool disconnected = false;
+};
+
+class SessionViewControllerTest : public SessionListTest {
+ protected:
+  std::shared_ptr<BXCChatManager> Chat() const { return BXCChatManager::sharedManager(); }
+
+  void Post(const QString& name, const QVariant& object = {}) {
+    NotificationCenter::defaultCenter().post(name, object);
+  }
+
+  QLineEdit& SearchText() const {
+    auto* const row =
+        dynamic_cast<SessionSearchCellView*>(list_->sessionOutlineView().rowViewAtRow(0, true));
+    EXPECT_NE(row, nullptr);
+    return row->searchField()->searchTextField();
+  }
+
+  int ListHeight() const { return list_->sessionOutlineView().height(); }
+};
+
+TEST_F(SessionViewControllerTest, SectionsHoldTheListedConversationsInCacheOrder) {
+  MakeList();
+  const std::vector<ConversationRef> expected = {
+      None(),        None(), Conv(1, "c1"), Conv(2, "d3"), Conv(1, "g3"), None(),
+      Conv(1, "c2"), None(), Conv(2, "d2"), None(),        Conv(1, "g1")};
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(RowTexts(),
+            QStringList({"Search", "STARRED", "#general", "Cleo", "ops", "CHANNELS", "#random",
+                         "DIRECT MESSAGES", "Bob", "PRIVATE GROUPS", "launch"}));
+  EXPECT_EQ(list_->teamNameLabel().text(), QStringLiteral("Acme"));
+  for (const char* excluded : {"c3", "g2"}) {
+    EXPECT_EQ(list_->sessionItem().rowForChannelID(QString::fromLatin1(excluded)), -1) << excluded;
+  }
+}
+
+TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRemembered) {
+  MakeList();
+  // Loading, appearing and the server's listings each select the first row.
+  ASSERT_EQ(SelectedRow(), 2);
+  ASSERT_FALSE(delegate_.heard.empty());
+  for (const ConversationRef& heard : delegate_.heard) EXPECT_EQ(heard, Conv(1, "c1"));
+  DrainEvents();
+  EXPECT_TRUE(TakeReadCursors().isEmpty()) << "nothing unread in general";
+
+  Chat()->setNumUnread(2, "d2");
+  Chat()->setNumAllUnread(1, "c2");
+  QTest::mouseClick(list_->sessionOutlineView().viewport(), Qt::LeftButton, {},
+                    list_->sessionOutlineView().rectOfRow(8).center());
+  EXPECT_EQ(delegate_.heard.back(), Conv(2, "d2"));
+  ASSERT_TRUE(WaitFor([this] { return TakeReadCursors() == QStringList{"d2"}; }));
+  EXPECT_EQ(Chat()->numUnreadInChannelFromCache("d2"), 0u);
+  EXPECT_EQ(Chat()->numAllUnreadInChannelFromCache("c2"), 1u) << "only the selected one";
+
+  // Titles and the search row take no click.
+  QTest::mouseClick(list_->sessionOutlineView().viewport(), Qt::LeftButton, {},
+                    list_->sessionOutlineView().rectOfRow(5).center());
+  EXPECT_EQ(SelectedRow(), 8);
+
+  list_->reloadSessions();
+  EXPECT_EQ(SelectedRow(), 8) << "the remembered conversation stays selected";
+  list_->selectChannel(1, QStringLiteral("g3"));
+  EXPECT_EQ(SelectedRow(), 4);
+  list_->selectChannel(2, QStringLiteral("d2"));
+  EXPECT_EQ(SelectedRow(), 8);
+  const size_t heard = delegate_.heard.size();
+  list_->selectChannel(1, QStringLiteral("nowhere"));
+  EXPECT_EQ(SelectedRow(), 8);
+  EXPECT_EQ(delegate_.heard.size(), heard);
+}
+
+TEST_F(SessionViewControllerTest, AReloadWithoutTheRememberedConversationSelectsNothingItself) {
+  Reply("PUT", "/api/channels/c2/leave", {{"code", 200}});
+  MakeList();
+  list_->selectChannel(1, QStringLiteral("c2"));
+  const size_t heard = delegate_.heard.size();
+  ChatViewController chat;
+  chat.setDelegate(list_.get());
+  chat.reportLeave(QStringLiteral("c2"));
+  ASSERT_TRUE(WaitFor([this] { return list_->sessionItem().rowForChannelID("c2") == -1; }));
+  EXPECT_EQ(delegate_.heard.size(), heard);
+  EXPECT_EQ(list_->selectedChannel(), Conv(1, "c2"));
+}
+
+TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
+  MakeList();
+  const std::vector<ConversationRef> heard = delegate_.heard;
+  QLineEdit& field = SearchText();
+  field.setFocus();
+  QTest::keyClicks(&field, QStringLiteral("gen"));
+  ASSERT_TRUE(WaitFor([this] {
+    return RowTexts() == QStringList({"Search", "STARRED", "#general"});
+  }));
+  ASSERT_TRUE(WaitFor([this] { return list_->view()->focusWidget() == &SearchText(); }));
+  EXPECT_EQ(SearchText().text(), QStringLiteral("gen"));
+  EXPECT_EQ(SearchText().cursorPosition(), 3);
+  EXPECT_FALSE(SearchText().hasSelectedText());
+
+  // A character of two UTF-16 units still leaves the caret at the end.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, emoji);
+  QApplication::sendEvent(&SearchText(), &press);
+  ASSERT_TRUE(WaitFor([this] { return RowTexts() == QStringList({"Search"}); }));
+  ASSERT_TRUE(WaitFor([this] { return list_->view()->focusWidget() == &SearchText(); }));
+  EXPECT_EQ(SearchText().text(), QStringLiteral("gen") + emoji);
+  EXPECT_EQ(SearchText().cursorPosition(), SearchText().text().size());
+
+  EXPECT_EQ(delegate_.heard, heard) << "searching selects nothing";
+  EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
+}
+
+TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNewOnesIn) {
+  MakeList();
+  list_->selectChannel(2, QStringLiteral("d2"));
+  Chat()->setNumUnread(3, "c2");
+  TakeReadCursors();
+
+  // Selected and visible: read at once; the badge keeps the other unread.
+  Inject(DirectStanza("m1", "u2", "d2"));
+  ASSERT_TRUE(WaitFor([this] { return TakeReadCursors() == QStringList{"d2"}; }));
+  EXPECT_EQ(Chat()->numUnreadInChannelFromCache("d2"), 0u);
+  EXPECT_EQ(DockBadge::shared().lastCount(), 3u);
+
+  // Inactive: a direct message stays unread, a channel message does not.
+  Post(appDidResignActiveNotification());
+  Inject(DirectStanza("m2", "u2", "d2"));
+  ASSERT_TRUE(WaitFor([this] { return Chat()->numUnreadInChannelFromCache("d2") == 1; }));
+  list_->selectChannel(1, QStringLiteral("c1"));
+  TakeReadCursors();
+  Inject(ChannelStanza("m3", "c1", "u2"));
+  ASSERT_TRUE(WaitFor([this] { return TakeReadCursors() == QStringList{"c1"}; }));
+
+  // Unlisted conversations fetch the listings; the system channel never does.
+  Inject(ChannelStanza("m4", "sysadmin", "u2"));
+  Inject(ChannelStanza("m5", "c9", "u2"));
+  ASSERT_TRUE(WaitFor([this] { return Listings("/api/channels?filter=all") == 2; }));
+  EXPECT_EQ(Listings("/api/sessions"), 2);
+  Reply("POST", "/api/session", {{"code", 200}, {"data", IMJson("d9", "u4", false)}});
+  Inject(DirectStanza("m6", "u4", "d9"));
+  std::optional<Json> opened;
+  ASSERT_TRUE(WaitFor([this, &opened] {
+    opened = service().TakeEvent(IsRequest("POST", "/api/session"));
+    return opened.has_value();
+  }));
+  EXPECT_EQ(Json::parse(json::Text(*opened, "body")), Json({{"uid", "u4"}}));
+  ASSERT_TRUE(WaitFor([this] { return Listings("/api/channels?filter=all") == 3; }));
+  DrainEvents();
+  EXPECT_EQ(Listings("/api/sessions"), 3);
+  EXPECT_EQ(Listings("/api/channels?filter=all"), 3) << "sysadmin fetched nothing";
+}
+
+TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnlyWhenDisconnected) {
+  Animation::setDefaultDurationMs(20);
+  MakeList();
+  QPushButton& banner = list_->disConnectionButton();
+  const int full = ListHeight();
+  const auto settled = [this](int height) {
+    return WaitFor([this, height] { return ListHeight() == height; });
+  };
+  list_->handleConnectToXMPPStateChange(1);
+  ASSERT_TRUE(settled(full - 33));
+  EXPECT_EQ(banner.text(), QStringLiteral("Connecting..."));
+  EXPECT_EQ(banner.y(), 0);
+  list_->handleConnectToXMPPStateChange(2);
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  DrainEvents();
+  EXPECT_EQ(ListHeight(), full - 33) << "1 -> 2 moves nothing";
+  list_->handleConnectToXMPPStateChange(0);
+  ASSERT_TRUE(settled(full));
+  EXPECT_EQ(banner.y(), -10);
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  EXPECT_EQ(list_->sessionOutlineView().geometry().bottom(),
+            list_->sessionOutlineView().parentWidget()->rect().bottom());
+
+  // A click while connecting does nothing.
+  list_->handleConnectToXMPPStateChange(1);
+  banner.click();
+  EXPECT_EQ(list_->connectionState(), 1u);
+
+  // The server drops the session: disconnected; a click reconnects.
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
+  banner.click();
+  EXPECT_EQ(banner.text(), QStringLiteral("Connecting..."));
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(settled(full));
+
+  service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}});
+  list_->handleConnectToXMPPStateChange(2);
+  banner.click();
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }, std::chrono::seconds(10)));
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  Animation::setDefaultDurationMs(250);
+}
+
+TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
+  Reply("PUT", "/api/sessions/d2/unstar", {{"code", 200}});
+  Reply("DELETE", "/api/sessions/d2", {{"code", 200}});
+  Reply("PUT", "/api/channels/c2/star", {{"code", 200}});
+  Reply("PUT", "/api/channels/c2/unstar", {{"code", 200}});
+  MakeList();
+  list_->selectChannel(2, QStringLiteral("d2"));
+  delegate_.heard.clear();
+  list_->closeIMSession(QStringLiteral("d2"));
+  ASSERT_TRUE(WaitFor([this] { return delegate_.heard.size() >= 2; }));
+  EXPECT_EQ(delegate_.heard, std::vector<ConversationRef>({None(), Conv(1, "c1")}));
+  EXPECT_EQ(list_->sessionItem().rowForChannelID("d2"), -1);
+
+  // The chat view starred random: it moves into STARRED and stays selected.
+  list_->selectChannel(1, QStringLiteral("c2"));
+  ChatViewController chat;
+  chat.setDelegate(list_.get());
+  // As the chat view does: the framework stars, then the list hears of it.
+  const auto star = [&chat](bool starred) {
+    bool done = false;
+    const auto finish = [&chat, &done, starred] {
+      chat.reportStar(starred, 1, QStringLiteral("c2"));
+      done = true;
+    };
+    const std::shared_ptr<BXCChannelManager> channels = BXCChannelManager::defaultManager();
+    if (starred) {
+      channels->starChannelByChannelID("c2", finish, {});
+    } else {
+      channels->unstarChannelByChannelID("c2", finish, {});
+    }
+    ASSERT_TRUE(WaitFor([&done] { return done; }));
+  };
+  star(true);
+  EXPECT_EQ(list_->sessionItem().rowForChannelID("c2"), 3);
+  EXPECT_EQ(SelectedRow(), 3);
+  star(false);
+  EXPECT_EQ(SelectedRow(), list_->sessionItem().rowForChannelID("c2"));
+  EXPECT_GT(SelectedRow(), 4);
+
+  Post(dmDidOpenNotification(), QStringLiteral("d3"));
+  EXPECT_EQ(SelectedRow(), 3);
+  Post(groupDidJoinNotification(), 42);
+  EXPECT_EQ(SelectedRow(), 3) << "no text: only the remembered conversation";
+
+  // The dock selects the conversation the framework names as unread.
+  Chat()->setNumUnread(1, "g1");
+  Post(dockIconDidClickNotification());
+  EXPECT_EQ(list_->selectedChannel(), Conv(1, "g1"));
+}
+
+TEST_F(SessionViewControllerTest, ANotificationClickRaisesTheWindowSelectsAndClosesTheRest) {
+  NotificationServer server({"body", "actions"});
+  if (!server.registered()) GTEST_SKIP() << "no session bus";
+  MakeList();
+  const std::shared_ptr<WindowController> window =
+      WindowController::create(std::make_unique<ViewController>());
+  WindowManager::sharedManager().setDefaultWindow(window);
+  ASSERT_FALSE(window->window()->isVisible());
+
+  BXKNotificationCenter& center = BXKNotificationCenter::defaultCenter();
+  for (const char* session : {"d2", "d3"}) {
+    auto message = BXCMessage::create();
+    message->setUid("u2");
+    message->setToType(2);
+    message->setIMID(session);
+    message->setPreview("hi");
+    center.notifyMessage(message);
+  }
+  ASSERT_TRUE(WaitFor([&server] { return server.shown().size() == 2; }));
+  const uint clicked = server.shown()[0].id;
+  ASSERT_TRUE(
+      WaitFor([&center, clicked] { return center.channelIDForNotification(clicked).has_value(); }));
+  server.emitActionInvoked(clicked, QStringLiteral("default"));
+  ASSERT_TRUE(WaitFor([this] { return SelectedRow() == 8; }));
+  EXPECT_TRUE(window->window()->isVisible());
+  ASSERT_TRUE(WaitFor([&server] { return server.closed().size() == 2; }));
+}
+
+TEST_F(SessionViewControllerTest, PresenceRepaintsOnlyListedDirectMessages) {
+  MakeList();
+  for (const std::string from : {"u4", "u2"}) {
+    service().Command({{"op", "send"},
+                       {"to", "u1"},
+                       {"xml", "<presence from='" + from + "@" + service().domain() +
+                                   "/desk'><show>away</show></presence>"}});
+  }
+  ASSERT_TRUE(WaitFor([this] {
+    auto* const bob =
+        dynamic_cast<SessionIMCellView*>(list_->sessionOutlineView().rowViewAtRow(8, true));
+    return bob && bob->userStatusView()->userStatus() == BXKUserStatus::away;
+  }));
+}
+
+TEST_F(SessionViewControllerTest, TheAddMenuOpensItsThreeScreens) {
+  MakeList();
+  const std::unique_ptr<QMenu> menu = list_->addMenu();
+  QStringList titles;
+  for (QAction* action : menu->actions()) {
+    titles.append(action->text());
+    action->trigger();
+  }
+  EXPECT_EQ(titles, QStringList({"Add Chat", "Join Channel", "Create Group"}));
+  ASSERT_EQ(app().segues().size(), 3u);
+  EXPECT_EQ(app().segues()[0].identifier, QStringLiteral("session2opendm"));
+  EXPECT_EQ(app().segues()[1].identifier, QStringLiteral("session2joinchannel"));
+  EXPECT_EQ(app().segues()[2].identifier, QStringLiteral("session2joingroup"));
+}
+
+TEST_F(SessionViewControllerTest, ListingFailuresAlertOncePerFailingCall) {
+  Reply("GET", "/api/channels?filter=all", {{"code", 500}});
+  MakeList();
+  ASSERT_TRUE(WaitFor([this] { return app().alerts().size() == 1; }));
+  Reply("GET", "/api/sessions", {{"code", 500}});
+  list_->_refreshSessionOutlineViewViaNetwork();
+  ASSERT_TRUE(WaitFor([this] { return app().alerts().size() == 2; }));
+  DrainEvents();
+  EXPECT_EQ(Listings("/api/channels?filter=all"), 1) << "no channel listing after a failed one";
+  EXPECT_EQ(app().alerts().size(), 2);
+}
+
+TEST_F(SessionViewControllerTest, NothingReachesADeletedList) {
+  MakeList();
+  Route("GET", "/api/sessions", {{"hold", true}});
+  list_->_refreshSessionOutlineViewViaNetwork();
+  WaitHeld();
+  list_.reset();
+  Release("GET", "/api/sessions");
+  service().Command({{"op", "send"},
+                     {"to", "u1"},
+                     {"xml", "<presence from='u2@" + service().domain() +
+                                 "/desk'><show>away</show></presence>"}});
+  Chat()->setNumUnread(1, "d2");
+  const auto states = std::make_shared<StateRecorder>();
+  director_->addConnectionStateDelegate(states);
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+  ASSERT_TRUE(WaitFor([&states] { return states->disconnected; }));
+  DrainEvents();
+  director_->removeConnectionStateDelegate(states);
+  EXPECT_TRUE(app().alerts().isEmpty());
+}
+
+}  // namespace
+}  // namespace brixo::test

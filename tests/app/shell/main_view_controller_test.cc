@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/chat/ChatViewController.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/sessions/SessionViewController.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/ReachabilityMonitor.h"
+#include "app/shell/TabBarController.h"
+#include "app/shell/UserActivity.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "tests/app/support/launcher_entry_listener.h"
+#include "tests/app/support/notification_server.h"
+#include "tests/app/support/session_list_fixture.h"
+
+namespace brixo::test {
+namespace {
+
+// Network changes as the test makes them.
+class FakeReachability : public ReachabilityMonitor {
+ public:
+  bool startNotifier() override { return true; }
+  void goOnline() const { reportReachable(); }
+  void goOffline() const { reportUnreachable(); }
+};
+
+class MainViewControllerTest : public SessionListTest {
+ protected:
+  void SetUp() override {
+    SessionListTest::SetUp();
+    previousFactory_ = MainViewController::setReachabilityFactory([this] {
+      auto monitor = std::make_unique<FakeReachability>();
+      reachability_ = monitor.get();
+      return monitor;
+    });
+  }
+
+  void TearDown() override {
+    main_.reset();
+    MainViewController::setReachabilityFactory(previousFactory_);
+    SessionListTest::TearDown();
+  }
+
+  // The main view, loaded and shown without a window of the platform, so
+  // the app stays in the background.
+  void MakeMain() {
+    std::unique_ptr<ViewController> made =
+        Storyboard::main().instantiate(QStringLiteral("MainViewController"));
+    main_.reset(qobject_cast<MainViewController*>(made.release()));
+    ASSERT_NE(main_, nullptr);
+    QWidget* const view = main_->view();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(960, 640);
+    view->show();
+    ASSERT_TRUE(WaitFor([this] { return Listings("/api/channels?filter=all") == 1; }));
+    DrainEvents();
+  }
+
+  SessionViewController& List() const { return *main_->sessionViewController(); }
+  ChatViewController& Chat() const { return *main_->chatViewController(); }
+
+  std::unique_ptr<MainViewController> main_;
+  FakeReachability* reachability_ = nullptr;
+  MainViewController::ReachabilityFactory previousFactory_;
+};
+
+TEST_F(MainViewControllerTest, PanesAreWiredAndASelectionSwitchesTheChatPane) {
+  MakeMain();
+  ASSERT_NE(main_->tabBarController(), nullptr);
+  EXPECT_EQ(main_->tabBarController()->items().size(), 1u);
+  EXPECT_TRUE(List().view()->isVisible());
+  EXPECT_TRUE(Chat().view()->isVisible());
+  EXPECT_EQ(Chat().delegate(), &List());
+  List().selectChannel(2, QStringLiteral("d2"));
+  ASSERT_GE(Chat().calls().size(), 2);
+  EXPECT_EQ(Chat().calls().mid(Chat().calls().size() - 2),
+            QStringList({"shouldChangeChannel 2 d2", "resetData 2 d2"}));
+  EXPECT_EQ(Chat().shownText(), QStringLiteral("@d2"));
+}
+
+TEST_F(MainViewControllerTest, TheLauncherBadgeFollowsTheTotalFromTheStart) {
+  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+  LauncherEntryListener listener;
+  BXCChatManager::sharedManager()->setNumUnread(2, "c2");
+  listener.heard.clear();
+  MakeMain();
+  ASSERT_TRUE(WaitFor([&listener] { return !listener.heard.empty(); }));
+  EXPECT_EQ(LauncherEntryListener::properties(listener.heard.front()).value("count").toLongLong(),
+            2);
+  BXCChatManager::sharedManager()->setNumUnread(0, "c2");
+  ASSERT_TRUE(WaitFor([&listener] {
+    const QVariantMap last = LauncherEntryListener::properties(listener.heard.back());
+    return last.value("count-visible") == QVariant(false);
+  }));
+}
+
+TEST_F(MainViewControllerTest, OtherUsersMessagesRaiseANotificationEvenInTheOpenConversation) {
+  NotificationServer server({"body", "actions"});
+  if (!server.registered()) GTEST_SKIP() << "no session bus";
+  MakeMain();
+  List().selectChannel(2, QStringLiteral("d2"));
+  Inject(DirectStanza("own", "u1", "d2"));
+  Inject(DirectStanza("theirs", "u2", "d2"));
+  ASSERT_TRUE(WaitFor([&server] { return server.shown().size() == 1; }));
+  Inject(ChannelStanza("channel", "c1", "u3"));
+  ASSERT_TRUE(WaitFor([&server] { return server.shown().size() == 2; }));
+  DrainEvents();
+  EXPECT_EQ(server.shown().size(), 2) << "the user's own message raised none";
+}
+
+TEST_F(MainViewControllerTest, TheNetworkComingAndGoingDrivesTheBanner) {
+  MakeMain();
+  ASSERT_NE(reachability_, nullptr);
+  reachability_->goOffline();
+  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == 2; }));
+  reachability_->goOnline();
+  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == 0; }, std::chrono::seconds(10)));
+  service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}});
+  reachability_->goOnline();
+  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == 2; }, std::chrono::seconds(10)));
+}
+
+TEST_F(MainViewControllerTest, AHandedOverConversationOpensOnlyWhenEveryKeyIsRight) {
+  MakeMain();
+  const QVariantMap valid = {{"uid", QStringLiteral("u1")},
+                             {"channel_type", 2},
+                             {"channel_id", QStringLiteral("d2")},
+                             {"chat_input", QStringLiteral("half a sentence")}};
+  const auto without = [&valid](const QString& key) {
+    QVariantMap info = valid;
+    info.remove(key);
+    return info;
+  };
+  const auto with = [&valid](const QString& key, const QVariant& value) {
+    QVariantMap info = valid;
+    info.insert(key, value);
+    return info;
+  };
+  for (const QVariantMap& refused :
+       {with("channel_type", QStringLiteral("2")), with("uid", QStringLiteral("u2")),
+        with("channel_type", -1), without("uid"), without("channel_type"), without("channel_id"),
+        without("chat_input")}) {
+    const QStringList before = Chat().calls();
+    main_->restoreUserActivityState(UserActivity{UserActivity::kChatViewType, refused});
+    EXPECT_EQ(Chat().calls(), before);
+  }
+  EXPECT_NE(List().selectedChannel(), ConversationRef({2, QStringLiteral("d2")}));
+
+  main_->restoreUserActivityState(UserActivity{UserActivity::kChatViewType, valid});
+  EXPECT_EQ(List().sessionOutlineView().selectedRow(), 8);
+  EXPECT_EQ(Chat().calls().back(), QStringLiteral("resetData 2 d2 half a sentence"));
+}
+
+TEST_F(MainViewControllerTest, NothingReachesADeletedMainView) {
+  MakeMain();
+  main_.reset();
+  BXCChatManager::sharedManager()->setNumUnread(3, "c2");
+  Inject(DirectStanza("late", "u2", "d2"));
+  ASSERT_TRUE(WaitFor(
+      [] { return BXCChatManager::sharedManager()->numUnreadInChannelFromCache("d2") == 1; }));
+  DrainEvents();
+}
+
+}  // namespace
+}  // namespace brixo::test
