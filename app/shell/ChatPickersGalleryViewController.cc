@@ -18,7 +18,7 @@ ChatPickersGalleryViewController::ChatPickersGalleryViewController()
                 {QStringLiteral("Anouk"), 0xF2CC8F}}) {}
 
 ChatPickersGalleryViewController::~ChatPickersGalleryViewController() {
-  if (mentionTable_) mentionTable_->setDataSource(nullptr);
+  if (isViewLoaded()) ui_->mentionTableView->setDataSource(nullptr);
 }
 
 void ChatPickersGalleryViewController::setupUi(QWidget* root) {
@@ -27,8 +27,7 @@ void ChatPickersGalleryViewController::setupUi(QWidget* root) {
   ui_->mentionPopup->setStyleSheet(
       QStringLiteral("#mentionPopup { background: white; border: 1px solid lightgray;"
                      " border-radius: 3px; }"));
-  mentionTable_ = ui_->mentionTableView;
-  mentionTable_->setDataSource(this);
+  ui_->mentionTableView->setDataSource(this);
 }
 
 void ChatPickersGalleryViewController::viewDidLoad() {

@@ -1,7 +1,6 @@
 #ifndef BRIXO_APP_SHELL_CHAT_PICKERS_GALLERY_VIEW_CONTROLLER_H_
 #define BRIXO_APP_SHELL_CHAT_PICKERS_GALLERY_VIEW_CONTROLLER_H_
 
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -40,8 +39,6 @@ class ChatPickersGalleryViewController : public ViewController, public BXKTableV
   };
 
   std::unique_ptr<Ui::ChatPickersGalleryViewController> ui_;
-  // The window may delete the table before this page goes.
-  QPointer<BXKTableView> mentionTable_;
   std::unique_ptr<EmojiViewController> emojiPicker_;
   std::vector<Member> members_;
 };

@@ -69,8 +69,6 @@ class HttpClientTest : public test::ServiceFixture {
       ++calls;
       response = std::move(got);
     });
-    // The deadline only ends a broken test: a sanitizer build reads a 50 MB
-    // reply slowly on a loaded machine.
     EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 60s));
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls, 1);
