@@ -1,10 +1,14 @@
 #include "app/chat/ChatViewController.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
 #include <algorithm>
@@ -12,13 +16,19 @@
 #include <set>
 #include <utility>
 
+#include "app/capture/SnipManager.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/ChatCellFactory.h"
+#include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/EmojiViewController.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/chat/UploadFile.h"
+#include "app/chat/UploadFileChooser.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKImage.h"
@@ -60,6 +70,10 @@ const QString kDateCellIdentifier = QStringLiteral("chat_date_cell_view");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
 const QString kChatToSelectContactSegue = QStringLiteral("chat2select_contacts");
+const QString kChatToUploadFileSegue = QStringLiteral("chat2uploadfile");
+const QString kChatToEmojiSegue = QStringLiteral("chat2emoji");
+// The maximum-y side of the emoji button: the picker opens above it.
+constexpr int kEmojiPopoverEdge = 3;
 
 // Message kinds whose selected row opens the file's detail.
 const std::set<uint64_t> kFileContentTypes = {5, 6, 7, 8, 14, 22};
@@ -150,6 +164,8 @@ void ChatViewController::setupUi(QWidget* root) {
   chatScrollView_ = ui_->_chatScrollView;
   chatViewport_ = chatScrollView_->viewport();
   chatInputView_ = ui_->_chatInputView;
+  chatInputView_->setInputDelegate(this);
+  uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
   chatViewport_->installEventFilter(this);
@@ -191,6 +207,13 @@ void ChatViewController::viewDidLoad() {
   input.setFont(font);
   input.setCanDragIn(true);
 
+  connect(ui_->_uploadButton, &QPushButton::clicked, this,
+          &ChatViewController::uploadFileButtonDidClick);
+  connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
+  captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
+      kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
+        if (self) self->didEndCapture(notification);
+      });
   ui_->_uploadProgressBar->hide();
   chatContentViewWidth_ = tableWidth();
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
@@ -442,6 +465,22 @@ void ChatViewController::presentViewControllerAsPopover(std::unique_ptr<ViewCont
 
 void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
   ViewController::prepareForSegue(segue, sender);
+  if (segue.identifier == kChatToUploadFileSegue) {
+    if (auto* const sheet = dynamic_cast<UploadFileViewController*>(segue.destination)) {
+      sheet->setDelegate(this);
+      if (pendingUpload_) {
+        sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
+                                     pendingUpload_->fileName);
+      }
+    }
+    return;
+  }
+  if (segue.identifier == kChatToEmojiSegue) {
+    if (auto* const picker = dynamic_cast<EmojiViewController*>(segue.destination)) {
+      picker->setDelegate(this);
+    }
+    return;
+  }
   if (!channel_ || !segue.destination) return;
   const QString id = qs(channel_->channelID());
   if (segue.identifier == kChatToMembersSegue) {
@@ -651,4 +690,68 @@ void ChatViewController::placePanel() {
   QWidget* const panel = childNavigationController_->view();
   if (panel->parentWidget() != view()) return;
   panel->setGeometry(view()->width() - childPanelWidth_, 0, childPanelWidth_, view()->height());
+}
+
+// ---- Uploads and emoji
+
+void ChatViewController::uploadFileButtonDidClick() {
+  if (!viewAlive()) return;
+  UploadFileChooser::choose(
+      view()->window(), [self = QPointer(this)](const QString& path, const QString& folder) {
+        if (!self) return;
+        self->openUploadSheet(
+            UploadPreparation::fromUploadFile(UploadFile::fromChosenPath(path, folder)));
+      });
+}
+
+void ChatViewController::didDragInFile(BXKTextView&, const QUrl& url) {
+  if (const std::optional<UploadFile> file = UploadFile::fromDroppedURL(url)) {
+    openUploadSheet(UploadPreparation::fromUploadFile(*file));
+  }
+}
+
+void ChatViewController::didPasteFile(BXKTextView& textView, const QUrl& url) {
+  didDragInFile(textView, url);
+}
+
+void ChatViewController::didPasteImage(BXKTextView&, const QImage& image) {
+  openUploadSheet(UploadPreparation::fromImage(image, QDateTime::currentDateTime()));
+}
+
+// A cancelled capture carries no picture.
+void ChatViewController::didEndCapture(const Notification& notification) {
+  const QVariant picture = notification.userInfo.value(QStringLiteral("image"));
+  if (!picture.canConvert<QImage>()) return;
+  const QImage image = picture.value<QImage>();
+  if (image.isNull()) return;
+  openUploadSheet(UploadPreparation::fromImage(image, QDateTime::currentDateTime()));
+}
+
+void ChatViewController::openUploadSheet(std::optional<UploadPreparation> upload) {
+  if (!upload || !viewAlive()) return;
+  pendingUpload_ = std::move(upload);
+  performSegue(kChatToUploadFileSegue, this);
+  pendingUpload_.reset();
+}
+
+void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray& data,
+                                    const QString& fileName, const QString& fileTitle,
+                                    const QString& fileExtension) {
+  uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_,
+                    static_cast<uint64_t>(channelType_));
+}
+
+void ChatViewController::emojiButtonClick() {
+  if (!viewAlive()) return;
+  QPushButton& button = *ui_->_emojiButton;
+  const QRect frame(button.mapTo(view(), QPoint(0, 0)), button.size());
+  setPopoverAnchor(frame, kEmojiPopoverEdge);
+  performSegue(kChatToEmojiSegue, this);
+}
+
+// Closing the popup lets go of the picker a loop turn later, after the
+// press that got here.
+void ChatViewController::didSelectEmoji(EmojiViewController& picker, const QString& emoji) {
+  if (chatInputView_) chatInputView_->insertTextBeforeSelection(emoji);
+  if (picker.isViewLoaded()) picker.view()->window()->close();
 }

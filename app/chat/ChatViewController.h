@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/EmojiViewControllerDelegate.h"
+#include "app/chat/UploadPreparation.h"
+#include "app/files/UploadFileViewControllerDelegate.h"
+#include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "app/kit/Views/BXKTextViewDelegate.h"
 #include "app/kit/WeakDelegate.h"
 
 namespace Ui {
@@ -32,6 +37,7 @@ class BXKTableView;
 class BXKTextView;
 class ScrollRefreshScrollView;
 class ChatCellFactory;
+class ChatUploader;
 
 // The conversation pane: a header bar, the open conversation's messages with
 // day headers (the newest 20 cached, older pages on a pull at the top, live
@@ -40,7 +46,10 @@ class ChatCellFactory;
 // first switch.
 class ChatViewController : public ViewController,
                            public BXKTableViewDataSource,
-                           public BXKTableViewDelegate {
+                           public BXKTableViewDelegate,
+                           public BXKTextViewDelegate,
+                           public UploadFileViewControllerDelegate,
+                           public EmojiViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -115,6 +124,26 @@ class ChatViewController : public ViewController,
   void membersButtonDidClick();
   void boxButtonDidClick();
 
+  // The input bar's buttons: a file to upload, the emoji picker above the
+  // emoji button.
+  void uploadFileButtonDidClick();
+  void emojiButtonClick();
+
+  // Files and images the input hands over, and a finished screen capture,
+  // go to the upload sheet.
+  void didDragInFile(BXKTextView& textView, const QUrl& url) override;
+  void didPasteFile(BXKTextView& textView, const QUrl& url) override;
+  void didPasteImage(BXKTextView& textView, const QImage& image) override;
+  void didEndCapture(const Notification& notification);
+  // uploadFileViewController:uploadFile:fileName:fileTitle:fileExtension:
+  // uploads into the conversation open now; dropped while one runs.
+  void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
+                  const QString& fileTitle, const QString& fileExtension) override;
+  // emojiViewController:didSelectEmoji: puts the emoji in front of the
+  // input's selection and closes the picker.
+  void didSelectEmoji(EmojiViewController& picker, const QString& emoji) override;
+  const ChatUploader& uploader() const { return *uploader_; }
+
  protected:
   void setupUi(QWidget* root) override;
   void viewDidLoad() override;
@@ -139,6 +168,8 @@ class ChatViewController : public ViewController,
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
   void placePanel();
+  // Opens the upload sheet with `upload`; nothing without one.
+  void openUploadSheet(std::optional<UploadPreparation> upload);
 
   std::unique_ptr<Ui::ChatViewController> ui_;
   QPointer<BXKTableView> chatTableView_;
@@ -163,6 +194,10 @@ class ChatViewController : public ViewController,
   int popoverPreferredEdge_ = 1;
   bool hasLoaded_ = false;
   QTimer resizeSettle_;
+  std::unique_ptr<ChatUploader> uploader_;
+  // What the upload sheet being opened is prepared with.
+  std::optional<UploadPreparation> pendingUpload_;
+  NotificationCenter::Token captureEndToken_;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_H_
