@@ -25,6 +25,7 @@
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/EmojiViewController.h"
+#include "app/chat/MentionQuery.h"
 #include "app/chat/SelectContactsViewController.h"
 #include "app/chat/UploadFile.h"
 #include "app/chat/UploadFileChooser.h"
@@ -46,6 +47,7 @@
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCMessageFormatter.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCDraft.h"
@@ -165,6 +167,7 @@ void ChatViewController::setupUi(QWidget* root) {
   chatViewport_ = chatScrollView_->viewport();
   chatInputView_ = ui_->_chatInputView;
   chatInputView_->setInputDelegate(this);
+  chatInputView_->setTextDelegate(this);
   uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
@@ -232,6 +235,7 @@ void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString&
 
 void ChatViewController::resetData(int channelType, const QString& channelID) {
   if (!hasLoaded_ || !viewAlive()) return;
+  closeContactsPopup();
   BXKTextView& input = *chatInputView_;
   if (input.window()) input.setFocus();
   if (channelID != channelID_) {
@@ -754,4 +758,134 @@ void ChatViewController::emojiButtonClick() {
 void ChatViewController::didSelectEmoji(EmojiViewController& picker, const QString& emoji) {
   if (chatInputView_) chatInputView_->insertTextBeforeSelection(emoji);
   if (picker.isViewLoaded()) picker.view()->window()->close();
+}
+
+// ---- Composer
+
+bool ChatViewController::doCommandBySelector(BXKTextView& textView, const QString& selector) {
+  if (contactsVC_) {
+    if (selector == QLatin1String("insertNewline:")) {
+      contactsVC_->tableViewDidSelectRowIsForClick(false);
+    } else if (selector == QLatin1String("moveUp:")) {
+      contactsVC_->heighLightLastRow();
+    } else if (selector == QLatin1String("moveDown:")) {
+      contactsVC_->heighLightNextRow();
+    } else if (selector == QLatin1String("cancelOperation:")) {
+      closeContactsPopup();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (selector != QLatin1String("insertNewline:")) return false;
+  if (!sendMessage(textView.toPlainText())) return true;
+  textView.setPlainText(QString());
+  saveDraft(textView.toPlainText());
+  return true;
+}
+
+void ChatViewController::textDidChange(BXKTextView& textView) { saveDraft(textView.toPlainText()); }
+
+void ChatViewController::textViewDidChangeSelection(BXKTextView& textView) {
+  const MentionQuery query =
+      MentionQuery::forCaret(textView.toPlainText(), textView.textCursor().selectionStart());
+  switch (query.action) {
+    case MentionQuery::Action::Open:
+      openContactsPopup();
+      break;
+    case MentionQuery::Action::Keep:
+      break;
+    case MentionQuery::Action::Filter:
+      if (contactsVC_ && contactsVC_->filterContacts(query.filter) == 0) closeContactsPopup();
+      break;
+    case MentionQuery::Action::Close:
+      closeContactsPopup();
+      break;
+  }
+}
+
+void ChatViewController::openContactsPopup() {
+  if (!viewAlive() || !chatInputView_) return;
+  closeContactsPopup();
+  auto picker = std::make_unique<SelectContactsViewController>();
+  if (channel_) picker->setChannelID(qs(channel_->channelID()));
+  picker->setDelegate(this);
+  QWidget* const popup = picker->view();
+  popup->setParent(view());
+  // The caret at the selection start, whatever the characters before it.
+  QTextCursor caret(chatInputView_->document());
+  caret.setPosition(chatInputView_->textCursor().selectionStart());
+  const QRect rect = chatInputView_->cursorRect(caret);
+  const QRect anchor(chatInputView_->viewport()->mapTo(view(), rect.topLeft()), rect.size());
+  picker->anchorToCaret(anchor, kInputFontSize);
+  popup->show();
+  popup->raise();
+  contactsVC_ = std::move(picker);
+}
+
+// The picker may be the caller: it goes a loop turn later.
+void ChatViewController::closeContactsPopup() {
+  if (!contactsVC_) return;
+  if (contactsVC_->isViewLoaded()) contactsVC_->view()->hide();
+  contactsVC_.release()->deleteLater();
+}
+
+void ChatViewController::didSelecteContacts(SelectContactsViewController&,
+                                            const std::shared_ptr<BXCUser>& picked) {
+  if (!chatInputView_ || !picked) return;
+  const std::shared_ptr<BXCUser> user = picked;
+  const QString text = chatInputView_->toPlainText();
+  const auto range =
+      MentionQuery::replacementRange(text, chatInputView_->textCursor().selectionStart());
+  if (!range) return;
+  const QString name = qs(user->displayName());
+  chatInputView_->insertText(name + QStringLiteral(" : "), range->location, range->length);
+  postFormatDict_.add(name,
+                      qs(BXCMessageFormatter::defaultFormatter()->formatUserAtStringByUser(*user)));
+  closeContactsPopup();
+}
+
+void ChatViewController::saveDraft(const QString& text) const {
+  const auto chat = BXCChatManager::sharedManager();
+  if (!chat) return;
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  chat->saveDraftToCache(
+      *BXCDraft::createWithChannelID(channelID_.toStdString(), text.toStdString(), now));
+}
+
+bool ChatViewController::sendMessage(const QString& text) {
+  if (text.trimmed().isEmpty()) return true;
+  if (!IM_ && !channel_) {
+    qInfo("no conversation to send the message to; the input keeps it");
+    return false;
+  }
+  const std::string formatted =
+      BXCMessageFormatter::defaultFormatter()->unemojify(postFormatDict_.apply(text).toStdString());
+  if (!postFormatDict_.isEmpty()) postFormatDict_.clear();
+  std::shared_ptr<BXCMessage> message;
+  if (IM_) {
+    qInfo("Send IM message");
+    message = BXCMessage::createTextMessageWithToIM(IM_, formatted, false);
+  } else {
+    qInfo("Send channel message");
+    message = BXCMessage::createTextMessageWithToChannel(channel_, formatted, false);
+  }
+  const auto chat = BXCChatManager::sharedManager();
+  if (!chat || !message) return true;
+  const QPointer<ChatViewController> self(this);
+  chat->postMessage(
+      message, {},
+      [self](std::shared_ptr<BXCMessage>) {
+        if (!self) return;
+        qInfo("Success post message");
+        self->reloadData(self->channelType_, self->channelID_,
+                         static_cast<int>(self->messages_.size()), true);
+      },
+      [self](const BXCError&) {
+        if (!self) return;
+        self->reloadData(self->channelType_, self->channelID_,
+                         static_cast<int>(self->messages_.size()), false);
+      });
+  reloadData(channelType_, channelID_, static_cast<int>(messages_.size()) + 1, true);
+  return true;
 }

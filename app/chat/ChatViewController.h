@@ -12,12 +12,15 @@
 
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/EmojiViewControllerDelegate.h"
+#include "app/chat/MentionMap.h"
+#include "app/chat/SelectContactsViewControllerDelegate.h"
 #include "app/chat/UploadPreparation.h"
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "app/kit/Views/BXKTextDelegate.h"
 #include "app/kit/Views/BXKTextViewDelegate.h"
 #include "app/kit/WeakDelegate.h"
 
@@ -30,6 +33,7 @@ class BXCChatManagerDelegate;
 class BXCEntity;
 class BXCIM;
 class BXCMessage;
+class BXCUser;
 class BXKChatData;
 class BXKChatDataDelegate;
 class BXKNavigationController;
@@ -38,6 +42,7 @@ class BXKTextView;
 class ScrollRefreshScrollView;
 class ChatCellFactory;
 class ChatUploader;
+class SelectContactsViewController;
 
 // The conversation pane: a header bar, the open conversation's messages with
 // day headers (the newest 20 cached, older pages on a pull at the top, live
@@ -49,7 +54,9 @@ class ChatViewController : public ViewController,
                            public BXKTableViewDelegate,
                            public BXKTextViewDelegate,
                            public UploadFileViewControllerDelegate,
-                           public EmojiViewControllerDelegate {
+                           public EmojiViewControllerDelegate,
+                           public BXKTextDelegate,
+                           public SelectContactsViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -144,6 +151,17 @@ class ChatViewController : public ViewController,
   void didSelectEmoji(EmojiViewController& picker, const QString& emoji) override;
   const ChatUploader& uploader() const { return *uploader_; }
 
+  // The composer: Enter sends, "@" opens the mention picker, every edit is
+  // the conversation's draft.
+  bool doCommandBySelector(BXKTextView& textView, const QString& selector) override;
+  void textDidChange(BXKTextView& textView) override;
+  void textViewDidChangeSelection(BXKTextView& textView) override;
+  // selectContactsViewController:didSelecteContacts:
+  void didSelecteContacts(SelectContactsViewController& picker,
+                          const std::shared_ptr<BXCUser>& user) override;
+  SelectContactsViewController* contactsViewController() const { return contactsVC_.get(); }
+  const MentionMap& postFormatDict() const { return postFormatDict_; }
+
  protected:
   void setupUi(QWidget* root) override;
   void viewDidLoad() override;
@@ -170,6 +188,11 @@ class ChatViewController : public ViewController,
   void placePanel();
   // Opens the upload sheet with `upload`; nothing without one.
   void openUploadSheet(std::optional<UploadPreparation> upload);
+  void openContactsPopup();
+  void closeContactsPopup();
+  void saveDraft(const QString& text) const;
+  // False when the message has no addressee, so the input keeps its text.
+  bool sendMessage(const QString& text);
 
   std::unique_ptr<Ui::ChatViewController> ui_;
   QPointer<BXKTableView> chatTableView_;
@@ -198,6 +221,8 @@ class ChatViewController : public ViewController,
   // What the upload sheet being opened is prepared with.
   std::optional<UploadPreparation> pendingUpload_;
   NotificationCenter::Token captureEndToken_;
+  std::unique_ptr<SelectContactsViewController> contactsVC_;
+  MentionMap postFormatDict_;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_H_
