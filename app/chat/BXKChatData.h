@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
@@ -15,16 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKAttributedLabelDelegate.h"
 #include "app/chat/BXKChatDataDelegate.h"
+#include "app/kit/Views/BXKSpinner.h"
 
 class BXCAttachmentField;
 class BXCEntity;
 class BXCMessage;
 class BXCUser;
-class BXKAttributedLabel;
-class BXKSpinner;
-class QLabel;
 
 // One row of the message table: a day header (a date only) or a message
 // with the content view built once from it for one table width. The model

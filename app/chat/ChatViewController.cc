@@ -1,45 +1,553 @@
 #include "app/chat/ChatViewController.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <memory>
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLayout>
+#include <QScrollBar>
+#include <QVariant>
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ChannelSettingViewController.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/BXKChatDataDelegate.h"
+#include "app/chat/ChatCellFactory.h"
+#include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/SelectContactsViewController.h"
+#include "app/kit/Additions/DateAddition.h"
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/BXKImage.h"
+#include "app/kit/Constants.h"
+#include "app/kit/DelegateBridge.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKToastView.h"
+#include "app/sessions/SessionRowLook.h"
+#include "cocoa/BXCCallManager.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCDraft.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "ui_ChatViewController.h"
 
 namespace {
 
-QString describe(const QString& call, int channelType, const QString& channelID) {
-  return QStringLiteral("%1 %2 %3").arg(call).arg(channelType).arg(channelID);
+// The upper time bound of every cache query of messages.
+constexpr double kForever = 2446709482.0;
+constexpr int kHeaderRowHeight = 40;
+constexpr int kRowBelowContent = 25;
+constexpr int kEmptyRowHeight = 1;
+constexpr int kMembersPanelWidth = 330;
+constexpr int kFilesPanelWidth = 300;
+constexpr int kInputFontSize = 15;
+constexpr int kTypeChannel = 1;
+constexpr int kTypeIM = 2;
+const QString kTwoSpaces = QStringLiteral("  ");
+const QString kTextCellIdentifier = QStringLiteral("chat_cell_view");
+const QString kDateCellIdentifier = QStringLiteral("chat_date_cell_view");
+const QString kChatToMembersSegue = QStringLiteral("chat2members");
+const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
+const QString kChatToSelectContactSegue = QStringLiteral("chat2select_contacts");
+
+// Message kinds whose selected row opens the file's detail.
+const std::set<uint64_t> kFileContentTypes = {5, 6, 7, 8, 14, 22};
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+class ChatManagerBridge : public DelegateBridge<BXCChatManagerDelegate, ChatViewController> {
+ public:
+  using DelegateBridge::DelegateBridge;
+
+  void didReceiveDirectMessage(BXCChatManager& /*manager*/,
+                               std::shared_ptr<BXCMessage> message) override {
+    forward([&message](ChatViewController& chat) { chat.didReceiveDirectMessage(message); });
+  }
+  void didReceiveChannelMessage(BXCChatManager& /*manager*/,
+                                std::shared_ptr<BXCMessage> message) override {
+    forward([&message](ChatViewController& chat) { chat.didReceiveChannelMessage(message); });
+  }
+};
+
+class ChatDataBridge : public DelegateBridge<BXKChatDataDelegate, ChatViewController> {
+ public:
+  using DelegateBridge::DelegateBridge;
+
+  void didSelectEntityMessage(BXKChatData& /*chatData*/,
+                              std::shared_ptr<BXCEntity> entity) override {
+    forward([&entity](ChatViewController& chat) { chat.didSelectEntityMessage(entity); });
+  }
+};
+
+void setButton(QAbstractButton& button, bool shown, const QString& image, const QString& title) {
+  button.setVisible(shown);
+  button.setIcon(image.isEmpty() ? QIcon() : QIcon(BXKImage::named(image)));
+  button.setText(title);
+}
+
+// Number of neighbouring pairs, in the page's order, on different days.
+int dayChanges(const ChatViewController::Messages& page) {
+  int changes = 0;
+  for (size_t i = 1; i < page.size(); ++i) {
+    if (!bxk::isSameDay(page[i - 1]->createdAt(), page[i]->createdAt())) ++changes;
+  }
+  return changes;
 }
 
 }  // namespace
 
-ChatViewController::ChatViewController() = default;
-
-ChatViewController::~ChatViewController() = default;
-
-void ChatViewController::setupUi(QWidget* root) {
-  auto layout = std::make_unique<QVBoxLayout>();
-  auto label = std::make_unique<QLabel>(shownText_);
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignCenter);
-  label_ = label.get();
-  layout->addWidget(label.release());
-  root->setLayout(layout.release());
+ChatViewController::ChatViewController()
+    : ui_(std::make_unique<Ui::ChatViewController>()),
+      cellFactory_(std::make_unique<ChatCellFactory>([self = QPointer(this)] {
+        if (self && self->chatTableView_) self->chatTableView_->reloadData();
+      })),
+      chatManagerBridge_(std::make_shared<ChatManagerBridge>(this)),
+      chatDataBridge_(std::make_shared<ChatDataBridge>(this)) {
+  resizeSettle_.setSingleShot(true);
+  resizeSettle_.setInterval(kResizeSettleMs);
+  connect(&resizeSettle_, &QTimer::timeout, this, &ChatViewController::windowDidResize);
 }
 
-void ChatViewController::shouldChangeChannel(int channelType, const QString& channelID) {
-  calls_.append(describe(QStringLiteral("shouldChangeChannel"), channelType, channelID));
+ChatViewController::~ChatViewController() {
+  qApp->removeEventFilter(this);
+  if (chatTableView_) {
+    chatTableView_->setDataSource(nullptr);
+    chatTableView_->setDelegate(nullptr);
+  }
+  if (const auto chat = BXCChatManager::sharedManager()) {
+    chat->removeChannelMessageDelegate(chatManagerBridge_);
+    chat->removeDirectMessageDelegate(chatManagerBridge_);
+  }
+}
+
+BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
+
+BXKNavigationController* ChatViewController::childNavigationController() const {
+  return childNavigationController_;
+}
+
+void ChatViewController::setupUi(QWidget* root) {
+  ui_->setupUi(root);
+  auto table = std::make_unique<BXKTableView>();
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setFrameShape(QFrame::NoFrame);
+  table->setDataSource(this);
+  table->setDelegate(this);
+  chatTableView_ = table.get();
+  // The table is as tall as its rows; the scroll view around it scrolls.
+  chatScrollView_ = ui_->_chatScrollView;
+  chatViewport_ = chatScrollView_->viewport();
+  chatInputView_ = ui_->_chatInputView;
+  chatScrollView_->setWidgetResizable(false);
+  chatScrollView_->setWidget(table.release());
+  chatViewport_->installEventFilter(this);
+  root->installEventFilter(this);
+}
+
+void ChatViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  hasLoaded_ = true;
+  if (const auto chat = BXCChatManager::sharedManager()) {
+    chat->addDelegateForDirectMessage(chatManagerBridge_);
+    chat->addDelegateForChannelMessage(chatManagerBridge_);
+  }
+  BXKButton& star = *ui_->_starButton;
+  star.setImage(BXKImage::named(QStringLiteral("ico_chat_star")), BXKControlStateNormal);
+  star.setImage(BXKImage::named(QStringLiteral("ico_chat_star_h")), BXKControlStateHovered);
+  star.setImage(BXKImage::named(QStringLiteral("ico_chat_starred")), BXKControlStateSelected);
+  star.addTarget([this] { starButtonDidClick(); });
+  connect(ui_->_leaveButton, &QPushButton::clicked, this, &ChatViewController::leaveButtonDidClick);
+  connect(ui_->_callButton, &QPushButton::clicked, this, &ChatViewController::callButtonDidClick);
+  connect(ui_->_settingButton, &QPushButton::clicked, this,
+          &ChatViewController::settingButtonDidClick);
+  connect(ui_->_membersButton, &QPushButton::clicked, this,
+          &ChatViewController::membersButtonDidClick);
+  connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
+  ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
+
+  session_row_look::setFillColor(ui_->_toolBarView, chatToolbarBackgroundColor());
+  session_row_look::setFillColor(ui_->_textInputBackgroundView, chatToolbarBackgroundColor());
+  session_row_look::setFillColor(ui_->_toolBarSplitLineView, splitLineColor());
+  session_row_look::setFillColor(ui_->_inputViewSplitLineView, splitLineColor());
+  BXKTextView& input = *ui_->_chatInputView;
+  QPalette palette = input.palette();
+  palette.setColor(QPalette::Base, chatToolbarBackgroundColor());
+  input.setPalette(palette);
+  QFont font = input.font();
+  font.setPixelSize(kInputFontSize);
+  input.setFont(font);
+  input.setCanDragIn(true);
+
+  ui_->_uploadProgressBar->hide();
+  chatContentViewWidth_ = tableWidth();
+  ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
+    if (!self) return;
+    self->loadMoreMessagesFromNetWork([self](const Messages& page) {
+      if (self) self->mergeOlderMessages(page);
+    });
+  });
+  // The end of a live resize or a full-screen change of any window.
+  qApp->installEventFilter(this);
+}
+
+void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString& /*channelID*/) {
+  if (childNavigationController_) childNavigationController_->removeViewControllerAnimated(true);
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID) {
-  calls_.append(describe(QStringLiteral("resetData"), channelType, channelID));
-  show(channelType, channelID);
+  if (!hasLoaded_ || !viewAlive()) return;
+  BXKTextView& input = *chatInputView_;
+  if (input.window()) input.setFocus();
+  if (channelID != channelID_) {
+    const auto chat = BXCChatManager::sharedManager();
+    const auto draft =
+        chat ? chat->fetchDraftFromCacheByChannelID(channelID.toStdString()) : nullptr;
+    input.setPlainText(draft ? qs(draft->text()) : QString());
+  }
+  messages_.clear();
+  chatScrollView_->scrollRefreshEnded();
+  reloadData(channelType, channelID, kFirstPageCount, true);
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID,
                                    const std::optional<QString>& chatInput) {
-  calls_.append(describe(QStringLiteral("resetData"), channelType, channelID) +
-                QStringLiteral(" ") + chatInput.value_or(QString()));
-  show(channelType, channelID);
+  resetData(channelType, channelID);
+  if (hasLoaded_ && viewAlive()) chatInputView_->setPlainText(chatInput.value_or(QString()));
+}
+
+void ChatViewController::reloadData(int channelType, const QString& channelID, int limitCount,
+                                    bool isScrollToBottom) {
+  IM_.reset();
+  channel_.reset();
+  channelID_ = channelID;
+  channelType_ = channelType;
+  if (channelType == kTypeChannel) {
+    if (const auto channels = BXCChannelManager::defaultManager()) {
+      channel_ = channels->fetchChannelFromCacheByID(channelID.toStdString());
+    }
+  } else if (channelType == kTypeIM) {
+    if (const auto ims = BXCIMManager::defaultManager()) {
+      IM_ = ims->fetchIMFromCacheByIMID(channelID.toStdString());
+    }
+  }
+  setupViewWithChannelType(channelType);
+  resetMessageByCache(limitCount);
+  resetChatDataFromMemory();
+  if (isScrollToBottom) scrollToEnd();
+}
+
+void ChatViewController::resetMessageByCache(int count) {
+  const auto chat = BXCChatManager::sharedManager();
+  messages_ =
+      chat ? chat->fetchMessageFromCacheByChannelID(channelID_.toStdString(), 0, kForever,
+                                                    static_cast<uint64_t>(count), nullptr, nullptr)
+           : Messages{};
+}
+
+std::shared_ptr<BXKChatData> ChatViewController::rowFor(
+    const std::shared_ptr<BXCMessage>& message) const {
+  auto row = BXKChatData::chatDataWithMesage(message, chatContentViewWidth_);
+  if (!row) return nullptr;
+  row->setMessage(message);
+  row->setDelegate(chatDataBridge_);
+  row->setDate(message->createdAt());
+  return row;
+}
+
+void ChatViewController::resetChatDataFromMemory() {
+  chatDatas_.clear();
+  ChatDatas rows;
+  for (const auto& message : messages_) {
+    auto row = rowFor(message);
+    if (!row) continue;
+    if (message->state() == BXCMessageStateFailed) row->setStatus(3);
+    if (message->state() == BXCMessageStateSending) row->setStatus(0);
+    rows.push_back(std::move(row));
+  }
+  for (size_t j = 0; j < rows.size(); ++j) {
+    if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
+      auto header = BXKChatData::createWithDate(rows[j]->date());
+      header->setIsSectionHeader(true);
+      chatDatas_.push_back(std::move(header));
+    }
+    chatDatas_.push_back(rows[j]);
+  }
+  if (!chatTableView_) return;
+  chatTableView_->reloadData();
+  tableContentChanged();
+}
+
+void ChatViewController::loadMoreMessagesFromNetWork(
+    std::function<void(Messages messages)> completion) {
+  const auto chat = BXCChatManager::sharedManager();
+  if (messages_.empty() || !chat) {
+    if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
+    completion({});
+    return;
+  }
+  // An answer for a conversation switched away from is dropped.
+  const QString asked = channelID_;
+  const auto deliver = [self = QPointer(this), asked, completion](Messages page) {
+    if (!self) return;
+    if (self->channelID_ != asked) page.clear();
+    completion(std::move(page));
+  };
+  chat->syncMessagesWithServerByChannelID(
+      channelID_.toStdString(), static_cast<uint64_t>(channelType_), messages_.front()->messageID(),
+      kServerPageCount,
+      [deliver](Messages messages, bool, const std::string&) { deliver(std::move(messages)); },
+      [deliver](const BXCError&) { deliver({}); });
+}
+
+void ChatViewController::mergeOlderMessages(const Messages& page) {
+  if (!page.empty()) {
+    messages_.insert(messages_.end(), page.begin(), page.end());
+    std::stable_sort(messages_.begin(), messages_.end(),
+                     [](const auto& a, const auto& b) { return a->createdAt() < b->createdAt(); });
+    resetChatDataFromMemory();
+    scrollRowToVisible(static_cast<int>(page.size()) + 1 + dayChanges(page));
+  }
+  if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
+}
+
+int ChatViewController::numberOfRows(BXKTableView& /*tableView*/) {
+  return static_cast<int>(chatDatas_.size());
+}
+
+std::unique_ptr<BXKTableRowView> ChatViewController::rowView(BXKTableView& /*tableView*/, int row) {
+  if (row < 0 || row >= numberOfRows(*chatTableView_)) return nullptr;
+  return cellFactory_->chatCellWithChatData(chatDatas_[static_cast<size_t>(row)]);
+}
+
+int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
+  if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return 0;
+  const auto& data = chatDatas_[static_cast<size_t>(row)];
+  if (data->isSectionHeader()) return kHeaderRowHeight;
+  return data->view() ? data->view()->height() + kRowBelowContent : kEmptyRowHeight;
+}
+
+void ChatViewController::selectionDidChange(BXKTableView& tableView) {
+  const int row = tableView.selectedRow();
+  if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return;
+  tableView.deselectAll();
+  const auto& message = chatDatas_[static_cast<size_t>(row)]->message();
+  if (!message || !kFileContentTypes.count(message->contentType())) return;
+  if (const auto entity = message->entity()) didSelectEntityMessage(entity);
+}
+
+void ChatViewController::didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message) {
+  if (!message || !channel_ || message->fromID() != channel_->channelID()) return;
+  appendIncoming(message);
+}
+
+void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message) {
+  if (!message || !IM_ || message->IMID() != IM_->IMID()) return;
+  appendIncoming(message);
+}
+
+void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& message) {
+  messages_.push_back(message);
+  auto row = rowFor(message);
+  if (!row) {
+    row = BXKChatData::createWithView(nullptr, QMargins());
+    row->setMessage(message);
+    row->setDate(message->createdAt());
+    row->setDelegate(chatDataBridge_);
+  }
+  chatDatas_.push_back(std::move(row));
+  if (!chatTableView_) return;
+  chatTableView_->insertRowAtEnd();
+  tableContentChanged();
+  scrollToEnd();
+}
+
+// The table is as tall as its rows and as wide as the scroll view shows.
+void ChatViewController::tableContentChanged() {
+  if (!chatTableView_ || !chatViewport_) return;
+  const QWidget& viewport = *chatViewport_;
+  chatTableView_->resize(viewport.width(),
+                         std::max(viewport.height(), chatTableView_->contentHeight()));
+}
+
+// The width the table gets, also before the view was first shown.
+bool ChatViewController::viewAlive() const { return isViewLoaded() && chatScrollView_; }
+
+int ChatViewController::tableWidth() {
+  if (QLayout* const layout = view()->layout()) layout->activate();
+  tableContentChanged();
+  return chatTableView_->width();
+}
+
+void ChatViewController::scrollToEnd() {
+  if (!chatScrollView_) return;
+  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
+  bar.setValue(bar.maximum());
+}
+
+void ChatViewController::scrollRowToVisible(int row) {
+  if (!chatTableView_ || !chatScrollView_) return;
+  const QRect rect = chatTableView_->rectOfRow(row);
+  if (rect.isNull()) return;
+  chatScrollView_->ensureVisible(0, rect.center().y(), 0, (rect.height() + 1) / 2);
+}
+
+bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // Only guarded pointers here: this also sees the events of widgets on
+  // their way out, this view's own among them.
+  if (watched == chatViewport_.data() && type == QEvent::Resize) {
+    tableContentChanged();
+  } else if (viewAlive() && watched == view() && type == QEvent::Resize) {
+    placePanel();
+  }
+  if ((type == QEvent::Resize || type == QEvent::WindowStateChange) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow()) {
+    resizeSettle_.start();
+  }
+  return ViewController::eventFilter(watched, event);
+}
+
+void ChatViewController::windowDidResize() {
+  if (!chatTableView_) return;
+  chatContentViewWidth_ = tableWidth();
+  resetChatDataFromMemory();
+}
+
+void ChatViewController::setPopoverAnchor(const QRect& rect, int preferredEdge) {
+  popoverPositioningRect_ = rect;
+  popoverPreferredEdge_ = preferredEdge;
+}
+
+void ChatViewController::presentViewControllerAsPopover(std::unique_ptr<ViewController> controller,
+                                                        const QRect& rect, QWidget& view,
+                                                        int preferredEdge) {
+  const bool empty = rect == QRect(0, 0, 0, 0);
+  ViewController::presentViewControllerAsPopover(std::move(controller),
+                                                 empty ? popoverPositioningRect_ : rect, view,
+                                                 empty ? popoverPreferredEdge_ : preferredEdge);
+}
+
+void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
+  ViewController::prepareForSegue(segue, sender);
+  if (!channel_ || !segue.destination) return;
+  const QString id = qs(channel_->channelID());
+  if (segue.identifier == kChatToMembersSegue) {
+    if (auto* const members = dynamic_cast<ChannelMembersViewController*>(segue.destination)) {
+      members->channelID = id;
+    }
+  } else if (segue.identifier == kChatToChannelSettingSegue) {
+    if (auto* const setting = dynamic_cast<ChannelSettingViewController*>(segue.destination)) {
+      setting->setChannelID(id);
+    }
+  } else if (segue.identifier == kChatToSelectContactSegue) {
+    if (auto* const contacts = dynamic_cast<SelectContactsViewController*>(segue.destination)) {
+      contacts->setChannelID(id);
+    }
+  }
+}
+
+// ---- Header bar
+
+void ChatViewController::setupViewWithChannelType(int channelType) {
+  if (chatTableView_) chatContentViewWidth_ = tableWidth();
+  if (channelType == kTypeChannel) {
+    setupChannelHeader();
+  } else if (channelType == kTypeIM) {
+    setupIMHeader();
+  }
+}
+
+void ChatViewController::setupChannelHeader() {
+  setButton(*ui_->_callButton, false, QString(), QString());
+  setButton(*ui_->_membersButton, true, QStringLiteral("ico_channel_members"), kTwoSpaces);
+  setButton(*ui_->_leaveButton, true, QStringLiteral("ico_quit_channel_button"), kTwoSpaces);
+  if (!channel_) return;
+  ui_->_starButton->setSelected(channel_->isStarred());
+  ui_->_channelNameLabel->setText(qs(channel_->name()));
+  ui_->_channelTopicLabel->setText(qs(channel_->topic()));
+  if (channel_->isGeneral()) setButton(*ui_->_leaveButton, false, QString(), QString());
+}
+
+void ChatViewController::setupIMHeader() {
+  setButton(*ui_->_membersButton, false, QString(), QString());
+  setButton(*ui_->_leaveButton, false, QString(), QString());
+  setButton(*ui_->_callButton, true, QStringLiteral("ico_chat_call"), kTwoSpaces);
+  const auto partner = IM_ ? IM_->user() : nullptr;
+  if (!partner) return;
+  ui_->_starButton->setSelected(IM_->isStarred());
+  ui_->_channelNameLabel->setText(qs(partner->displayName()));
+  ui_->_channelTopicLabel->setText(QStringLiteral("@") + qs(partner->name()));
+  if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
+}
+
+void ChatViewController::starButtonDidClick() {
+  std::string id;
+  bool starred = false;
+  int type = 0;
+  if (channel_) {
+    const auto channels = BXCChannelManager::defaultManager();
+    const auto cached =
+        channels ? channels->fetchChannelFromCacheByID(channel_->channelID()) : nullptr;
+    if (!cached) return;
+    id = cached->channelID();
+    starred = cached->isStarred();
+    type = kTypeChannel;
+  } else if (IM_) {
+    const auto ims = BXCIMManager::defaultManager();
+    const auto cached = ims ? ims->fetchIMFromCacheByIMID(IM_->IMID()) : nullptr;
+    if (!cached) return;
+    id = cached->IMID();
+    starred = cached->isStarred();
+    type = kTypeIM;
+  } else {
+    return;
+  }
+  const auto done = [self = QPointer(this), starred = !starred, type, id = qs(id)] {
+    if (self) self->reportStar(starred, type, id);
+  };
+  if (type == kTypeChannel) {
+    const auto channels = BXCChannelManager::defaultManager();
+    starred ? channels->unstarChannelByChannelID(id, done, nullptr)
+            : channels->starChannelByChannelID(id, done, nullptr);
+  } else {
+    const auto ims = BXCIMManager::defaultManager();
+    starred ? ims->unstarIMWithIMID(id, done, nullptr) : ims->starIMWithIMID(id, done, nullptr);
+  }
+}
+
+void ChatViewController::reportStar(bool starred, int channelType, const QString& channelID) {
+  // A late answer still reaches the list; the button shows only the open one.
+  if (viewAlive() && channelID == channelID_) ui_->_starButton->setSelected(starred);
+  if (ChatViewControllerDelegate* const listener = delegate()) {
+    listener->didStar(*this, starred, channelType, channelID);
+  }
+}
+
+void ChatViewController::settingButtonDidClick() { performSegue(kChatToChannelSettingSegue, this); }
+
+void ChatViewController::leaveButtonDidClick() {
+  QString message;
+  if (channel_) {
+    message = channel_->isPublicChannel() ? qtTrId("S_LEAVE_CHANNEL_ALERT")
+                                          : qtTrId("S_LEAVE_GROUP_ALERT");
+  }
+  const QPointer<ChatViewController> self(this);
+  const bool confirmed = AlertPresenter::confirm(message, qtTrId("S_BUTTON_TITLE_COMFIRM"),
+                                                 qtTrId("S_BUTTON_TITLE_CANCEL"));
+  if (self && confirmed) reportLeave(channelID_);
 }
 
 void ChatViewController::reportLeave(const QString& channelID) {
@@ -48,14 +556,99 @@ void ChatViewController::reportLeave(const QString& channelID) {
   }
 }
 
-void ChatViewController::reportStar(bool starred, int channelType, const QString& channelID) {
-  if (ChatViewControllerDelegate* const listener = delegate()) {
-    listener->didStar(*this, starred, channelType, channelID);
+void ChatViewController::callButtonDidClick() {
+  const auto partner = IM_ ? IM_->user() : nullptr;
+  if (!partner) return;
+  const auto me = BXCUser::me();
+  if (!me || me->phoneNumber().empty()) {
+    AlertPresenter::present(qtTrId("S_CALL_NOT_BOUND_ALERT"));
+    return;
   }
+  if (partner->phoneNumber().empty()) {
+    AlertPresenter::present(qtTrId("S_CALL_MEMBER_NOT_BOUND_ALERT"));
+    return;
+  }
+  showToast(qtTrId("S_CALL_CALLING_TOAST"), false);
+  const auto calls = BXCCallManager::defaultManager();
+  if (!calls) return;
+  calls->makeCallByUID(partner->userID(), nullptr, [self = QPointer(this)](const BXCError&) {
+    if (self) self->showToast(qtTrId("S_CALL_FAILED_TOAST"), true);
+  });
 }
 
-void ChatViewController::show(int channelType, const QString& channelID) {
-  const QString prefix = channelType == 2 ? QStringLiteral("@") : QStringLiteral("#");
-  shownText_ = channelID.isEmpty() ? QString() : prefix + channelID;
-  if (label_) label_->setText(shownText_);
+void ChatViewController::showToast(const QString& text, bool failed) {
+  if (!viewAlive()) return;
+  if (!failed) {
+    BXKToastView::showToast(text, *view(), BXKToastViewPosition::top);
+    return;
+  }
+  auto* const toast = new BXKToastView(text, view());
+  toast->setBackgroundColor(Qt::red);
+  toast->showInView(*view(), BXKToastViewPosition::top, true);
+  toast->hideAfterDelay(BXKToastView::kDefaultDelaySeconds, true);
+}
+
+// ---- Side panels
+
+void ChatViewController::membersButtonDidClick() {
+  if (!channel_) return;
+  const QString id = qs(channel_->channelID());
+  openPanel(QStringLiteral("ChannelMembersViewController"), kMembersPanelWidth,
+            [id](ViewController& screen) {
+              if (auto* const members = dynamic_cast<ChannelMembersViewController*>(&screen)) {
+                members->channelID = id;
+              }
+            });
+}
+
+void ChatViewController::boxButtonDidClick() {
+  const int type = channelType_;
+  const QString id = channelID_;
+  openPanel(QStringLiteral("BoxViewController"), kFilesPanelWidth,
+            [type, id](ViewController& screen) {
+              screen.setProperty("channelType", type);
+              screen.setProperty("channelID", id);
+            });
+}
+
+void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity) {
+  if (!entity) return;
+  openPanel(QStringLiteral("FileDetailViewController"), kFilesPanelWidth,
+            [entity](ViewController& screen) {
+              screen.setProperty("entity", QVariant::fromValue(entity));
+            });
+}
+
+void ChatViewController::openPanel(const QString& sceneID, int width,
+                                   const std::function<void(ViewController&)>& configure) {
+  if (childNavigationController_) childNavigationController_->removeViewControllerAnimated(true);
+  std::unique_ptr<ViewController> screen = Storyboard::main().instantiate(sceneID);
+  if (!screen) return;
+  configure(*screen);
+  QWidget& chatView = *view();
+  const QRect frame(chatView.width() - width, 0, width, chatView.height());
+  screen->view()->setGeometry(frame);
+  // An empty stack owned by this controller (not one rooted at it).
+  auto* const navigation = new BXKNavigationController(static_cast<QObject*>(this));
+  navigation->pushViewController(screen.release(), true);
+  QWidget* const panel = navigation->view();
+  panel->setParent(&chatView);
+  panel->setGeometry(frame);
+  auto* const shadow = new QGraphicsDropShadowEffect(panel);
+  shadow->setBlurRadius(5);
+  shadow->setOffset(-8, 0);
+  shadow->setColor(QColor(0, 0, 0, 85));
+  panel->setGraphicsEffect(shadow);
+  panel->raise();
+  panel->show();
+  childNavigationController_ = navigation;
+  childPanelWidth_ = width;
+}
+
+// The panel keeps to the chat view's right edge at full height.
+void ChatViewController::placePanel() {
+  if (!childNavigationController_ || !childNavigationController_->isViewLoaded()) return;
+  QWidget* const panel = childNavigationController_->view();
+  if (panel->parentWidget() != view()) return;
+  panel->setGeometry(view()->width() - childPanelWidth_, 0, childPanelWidth_, view()->height());
 }

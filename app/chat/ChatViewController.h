@@ -1,24 +1,56 @@
 #ifndef BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_H_
 #define BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_H_
 
-#include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
-#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/kit/ViewController/ViewController.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
+#include "app/kit/Views/BXKTableViewDelegate.h"
 #include "app/kit/WeakDelegate.h"
 
-class QLabel;
+namespace Ui {
+class ChatViewController;
+}
 
-// The conversation pane, for now a plain label naming the open
-// conversation; it records what the list and the main view ask of it.
-class ChatViewController : public ViewController {
+class BXCChannel;
+class BXCChatManagerDelegate;
+class BXCEntity;
+class BXCIM;
+class BXCMessage;
+class BXKChatData;
+class BXKChatDataDelegate;
+class BXKNavigationController;
+class BXKTableView;
+class BXKTextView;
+class ScrollRefreshScrollView;
+class ChatCellFactory;
+
+// The conversation pane: a header bar, the open conversation's messages with
+// day headers (the newest 20 cached, older pages on a pull at the top, live
+// arrivals appended) and a side panel for members, files and a file's detail.
+// Conversation types: 1 channel or group, 2 direct message, 0 before the
+// first switch.
+class ChatViewController : public ViewController,
+                           public BXKTableViewDataSource,
+                           public BXKTableViewDelegate {
   Q_OBJECT
 
  public:
+  using Messages = std::vector<std::shared_ptr<BXCMessage>>;
+  using ChatDatas = std::vector<std::shared_ptr<BXKChatData>>;
+
+  static constexpr int kFirstPageCount = 20;
+  static constexpr int kServerPageCount = 20;
+  static constexpr int kResizeSettleMs = 150;
+
   ChatViewController();
   ~ChatViewController() override;
 
@@ -29,32 +61,108 @@ class ChatViewController : public ViewController {
   }
   ChatViewControllerDelegate* delegate() const { return delegate_.get(); }
 
-  // shouldChangeChannel:channelID:
+  // shouldChangeChannel:channelID: closes the side panel.
   void shouldChangeChannel(int channelType, const QString& channelID);
   // resetData:channelID:
   void resetData(int channelType, const QString& channelID);
-  // resetData:channelID:chatInput:
+  // resetData:channelID:chatInput: (no text empties the input)
   void resetData(int channelType, const QString& channelID,
                  const std::optional<QString>& chatInput);
 
-  // What the user's leave and star end in.
+  // reloadData:channelID:limitCount:isScrollToBottom:
+  void reloadData(int channelType, const QString& channelID, int limitCount, bool isScrollToBottom);
+  // resetMessageByCache:
+  void resetMessageByCache(int count);
+  // loadMoreMessagesFromNetWorkWithSucces:
+  void loadMoreMessagesFromNetWork(std::function<void(Messages messages)> completion);
+  // _resetChatDataFromMemory
+  void resetChatDataFromMemory();
+
+  int channelType() const { return channelType_; }
+  const QString& channelID() const { return channelID_; }
+  const Messages& messages() const { return messages_; }
+  const ChatDatas& chatDatas() const { return chatDatas_; }
+  BXKNavigationController* childNavigationController() const;
+  BXKTableView* chatTableView() const;
+
+  // The popover anchor used when a presentation passes no rectangle.
+  void setPopoverAnchor(const QRect& rect, int preferredEdge);
+  void presentViewControllerAsPopover(std::unique_ptr<ViewController> controller, const QRect& rect,
+                                      QWidget& view, int preferredEdge) override;
+  void prepareForSegue(const StoryboardSegue& segue, QObject* sender) override;
+
+  int numberOfRows(BXKTableView& tableView) override;
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
+  int heightOfRow(BXKTableView& tableView, int row) override;
+  void selectionDidChange(BXKTableView& tableView) override;
+
+  // chatManager:didReceiveChannelMessage: and chatManager:didReceiveDirectMessage:
+  void didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message);
+  void didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message);
+  // chatData:didSelectEntityMessage: opens the file detail panel.
+  void didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity);
+
+  // What the user's leave and star end in: the list hears of them.
   void reportLeave(const QString& channelID);
+  // The star button follows only while `channelID` is open.
   void reportStar(bool starred, int channelType, const QString& channelID);
 
-  // Every call above but the reports, as "name type id[ input]".
-  const QStringList& calls() const { return calls_; }
-  QString shownText() const { return shownText_; }
+  // The header bar's buttons.
+  void starButtonDidClick();
+  void leaveButtonDidClick();
+  void callButtonDidClick();
+  void settingButtonDidClick();
+  void membersButtonDidClick();
+  void boxButtonDidClick();
 
  protected:
   void setupUi(QWidget* root) override;
+  void viewDidLoad() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void show(int channelType, const QString& channelID);
+  void setupViewWithChannelType(int channelType);
+  void setupChannelHeader();
+  void setupIMHeader();
+  void mergeOlderMessages(const Messages& page);
+  void appendIncoming(const std::shared_ptr<BXCMessage>& message);
+  std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
+  void tableContentChanged();
+  // The view is there and not on its way out.
+  bool viewAlive() const;
+  int tableWidth();
+  void scrollToEnd();
+  void scrollRowToVisible(int row);
+  void windowDidResize();
+  void showToast(const QString& text, bool failed);
+  // Opens `sceneID` as the side panel, `width` wide, after `configure`.
+  void openPanel(const QString& sceneID, int width,
+                 const std::function<void(ViewController&)>& configure);
+  void placePanel();
 
-  QPointer<QLabel> label_;
-  QString shownText_;
+  std::unique_ptr<Ui::ChatViewController> ui_;
+  QPointer<BXKTableView> chatTableView_;
+  QPointer<ScrollRefreshScrollView> chatScrollView_;
+  QPointer<QWidget> chatViewport_;
+  QPointer<BXKTextView> chatInputView_;
+  std::unique_ptr<ChatCellFactory> cellFactory_;
+  std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
+  std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;
+
+  int channelType_ = 0;
+  QString channelID_;
+  Messages messages_;
+  ChatDatas chatDatas_;
+  std::shared_ptr<BXCIM> IM_;
+  std::shared_ptr<BXCChannel> channel_;
+  int chatContentViewWidth_ = 0;
   WeakDelegate<ChatViewControllerDelegate> delegate_;
-  QStringList calls_;
+  QPointer<BXKNavigationController> childNavigationController_;
+  int childPanelWidth_ = 0;
+  QRect popoverPositioningRect_;
+  int popoverPreferredEdge_ = 1;
+  bool hasLoaded_ = false;
+  QTimer resizeSettle_;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_H_

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace {
@@ -9,6 +10,11 @@ namespace {
 AlertPresenter::Recorder& recorderSlot() {
   static AlertPresenter::Recorder recorder;
   return recorder;
+}
+
+AlertPresenter::Chooser& chooserSlot() {
+  static AlertPresenter::Chooser chooser;
+  return chooser;
 }
 
 }  // namespace
@@ -27,4 +33,21 @@ void AlertPresenter::present(const QString& message) {
 
 AlertPresenter::Recorder AlertPresenter::setRecorder(Recorder recorder) {
   return std::exchange(recorderSlot(), std::move(recorder));
+}
+
+bool AlertPresenter::confirm(const QString& message, const QString& confirmTitle,
+                             const QString& cancelTitle) {
+  if (const Chooser& chooser = chooserSlot()) return chooser(message);
+  QMessageBox box(QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setText(message);
+  QPushButton* const confirmButton = box.addButton(confirmTitle, QMessageBox::AcceptRole);
+  box.addButton(cancelTitle, QMessageBox::RejectRole);
+  box.setDefaultButton(confirmButton);
+  box.exec();
+  return box.clickedButton() == confirmButton;
+}
+
+AlertPresenter::Chooser AlertPresenter::setChooser(Chooser chooser) {
+  return std::exchange(chooserSlot(), std::move(chooser));
 }

@@ -79,6 +79,10 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message id="S_BUTTON_TITLE_COMFIRM">
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
     <message id="S_BUTTON_TITLE_CREATE">
         <source>Create</source>
         <translation>Create</translation>
@@ -102,6 +106,14 @@
     <message id="S_CALL_FAILED_TOAST">
         <source>Call failed...</source>
         <translation>Call failed...</translation>
+    </message>
+    <message id="S_CALL_MEMBER_NOT_BOUND_ALERT">
+        <source>He or she not bound phone number.</source>
+        <translation>He or she not bound phone number.</translation>
+    </message>
+    <message id="S_CALL_NOT_BOUND_ALERT">
+        <source>You haven&apos;t binding mobile phone, after binding can start free calls.</source>
+        <translation>You haven&apos;t binding mobile phone, after binding can start free calls.</translation>
     </message>
     <message id="S_CHANNEL_ADD_MEMBER">
         <source>Add channel member</source>
@@ -158,6 +170,14 @@
     <message id="S_GROUP_MEMBERS_LABEL">
         <source>Group Members</source>
         <translation>Group Members</translation>
+    </message>
+    <message id="S_LEAVE_CHANNEL_ALERT">
+        <source>Leave Channel</source>
+        <translation>Leave Channel</translation>
+    </message>
+    <message id="S_LEAVE_GROUP_ALERT">
+        <source>Leave Group</source>
+        <translation>Leave Group</translation>
     </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>

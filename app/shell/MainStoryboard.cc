@@ -21,6 +21,7 @@
 #include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/shell/ChatGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
 #include "app/shell/FilesGalleryViewController.h"
@@ -60,6 +61,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<SessionViewController>(QStringLiteral("SessionViewController"));
   storyboard.addScene<TabBarController>(QStringLiteral("TabBarController"));
   storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
+  storyboard.addScene<ChatGalleryViewController>(QStringLiteral("ChatGalleryViewController"));
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));

@@ -1,9 +1,11 @@
 #include "app/kit/ViewController/Storyboard.h"
 
+#include <QRect>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/MainStoryboard.h"
 
@@ -50,6 +52,13 @@ void Storyboard::performSegue(const QString& identifier, ViewController& source,
   if (!destination) return;
   const StoryboardSegue performed{identifier, &source, destination.get()};
   source.prepareForSegue(performed, sender);
+  if (segue->presentation == Presentation::Popover) {
+    // No anchor of its own: the source fills in its remembered one.
+    source.presentViewControllerAsPopover(std::move(destination), QRect(), *source.view(),
+                                          static_cast<int>(PopoverController::Edge::MinY));
+    if (segueObserver_) segueObserver_(performed);
+    return;
+  }
   const bool sheet = segue->presentation == Presentation::Sheet && source.isViewLoaded();
   const std::shared_ptr<WindowController> window =
       sheet ? WindowController::createSheet(std::move(destination), source.view()->window())

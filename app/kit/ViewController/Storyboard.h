@@ -17,8 +17,9 @@ class Storyboard : public QObject {
 
  public:
   enum class Presentation {
-    Window,  // a top-level window of its own
-    Sheet,   // a window-modal sheet over the source's window
+    Window,   // a top-level window of its own
+    Sheet,    // a window-modal sheet over the source's window
+    Popover,  // a popup beside the source's view, placed by the source
   };
   using Factory = std::function<std::unique_ptr<ViewController>()>;
   using SegueObserver = std::function<void(const StoryboardSegue&)>;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/ViewController/Storyboard.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
@@ -55,6 +56,17 @@ void ViewController::performSegue(const QString& identifier, QObject* sender) {
 }
 
 void ViewController::prepareForSegue(const StoryboardSegue&, QObject*) {}
+
+void ViewController::presentViewControllerAsPopover(std::unique_ptr<ViewController> controller,
+                                                    const QRect& rect, QWidget& view,
+                                                    int preferredEdge) {
+  using Edge = PopoverController::Edge;
+  const Edge edge =
+      preferredEdge >= static_cast<int>(Edge::MinX) && preferredEdge <= static_cast<int>(Edge::MaxY)
+          ? static_cast<Edge>(preferredEdge)
+          : Edge::MinY;
+  PopoverController::show(std::move(controller), view, rect, edge);
+}
 void ViewController::viewDidLoad() {}
 void ViewController::viewWillAppear() {}
 void ViewController::viewDidAppear() {}

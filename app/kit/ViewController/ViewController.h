@@ -8,6 +8,7 @@
 
 class BXKNavigationController;
 class QEvent;
+class QRect;
 class QWidget;
 class Storyboard;
 struct StoryboardSegue;
@@ -45,6 +46,11 @@ class ViewController : public QObject {
   void performSegue(const QString& identifier, QObject* sender = nullptr);
 
   virtual void prepareForSegue(const StoryboardSegue& segue, QObject* sender);
+  // presentViewController:asPopoverRelativeToRect:ofView:preferredEdge:behavior:
+  // Shows `controller` in a popup beside `rect` of `view`, as
+  // PopoverController does; an edge number outside 0 to 3 opens below.
+  virtual void presentViewControllerAsPopover(std::unique_ptr<ViewController> controller,
+                                              const QRect& rect, QWidget& view, int preferredEdge);
   virtual void viewDidLoad();
   virtual void viewWillAppear();
   virtual void viewDidAppear();

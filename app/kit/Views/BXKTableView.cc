@@ -38,6 +38,16 @@ void BXKTableView::reloadData() {
   layoutRows();
 }
 
+void BXKTableView::insertRowAtEnd() {
+  if (!dataSource_) return;
+  const int top = contentHeight();
+  const int row = numberOfRows();
+  tops_.push_back(top);
+  heights_.push_back(std::max(0, dataSource_->heightOfRow(*this, row)));
+  updateScrollRange();
+  layoutRows();
+}
+
 BXKTableRowView* BXKTableView::rowViewAtRow(int row, bool make) {
   const auto found = rows_.find(row);
   if (found != rows_.end() && found->second) return found->second;
@@ -68,6 +78,8 @@ void BXKTableView::scrollRowToVisible(int row) {
     bar.setValue(rect.top() + rect.height() - visibleHeight);
   }
 }
+
+void BXKTableView::scrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
 
 int BXKTableView::rowAtContentY(int y) const {
   if (y < 0 || y >= contentHeight()) return -1;

@@ -29,6 +29,11 @@ class BXKTableView : public QAbstractScrollArea {
   // the new end is cleared without a report.
   void reloadData();
   int numberOfRows() const { return static_cast<int>(heights_.size()); }
+  // Adds one row after the last, as the data source now counts it, keeping
+  // the widgets of the others.
+  void insertRowAtEnd();
+  // The height of all rows together.
+  int contentHeight() const;
 
   // The widget of `row` when it has one; with `make`, one is made for any
   // valid row. Null otherwise.
@@ -44,6 +49,7 @@ class BXKTableView : public QAbstractScrollArea {
   // row does not exist.
   QRect rectOfRow(int row) const;
   void scrollRowToVisible(int row);
+  void scrollToEnd();
   // The row at `y` in content coordinates; -1 below the last.
   int rowAtContentY(int y) const;
 
@@ -60,7 +66,6 @@ class BXKTableView : public QAbstractScrollArea {
   void releaseRow(const QPointer<BXKTableRowView>& view);
   void releaseAllRows();
   void changeSelection(int row);
-  int contentHeight() const;
 
   BXKTableViewDataSource* dataSource_ = nullptr;
   BXKTableViewDelegate* delegate_ = nullptr;

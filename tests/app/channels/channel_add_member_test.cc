@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +14,7 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "tests/app/channels/channel_screens_fixture.h"
 #include "tests/app/support/message_capture.h"
+#include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
 namespace {
@@ -177,20 +176,10 @@ TEST_F(ChannelAddMemberTest, AnInvitedMemberShowsInTheMemberListOnlyOnceItIsOpen
   EXPECT_EQ(RowAt<ChannelMembersCell>(after, 6).nameLabel()->text(), "Zed");
 }
 
-QByteArray Png(const QColor& color) {
-  QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndBadAddressesLoadNothing) {
   for (const char* path : {"/static/bxavatar/ann_80x80.png", "/static/bxavatar/hannah_80x80.png"}) {
     Route("GET", path,
-          {{"raw_base64", Png(Qt::red).toBase64().toStdString()},
+          {{"raw_base64", SolidPng(Qt::red).toBase64().toStdString()},
            {"unsigned", true},
            {"headers", {{"Content-Type", "image/png"}}}});
   }

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -26,6 +24,7 @@
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
 namespace {
@@ -54,16 +53,6 @@ QTextCharFormat FormatAt(BXKAttributedLabel& label, qsizetype index) {
   QTextCursor cursor(&label.document());
   cursor.setPosition(static_cast<int>(index) + 1);
   return cursor.charFormat();
-}
-
-QByteArray Png(const QColor& color) {
-  QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
 }
 
 // The message table as the chat view runs it: models, the factory and a
@@ -113,7 +102,7 @@ class ChatCellFactoryTest : public AppSessionTest {
     const std::string path = address.substr(address.find("/bx"));
     Route("GET", path,
           {{"host", "static.brixo.test"},
-           {"raw_base64", Png(color).toBase64().toStdString()},
+           {"raw_base64", SolidPng(color).toBase64().toStdString()},
            {"unsigned", true},
            {"headers", {{"Content-Type", "image/png"}}}});
   }

@@ -174,3 +174,19 @@ TEST_F(BXKTableViewTest, NewRowsAreToldOnlyOfASelection) {
 }
 
 }  // namespace
+
+TEST_F(BXKTableViewTest, ARowAddedAtTheEndKeepsTheOthersAndCanBeScrolledTo) {
+  Show({40, 40, 40}, 100);
+  BXKTableRowView* const first = table_.rowViewAtRow(0, false);
+  ASSERT_NE(first, nullptr);
+  const int madeBefore = rows_.made;
+  rows_.heights.push_back(70);
+  table_.insertRowAtEnd();
+  EXPECT_EQ(table_.numberOfRows(), 4);
+  EXPECT_EQ(table_.contentHeight(), 190);
+  EXPECT_EQ(table_.rectOfRow(3), QRect(0, 120, table_.viewport()->width(), 70));
+  EXPECT_EQ(table_.rowViewAtRow(0, false), first) << "not made again";
+  EXPECT_EQ(rows_.made, madeBefore + 1);
+  table_.scrollToEnd();
+  EXPECT_EQ(table_.verticalScrollBar()->value(), 190 - table_.viewport()->height());
+}

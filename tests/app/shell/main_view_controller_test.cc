@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QTextEdit>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ class MainViewControllerTest : public SessionListTest {
 
   SessionViewController& List() const { return *main_->sessionViewController(); }
   ChatViewController& Chat() const { return *main_->chatViewController(); }
+  QString ChatInput() const {
+    const auto* const input =
+        Chat().view()->findChild<QTextEdit*>(QStringLiteral("_chatInputView"));
+    return input ? input->toPlainText() : QStringLiteral("(no input)");
+  }
 
   std::unique_ptr<MainViewController> main_;
   FakeReachability* reachability_ = nullptr;
@@ -78,10 +84,8 @@ TEST_F(MainViewControllerTest, PanesAreWiredAndASelectionSwitchesTheChatPane) {
   EXPECT_TRUE(Chat().view()->isVisible());
   EXPECT_EQ(Chat().delegate(), &List());
   List().selectChannel(2, QStringLiteral("d2"));
-  ASSERT_GE(Chat().calls().size(), 2);
-  EXPECT_EQ(Chat().calls().mid(Chat().calls().size() - 2),
-            QStringList({"shouldChangeChannel 2 d2", "resetData 2 d2"}));
-  EXPECT_EQ(Chat().shownText(), QStringLiteral("@d2"));
+  EXPECT_EQ(Chat().channelType(), 2);
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("d2"));
 }
 
 TEST_F(MainViewControllerTest, TheLauncherBadgeFollowsTheTotalFromTheStart) {
@@ -146,15 +150,17 @@ TEST_F(MainViewControllerTest, AHandedOverConversationOpensOnlyWhenEveryKeyIsRig
        {with("channel_type", QStringLiteral("2")), with("uid", QStringLiteral("u2")),
         with("channel_type", -1), without("uid"), without("channel_type"), without("channel_id"),
         without("chat_input")}) {
-    const QStringList before = Chat().calls();
+    const QString before = Chat().channelID();
     main_->restoreUserActivityState(UserActivity{UserActivity::kChatViewType, refused});
-    EXPECT_EQ(Chat().calls(), before);
+    EXPECT_EQ(Chat().channelID(), before);
+    EXPECT_EQ(ChatInput(), QString());
   }
   EXPECT_NE(List().selectedChannel(), ConversationRef({2, QStringLiteral("d2")}));
 
   main_->restoreUserActivityState(UserActivity{UserActivity::kChatViewType, valid});
   EXPECT_EQ(List().sessionOutlineView().selectedRow(), 8);
-  EXPECT_EQ(Chat().calls().back(), QStringLiteral("resetData 2 d2 half a sentence"));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("d2"));
+  EXPECT_EQ(ChatInput(), QStringLiteral("half a sentence"));
 }
 
 TEST_F(MainViewControllerTest, NothingReachesADeletedMainView) {

@@ -1,5 +1,7 @@
 #include "tests/app/support/app_session_fixture.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <utility>
 
 #include "cocoa/BXCIM.h"
@@ -32,6 +34,10 @@ Model Read(const Json& item) {
 
 void AppSessionTest::SetUp() {
   WebApiTest::SetUp();
+  // Every test starts with empty caches, also when one process runs them all.
+  QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+       QStringLiteral("/Brixo/t1"))
+      .removeRecursively();
   recorder_ = std::make_unique<AppRecorder>();
 }
 

@@ -28,6 +28,7 @@ class AppSessionTest : public WebApiTest {
   static void FillCaches(const Json& data);
 
   const AppRecorder& app() const { return *recorder_; }
+  AppRecorder& recorder() { return *recorder_; }
 
  private:
   std::unique_ptr<AppRecorder> recorder_;

@@ -40,6 +40,10 @@ std::shared_ptr<WindowController> ShowScene(const QString& identifier) {
 
 AppRecorder::AppRecorder() {
   AlertPresenter::setRecorder([this](const QString& message) { alerts_.append(message); });
+  AlertPresenter::setChooser([this](const QString& message) {
+    alerts_.append(message);
+    return confirms_;
+  });
   Storyboard::main().setSegueObserver(
       [this](const StoryboardSegue& segue) { segues_.push_back(segue); });
 }
@@ -47,6 +51,7 @@ AppRecorder::AppRecorder() {
 AppRecorder::~AppRecorder() {
   Storyboard::main().setSegueObserver({});
   AlertPresenter::setRecorder({});
+  AlertPresenter::setChooser({});
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
   DrainEvents();

@@ -38,14 +38,17 @@ class AppRecorder {
   AppRecorder(const AppRecorder&) = delete;
   AppRecorder& operator=(const AppRecorder&) = delete;
 
-  // Messages of the alerts presented, in order.
+  // Messages of the alerts and questions presented, in order.
   const QStringList& alerts() const { return alerts_; }
+  // How questions are answered from now on: confirmed or (at first) cancelled.
+  void setConfirms(bool confirms) { confirms_ = confirms; }
   // The segues performed through Storyboard::main(); their controllers live
   // as long as their windows.
   const std::vector<StoryboardSegue>& segues() const { return segues_; }
 
  private:
   QStringList alerts_;
+  bool confirms_ = false;
   std::vector<StoryboardSegue> segues_;
 };
 
@@ -55,6 +58,7 @@ class AppTest : public testing::Test {
   void TearDown() override { recorder_.reset(); }
 
   const AppRecorder& app() const { return *recorder_; }
+  AppRecorder& recorder() { return *recorder_; }
 
  private:
   std::unique_ptr<AppRecorder> recorder_;

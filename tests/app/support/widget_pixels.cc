@@ -1,5 +1,6 @@
 #include "tests/app/support/widget_pixels.h"
 
+#include <QBuffer>
 #include <QWidget>
 
 namespace brixo::test {
@@ -22,5 +23,15 @@ QRect InkBounds(const QImage& image) {
 }
 
 bool IsFullyTransparent(const QImage& image) { return InkBounds(image).isEmpty(); }
+
+QByteArray SolidPng(const QColor& color) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 }  // namespace brixo::test

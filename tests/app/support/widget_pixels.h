@@ -1,6 +1,8 @@
 #ifndef BRIXO_TESTS_APP_SUPPORT_WIDGET_PIXELS_H_
 #define BRIXO_TESTS_APP_SUPPORT_WIDGET_PIXELS_H_
 
+#include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
@@ -17,6 +19,9 @@ QImage RenderOwnPixels(QWidget& widget);
 QRect InkBounds(const QImage& image);
 
 bool IsFullyTransparent(const QImage& image);
+
+// A 4 x 4 picture of one colour as PNG bytes, as a server sends an avatar.
+QByteArray SolidPng(const QColor& color);
 
 }  // namespace brixo::test
 

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatViewController.h"
+#include "app/chat/ChatViewControllerDelegate.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/PlaceholderViewController.h"
+#include "app/kit/ViewController/PopoverController.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/Views/BXKButton.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKToastView.h"
+#include "app/kit/Views/ScrollRefreshScrollView.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCDraft.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/wheel_event.h"
+
+namespace brixo::test {
+namespace {
+
+double At(int day, int hour, int minute) {
+  return static_cast<double>(
+      QDateTime(QDate(2026, 5, day), QTime(hour, minute)).toSecsSinceEpoch());
+}
+
+// Records what the conversation list would hear.
+class ListRecorder : public QObject, public ChatViewControllerDelegate {
+ public:
+  void didLeaveChannel(ChatViewController&, const QString& channelID) override {
+    left.push_back(channelID);
+  }
+  void didStar(ChatViewController&, bool starred, int type, const QString& channelID) override {
+    stars.push_back(QStringLiteral("%1 %2 %3").arg(starred).arg(type).arg(channelID));
+  }
+  std::vector<QString> left;
+  std::vector<QString> stars;
+};
+
+class ChatViewControllerTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    director_ = SignIn();
+    ASSERT_NE(director_, nullptr);
+    FillCaches({{"users",
+                 {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann <b>"}, {"mobile", "555"}},
+                  {{"uid", "u3"}, {"name", "cy"}, {"display_name", "Cy"}},
+                  {{"uid", "u4"}, {"name", "bot"}, {"display_name", "Bot"}, {"role", 5}}}},
+                {"channels",
+                 {{{"_id", "c0"}, {"name", "团队公告"}, {"desc", "all"}, {"visibility", 1}},
+                  {{"_id", "c1"}, {"name", "dev"}, {"desc", "<i>build</i>"}, {"starred", 1}},
+                  {{"_id", "c2"}, {"name", "other"}},
+                  {{"_id", "g1"}, {"name", "team"}, {"visibility", 2}}}},
+                {"ims",
+                 {{{"_id", "d2"}, {"to", {{"uid", "u2"}}}},
+                  {{"_id", "d3"}, {"to", {{"uid", "u3"}}}},
+                  {{"_id", "d4"}, {"to", {{"uid", "u4"}}}}}}});
+    // Screens built elsewhere.
+    for (const char* scene : {"BoxViewController", "FileDetailViewController"}) {
+      const QString id = QString::fromLatin1(scene);
+      Storyboard::main().addScene(id,
+                                  [id] { return std::make_unique<PlaceholderViewController>(id); });
+    }
+    chat_ = std::make_unique<ChatViewController>();
+    chat_->setDelegate(&list_);
+    chat_->view()->resize(700, 560);
+    chat_->view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
+  }
+
+  void TearDown() override {
+    chat_.reset();
+    AppSessionTest::TearDown();
+  }
+
+  static std::shared_ptr<BXCMessage> Save(const std::string& channel, const std::string& id,
+                                          double createdAt, uint64_t contentType = 1,
+                                          uint64_t state = 0, const std::string& text = "hi") {
+    auto message = BXCMessage::createTextMessageWithToChannel(channel, text, false);
+    message->setMessageID(id);
+    message->setCreatedAt(createdAt);
+    message->setFromType(1);
+    message->setUid("u2");
+    message->setContentType(contentType);
+    message->setState(state);
+    BXCChatManager::sharedManager()->saveMessageToCache(*message);
+    return message;
+  }
+
+  // A channel message from u2 arriving over XMPP.
+  void Inject(const std::string& channel, const std::string& id, double createdAt) {
+    const std::string xml =
+        "<message type='groupchat' id='" + id + "' from='" + channel + "@channel." +
+        service().domain() + "/u2' to='u1@" + service().domain() +
+        "'><body>live</body><bx_tt>1</bx_tt><bx_sid/><bx_type>1</bx_type><bx_ft>1</bx_ft>"
+        "<tstamp>" +
+        std::to_string(static_cast<long long>(createdAt)) + ".000</tstamp></message>";
+    ASSERT_GE(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+              1);
+  }
+
+  // "H" for a day header, "M" for a message row.
+  std::string Kinds() const {
+    std::string kinds;
+    for (const auto& row : chat_->chatDatas()) kinds += row->isSectionHeader() ? 'H' : 'M';
+    return kinds;
+  }
+
+  BXKTableView& Table() const { return *chat_->chatTableView(); }
+  // An outlet of the scene by its name.
+  template <typename Widget>
+  Widget& Outlet(const char* name) const {
+    auto* const found = chat_->view()->findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+  }
+  ScrollRefreshScrollView& Scroll() const {
+    return Outlet<ScrollRefreshScrollView>("_chatScrollView");
+  }
+  QTextEdit& Input() const { return Outlet<QTextEdit>("_chatInputView"); }
+
+  // Side panels shown in the chat view.
+  std::vector<QWidget*> Panels() const {
+    std::vector<QWidget*> panels;
+    for (QWidget* child : chat_->view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->graphicsEffect() && child->isVisible()) panels.push_back(child);
+    }
+    return panels;
+  }
+
+  std::shared_ptr<BXCDirector> director_;
+  ListRecorder list_;
+  std::unique_ptr<ChatViewController> chat_;
+};
+
+TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOnly) {
+  Save("c1", "m1", At(10, 23, 50));
+  Save("c1", "m2", At(11, 0, 10));
+  Save("c1", "m3", At(11, 9, 0));
+  Save("c1", "m4", At(11, 9, 1), 3, 0, "");
+  Save("c2", "x1", At(11, 9, 2));
+  chat_->resetData(1, QStringLiteral("c1"));
+  EXPECT_EQ(Kinds(), "HMHMMM");
+  EXPECT_EQ(Table().numberOfRows(), 6);
+  EXPECT_EQ(Table().rectOfRow(0).height(), 40);
+  EXPECT_EQ(Table().rectOfRow(1).height(), chat_->chatDatas()[1]->view()->height() + 25);
+  EXPECT_EQ(Table().rectOfRow(5).height(), 1) << "an empty activity";
+
+  Inject("c1", "live1", At(12, 8, 0));
+  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 7; }));
+  EXPECT_EQ(Kinds(), "HMHMMMM") << "no header for the new day yet";
+  QScrollBar& bar = *Scroll().verticalScrollBar();
+  EXPECT_EQ(bar.value(), bar.maximum());
+  Inject("c2", "live2", At(12, 8, 1));
+  Inject("c1", "live3", At(12, 8, 2));
+  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 8; }));
+  EXPECT_EQ(chat_->messages().back()->messageID(), "live3") << "the c2 message was skipped";
+
+  chat_->view()->window()->resize(760, 560);
+  ASSERT_TRUE(WaitFor([&] { return Kinds() == "HMHMMMHMM"; }));
+}
+
+TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation) {
+  ChatViewController unloaded;
+  unloaded.resetData(1, QStringLiteral("c1"));
+  EXPECT_EQ(unloaded.channelID(), QString()) << "nothing before the view is loaded";
+
+  BXCChatManager::sharedManager()->saveDraftToCache(
+      *BXCDraft::createWithChannelID("c2", "half <b>said</b>", At(11, 9, 0)));
+  for (int i = 0; i < 25; ++i) Save("c1", "m" + std::to_string(100 + i), At(11, 9, i));
+  chat_->resetData(1, QStringLiteral("c1"));
+  EXPECT_EQ(chat_->messages().size(), 20U);
+  EXPECT_EQ(chat_->messages().front()->messageID(), "m105");
+  Input().setPlainText(QStringLiteral("typed"));
+  Scroll().verticalScrollBar()->setValue(0);
+
+  chat_->resetData(1, QStringLiteral("c1"));
+  EXPECT_EQ(Input().toPlainText(), QStringLiteral("typed"));
+  EXPECT_EQ(chat_->messages().size(), 20U);
+  QScrollBar& bar = *Scroll().verticalScrollBar();
+  EXPECT_GT(bar.maximum(), 0);
+  EXPECT_EQ(bar.value(), bar.maximum());
+
+  chat_->resetData(1, QStringLiteral("c2"));
+  EXPECT_EQ(Input().toPlainText(), QStringLiteral("half <b>said</b>"));
+  chat_->resetData(2, QStringLiteral("d3"));
+  EXPECT_EQ(Input().toPlainText(), QString());
+  chat_->resetData(2, QStringLiteral("d2"), QStringLiteral("from the phone"));
+  EXPECT_EQ(Input().toPlainText(), QStringLiteral("from the phone"));
+}
+
+Json PageMessage(const std::string& id, double createdAt) {
+  return {{"_id", id},
+          {"from", {{"uid", "u2"}, {"type", 1}}},
+          {"to", {{"id", "c1"}, {"type", 1}}},
+          {"type", 1},
+          {"body", {{"content", "old " + id}}},
+          {"created_at", static_cast<long long>(createdAt)}};
+}
+
+TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
+  ScrollRefreshScrollView& scroll = Scroll();
+  chat_->resetData(1, QStringLiteral("c2"));
+  wheel(scroll, 0, 1);
+  EXPECT_FALSE(scroll.isRefreshing());
+  DrainEvents();
+  for (const Json& request : RequestEvents()) {
+    EXPECT_NE(json::Text(request, "target").rfind("/api/messages?", 0), 0U) << "nothing to page";
+  }
+
+  Save("c1", "first", At(14, 9, 0), 1, 1);
+  Save("c1", "second", At(14, 9, 5), 1, 2);
+  chat_->resetData(1, QStringLiteral("c1"));
+  ASSERT_EQ(Kinds(), "HMM");
+  EXPECT_TRUE(chat_->chatDatas()[1]->statusImageView()->isVisibleTo(&Scroll()));
+  EXPECT_TRUE(chat_->chatDatas()[2]->statusProgressIndicator()->isAnimating());
+
+  Route("GET", "/api/messages", {{"body", {{"code", 500}}}});
+  scroll.verticalScrollBar()->setValue(0);
+  wheel(scroll, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }));
+  EXPECT_EQ(Kinds(), "HMM");
+
+  Json page = Json::array();
+  for (int i = 0; i < 20; ++i) {
+    page.push_back(PageMessage("p" + std::to_string(i), At(11 + i / 7, 10, i)));
+  }
+  Route("GET", "/api/messages",
+        {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
+  scroll.verticalScrollBar()->setValue(0);
+  wheel(scroll, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }));
+  const std::vector<Json> requests = RequestEvents();
+  ASSERT_FALSE(requests.empty());
+  const std::string target = json::Text(requests.back(), "target");
+  EXPECT_NE(target.find("ref_id=c1"), std::string::npos) << target;
+  EXPECT_NE(target.find("latest_id=first"), std::string::npos) << target;
+  EXPECT_NE(target.find("size=20"), std::string::npos) << target;
+  EXPECT_EQ(Kinds(), "H" + std::string(7, 'M') + "H" + std::string(7, 'M') + "H" +
+                         std::string(6, 'M') + "HMM");
+  const QRect row23 = Table().rectOfRow(23);
+  const int top = scroll.verticalScrollBar()->value();
+  EXPECT_TRUE(row23.top() < top + scroll.viewport()->height() && row23.bottom() >= top)
+      << "row 23 (the header before the old first message) is in view";
+}
+
+TEST_F(ChatViewControllerTest, TheHeaderFollowsTheConversationKind) {
+  struct Case {
+    int type;
+    const char* id;
+    bool members, leave, call;
+    QString title, topic;
+    bool starred;
+  };
+  for (const Case& c :
+       {Case{1, "c0", true, false, false, QStringLiteral("团队公告"), QStringLiteral("all"), false},
+        Case{1, "c1", true, true, false, QStringLiteral("dev"), QStringLiteral("<i>build</i>"),
+             true},
+        Case{1, "g1", true, true, false, QStringLiteral("team"), QString(), false},
+        Case{2, "d2", false, false, true, QStringLiteral("Ann <b>"), QStringLiteral("@ann"), false},
+        Case{2, "d4", false, false, false, QStringLiteral("Bot"), QStringLiteral("@bot"), false}}) {
+    SCOPED_TRACE(c.id);
+    chat_->resetData(c.type, QString::fromLatin1(c.id));
+    EXPECT_EQ(Outlet<QPushButton>("_membersButton").isVisibleTo(chat_->view()), c.members);
+    EXPECT_EQ(Outlet<QPushButton>("_leaveButton").isVisibleTo(chat_->view()), c.leave);
+    EXPECT_EQ(Outlet<QPushButton>("_callButton").isVisibleTo(chat_->view()), c.call);
+    EXPECT_EQ(Outlet<QLabel>("_channelNameLabel").text(), c.title);
+    EXPECT_EQ(Outlet<QLabel>("_channelNameLabel").textFormat(), Qt::PlainText);
+    EXPECT_EQ(Outlet<QLabel>("_channelTopicLabel").text(), c.topic);
+    EXPECT_EQ(Outlet<BXKButton>("_starButton").isSelected(), c.starred);
+  }
+}
+
+TEST_F(ChatViewControllerTest, StarAnswersFlipTheButtonOnlyForTheOpenConversation) {
+  chat_->resetData(1, QStringLiteral("g1"));
+  Route("PUT", "/api/channels/g1/star", {{"body", {{"code", 500}}}});
+  chat_->starButtonDidClick();
+  ASSERT_TRUE(WaitFor([&] { return !RequestEvents().empty(); }));
+  DrainEvents();
+  EXPECT_FALSE(Outlet<BXKButton>("_starButton").isSelected());
+  EXPECT_TRUE(list_.stars.empty());
+
+  Route("PUT", "/api/channels/g1/star", {{"body", {{"code", 200}}}});
+  chat_->starButtonDidClick();
+  ASSERT_TRUE(WaitFor([&] { return list_.stars.size() == 1; }));
+  EXPECT_EQ(list_.stars[0], QStringLiteral("1 1 g1"));
+  EXPECT_TRUE(Outlet<BXKButton>("_starButton").isSelected());
+
+  Route("PUT", "/api/sessions/d2/star", {{"body", {{"code", 200}}}, {"hold", true}});
+  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->starButtonDidClick();
+  WaitHeld();
+  chat_->resetData(2, QStringLiteral("d3"));
+  Release("PUT", "/api/sessions/d2/star");
+  ASSERT_TRUE(WaitFor([&] { return list_.stars.size() == 2; }));
+  EXPECT_EQ(list_.stars[1], QStringLiteral("1 2 d2"));
+  EXPECT_FALSE(Outlet<BXKButton>("_starButton").isSelected()) << "d3 is shown";
+}
+
+TEST_F(ChatViewControllerTest, LeavingAsksFirstAndCallsNeedBothPhones) {
+  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->leaveButtonDidClick();
+  EXPECT_EQ(app().alerts(), QStringList{QStringLiteral("Leave Channel")});
+  EXPECT_TRUE(list_.left.empty()) << "cancelled";
+  recorder().setConfirms(true);
+  chat_->leaveButtonDidClick();
+  EXPECT_EQ(list_.left, std::vector<QString>{QStringLiteral("c1")});
+
+  const auto toasts = [&] {
+    QStringList texts;
+    for (auto* toast : chat_->view()->findChildren<BXKToastView*>()) {
+      texts.append(toast->messageText() + (toast->backgroundColor() == QColor(Qt::red) ? "!" : ""));
+    }
+    return texts;
+  };
+  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->callButtonDidClick();
+  EXPECT_EQ(
+      app().alerts().last(),
+      QStringLiteral("You haven't binding mobile phone, after binding can start free calls."));
+  director_->setMe(
+      *BXCUser::createWithUserID("u1", "name-u1", "User u1", "", "", 1, 1, "777", "", ""));
+  chat_->resetData(2, QStringLiteral("d3"));
+  chat_->callButtonDidClick();
+  EXPECT_EQ(app().alerts().last(), QStringLiteral("He or she not bound phone number."));
+  EXPECT_TRUE(toasts().isEmpty());
+
+  Route("POST", "/api/mobile/call", {{"body", {{"code", 500}}}});
+  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->callButtonDidClick();
+  EXPECT_EQ(toasts(), QStringList{QStringLiteral("Calling...")});
+  ASSERT_TRUE(WaitFor([&] { return toasts().contains(QStringLiteral("Call failed...!")); }));
+  EXPECT_EQ(json::Text(RequestEvents().back(), "method"), "POST");
+}
+
+TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
+  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->membersButtonDidClick();
+  ASSERT_EQ(Panels().size(), 1U);
+  EXPECT_EQ(Panels()[0]->geometry(), QRect(700 - 330, 0, 330, 560));
+  auto* const members = dynamic_cast<ChannelMembersViewController*>(
+      chat_->childNavigationController()->topViewController());
+  ASSERT_NE(members, nullptr);
+  EXPECT_EQ(members->channelID, QStringLiteral("c1"));
+
+  chat_->boxButtonDidClick();
+  ASSERT_TRUE(WaitFor([&] { return Panels().size() == 1; }));
+  EXPECT_EQ(Panels()[0]->geometry(), QRect(700 - 300, 0, 300, 560));
+  chat_->view()->resize(800, 600);
+  EXPECT_EQ(Panels()[0]->geometry(), QRect(800 - 300, 0, 300, 600));
+  ViewController* const box = chat_->childNavigationController()->topViewController();
+  EXPECT_EQ(box->property("channelType").toInt(), 1);
+  box->navigationController()->popViewControllerAnimated(false);
+  EXPECT_TRUE(Panels().empty());
+  chat_->shouldChangeChannel(1, QStringLiteral("c2"));
+  EXPECT_TRUE(Panels().empty()) << "closing a panel that closed itself";
+
+  auto file = Save("c1", "f1", At(14, 9, 0), 6);
+  file->setEntityJSON(R"({"_id": "e1", "name": "plan.pdf"})");
+  BXCChatManager::sharedManager()->saveMessageToCache(*file);
+  Save("c1", "t1", At(14, 9, 1));
+  chat_->resetData(1, QStringLiteral("c1"));
+  ASSERT_EQ(Kinds(), "HMM");
+  Table().selectRow(2);
+  EXPECT_EQ(Table().selectedRow(), -1);
+  EXPECT_TRUE(Panels().empty());
+  Table().selectRow(1);
+  EXPECT_EQ(Table().selectedRow(), -1);
+  ASSERT_EQ(Panels().size(), 1U);
+  const auto entity = chat_->childNavigationController()
+                          ->topViewController()
+                          ->property("entity")
+                          .value<std::shared_ptr<BXCEntity>>();
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity->name(), "plan.pdf");
+  chat_->shouldChangeChannel(1, QStringLiteral("c2"));
+  EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
+}
+
+TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {
+  const QRect anchor(300, 300, 40, 20);
+  chat_->setPopoverAnchor(anchor, static_cast<int>(PopoverController::Edge::MaxY));
+  chat_->presentViewControllerAsPopover(
+      std::make_unique<PlaceholderViewController>(QStringLiteral("emoji")), QRect(), *chat_->view(),
+      static_cast<int>(PopoverController::Edge::MinY));
+  auto* const popover = chat_->view()->findChild<PopoverController*>();
+  ASSERT_NE(popover, nullptr);
+  const QRect shown = popover->window()->geometry();
+  const QPoint top = chat_->view()->mapToGlobal(anchor.topLeft());
+  EXPECT_EQ(shown.bottom() + 1, top.y()) << "edge 3 opens above";
+  EXPECT_NEAR(shown.center().x(), chat_->view()->mapToGlobal(anchor.center()).x(), 1);
+  popover->close();
+}
+
+TEST_F(ChatViewControllerTest, AGoneControllerHearsNothing) {
+  chat_->resetData(1, QStringLiteral("c1"));
+  Route("PUT", "/api/channels/c1/unstar", {{"body", {{"code", 200}}}, {"hold", true}});
+  chat_->starButtonDidClick();
+  WaitHeld();
+  chat_.reset();
+  Inject("c1", "late", At(14, 9, 0));
+  Release("PUT", "/api/channels/c1/unstar");
+  DrainEvents();
+  ASSERT_TRUE(WaitFor([&] {
+    return BXCChatManager::sharedManager()
+               ->fetchMessageFromCacheByChannelID("c1", 0, 3e9, 5, nullptr, nullptr)
+               .size() == 1;
+  }));
+  DrainEvents();
+  EXPECT_TRUE(list_.stars.empty());
+}
+
+}  // namespace
+}  // namespace brixo::test
