@@ -93,5 +93,23 @@ TEST_F(ChatViewComposerTest, EnterSendsTheMentionTokensAndShortCodesAndEmptiesTh
   EXPECT_TRUE(chat_->postFormatDict().isEmpty());
 }
 
+TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {
+  QTest::keyClicks(input_, "hi @an");
+  chat_->didSelecteContacts(*chat_->contactsViewController(),
+                            chat_->contactsViewController()->users().front());
+  // A conversation missing from the cache: no channel, no direct message.
+  chat_->resetData(1, QStringLiteral("gone"));
+  EXPECT_EQ(chat_->contactsViewController(), nullptr);
+  EXPECT_EQ(chat_->postFormatDict().size(), 1u) << "the map outlives a switch";
+  QTest::keyClicks(input_, "hello");
+  QTest::keyClick(input_, Qt::Key_Return);
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hello"));
+  EXPECT_EQ(chat_->postFormatDict().size(), 1u);
+  DrainEvents();
+  for (const Json& event : service().Events()) {
+    EXPECT_NE(json::Text(event, "name"), "message") << event.dump();
+  }
+}
+
 }  // namespace
 }  // namespace brixo::test
