@@ -8,7 +8,6 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <utility>
 
@@ -55,8 +54,6 @@ constexpr int kInputFontSize = 15;
 constexpr int kTypeChannel = 1;
 constexpr int kTypeIM = 2;
 const QString kTwoSpaces = QStringLiteral("  ");
-const QString kTextCellIdentifier = QStringLiteral("chat_cell_view");
-const QString kDateCellIdentifier = QStringLiteral("chat_date_cell_view");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
 const QString kChatToSelectContactSegue = QStringLiteral("chat2select_contacts");
