@@ -59,8 +59,10 @@ void loadAvatar(SelectContactsCell& cell, const BXCUser& user) {
 SelectContactsViewController::SelectContactsViewController()
     : ui_(std::make_unique<Ui::SelectContactsViewController>()) {}
 
+// The table goes with the view, after this object; it must not call back.
+// A view its parent took away already has taken the table with it.
 SelectContactsViewController::~SelectContactsViewController() {
-  if (ui_->_contactTableView) {
+  if (isViewLoaded()) {
     ui_->_contactTableView->setDataSource(nullptr);
     ui_->_contactTableView->setDelegate(nullptr);
   }

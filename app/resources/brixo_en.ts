@@ -27,6 +27,54 @@
         <source>Your Account</source>
         <translation>Your Account</translation>
     </message>
+    <message id="S_BOX_ALL_BUTTON">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message id="S_BOX_CODE_SNIPPET_WORD">
+        <source>Code snippet</source>
+        <translation>Code snippet</translation>
+    </message>
+    <message id="S_BOX_COMMENTS_WORD">
+        <source>Comments</source>
+        <translation>Comments</translation>
+    </message>
+    <message id="S_BOX_DOCUMENT_BUTTON">
+        <source>Document</source>
+        <translation>Document</translation>
+    </message>
+    <message id="S_BOX_OPEN_IN_BROWSER">
+        <source>Open in brower</source>
+        <translation>Open in brower</translation>
+    </message>
+    <message id="S_BOX_PICTURE_BUTTON">
+        <source>Picture</source>
+        <translation>Picture</translation>
+    </message>
+    <message id="S_BOX_POST_COMMENT_BUTTON">
+        <source>Post</source>
+        <translation>Post</translation>
+    </message>
+    <message id="S_BOX_SNIPPET_BUTTON">
+        <source>Snippet</source>
+        <translation>Snippet</translation>
+    </message>
+    <message id="S_BOX_TITLE_CHANNEL">
+        <source>Channel Files</source>
+        <translation>Channel Files</translation>
+    </message>
+    <message id="S_BOX_TITLE_FILE_DETAIL">
+        <source>File Details</source>
+        <translation>File Details</translation>
+    </message>
+    <message id="S_BOX_TITLE_GROUP">
+        <source>Group Files</source>
+        <translation>Group Files</translation>
+    </message>
+    <message id="S_BOX_TITLE_IM">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
     <message id="S_BUTTON_TITLE_CANCEL">
         <source>Cancel</source>
         <translation>Cancel</translation>

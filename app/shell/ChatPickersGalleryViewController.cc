@@ -18,7 +18,7 @@ ChatPickersGalleryViewController::ChatPickersGalleryViewController()
                 {QStringLiteral("Anouk"), 0xF2CC8F}}) {}
 
 ChatPickersGalleryViewController::~ChatPickersGalleryViewController() {
-  if (ui_->mentionTableView) ui_->mentionTableView->setDataSource(nullptr);
+  if (isViewLoaded()) ui_->mentionTableView->setDataSource(nullptr);
 }
 
 void ChatPickersGalleryViewController::setupUi(QWidget* root) {

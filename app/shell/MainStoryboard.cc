@@ -1,5 +1,8 @@
 #include "app/shell/MainStoryboard.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/channels/ChannelAddMemberViewController.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
@@ -9,6 +12,8 @@
 #include "app/channels/NewGroupViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiViewController.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/sessions/OpenDMViewController.h"
@@ -19,6 +24,7 @@
 #include "app/shell/ChatGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
+#include "app/shell/FilesGalleryViewController.h"
 #include "app/shell/InitPasswordViewController.h"
 #include "app/shell/JoinChannelGalleryViewController.h"
 #include "app/shell/JoinGroupGalleryViewController.h"
@@ -59,6 +65,21 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
+  storyboard.addScene<BoxViewController>(QStringLiteral("BoxViewController"));
+  storyboard.addScene<FileDetailViewController>(QStringLiteral("FileDetailViewController"));
+  using GalleryPage = FilesGalleryViewController::Page;
+  const std::pair<const char*, GalleryPage> filesGallery[] = {
+      {"BoxGalleryViewController", GalleryPage::Box},
+      {"PictureDetailGalleryViewController", GalleryPage::PictureDetail},
+      {"FileDetailGalleryViewController", GalleryPage::FileDetail},
+      {"DocumentDetailGalleryViewController", GalleryPage::DocumentDetail},
+      {"SnippetDetailGalleryViewController", GalleryPage::SnippetDetail},
+  };
+  for (const auto& [identifier, page] : filesGallery) {
+    storyboard.addScene(QString::fromLatin1(identifier), [page = page] {
+      return std::make_unique<FilesGalleryViewController>(page);
+    });
+  }
   storyboard.addScene<ChannelMembersViewController>(QStringLiteral("ChannelMembersViewController"));
   storyboard.addScene<ChannelAddMemberViewController>(
       QStringLiteral("ChannelAddMemberViewController"));

@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,8 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
     return uploads;
   }
 
-  bool Ended() {
-    return WaitFor([this] { return !uploader_->isUploading(); });
+  bool Ended(std::chrono::milliseconds timeout = brixo::test::kAppWait) {
+    return WaitFor([this] { return !uploader_->isUploading(); }, timeout);
   }
 
   std::unique_ptr<QProgressBar> bar_;
@@ -64,7 +65,8 @@ TEST_F(ChatUploaderTest, ConfirmShowsTheBarSendsOneUploadForTheGivenConversation
   EXPECT_TRUE(bar_->isVisible());
   EXPECT_EQ(bar_->value(), 0);
   EXPECT_EQ(bar_->maximum(), 1000);
-  ASSERT_TRUE(Ended());
+  // The slow reads alone take a few seconds.
+  ASSERT_TRUE(Ended(std::chrono::minutes(1)));
   EXPECT_FALSE(bar_->isVisible());
 
   const std::vector<Json> uploads = Uploads();

@@ -43,8 +43,9 @@ class PickRecorder : public QObject, public SelectContactsViewControllerDelegate
   std::vector<std::string> picked;
 };
 
-// The signed-in user is u1; "#general" has Ann (u2), Anna (u3), an
-// inactive member and the user; "#seven" has seven active others.
+// The signed-in user is u1; "mentions" has Ann (m2), Anna (m3), an inactive
+// member and the user; "mentions7" has seven active others. Ids of their own,
+// since the caches of one test program outlive its tests.
 class MentionPickerTest : public brixo::test::AppSessionTest {
  protected:
   void SetUp() override {
@@ -52,13 +53,13 @@ class MentionPickerTest : public brixo::test::AppSessionTest {
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches(
         {{"users",
-          {UserJson("u1", "myself", "Me"), UserJson("u2", "ann", "Ann"),
-           UserJson("u3", "anna", "Anna"), UserJson("u4", "annex", "Annette", kInactive),
-           UserJson("u5", "bo", "<b>Bo</b>"), UserJson("u6", "cy", "Cy"),
-           UserJson("u7", "di", "Di"), UserJson("u8", "ed", "Ed"), UserJson("u9", "fay", "Fay")}},
+          {UserJson("u1", "myself", "Me"), UserJson("m2", "ann", "Ann"),
+           UserJson("m3", "anna", "Anna"), UserJson("m4", "annex", "Annette", kInactive),
+           UserJson("m5", "bo", "<b>Bo</b>"), UserJson("m6", "cy", "Cy"),
+           UserJson("m7", "di", "Di"), UserJson("m8", "ed", "Ed"), UserJson("m9", "fay", "Fay")}},
          {"channels",
-          {ChannelJson("general", {"u2", "u1", "u4", "u3"}),
-           ChannelJson("seven", {"u2", "u3", "u5", "u6", "u7", "u8", "u9"})}}});
+          {ChannelJson("mentions", {"m2", "u1", "m4", "m3"}),
+           ChannelJson("mentions7", {"m2", "m3", "m5", "m6", "m7", "m8", "m9"})}}});
     chatView_ = std::make_unique<QWidget>();
     chatView_->resize(600, 400);
   }
@@ -99,20 +100,20 @@ class MentionPickerTest : public brixo::test::AppSessionTest {
 };
 
 TEST_F(MentionPickerTest, ListsActiveOthersMatchingUserNameOrDisplayNameCaseSensitively) {
-  SelectContactsViewController& picker = Open("general");
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"u2", "u3"}));
+  SelectContactsViewController& picker = Open("mentions");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"m2", "m3"}));
   struct Case {
     const char* filter;
     std::vector<std::string> listed;
   };
   const std::vector<Case> cases = {
-      {"an", {"u2", "u3"}},  // user names
-      {"Anna", {"u3"}},      // display name only
-      {"nna", {"u3"}},       // inside both
+      {"an", {"m2", "m3"}},  // user names
+      {"Anna", {"m3"}},      // display name only
+      {"nna", {"m3"}},       // inside both
       {"AN", {}},            // another letter case matches nothing
       {"Annette", {}},       // inactive
       {"myself", {}},        // the user
-      {"", {"u2", "u3"}},    // everyone again
+      {"", {"m2", "m3"}},    // everyone again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -126,7 +127,7 @@ TEST_F(MentionPickerTest, ListsActiveOthersMatchingUserNameOrDisplayNameCaseSens
 }
 
 TEST_F(MentionPickerTest, TheBottomEdgeStaysAboveTheCaretAndTheLeftEdgeInsideTheChatView) {
-  SelectContactsViewController& picker = Open("seven");
+  SelectContactsViewController& picker = Open("mentions7");
   const QRect caret(100, 300, 1, 18);
   picker.anchorToCaret(caret, 15);
   EXPECT_EQ(picker.view()->geometry(), QRect(85, 300 - 5 - 164, 153, 164));
@@ -145,7 +146,7 @@ TEST_F(MentionPickerTest, TheBottomEdgeStaysAboveTheCaretAndTheLeftEdgeInsideThe
 }
 
 TEST_F(MentionPickerTest, NoMatchShrinksToNothingWithoutReloadingTheTable) {
-  SelectContactsViewController& picker = Open("general");
+  SelectContactsViewController& picker = Open("mentions");
   ASSERT_EQ(picker.contactTableView()->numberOfRows(), 2);
   EXPECT_EQ(picker.filterContacts(QStringLiteral("anx")), 0);
   EXPECT_EQ(picker.view()->height(), 0);
@@ -158,7 +159,7 @@ TEST_F(MentionPickerTest, NoMatchShrinksToNothingWithoutReloadingTheTable) {
 }
 
 TEST_F(MentionPickerTest, ArrowsWrapAroundAndEnterPicksTheHighlightedMember) {
-  SelectContactsViewController& picker = Open("seven");
+  SelectContactsViewController& picker = Open("mentions7");
   ASSERT_EQ(picker.users().size(), 7u);
   EXPECT_EQ(picker.highlightedRow(), 0);
   EXPECT_TRUE(Cell(0)->isHighlighted());
@@ -171,17 +172,17 @@ TEST_F(MentionPickerTest, ArrowsWrapAroundAndEnterPicksTheHighlightedMember) {
   EXPECT_EQ(picker.highlightedRow(), 0);
   picker.heighLightNextRow();
   picker.tableViewDidSelectRowIsForClick(false);
-  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"u3"}));
+  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"m3"}));
 
   // A narrowed list highlights its first row again.
   EXPECT_EQ(picker.filterContacts(QStringLiteral("fa")), 1);
   EXPECT_EQ(picker.highlightedRow(), 0);
   picker.tableViewDidSelectRowIsForClick(false);
-  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"u3", "u9"}));
+  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"m3", "m9"}));
 }
 
 TEST_F(MentionPickerTest, SevenMembersFillTheMaximumHeightAndTheHighlightScrollsIntoView) {
-  SelectContactsViewController& picker = Open("seven");
+  SelectContactsViewController& picker = Open("mentions7");
   EXPECT_EQ(picker.view()->size(), QSize(153, 164));
   QScrollBar* const scroll = picker.contactTableView()->verticalScrollBar();
   EXPECT_EQ(scroll->value(), 0);
@@ -192,7 +193,7 @@ TEST_F(MentionPickerTest, SevenMembersFillTheMaximumHeightAndTheHighlightScrolls
 }
 
 TEST_F(MentionPickerTest, RowsShowTheDisplayNameAsPlainTextAndAClickPicksItsRow) {
-  SelectContactsViewController& picker = Open("seven");
+  SelectContactsViewController& picker = Open("mentions7");
   SelectContactsCell* const bo = Cell(2);
   ASSERT_NE(bo, nullptr);
   EXPECT_EQ(bo->nameLabel()->text(), QStringLiteral("<b>Bo</b>"));
@@ -203,12 +204,12 @@ TEST_F(MentionPickerTest, RowsShowTheDisplayNameAsPlainTextAndAClickPicksItsRow)
   const QRect row = picker.contactTableView()->rectOfRow(1);
   QTest::mouseClick(picker.contactTableView()->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_TRUE(WaitFor([&] { return !recorder_.picked.empty(); }));
-  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"u3"}));
+  EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"m3"}));
 }
 
 TEST_F(MentionPickerTest, APickAfterTheDelegateIsGoneOrInADirectMessageHandsNothingOn) {
   auto gone = std::make_unique<PickRecorder>();
-  SelectContactsViewController& picker = Open("general");
+  SelectContactsViewController& picker = Open("mentions");
   picker.setDelegate(gone.get());
   gone.reset();
   picker.tableViewDidSelectRowIsForClick(false);  // must not touch the deleted delegate
@@ -220,6 +221,13 @@ TEST_F(MentionPickerTest, APickAfterTheDelegateIsGoneOrInADirectMessageHandsNoth
   direct.heighLightLastRow();
   direct.tableViewDidSelectRowIsForClick(false);
   EXPECT_TRUE(recorder_.picked.empty());
+}
+
+TEST_F(MentionPickerTest, TheChatViewMayGoBeforeThePicker) {
+  Open("mentions");
+  chatView_.reset();  // takes the picker's view and table with it
+  EXPECT_FALSE(picker_->isViewLoaded());
+  picker_.reset();
 }
 
 }  // namespace

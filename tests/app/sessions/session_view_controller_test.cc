@@ -17,7 +17,7 @@
 #include "app/kit/Constants.h"
 #include "app/kit/DockBadge.h"
 #include "app/kit/NotificationCenter.h"
-#include "app/kit/ViewController/PlaceholderViewController.h"
+#include "app/kit/ViewController/ViewController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKSearchField.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -296,7 +296,7 @@ TEST_F(SessionViewControllerTest, ANotificationClickRaisesTheWindowSelectsAndClo
   if (!server.registered()) GTEST_SKIP() << "no session bus";
   MakeList();
   const std::shared_ptr<WindowController> window =
-      WindowController::create(std::make_unique<PlaceholderViewController>("main"));
+      WindowController::create(std::make_unique<ViewController>());
   WindowManager::sharedManager().setDefaultWindow(window);
   ASSERT_FALSE(window->window()->isVisible());
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/kit/Additions/ColorAddition.h"
-#include "app/kit/ViewController/PlaceholderViewController.h"
+#include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKUserStatusView.h"
 #include "app/kit/Views/BXKView.h"
@@ -60,8 +60,8 @@ class TabBarControllerTest : public AppSessionTest {
   TabBarController& ShowBar(int entries) {
     bar_ = std::make_unique<TabBarController>();
     for (int i = 0; i < entries; ++i) {
-      panes_.push_back(std::make_unique<PlaceholderViewController>(QStringLiteral("list")));
-      panes_.push_back(std::make_unique<PlaceholderViewController>(QStringLiteral("detail")));
+      panes_.push_back(std::make_unique<ViewController>());
+      panes_.push_back(std::make_unique<ViewController>());
       bar_->addViewController(panes_[panes_.size() - 2].get(), panes_.back().get(), std::nullopt,
                               std::nullopt, std::nullopt);
     }
@@ -138,7 +138,8 @@ TEST_F(TabBarControllerTest, PresenceMenuAndDotFollowTheServersAnswer) {
   EXPECT_EQ(DotColor(), bxk::colorWithHexRGB(0xA4FFFA));
   const auto checked = [&bar] {
     QStringList titles;
-    for (const QAction* action : bar.statusMenu()->actions()) {
+    const std::unique_ptr<QMenu> menu = bar.statusMenu();
+    for (const QAction* action : menu->actions()) {
       if (action->isChecked()) titles.append(action->text());
     }
     return titles;

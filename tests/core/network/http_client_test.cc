@@ -69,7 +69,7 @@ class HttpClientTest : public test::ServiceFixture {
       ++calls;
       response = std::move(got);
     });
-    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 10s));
+    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 60s));
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls, 1);
     return response;

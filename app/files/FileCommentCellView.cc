@@ -1,0 +1,44 @@
+#include "app/files/FileCommentCellView.h"
+
+#include <QDateTime>
+#include <QLabel>
+
+#include "app/files/FileAvatar.h"
+#include "app/files/FileLabelLook.h"
+#include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/DateAddition.h"
+#include "cocoa/BXCComment.h"
+#include "cocoa/BXCUser.h"
+#include "ui_FileCommentCellView.h"
+
+FileCommentCellView::FileCommentCellView(QWidget* parent)
+    : BXKTableRowView(parent), ui_(std::make_unique<Ui::file_comment_cell>()) {
+  ui_->setupUi(this);
+  FileLabelLook::setTextColor(ui_->creatorLabel, bxk::colorWithHexRGB(0xCBD1D7));
+  FileLabelLook::setTextColor(ui_->dateLabel, bxk::colorWithHexRGB(0xBCC6D6));
+  FileLabelLook::setTextColor(ui_->contentLabel, bxk::colorWithHexRGB(0x2D3E50));
+}
+
+FileCommentCellView::~FileCommentCellView() = default;
+
+void FileCommentCellView::setComment(const BXCComment& comment) {
+  const std::shared_ptr<BXCUser> creator = comment.creator();
+  ui_->creatorLabel->setText(creator ? QString::fromStdString(creator->displayName()) : QString());
+  FileAvatar::loadInto(ui_->avatarImageView, creator);
+  ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(comment.createdAt()))));
+  ui_->contentLabel->setText(QString::fromStdString(comment.content()));
+}
+
+QLabel* FileCommentCellView::avatarImageView() const { return ui_->avatarImageView; }
+QLabel* FileCommentCellView::creatorLabel() const { return ui_->creatorLabel; }
+QLabel* FileCommentCellView::dateLabel() const { return ui_->dateLabel; }
+QLabel* FileCommentCellView::contentLabel() const { return ui_->contentLabel; }
+
+// The text takes whatever height the row was given below the name line.
+void FileCommentCellView::resizeEvent(QResizeEvent* event) {
+  BXKTableRowView::resizeEvent(event);
+  QLabel& content = *ui_->contentLabel;
+  content.setGeometry(content.x(), content.y(), content.width(),
+                      std::max(0, height() - content.y()));
+}

@@ -1,0 +1,115 @@
+#include "app/files/FilePreviewView.h"
+
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTimer>
+#include <memory>
+
+#include "app/files/SnippetHighlighter.h"
+#include "app/kit/BXKWebImageManager.h"
+#include "app/kit/ExternalUrl.h"
+
+namespace {
+
+constexpr double kDocumentMargin = 8;
+constexpr double kRoomBelow = 20;
+
+const QString& documentStyle() {
+  static const QString style = QStringLiteral(
+      "body, pre { font-family: 'Helvetica Neue', 'helvetica', 'lucida grande', "
+      "'lucida sans unicode', 'lucida', 'Hiragino Sans GB', 'Microsoft YaHei', "
+      "'WenQuanYi Micro Hei', 'DejaVu Sans', 'sans-serif'; font-size: 14px; "
+      "line-height: 143%; color: #989898; }");
+  return style;
+}
+
+QImage fittedPicture(const QImage& image) {
+  if (image.width() <= FilePreviewView::kMaxPictureWidth) return image;
+  return image.scaledToWidth(FilePreviewView::kMaxPictureWidth, Qt::SmoothTransformation);
+}
+
+bool isWebAddress(const QUrl& url) {
+  return !url.isRelative() &&
+         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+}  // namespace
+
+FilePreviewView::FilePreviewView(QWidget* parent) : QTextBrowser(parent) {
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFixedWidth(kWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  document()->setDocumentMargin(kDocumentMargin);
+  connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openExternalUrl(url); });
+}
+
+void FilePreviewView::loadDocument(const QString& content) {
+  document()->setDefaultStyleSheet(documentStyle());
+  setHtml(QStringLiteral("<html><body><pre style=\"white-space: pre-wrap;\">") + content +
+          QStringLiteral("</pre></body></html>"));
+  announceLoaded();
+}
+
+void FilePreviewView::loadSnippet(const QString& content) {
+  clear();
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(12);
+  document()->setDefaultFont(font);
+  QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+  frame.setBorder(1);
+  frame.setBorderBrush(QColor(0x88, 0x88, 0x88));
+  frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  frame.setPadding(2);
+  document()->rootFrame()->setFrameFormat(frame);
+  QTextCursor cursor(document());
+  for (const SnippetHighlighter::Run& run : SnippetHighlighter::highlight(content)) {
+    QTextCharFormat format;
+    if (const auto color = SnippetHighlighter::colorOfKind(run.kind)) format.setForeground(*color);
+    cursor.insertText(run.text, format);
+  }
+  announceLoaded();
+}
+
+double FilePreviewView::pageHeight() {
+  document()->setTextWidth(kWidth);
+  return document()->size().height() + kRoomBelow;
+}
+
+// A null answer would let the document read local files itself: refusals
+// answer with an empty picture.
+QVariant FilePreviewView::loadResource(int type, const QUrl& name) {
+  const QVariant refused = QVariant::fromValue(QImage());
+  if (type != QTextDocument::ImageResource || !isWebAddress(name)) return refused;
+  auto cached = std::make_shared<QImage>();
+  auto answered = std::make_shared<bool>(false);
+  const QPointer<FilePreviewView> self(this);
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      name, [self, name, cached, answered](const QImage& image) {
+        if (!*answered) {
+          *cached = image;
+          return;
+        }
+        if (self && !image.isNull()) self->pictureArrived(name, image);
+      });
+  *answered = true;
+  if (cached->isNull()) return refused;
+  return fittedPicture(*cached);
+}
+
+void FilePreviewView::announceLoaded() {
+  QTimer::singleShot(0, this, [this] { emit pageLoaded(); });
+}
+
+void FilePreviewView::pictureArrived(const QUrl& url, const QImage& image) {
+  document()->addResource(QTextDocument::ImageResource, url, fittedPicture(image));
+  document()->markContentsDirty(0, document()->characterCount());
+  announceLoaded();
+}

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <vector>
+
+#include "app/files/FilePreviewView.h"
+#include "app/files/SnippetHighlighter.h"
+#include "tests/app/support/app_test.h"
+#include "tests/app/support/url_sink.h"
+
+namespace brixo::test {
+namespace {
+
+using Kind = SnippetHighlighter::Kind;
+using Span = SnippetHighlighter::Run;
+
+// Every run of the text that is not blank.
+std::vector<Span> marked(const QString& source) {
+  std::vector<Span> runs;
+  for (const Span& run : SnippetHighlighter::highlight(source))
+    if (!run.text.trimmed().isEmpty()) runs.push_back({run.kind, run.text.trimmed()});
+  return runs;
+}
+
+TEST(SnippetHighlighterTest, ColoursCodeAndMarkupByKind) {
+  struct Case {
+    QString source;
+    std::vector<Span> runs;
+  };
+  const std::vector<Case> cases = {
+      {R"(s = "a \" b";)",
+       {{Kind::Plain, "s"},
+        {Kind::Punctuation, "="},
+        {Kind::String, R"("a \" b")"},
+        {Kind::Punctuation, ";"}}},
+      {"x // note\ny", {{Kind::Plain, "x"}, {Kind::Comment, "// note"}, {Kind::Plain, "y"}}},
+      {"a /* one\ntwo */ b",
+       {{Kind::Plain, "a"}, {Kind::Comment, "/* one\ntwo */"}, {Kind::Plain, "b"}}},
+      {"# shell note\nls", {{Kind::Comment, "# shell note"}, {Kind::Plain, "ls"}}},
+      {"return returned", {{Kind::Keyword, "return"}, {Kind::Plain, "returned"}}},
+      {"n = 0x1F + 2.5e3",
+       {{Kind::Plain, "n"},
+        {Kind::Punctuation, "="},
+        {Kind::Literal, "0x1F"},
+        {Kind::Punctuation, "+"},
+        {Kind::Literal, "2.5e3"}}},
+      {"HashMap size_t Value",
+       {{Kind::Type, "HashMap"}, {Kind::Type, "size_t"}, {Kind::Type, "Value"}}},
+      {R"(<a href="x">hi</a><!-- c -->)",
+       {{Kind::Tag, "<a"},
+        {Kind::AttributeName, "href"},
+        {Kind::Punctuation, "="},
+        {Kind::AttributeValue, R"("x")"},
+        {Kind::Tag, ">"},
+        {Kind::Plain, "hi"},
+        {Kind::Tag, "</a>"},
+        {Kind::Comment, "<!-- c -->"}}},
+      {"<!DOCTYPE html>", {{Kind::Declaration, "<!DOCTYPE html>"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(marked(c.source), c.runs) << c.source.toStdString();
+    QString joined;
+    for (const Span& run : SnippetHighlighter::highlight(c.source)) joined += run.text;
+    EXPECT_EQ(joined, c.source) << "runs cover the text exactly";
+  }
+  EXPECT_EQ(SnippetHighlighter::colorOfKind(Kind::String), QColor(0x008800));
+  EXPECT_EQ(SnippetHighlighter::colorOfKind(Kind::Plain), std::nullopt);
+}
+
+class FilePreviewViewTest : public AppTest {
+ protected:
+  // Fragments of the page that are pictures or links.
+  static int elementsIn(const QTextDocument& document) {
+    int elements = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        elements += format.isImageFormat() || format.isAnchor();
+      }
+    }
+    return elements;
+  }
+
+  FilePreviewView view;
+};
+
+TEST_F(FilePreviewViewTest, SnippetsStayTextExactlyAsTheyStand) {
+  for (const QString& content :
+       {QStringLiteral("</pre><script>alert(1)</script>"), QStringLiteral("a<b && c>d"),
+        QStringLiteral("<img src=\"file:///etc/hostname\">\n&amp;")}) {
+    view.loadSnippet(content);
+    EXPECT_EQ(view.toPlainText(), content);
+    EXPECT_EQ(elementsIn(*view.document()), 0) << content.toStdString();
+  }
+}
+
+TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
+  const UrlSink sink;
+  const QTemporaryDir folder;
+  QImage red(40, 40, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(folder.filePath("red.png")));
+  const QUrl local = QUrl::fromLocalFile(folder.filePath("red.png"));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  view.loadDocument("<b>Hi</b><img src=\"" + local.toString() +
+                    "\"><img src=\"red.png\"><img src=\"qrc:/images/box_more.png\">"
+                    "<a href=\"file:///etc/passwd\">local</a>");
+  for (const QUrl& address : {local, QUrl("red.png"), QUrl("qrc:/images/box_more.png")}) {
+    const QVariant loaded = view.document()->resource(QTextDocument::ImageResource, address);
+    EXPECT_TRUE(loaded.value<QImage>().isNull()) << address.toString().toStdString();
+    EXPECT_TRUE(loaded.toByteArray().isEmpty()) << address.toString().toStdString();
+  }
+  QDir::setCurrent(before);
+  EXPECT_TRUE(view.loadResource(QTextDocument::StyleSheetResource, QUrl("https://x.test/a.css"))
+                  .value<QImage>()
+                  .isNull());
+  emit view.anchorClicked(QUrl("file:///etc/passwd"));
+  emit view.anchorClicked(QUrl("https://acme.brixo.test/x"));
+  ASSERT_EQ(sink.opened.size(), 1u);
+  EXPECT_EQ(sink.opened.front(), QUrl("https://acme.brixo.test/x"));
+  EXPECT_TRUE(view.toPlainText().startsWith("Hi"));
+}
+
+TEST_F(FilePreviewViewTest, ALoadIsAnnouncedLaterAndTheHeightFollowsTheText) {
+  int loads = 0;
+  QObject::connect(&view, &FilePreviewView::pageLoaded, [&loads] { ++loads; });
+  view.loadDocument(QStringLiteral("one line"));
+  EXPECT_EQ(loads, 0) << "never inside the load";
+  ASSERT_TRUE(WaitFor([&loads] { return loads == 1; }));
+  const double oneLine = view.pageHeight();
+  view.loadDocument(QStringLiteral("one\ntwo\nthree\nfour"));
+  EXPECT_GT(view.pageHeight(), oneLine + 40);
+  EXPECT_GT(oneLine, 20);
+}
+
+}  // namespace
+}  // namespace brixo::test
