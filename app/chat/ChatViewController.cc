@@ -5,7 +5,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
 #include <QScrollBar>
-#include <QVariant>
 #include <QtGlobal>
 #include <algorithm>
 #include <set>
@@ -18,6 +17,8 @@
 #include "app/chat/ChatCellFactory.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKImage.h"
@@ -603,8 +604,10 @@ void ChatViewController::boxButtonDidClick() {
   const QString id = channelID_;
   openPanel(QStringLiteral("BoxViewController"), kFilesPanelWidth,
             [type, id](ViewController& screen) {
-              screen.setProperty("channelType", type);
-              screen.setProperty("channelID", id);
+              if (auto* const box = dynamic_cast<BoxViewController*>(&screen)) {
+                box->channelType = static_cast<uint64_t>(type);
+                box->channelID = id;
+              }
             });
 }
 
@@ -612,7 +615,9 @@ void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>
   if (!entity) return;
   openPanel(QStringLiteral("FileDetailViewController"), kFilesPanelWidth,
             [entity](ViewController& screen) {
-              screen.setProperty("entity", QVariant::fromValue(entity));
+              if (auto* const detail = dynamic_cast<FileDetailViewController*>(&screen)) {
+                detail->setEntity(entity);
+              }
             });
 }
 
