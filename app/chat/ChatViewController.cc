@@ -381,7 +381,8 @@ void ChatViewController::tableContentChanged() {
 }
 
 // The width the table gets, also before the view was first shown.
-bool ChatViewController::viewAlive() const { return isViewLoaded() && chatScrollView_; }
+// isNull casts nothing, so it also serves while the scroll view is going.
+bool ChatViewController::viewAlive() const { return isViewLoaded() && !chatScrollView_.isNull(); }
 
 int ChatViewController::tableWidth() {
   if (QLayout* const layout = view()->layout()) layout->activate();
