@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "app/capture/SnipManager.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
@@ -173,6 +174,8 @@ void ChatViewController::viewDidLoad() {
   connect(ui_->_membersButton, &QPushButton::clicked, this,
           &ChatViewController::membersButtonDidClick);
   connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
+          &ChatViewController::snipButtonDidClick);
   ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
   ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
 
@@ -611,6 +614,8 @@ void ChatViewController::boxButtonDidClick() {
               }
             });
 }
+
+void ChatViewController::snipButtonDidClick() { SnipManager::sharedManager()->startCapture(); }
 
 void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity) {
   if (!entity) return;

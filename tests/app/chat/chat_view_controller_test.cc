@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/capture/SnipManager.h"
+#include "app/capture/SnipWindow.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
@@ -29,6 +31,7 @@
 #include "cocoa/Chat/BXCDraft.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/capture_driver.h"
 #include "tests/app/support/wheel_event.h"
 
 namespace brixo::test {
@@ -403,6 +406,23 @@ TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnch
   EXPECT_EQ(shown.bottom() + 1, top.y()) << "edge 3 opens above";
   EXPECT_NEAR(shown.center().x(), chat_->view()->mapToGlobal(anchor.center()).x(), 1);
   popover->close();
+}
+
+TEST_F(ChatViewControllerTest, TheScreenShotButtonStartsOneCapture) {
+  CaptureDriver capture;
+  capture.install();
+  chat_->resetData(1, QStringLiteral("c1"));
+  QPushButton& button = Outlet<QPushButton>("_screenShotButton");
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_TRUE(SnipManager::sharedManager()->isWorking());
+  ASSERT_EQ(capture.panelCount(), 2);
+  const SnipWindowController* const first = &capture.controller(0);
+  EXPECT_TRUE(capture.panel(0).isVisible());
+  // Again while the panels are up: the same capture goes on.
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(capture.panelCount(), 2);
+  EXPECT_EQ(&capture.controller(0), first);
+  EXPECT_TRUE(capture.captureEnds().empty());
 }
 
 TEST_F(ChatViewControllerTest, AGoneControllerHearsNothing) {
