@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <utility>
 
@@ -29,6 +28,8 @@
 #include "app/chat/SelectContactsViewController.h"
 #include "app/chat/UploadFile.h"
 #include "app/chat/UploadFileChooser.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/AlertPresenter.h"
@@ -67,8 +68,6 @@ constexpr int kInputFontSize = 15;
 constexpr int kTypeChannel = 1;
 constexpr int kTypeIM = 2;
 const QString kTwoSpaces = QStringLiteral("  ");
-const QString kTextCellIdentifier = QStringLiteral("chat_cell_view");
-const QString kDateCellIdentifier = QStringLiteral("chat_date_cell_view");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
 const QString kChatToSelectContactSegue = QStringLiteral("chat2select_contacts");
@@ -194,6 +193,8 @@ void ChatViewController::viewDidLoad() {
   connect(ui_->_membersButton, &QPushButton::clicked, this,
           &ChatViewController::membersButtonDidClick);
   connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
+          &ChatViewController::snipButtonDidClick);
   ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
   ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
 
@@ -410,7 +411,8 @@ void ChatViewController::tableContentChanged() {
 }
 
 // The width the table gets, also before the view was first shown.
-bool ChatViewController::viewAlive() const { return isViewLoaded() && chatScrollView_; }
+// isNull casts nothing, so it also serves while the scroll view is going.
+bool ChatViewController::viewAlive() const { return isViewLoaded() && !chatScrollView_.isNull(); }
 
 int ChatViewController::tableWidth() {
   if (QLayout* const layout = view()->layout()) layout->activate();
@@ -649,16 +651,22 @@ void ChatViewController::boxButtonDidClick() {
   const QString id = channelID_;
   openPanel(QStringLiteral("BoxViewController"), kFilesPanelWidth,
             [type, id](ViewController& screen) {
-              screen.setProperty("channelType", type);
-              screen.setProperty("channelID", id);
+              if (auto* const box = dynamic_cast<BoxViewController*>(&screen)) {
+                box->channelType = static_cast<uint64_t>(type);
+                box->channelID = id;
+              }
             });
 }
+
+void ChatViewController::snipButtonDidClick() { SnipManager::sharedManager()->startCapture(); }
 
 void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity) {
   if (!entity) return;
   openPanel(QStringLiteral("FileDetailViewController"), kFilesPanelWidth,
             [entity](ViewController& screen) {
-              screen.setProperty("entity", QVariant::fromValue(entity));
+              if (auto* const detail = dynamic_cast<FileDetailViewController*>(&screen)) {
+                detail->setEntity(entity);
+              }
             });
 }
 

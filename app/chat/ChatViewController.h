@@ -130,6 +130,9 @@ class ChatViewController : public ViewController,
   void settingButtonDidClick();
   void membersButtonDidClick();
   void boxButtonDidClick();
+  // _snipButtonDidClick: starts a screen capture; its picture comes back
+  // with "kNotifyCaptureEnd".
+  void snipButtonDidClick();
 
   // The input bar's buttons: a file to upload, the emoji picker above the
   // emoji button.
