@@ -166,8 +166,12 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
   EXPECT_EQ(bar.value(), bar.maximum());
   Inject("c2", "live2", At(12, 8, 1));
   Inject("c1", "live3", At(12, 8, 2));
-  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 8; }));
-  EXPECT_EQ(chat_->messages().back()->messageID(), "live3") << "the c2 message was skipped";
+  // Rows alone would not do: a rebuild after the window's first resize may add
+  // the new day's header meanwhile.
+  ASSERT_TRUE(WaitFor([&] { return chat_->messages().back()->messageID() == "live3"; }));
+  for (const auto& message : chat_->messages()) {
+    EXPECT_NE(message->messageID(), "live2") << "the c2 message was skipped";
+  }
 
   chat_->view()->window()->resize(760, 560);
   ASSERT_TRUE(WaitFor([&] { return Kinds() == "HMHMMMHMM"; }));
