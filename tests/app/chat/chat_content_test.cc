@@ -15,13 +15,17 @@
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/chat/BXKImageView.h"
+#include "app/chat/ChatVoicePlayer.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKView.h"
 #include "cocoa/BXCAttachmentField.h"
+#include "cocoa/BXCAudioHelper.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "core/utils/service_config.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/url_sink.h"
+#include "tests/support/test_environment.h"
 
 namespace brixo::test {
 namespace {
@@ -117,6 +121,61 @@ TEST_F(ChatContentTest, OneBubblePlaysAtATime) {
   EXPECT_FALSE(b.isAnimating());
   EXPECT_EQ(b.speakerImageView()->image(), lastFrame);
   EXPECT_TRUE(recorder->calls.empty()) << "the end of playback tells no delegate";
+}
+
+// Playback runs through GStreamer into a sink that drops the sound.
+class ChatVoicePlayerTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    auto config = std::make_shared<ServiceConfig>(*TestServiceConfig());
+    config->Set("audio_sink", "fakesink sync=true", "test");
+    ServiceConfig::Install(config);
+    stops_ = NotificationCenter::defaultCenter().addObserver(
+        kBXKChatVoiceMessageViewStopAnimating, [this](const Notification&) { ++stopped_; });
+  }
+  void TearDown() override {
+    ServiceConfig::Install(TestServiceConfig());
+    AppTest::TearDown();
+  }
+
+  int stopped_ = 0;
+  NotificationCenter::Token stops_;
+};
+
+TEST_F(ChatVoicePlayerTest, TheHelperComesOnFirstUseAndKeepsNoPath) {
+  ChatVoicePlayer player;
+  EXPECT_EQ(player.audioHelper(), nullptr);
+  player.stop();
+  BXCAudioHelper* const helper = player.audioHelper();
+  ASSERT_NE(helper, nullptr);
+  EXPECT_DOUBLE_EQ(helper->recordDuration(), 59.1);
+  player.play(QString());
+  EXPECT_EQ(player.audioHelper(), helper);
+  EXPECT_FALSE(helper->isPlaying());
+  EXPECT_EQ(stopped_, 0);
+}
+
+TEST_F(ChatVoicePlayerTest, AFileThatCannotPlayStopsEveryBubbleOnce) {
+  QTemporaryDir folder;
+  const QString refused = folder.filePath(QStringLiteral("refused.amr"));
+  QFile file(refused);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a voice file");
+  file.close();
+  for (const QString& path : {folder.filePath(QStringLiteral("missing.amr")), refused}) {
+    SCOPED_TRACE(path.toStdString());
+    ChatVoicePlayer player;
+    BXKChatVoiceMessageView bubble(3, path, true);
+    ClickAt(*bubble.voiceButton(), QPointF(10, 10));
+    ASSERT_TRUE(bubble.isAnimating());
+    stopped_ = 0;
+    player.play(path);
+    ASSERT_TRUE(WaitFor([&] { return stopped_ > 0; }));
+    DrainEvents();
+    EXPECT_EQ(stopped_, 1);
+    EXPECT_FALSE(bubble.isAnimating());
+  }
 }
 
 TEST_F(ChatContentTest, AnimationStepsThroughTheFramesAndStopsOnTheLast) {
