@@ -208,7 +208,8 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
   auto* const icon = new QLabel(box.get());
   icon->setGeometry(10, 0, 40, 65);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(BXKImage::named(fileIconName(*entity)));
+  icon->setPixmap(BXKImage::named(fileIconName(*entity))
+                      .scaled(icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   icon->setObjectName(fileIconName(*entity));
 
   const QString name = qs(entity->name());

@@ -16,15 +16,20 @@
 #include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/chat/BXKImageView.h"
 #include "app/chat/ChatVoicePlayer.h"
+#include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKUtils.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKView.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCAudioHelper.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
 #include "core/utils/service_config.h"
+#include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/url_sink.h"
+#include "tests/app/support/widget_pixels.h"
 #include "tests/support/test_environment.h"
 
 namespace brixo::test {
@@ -41,6 +46,12 @@ class Recorder : public BXKChatVoiceMessageViewDelegate, public BXKChatDataDeleg
   }
   void chatVoiceMessageViewShouldStopPlaying(BXKChatVoiceMessageView& /*view*/) override {
     calls.push_back(QStringLiteral("stop"));
+  }
+  void shouldPlayVoiceMessage(BXKChatData& /*chatData*/, const QString& path) override {
+    calls.push_back(QStringLiteral("row play ") + path);
+  }
+  void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
+    calls.push_back(QStringLiteral("row stop"));
   }
   void didSelectEntityMessage(BXKChatData& /*chatData*/,
                               std::shared_ptr<BXCEntity> entity) override {
@@ -94,6 +105,14 @@ TEST_F(ChatContentTest, VoiceBubblesGrowWithTheLength) {
   ASSERT_NE(bubble, nullptr);
   EXPECT_EQ(bubble->geometry(), QRect(73, 23, kWidth, 50));
   EXPECT_EQ(bubble->voiceButton()->width(), 108);
+
+  const auto recorder = std::make_shared<Recorder>();
+  row->setDelegate(recorder);
+  ClickAt(*bubble->voiceButton(), QPointF(10, 10));
+  ClickAt(*bubble->voiceButton(), QPointF(10, 10));
+  EXPECT_EQ(recorder->calls,
+            (std::vector<QString>{QStringLiteral("row play "), QStringLiteral("row stop")}))
+      << "the row relays its bubble to the chat view";
 }
 
 TEST_F(ChatContentTest, OneBubblePlaysAtATime) {
@@ -251,19 +270,43 @@ TEST_F(ChatContentTest, DragOutWritesASafelyNamedPng) {
   }
 }
 
-TEST_F(ChatContentTest, PicturesFitIntoTheRowWithTheirCaption) {
+// Thumbnails and full pictures come from the local test service.
+class ChatPictureTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    ASSERT_NE(SignIn("u1"), nullptr);
+  }
+
+  static std::shared_ptr<BXCEntity> Picture(const std::string& path, uint64_t width,
+                                            uint64_t height) {
+    const auto entity = BXCEntity::create();
+    entity->setName("photo.png");
+    entity->setPath(path);
+    entity->setExt("png");
+    entity->setThumbWidth(width);
+    entity->setThumbHeight(height);
+    return entity;
+  }
+
+  void Serve(const std::string& address, const QColor& color) {
+    Route("GET", QUrl(QString::fromStdString(address)).path(QUrl::FullyEncoded).toStdString(),
+          {{"raw_base64", SolidPng(color).toBase64().toStdString()},
+           {"unsigned", true},
+           {"headers", {{"Content-Type", "image/png"}}}});
+  }
+};
+
+TEST_F(ChatPictureTest, PicturesFitIntoTheRowWithTheirCaption) {
   struct Case {
-    int width, height;
+    uint64_t width, height;
     QSize shown;
   };
   for (const Case& c :
        {Case{1000, 500, {240, 120}}, Case{100, 50, {100, 50}}, Case{0, 50, {240, 50}}}) {
     SCOPED_TRACE(c.width);
-    const auto entity = BXCEntity::create();
-    entity->setName("photo.png");
-    entity->setThumbWidth(c.width);
-    entity->setThumbHeight(c.height);
-    const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+    const auto row =
+        BXKChatData::dataWithUploadedImage(Picture("pics/none", c.width, c.height), kWidth);
     ASSERT_NE(row->view(), nullptr);
     auto* const picture = row->view()->findChild<BXKImageView*>();
     ASSERT_NE(picture, nullptr);
@@ -276,6 +319,39 @@ TEST_F(ChatContentTest, PicturesFitIntoTheRowWithTheirCaption) {
     EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth, c.shown.height() + 5 + c_height));
   }
   EXPECT_EQ(BXKChatData::dataWithUploadedImage(nullptr, kWidth)->view(), nullptr);
+}
+
+TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesItsPath) {
+  const auto entity = Picture("pics/p1", 1000, 500);
+  const double scale = BXKUtils::screenScale();
+  const QString thumb =
+      QString::fromStdString(BXCThumbURLWithSize("pics/p1", "png", 240 * scale, 120 * scale));
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p1", "png"));
+  BXKImageCache& cache = BXKImageCache::sharedImageCache();
+  cache.storeImage(QImage::fromData(SolidPng(Qt::green)), thumb);
+  bool stored = false;
+  cache.queryImageForKey(thumb, [&stored](const QImage& image) { stored = !image.isNull(); });
+  ASSERT_TRUE(WaitFor([&stored] { return stored; }));
+  Serve(full.toStdString(), Qt::blue);
+
+  const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+  auto* const picture = row->view()->findChild<BXKImageView*>();
+  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green)) << "shown before the return";
+  EXPECT_EQ(picture->thumbPath(), cache.cachePathForKey(thumb));
+  EXPECT_EQ(picture->imageName(), QStringLiteral("photo.png"));
+  ASSERT_TRUE(WaitFor([&] { return !picture->originalPath().isEmpty(); }));
+  EXPECT_EQ(picture->originalPath(), cache.cachePathForKey(full));
+  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
+  const auto entity = Picture("pics/p2", 100, 50);
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p2", "png"));
+  Serve(full.toStdString(), Qt::blue);
+  BXKChatData::dataWithUploadedImage(entity, kWidth).reset();
+  ASSERT_TRUE(WaitFor(
+      [&] { return QFile::exists(BXKImageCache::sharedImageCache().cachePathForKey(full)); }));
+  DrainEvents();
 }
 
 TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
