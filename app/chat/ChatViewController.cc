@@ -5,13 +5,12 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
 #include <QScrollBar>
-#include <QVariant>
 #include <QtGlobal>
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <utility>
 
+#include "app/capture/SnipManager.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
@@ -19,6 +18,8 @@
 #include "app/chat/ChatCellFactory.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKImage.h"
@@ -55,8 +56,6 @@ constexpr int kInputFontSize = 15;
 constexpr int kTypeChannel = 1;
 constexpr int kTypeIM = 2;
 const QString kTwoSpaces = QStringLiteral("  ");
-const QString kTextCellIdentifier = QStringLiteral("chat_cell_view");
-const QString kDateCellIdentifier = QStringLiteral("chat_date_cell_view");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
 const QString kChatToSelectContactSegue = QStringLiteral("chat2select_contacts");
@@ -181,6 +180,8 @@ void ChatViewController::viewDidLoad() {
   connect(ui_->_membersButton, &QPushButton::clicked, this,
           &ChatViewController::membersButtonDidClick);
   connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
+          &ChatViewController::snipButtonDidClick);
   ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
   ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
 
@@ -389,7 +390,8 @@ void ChatViewController::tableContentChanged() {
 }
 
 // The width the table gets, also before the view was first shown.
-bool ChatViewController::viewAlive() const { return isViewLoaded() && chatScrollView_; }
+// isNull casts nothing, so it also serves while the scroll view is going.
+bool ChatViewController::viewAlive() const { return isViewLoaded() && !chatScrollView_.isNull(); }
 
 int ChatViewController::tableWidth() {
   if (QLayout* const layout = view()->layout()) layout->activate();
@@ -612,16 +614,22 @@ void ChatViewController::boxButtonDidClick() {
   const QString id = channelID_;
   openPanel(QStringLiteral("BoxViewController"), kFilesPanelWidth,
             [type, id](ViewController& screen) {
-              screen.setProperty("channelType", type);
-              screen.setProperty("channelID", id);
+              if (auto* const box = dynamic_cast<BoxViewController*>(&screen)) {
+                box->channelType = static_cast<uint64_t>(type);
+                box->channelID = id;
+              }
             });
 }
+
+void ChatViewController::snipButtonDidClick() { SnipManager::sharedManager()->startCapture(); }
 
 void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity) {
   if (!entity) return;
   openPanel(QStringLiteral("FileDetailViewController"), kFilesPanelWidth,
             [entity](ViewController& screen) {
-              screen.setProperty("entity", QVariant::fromValue(entity));
+              if (auto* const detail = dynamic_cast<FileDetailViewController*>(&screen)) {
+                detail->setEntity(entity);
+              }
             });
 }
 

@@ -117,6 +117,9 @@ class ChatViewController : public ViewController,
   void settingButtonDidClick();
   void membersButtonDidClick();
   void boxButtonDidClick();
+  // _snipButtonDidClick: starts a screen capture; its picture comes back
+  // with "kNotifyCaptureEnd".
+  void snipButtonDidClick();
 
  protected:
   void setupUi(QWidget* root) override;

@@ -111,6 +111,9 @@ void EngineClient::handleTag(gloox::Tag* tag) {
   if (tag && IsRoutedStanza(tag->name())) {
     if (auto owner = owner_.lock()) owner->handleTag(tag);
   }
+  // gloox would build a message object with every extension for handlers
+  // that nobody registers: most of a received message's cost.
+  if (tag && tag->name() == "message") return;
   gloox::Client::handleTag(tag);
 }
 

@@ -118,14 +118,17 @@ TEST_F(BXCDirectorTest, FailuresCarryTheirFixedTextsAndTheSessionStaysUsable) {
   const auto director = Create();
   BXCDirector::resetDefaultDirector(director);
   SetService({{"accept", "refuse"}, {"port", "xmpp"}});
+  XmppClient::SharedClient()->timeoutSeconds = 1;
 
   const struct {
     const char* text;
     void (BXCDirector::*operation)(BXCSuccessBlock, BXCFailureBlock) const;
   } failures[] = {
+      // First, before any connect: on a slow machine the report of a refused
+      // connect may come late and end a pending disconnect, rightly, as done.
+      {"XMPP disconnect failed", &BXCDirector::disconnect},
       {"XMPP connect failed", &BXCDirector::connect},
       {"XMPP reconnect failed", &BXCDirector::reconnect},
-      {"XMPP disconnect failed", &BXCDirector::disconnect},
   };
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.text);

@@ -45,8 +45,10 @@ struct Completion {
     };
   }
 
+  // The deadline only ends a broken test: a sanitizer build reads a 50 MB
+  // reply slowly on a loaded machine.
   bool Wait() {
-    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, 10s);
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, 60s);
     MainQueue::RunUntilIdle();
     return came && calls == 1 && onMainThread;
   }

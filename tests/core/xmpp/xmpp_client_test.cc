@@ -672,9 +672,10 @@ TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndLeavesTheRestToTheBackof
   client->MaybeAttemptReconnect();
   ASSERT_TRUE(WaitChanges(recorder, 4));
   EXPECT_EQ(recorder.changes()[3].state, XmppClient::kConnecting);
+  ASSERT_TRUE(Pump([&] { return client->error() == XmppClient::kErrorClosed; }))
+      << "the refused connection is reported";
   Pump([] { return false; }, milliseconds(300));
   EXPECT_EQ(recorder.changes().size(), 4u);
-  EXPECT_EQ(client->error(), XmppClient::kErrorClosed);
   EXPECT_EQ(client->ticketsLeft, 2u);
 
   // Accepted again: the new connection refills the tickets.
