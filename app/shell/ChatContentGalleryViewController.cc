@@ -6,6 +6,7 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKImageView.h"
+#include "app/chat/ChatTextCellView.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/shell/GalleryDemoSession.h"
 #include "cocoa/BXCAttachmentField.h"
@@ -16,7 +17,8 @@ namespace {
 
 constexpr int kWidth = 520;
 constexpr int kHeight = 920;
-constexpr int kRowGap = 12;
+// Rows place their content 23 below their top; the page packs them closer.
+constexpr int kOverlap = 11;
 
 std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string& entityJSON) {
   auto message = BXCMessage::create();
@@ -114,10 +116,10 @@ void ChatContentGalleryViewController::viewDidLoad() {
 
 void ChatContentGalleryViewController::place(const std::shared_ptr<BXKChatData>& row) {
   if (!row || !row->view()) return;
-  QWidget* const content = row->view();
-  content->setParent(view());
-  content->move(content->x(), y_ + content->y());
-  content->show();
-  y_ = content->geometry().bottom() + kRowGap - 23;
-  rows_.push_back(row);
+  // The cell hands the content back to its row before the page goes.
+  auto* const cell = new ChatTextCellView(view());
+  const int height = row->view()->geometry().bottom() + 1 - kOverlap;
+  cell->setGeometry(0, y_ - kOverlap, kWidth, height + kOverlap);
+  cell->setChatData(row);
+  y_ += height;
 }

@@ -2,7 +2,6 @@
 #define BRIXO_APP_SHELL_CHAT_CONTENT_GALLERY_VIEW_CONTROLLER_H_
 
 #include <memory>
-#include <vector>
 
 #include "app/kit/ViewController/ViewController.h"
 
@@ -27,7 +26,6 @@ class ChatContentGalleryViewController : public ViewController {
   void place(const std::shared_ptr<BXKChatData>& row);
 
   std::unique_ptr<GalleryDemoSession> session_;
-  std::vector<std::shared_ptr<BXKChatData>> rows_;
   int y_ = 0;
 };
 
