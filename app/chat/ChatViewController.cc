@@ -103,6 +103,12 @@ class ChatDataBridge : public DelegateBridge<BXKChatDataDelegate, ChatViewContro
                               std::shared_ptr<BXCEntity> entity) override {
     forward([&entity](ChatViewController& chat) { chat.didSelectEntityMessage(entity); });
   }
+  void shouldPlayVoiceMessage(BXKChatData& /*chatData*/, const QString& path) override {
+    forward([&path](ChatViewController& chat) { chat.voicePlayer().play(path); });
+  }
+  void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
+    forward([](ChatViewController& chat) { chat.voicePlayer().stop(); });
+  }
 };
 
 void setButton(QAbstractButton& button, bool shown, const QString& image, const QString& title) {

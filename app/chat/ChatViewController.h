@@ -17,6 +17,7 @@
 #include "app/chat/UploadPreparation.h"
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/NotificationCenter.h"
+#include "app/chat/ChatVoicePlayer.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
@@ -117,6 +118,8 @@ class ChatViewController : public ViewController,
   void didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message);
   // chatData:didSelectEntityMessage: opens the file detail panel.
   void didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity);
+  // Plays and stops what the voice bubbles ask for.
+  ChatVoicePlayer& voicePlayer() { return voicePlayer_; }
 
   // What the user's leave and star end in: the list hears of them.
   void reportLeave(const QString& channelID);
@@ -205,6 +208,7 @@ class ChatViewController : public ViewController,
   std::unique_ptr<ChatCellFactory> cellFactory_;
   std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
   std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;
+  ChatVoicePlayer voicePlayer_;
 
   int channelType_ = 0;
   QString channelID_;
