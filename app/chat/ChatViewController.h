@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/ChatVoicePlayer.h"
 #include "app/chat/EmojiViewControllerDelegate.h"
 #include "app/chat/MentionMap.h"
 #include "app/chat/SelectContactsViewControllerDelegate.h"
 #include "app/chat/UploadPreparation.h"
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/NotificationCenter.h"
-#include "app/chat/ChatVoicePlayer.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
