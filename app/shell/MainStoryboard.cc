@@ -123,6 +123,8 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
   storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
                       Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2emoji"), QStringLiteral("EmojiViewController"),
+                      Presentation::Popover);
   storyboard.addSegue(QStringLiteral("joinchannel2newchannel"),
                       QStringLiteral("NewChannelViewController"), Presentation::Sheet);
   storyboard.addSegue(QStringLiteral("joingroup2newgroup"),

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/capture/SnipManager.h"
+#include "app/capture/SnipWindow.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
-#include "app/kit/ViewController/PlaceholderViewController.h"
 #include "app/kit/ViewController/PopoverController.h"
-#include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
@@ -29,6 +31,7 @@
 #include "cocoa/Chat/BXCDraft.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/capture_driver.h"
 #include "tests/app/support/wheel_event.h"
 
 namespace brixo::test {
@@ -71,12 +74,6 @@ class ChatViewControllerTest : public AppSessionTest {
                  {{{"_id", "d2"}, {"to", {{"uid", "u2"}}}},
                   {{"_id", "d3"}, {"to", {{"uid", "u3"}}}},
                   {{"_id", "d4"}, {"to", {{"uid", "u4"}}}}}}});
-    // Screens built elsewhere.
-    for (const char* scene : {"BoxViewController", "FileDetailViewController"}) {
-      const QString id = QString::fromLatin1(scene);
-      Storyboard::main().addScene(id,
-                                  [id] { return std::make_unique<PlaceholderViewController>(id); });
-    }
     chat_ = std::make_unique<ChatViewController>();
     chat_->setDelegate(&list_);
     chat_->view()->resize(700, 560);
@@ -364,8 +361,11 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   EXPECT_EQ(Panels()[0]->geometry(), QRect(700 - 300, 0, 300, 560));
   chat_->view()->resize(800, 600);
   EXPECT_EQ(Panels()[0]->geometry(), QRect(800 - 300, 0, 300, 600));
-  ViewController* const box = chat_->childNavigationController()->topViewController();
-  EXPECT_EQ(box->property("channelType").toInt(), 1);
+  auto* const box =
+      dynamic_cast<BoxViewController*>(chat_->childNavigationController()->topViewController());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->channelType, 1U);
+  EXPECT_EQ(box->channelID, QStringLiteral("c1"));
   box->navigationController()->popViewControllerAnimated(false);
   EXPECT_TRUE(Panels().empty());
   chat_->shouldChangeChannel(1, QStringLiteral("c2"));
@@ -383,12 +383,11 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   Table().selectRow(1);
   EXPECT_EQ(Table().selectedRow(), -1);
   ASSERT_EQ(Panels().size(), 1U);
-  const auto entity = chat_->childNavigationController()
-                          ->topViewController()
-                          ->property("entity")
-                          .value<std::shared_ptr<BXCEntity>>();
-  ASSERT_NE(entity, nullptr);
-  EXPECT_EQ(entity->name(), "plan.pdf");
+  auto* const detail = dynamic_cast<FileDetailViewController*>(
+      chat_->childNavigationController()->topViewController());
+  ASSERT_NE(detail, nullptr);
+  ASSERT_NE(detail->entity(), nullptr);
+  EXPECT_EQ(detail->entity()->name(), "plan.pdf");
   chat_->shouldChangeChannel(1, QStringLiteral("c2"));
   EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
 }
@@ -396,9 +395,10 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
 TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {
   const QRect anchor(300, 300, 40, 20);
   chat_->setPopoverAnchor(anchor, static_cast<int>(PopoverController::Edge::MaxY));
-  chat_->presentViewControllerAsPopover(
-      std::make_unique<PlaceholderViewController>(QStringLiteral("emoji")), QRect(), *chat_->view(),
-      static_cast<int>(PopoverController::Edge::MinY));
+  auto scene = std::make_unique<ViewController>();
+  scene->view()->resize(80, 40);
+  chat_->presentViewControllerAsPopover(std::move(scene), QRect(), *chat_->view(),
+                                        static_cast<int>(PopoverController::Edge::MinY));
   auto* const popover = chat_->view()->findChild<PopoverController*>();
   ASSERT_NE(popover, nullptr);
   const QRect shown = popover->window()->geometry();
@@ -406,6 +406,23 @@ TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnch
   EXPECT_EQ(shown.bottom() + 1, top.y()) << "edge 3 opens above";
   EXPECT_NEAR(shown.center().x(), chat_->view()->mapToGlobal(anchor.center()).x(), 1);
   popover->close();
+}
+
+TEST_F(ChatViewControllerTest, TheScreenShotButtonStartsOneCapture) {
+  CaptureDriver capture;
+  capture.install();
+  chat_->resetData(1, QStringLiteral("c1"));
+  QPushButton& button = Outlet<QPushButton>("_screenShotButton");
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_TRUE(SnipManager::sharedManager()->isWorking());
+  ASSERT_EQ(capture.panelCount(), 2);
+  const SnipWindowController* const first = &capture.controller(0);
+  EXPECT_TRUE(capture.panel(0).isVisible());
+  // Again while the panels are up: the same capture goes on.
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(capture.panelCount(), 2);
+  EXPECT_EQ(&capture.controller(0), first);
+  EXPECT_TRUE(capture.captureEnds().empty());
 }
 
 TEST_F(ChatViewControllerTest, AGoneControllerHearsNothing) {
