@@ -305,34 +305,46 @@ void XmppClient::StartCheckReachabilityToServer() {
 }
 
 void XmppClient::KeepAliveTick() {
-  if (state_ != kDisconnected) {
-    SendPingToServer(KeepAliveAttempt(1));
-  } else {
+  if (state_ == kDisconnected) {
     ScheduleBackoffReconnect();
+  } else if (!keep_alive_round_) {
+    // A round waits for up to three replies, which can outlast the interval:
+    // a tick that finds one running leaves it to finish.
+    keep_alive_round_ = true;
+    SendPingToServer(KeepAliveAttempt(1, connection_));
   }
   OnEngine([](XmppClient& client, EngineClient&) { client.KeepAliveTick(); }, keepAliveSeconds);
 }
 
-XmppClient::RequestCompletion XmppClient::KeepAliveAttempt(int attempt) {
-  return [weak = weak_from_this(), attempt](bool ok) {
+XmppClient::RequestCompletion XmppClient::KeepAliveAttempt(int attempt, uint64_t connection) {
+  return [weak = weak_from_this(), attempt, connection](bool ok) {
     const std::shared_ptr<XmppClient> client = weak.lock();
-    if (!client || client->retired_) return;
-    if (ok) {
-      log("Reachability : Server is reachable");
-    } else if (attempt < kKeepAliveAttempts) {
-      client->SendPingToServer(client->KeepAliveAttempt(attempt + 1));
-    } else {
-      client->KeepAliveFailed();
-    }
+    if (client && !client->retired_) client->KeepAliveAnswered(attempt, connection, ok);
   };
 }
 
-void XmppClient::KeepAliveFailed() {
+void XmppClient::KeepAliveAnswered(int attempt, uint64_t connection, bool ok) {
+  // The connection this round judged is gone; its end ended the round.
+  if (connection != connection_) return;
+  if (ok) {
+    keep_alive_round_ = false;
+    log("Reachability : Server is reachable");
+  } else if (attempt < kKeepAliveAttempts) {
+    SendPingToServer(KeepAliveAttempt(attempt + 1, connection));
+  } else {
+    keep_alive_round_ = false;
+    KeepAliveFailed(connection);
+  }
+}
+
+void XmppClient::KeepAliveFailed(uint64_t connection) {
   error_ = kErrorPingFailed;
   FailPendingSends();
   NotifyLost();
   if (!autoReconnect) return;
-  OnEngine([](XmppClient& client, EngineClient& engine) { client.RenewConnection(engine); });
+  OnEngine([connection](XmppClient& client, EngineClient& engine) {
+    client.RenewConnection(engine, connection);
+  });
 }
 
 void XmppClient::SendPingToServer(RequestCompletion completion) {
@@ -386,18 +398,22 @@ void XmppClient::DecideReconnect(EngineClient& engine) {
                reconnectWaitSeconds);
       break;
     case gloox::StateConnected:
-      SendPingToServer([weak = weak_from_this()](bool ok) {
+      SendPingToServer([weak = weak_from_this(), connection = connection_.load()](bool ok) {
         const std::shared_ptr<XmppClient> client = weak.lock();
         if (ok || !client) return;
-        client->OnEngine(
-            [](XmppClient& renewing, EngineClient& later) { renewing.RenewConnection(later); });
+        client->OnEngine([connection](XmppClient& renewing, EngineClient& later) {
+          renewing.RenewConnection(later, connection);
+        });
       });
       break;
   }
 }
 
-// A ping went unanswered: the connection is as good as lost.
-void XmppClient::RenewConnection(EngineClient& engine) {
+// A ping went unanswered: the connection is as good as lost. Only the first
+// verdict on a connection renews it; a later one would drop the new
+// connection on its way up.
+void XmppClient::RenewConnection(EngineClient& engine, uint64_t connection) {
+  if (connection != connection_) return;
   FailPendingSends();
   NotifyLost();
   engine.disconnect();
@@ -428,6 +444,11 @@ void XmppClient::ConnectionLost(ConnectionError error) {
   FailPendingSends();
   NotifyLost();
   ScheduleBackoffReconnect();
+}
+
+void XmppClient::NextConnection() {
+  ++connection_;
+  keep_alive_round_ = false;
 }
 
 void XmppClient::NotifyLost() {
@@ -487,11 +508,11 @@ void XmppClient::BackoffAttempt(EngineClient& engine) {
 // Connected while the listeners think the connection lost: a ping decides.
 void XmppClient::CheckRecovery() {
   if (!lost_) return;
-  SendPingToServer([weak = weak_from_this()](bool ok) {
+  SendPingToServer([weak = weak_from_this(), connection = connection_.load()](bool ok) {
     const std::shared_ptr<XmppClient> client = weak.lock();
     if (!client || client->retired_) return;
-    client->OnEngine([ok](XmppClient& checked, EngineClient& engine) {
-      if (!ok) return checked.RenewConnection(engine);
+    client->OnEngine([ok, connection](XmppClient& checked, EngineClient& engine) {
+      if (!ok) return checked.RenewConnection(engine, connection);
       checked.backoff_.Reset();
       checked.error_ = kErrorNone;
       if (checked.lost_.exchange(false)) checked.NotifyConnectionState(kConnected);
@@ -517,6 +538,7 @@ bool XmppClient::onTLSConnect(const gloox::CertInfo& info) {
 void XmppClient::onConnect() {
   if (retired_) return;
   log("XMPP server connected");
+  NextConnection();
   if (resendOnConnect) ResendUnacknowledged();
   resendOnConnect = false;
   ticketsLeft = maxTickets.load();
@@ -537,6 +559,7 @@ void XmppClient::onConnect() {
 void XmppClient::onDisconnect(gloox::ConnectionError reason) {
   if (retired_) return;
   log("XMPP server disconnected: %d\n", static_cast<int>(reason));
+  NextConnection();
   resendOnConnect = false;
   state_ = kDisconnected;
   if (RequestCompletion completion = Finish(disconnect_, kAnySerial)) {

@@ -189,16 +189,20 @@ class XmppClient : public gloox::ConnectionListener,
   std::vector<RequestCompletion> TakePing(const std::string& ping_id);
 
   void KeepAliveTick();
-  RequestCompletion KeepAliveAttempt(int attempt);
-  void KeepAliveFailed();
+  RequestCompletion KeepAliveAttempt(int attempt, uint64_t connection);
+  void KeepAliveAnswered(int attempt, uint64_t connection, bool ok);
+  void KeepAliveFailed(uint64_t connection);
   void DecideReconnect(EngineClient& engine);
-  void RenewConnection(EngineClient& engine);
+  // Renews `connection` unless it has already ended.
+  void RenewConnection(EngineClient& engine, uint64_t connection);
   void StartReconnect(EngineClient& engine);
   void UseTicket();
   void ResendUnacknowledged();
   // On the engine thread: the connection is gone. Pending sends fail, the
   // listeners hear of it once per loss, and the back-off takes over.
   void ConnectionLost(ConnectionError error);
+  // On the engine thread, at every connect and disconnect.
+  void NextConnection();
   void NotifyLost();
   void FailPendingSends();
   void ScheduleBackoffReconnect();
@@ -241,7 +245,11 @@ class XmppClient : public gloox::ConnectionListener,
   std::atomic<bool> stay_connected_{false};
   // The listeners were told the connection is lost and not yet told of its return.
   std::atomic<bool> lost_{false};
+  // Moves at every connect and disconnect: a ping's verdict holds only for
+  // the connection it was sent on.
+  std::atomic<uint64_t> connection_{0};
   // Engine thread only.
+  bool keep_alive_round_ = false;
   ReconnectBackoff backoff_;
   bool backoff_scheduled_ = false;
   std::atomic<bool> retired_{false};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chat/message.h"
+#include "core/utils/clock.h"
 #include "core/utils/main_queue.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/message_handler.h"
@@ -108,6 +109,17 @@ class CountingListener : public MessageHandler {
   std::atomic<bool> removed{false};
   std::atomic<int> heard{0};
   std::atomic<int> late{0};
+};
+
+// Every ping of the test gets the same id.
+class FixedClock {
+ public:
+  FixedClock() {
+    Clock::SetSource([] { return int64_t{1700000000} * 1000; });
+  }
+  ~FixedClock() { Clock::SetSource(nullptr); }
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
 };
 
 struct SendResult {
@@ -607,25 +619,72 @@ TEST_F(XmppClientTest, PresenceCompletesWithItsEchoOrFailsAndChecksTheConnection
   EXPECT_TRUE(service().WaitEvent(IsPing()));
 }
 
+// A round of three pings outlasts the one-second interval here: ticks that
+// find a round running must not start another one, or a second round fails
+// after the first renewal and drops the connection it brought up.
 TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
   auto client = NewClient();
   client->keepAliveSeconds = 1;
   StateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
+  const auto first = service().WaitEvent(IsConnection("xmpp", "bound"));
+  ASSERT_TRUE(first);
+  const int32_t first_connection = json::Int32(*first, "conn");
+  const auto on = [](int32_t connection, const TestService::Predicate& predicate) {
+    return [connection, predicate](const Json& event) {
+      return predicate(event) && json::Int32(event, "conn") == connection;
+    };
+  };
   Set({{"ping", "silent"}});
   ASSERT_TRUE(WaitChanges(recorder, 2));
   Set({{"ping", "reply"}});
-  ASSERT_TRUE(WaitChanges(recorder, 3));
+  const auto second = service().WaitEvent(
+      [&](const Json& event) {
+        return IsConnection("xmpp", "bound")(event) &&
+               json::Int32(event, "conn") != first_connection;
+      },
+      milliseconds(15000));
+  ASSERT_TRUE(second);
+  const int32_t second_connection = json::Int32(*second, "conn");
+  // Two ticks on the new connection: a round left over from the old one
+  // would have failed by then.
+  ASSERT_TRUE(
+      Pump([&] { return Count(on(second_connection, IsPing())) >= 2; }, milliseconds(15000)));
+  ASSERT_TRUE(Pump([&] { return client->ticketsLeft == 3u && recorder.changes().size() >= 3; }));
+  EXPECT_EQ(Count(on(first_connection, IsPing())), 3u);
+  EXPECT_EQ(Count(IsConnection("xmpp", "open")), 2u);
   const auto changes = recorder.changes();
+  ASSERT_EQ(changes.size(), 3u);
   EXPECT_EQ(changes[0].state, XmppClient::kDisconnected);
   EXPECT_EQ(changes[0].error, XmppClient::kErrorPingFailed);
   EXPECT_EQ(changes[1].state, XmppClient::kConnecting);
   EXPECT_EQ(changes[1].error, XmppClient::kErrorNone);
   EXPECT_EQ(changes[2].state, XmppClient::kConnected);
   EXPECT_EQ(changes[2].tickets, 3u);
-  EXPECT_GE(Count(IsPing()), 3u);
-  EXPECT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "bound")) == 2; }));
+  EXPECT_EQ(client->state(), XmppClient::kConnected);
+}
+
+// Two checks of one dead connection (here two reconnect decisions whose
+// pings share an id, so both fail at once) renew it once: the second
+// verdict is about a connection that is already gone.
+TEST_F(XmppClientTest, TwoFailedChecksOfOneConnectionRenewItOnce) {
+  auto client = NewClient();
+  StateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  FixedClock clock;
+  Set({{"ping", "silent"}});
+  client->MaybeAttemptReconnect();
+  client->MaybeAttemptReconnect();
+  ASSERT_TRUE(Pump([&] { return Count(IsPing()) >= 2; }));
+  ASSERT_TRUE(WaitChanges(recorder, 2));
+  Set({{"ping", "reply"}});
+  ASSERT_TRUE(WaitChanges(recorder, 3));
+  EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected, XmppClient::kConnecting,
+                                             XmppClient::kConnected));
+  EXPECT_EQ(Count(IsConnection("xmpp", "open")), 2u);
+  EXPECT_EQ(client->ticketsLeft, 3u);
 }
 
 TEST_F(XmppClientTest, ErrorRepliesToPingsCountAsAlive) {
