@@ -56,7 +56,7 @@ FileDetailViewController::FileDetailViewController()
 }
 
 FileDetailViewController::~FileDetailViewController() {
-  if (ui_->_tableView) ui_->_tableView->setDataSource(nullptr);
+  if (isViewLoaded()) ui_->_tableView->setDataSource(nullptr);
 }
 
 BXKTableView* FileDetailViewController::tableView() const { return ui_->_tableView; }
