@@ -55,8 +55,9 @@ FileDetailViewController::FileDetailViewController()
   headerCell_->hide();
 }
 
+// A view its parent took away already has taken the table with it.
 FileDetailViewController::~FileDetailViewController() {
-  if (ui_->_tableView) ui_->_tableView->setDataSource(nullptr);
+  if (isViewLoaded()) ui_->_tableView->setDataSource(nullptr);
 }
 
 BXKTableView* FileDetailViewController::tableView() const { return ui_->_tableView; }
