@@ -179,47 +179,6 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithActivityContent(const QStrin
                         kInsets);
 }
 
-std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
-    const std::shared_ptr<BXCEntity>& /*entity*/, const QString& /*text*/, int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
-    const std::shared_ptr<BXCEntity>& /*entity*/, int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCMessage& /*message*/,
-                                                                      int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessage& /*message*/,
-                                                                 int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::createWithMail(
-    const std::shared_ptr<BXCEntity>& /*entity*/, int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
-    const QString& /*content*/, const QString& /*entityName*/,
-    const std::shared_ptr<BXCUser>& /*creator*/, const std::shared_ptr<BXCUser>& /*user*/,
-    int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& /*card*/, int /*maxWidth*/) {
-  return withoutView();
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& /*message*/,
-                                                                 int /*maxWidth*/) {
-  return withoutView();
-}
-
 std::unique_ptr<BXKAttributedLabel> BXKChatData::labelWithText(
     const QString& text, QSizeF maxSize, const QFont& font, const std::optional<QColor>& textColor,
     QPoint origin, QSizeF* actualSize) {
@@ -263,4 +222,21 @@ void BXKChatData::attributedLabelDidSelectActionLink(BXKAttributedLabel& /*label
                                                      const QPointF& /*point*/) {
   const auto delegate = delegate_.lock();
   if (delegate) delegate->didSelectEntityMessage(*this, message_ ? message_->entity() : nullptr);
+}
+
+void BXKChatData::chatVoiceMessageViewShouldPlayVoice(BXKChatVoiceMessageView& /*view*/,
+                                                      const QString& path) {
+  if (const auto delegate = delegate_.lock()) delegate->shouldPlayVoiceMessage(*this, path);
+}
+
+void BXKChatData::chatVoiceMessageViewShouldStopPlaying(BXKChatVoiceMessageView& /*view*/) {
+  if (const auto delegate = delegate_.lock())
+    delegate->chatDataShouldStopPlayingVoiceMessage(*this);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::withLinkLabel(std::unique_ptr<QWidget> view,
+                                                        BXKAttributedLabel* label) {
+  auto data = createWithView(std::move(view), kInsets);
+  if (label) label->setLabelDelegate(data);
+  return data;
 }

@@ -19,6 +19,7 @@
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKAttributedLabelDelegate.h"
 #include "app/chat/BXKChatDataDelegate.h"
+#include "app/chat/BXKChatVoiceMessageViewDelegate.h"
 #include "app/kit/Views/BXKSpinner.h"
 
 class BXCAttachmentField;
@@ -30,6 +31,7 @@ class BXCUser;
 // with the content view built once from it for one table width. The model
 // owns the view; a cell only borrows it.
 class BXKChatData : public BXKAttributedLabelDelegate,
+                    public BXKChatVoiceMessageViewDelegate,
                     public std::enable_shared_from_this<BXKChatData> {
  public:
   ~BXKChatData() override;
@@ -51,7 +53,6 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   static std::shared_ptr<BXKChatData> dataWithText(const QString& text, int maxWidth);
   // initWithActivityContent:maxWidth:
   static std::shared_ptr<BXKChatData> createWithActivityContent(const QString& text, int maxWidth);
-  // The builders of the other content kinds, without a view for now.
   // initWithParsedURL:text:maxWidth:
   static std::shared_ptr<BXKChatData> createWithParsedURL(const std::shared_ptr<BXCEntity>& entity,
                                                           const QString& text, int maxWidth);
@@ -72,8 +73,11 @@ class BXKChatData : public BXKAttributedLabelDelegate,
       const QString& content, const QString& entityName, const std::shared_ptr<BXCUser>& creator,
       const std::shared_ptr<BXCUser>& user, int maxWidth);
   // initWithTitle:titleLink:pretext:authorName:authorLink:authorIcon:text:imageURL:color:fields:date:maxWidth:
+  // A message without attachment has none of the texts; an attachment has
+  // all of them, so an empty author name collapses the author line.
   struct Card {
-    QString title, titleLink, pretext, authorName, authorLink, authorIcon, text, imageURL, color;
+    std::optional<QString> title, titleLink, pretext, authorName, authorLink, authorIcon, text,
+        imageURL, color;
     std::vector<std::shared_ptr<BXCAttachmentField>> fields;
     double date = 0;
   };
@@ -108,12 +112,18 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   BXKSpinner* statusProgressIndicator() const;
 
   void attributedLabelDidSelectActionLink(BXKAttributedLabel& label, const QPointF& point) override;
+  void chatVoiceMessageViewShouldPlayVoice(BXKChatVoiceMessageView& view,
+                                           const QString& path) override;
+  void chatVoiceMessageViewShouldStopPlaying(BXKChatVoiceMessageView& view) override;
 
  private:
   BXKChatData() = default;
 
   static std::shared_ptr<BXKChatData> createWithText(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
+  // The model as the delegate of the label that carries its action link.
+  static std::shared_ptr<BXKChatData> withLinkLabel(std::unique_ptr<QWidget> view,
+                                                    BXKAttributedLabel* label);
 
   std::unique_ptr<QWidget> view_;
   double date_ = 0;

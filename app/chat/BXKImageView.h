@@ -2,19 +2,36 @@
 #define BRIXO_APP_CHAT_BXK_IMAGE_VIEW_H_
 
 #include <QImage>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
-// A picture scaled to fit the view, keeping its aspect, with the cache
-// paths of its thumbnail and full picture.
+class QMovie;
+
+// A picture with the cache paths of its thumbnail and full picture: a double
+// click opens it, a drag hands it out as a PNG file, and it can step through
+// animation frames.
 class BXKImageView : public QWidget {
   Q_OBJECT
 
  public:
+  enum class Scaling { kFit, kFill };
+
   explicit BXKImageView(QWidget* parent = nullptr);
+  ~BXKImageView() override;
 
   const QImage& image() const { return image_; }
   void setImage(const QImage& image);
+  // Plays a multi-frame file (GIF and the like); a single frame just shows.
+  void setImageFile(const QString& path);
+  // The file name a drag-out gets.
+  const QString& imageName() const { return imageName_; }
+  void setImageName(const QString& name) { imageName_ = name; }
 
   const QString& thumbPath() const { return thumbPath_; }
   void setThumbPath(const QString& path) { thumbPath_ = path; }
@@ -22,15 +39,53 @@ class BXKImageView : public QWidget {
   void setOriginalPath(const QString& path) { originalPath_ = path; }
   bool allowDrag() const { return allowDrag_; }
   void setAllowDrag(bool allow) { allowDrag_ = allow; }
+  void setScaling(Scaling scaling);
+  void setCornerRadius(double radius);
+
+  const std::vector<QImage>& animationImages() const { return animationImages_; }
+  void setAnimationImages(std::vector<QImage> images) { animationImages_ = std::move(images); }
+  double animationDuration() const { return animationDuration_; }
+  void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+  bool isAnimating() const { return isAnimating_; }
+  // Shows the second frame at once, then the next every duration ÷ frames.
+  void startAnimating();
+  // Leaves the last frame showing.
+  void stopAnimating();
+
+  // The file at originalPath, else at thumbPath; false when neither opens.
+  bool openPicture() const;
+  // The image at half opacity, scaled to fit the view.
+  QPixmap dragPixmap() const;
+  // A PNG copy in a private folder as a file address, plus the image.
+  std::unique_ptr<QMimeData> dragMimeData() const;
+  // The drag-out file name made safe: a base name without control characters.
+  static QString dropFileName(const QString& imageName);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void showNextFrame();
+  void startDrag();
+
   QImage image_;
+  QString imageName_;
   QString thumbPath_;
   QString originalPath_;
   bool allowDrag_ = false;
+  Scaling scaling_ = Scaling::kFit;
+  double cornerRadius_ = 0;
+  std::vector<QImage> animationImages_;
+  double animationDuration_ = 0;
+  bool isAnimating_ = false;
+  int frameCounter_ = 0;
+  QTimer timer_;
+  std::unique_ptr<QMovie> movie_;
+  QPoint pressPosition_;
+  bool pressed_ = false;
 };
 
 #endif  // BRIXO_APP_CHAT_BXK_IMAGE_VIEW_H_

@@ -1,24 +1,36 @@
 #include "app/chat/ChatViewController.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QUrl>
+#include <QVariant>
 #include <QtGlobal>
 #include <algorithm>
 #include <set>
 #include <utility>
 
+#include "app/capture/SnipManager.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/ChatCellFactory.h"
+#include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/EmojiViewController.h"
+#include "app/chat/MentionQuery.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/chat/UploadFile.h"
+#include "app/chat/UploadFileChooser.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKImage.h"
@@ -36,6 +48,7 @@
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCMessageFormatter.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCDraft.h"
@@ -58,6 +71,10 @@ const QString kTwoSpaces = QStringLiteral("  ");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
 const QString kChatToSelectContactSegue = QStringLiteral("chat2select_contacts");
+const QString kChatToUploadFileSegue = QStringLiteral("chat2uploadfile");
+const QString kChatToEmojiSegue = QStringLiteral("chat2emoji");
+// The maximum-y side of the emoji button: the picker opens above it.
+constexpr int kEmojiPopoverEdge = 3;
 
 // Message kinds whose selected row opens the file's detail.
 const std::set<uint64_t> kFileContentTypes = {5, 6, 7, 8, 14, 22};
@@ -85,6 +102,12 @@ class ChatDataBridge : public DelegateBridge<BXKChatDataDelegate, ChatViewContro
   void didSelectEntityMessage(BXKChatData& /*chatData*/,
                               std::shared_ptr<BXCEntity> entity) override {
     forward([&entity](ChatViewController& chat) { chat.didSelectEntityMessage(entity); });
+  }
+  void shouldPlayVoiceMessage(BXKChatData& /*chatData*/, const QString& path) override {
+    forward([&path](ChatViewController& chat) { chat.voicePlayer().play(path); });
+  }
+  void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
+    forward([](ChatViewController& chat) { chat.voicePlayer().stop(); });
   }
 };
 
@@ -148,6 +171,9 @@ void ChatViewController::setupUi(QWidget* root) {
   chatScrollView_ = ui_->_chatScrollView;
   chatViewport_ = chatScrollView_->viewport();
   chatInputView_ = ui_->_chatInputView;
+  chatInputView_->setInputDelegate(this);
+  chatInputView_->setTextDelegate(this);
+  uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
   chatViewport_->installEventFilter(this);
@@ -173,6 +199,8 @@ void ChatViewController::viewDidLoad() {
   connect(ui_->_membersButton, &QPushButton::clicked, this,
           &ChatViewController::membersButtonDidClick);
   connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
+          &ChatViewController::snipButtonDidClick);
   ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
   ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
 
@@ -189,6 +217,13 @@ void ChatViewController::viewDidLoad() {
   input.setFont(font);
   input.setCanDragIn(true);
 
+  connect(ui_->_uploadButton, &QPushButton::clicked, this,
+          &ChatViewController::uploadFileButtonDidClick);
+  connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
+  captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
+      kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
+        if (self) self->didEndCapture(notification);
+      });
   ui_->_uploadProgressBar->hide();
   chatContentViewWidth_ = tableWidth();
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
@@ -207,6 +242,7 @@ void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString&
 
 void ChatViewController::resetData(int channelType, const QString& channelID) {
   if (!hasLoaded_ || !viewAlive()) return;
+  closeContactsPopup();
   BXKTextView& input = *chatInputView_;
   if (input.window()) input.setFocus();
   if (channelID != channelID_) {
@@ -441,6 +477,22 @@ void ChatViewController::presentViewControllerAsPopover(std::unique_ptr<ViewCont
 
 void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
   ViewController::prepareForSegue(segue, sender);
+  if (segue.identifier == kChatToUploadFileSegue) {
+    if (auto* const sheet = dynamic_cast<UploadFileViewController*>(segue.destination)) {
+      sheet->setDelegate(this);
+      if (pendingUpload_) {
+        sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
+                                     pendingUpload_->fileName);
+      }
+    }
+    return;
+  }
+  if (segue.identifier == kChatToEmojiSegue) {
+    if (auto* const picker = dynamic_cast<EmojiViewController*>(segue.destination)) {
+      picker->setDelegate(this);
+    }
+    return;
+  }
   if (!channel_ || !segue.destination) return;
   const QString id = qs(channel_->channelID());
   if (segue.identifier == kChatToMembersSegue) {
@@ -612,6 +664,8 @@ void ChatViewController::boxButtonDidClick() {
             });
 }
 
+void ChatViewController::snipButtonDidClick() { SnipManager::sharedManager()->startCapture(); }
+
 void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity) {
   if (!entity) return;
   openPanel(QStringLiteral("FileDetailViewController"), kFilesPanelWidth,
@@ -654,4 +708,198 @@ void ChatViewController::placePanel() {
   QWidget* const panel = childNavigationController_->view();
   if (panel->parentWidget() != view()) return;
   panel->setGeometry(view()->width() - childPanelWidth_, 0, childPanelWidth_, view()->height());
+}
+
+// ---- Uploads and emoji
+
+void ChatViewController::uploadFileButtonDidClick() {
+  if (!viewAlive()) return;
+  UploadFileChooser::choose(
+      view()->window(), [self = QPointer(this)](const QString& path, const QString& folder) {
+        if (!self) return;
+        self->openUploadSheet(
+            UploadPreparation::fromUploadFile(UploadFile::fromChosenPath(path, folder)));
+      });
+}
+
+void ChatViewController::didDragInFile(BXKTextView&, const QUrl& url) {
+  if (const std::optional<UploadFile> file = UploadFile::fromDroppedURL(url)) {
+    openUploadSheet(UploadPreparation::fromUploadFile(*file));
+  }
+}
+
+void ChatViewController::didPasteFile(BXKTextView& textView, const QUrl& url) {
+  didDragInFile(textView, url);
+}
+
+void ChatViewController::didPasteImage(BXKTextView&, const QImage& image) {
+  openUploadSheet(UploadPreparation::fromImage(image, QDateTime::currentDateTime()));
+}
+
+// A cancelled capture carries no picture.
+void ChatViewController::didEndCapture(const Notification& notification) {
+  const QVariant picture = notification.userInfo.value(QStringLiteral("image"));
+  if (!picture.canConvert<QImage>()) return;
+  const QImage image = picture.value<QImage>();
+  if (image.isNull()) return;
+  openUploadSheet(UploadPreparation::fromImage(image, QDateTime::currentDateTime()));
+}
+
+void ChatViewController::openUploadSheet(std::optional<UploadPreparation> upload) {
+  if (!upload || !viewAlive()) return;
+  pendingUpload_ = std::move(upload);
+  performSegue(kChatToUploadFileSegue, this);
+  pendingUpload_.reset();
+}
+
+void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray& data,
+                                    const QString& fileName, const QString& fileTitle,
+                                    const QString& fileExtension) {
+  uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_,
+                    static_cast<uint64_t>(channelType_));
+}
+
+void ChatViewController::emojiButtonClick() {
+  if (!viewAlive()) return;
+  QPushButton& button = *ui_->_emojiButton;
+  const QRect frame(button.mapTo(view(), QPoint(0, 0)), button.size());
+  setPopoverAnchor(frame, kEmojiPopoverEdge);
+  performSegue(kChatToEmojiSegue, this);
+}
+
+// Closing the popup lets go of the picker a loop turn later, after the
+// press that got here.
+void ChatViewController::didSelectEmoji(EmojiViewController& picker, const QString& emoji) {
+  if (chatInputView_) chatInputView_->insertTextBeforeSelection(emoji);
+  if (picker.isViewLoaded()) picker.view()->window()->close();
+}
+
+// ---- Composer
+
+bool ChatViewController::doCommandBySelector(BXKTextView& textView, const QString& selector) {
+  if (contactsVC_) {
+    if (selector == QLatin1String("insertNewline:")) {
+      contactsVC_->tableViewDidSelectRowIsForClick(false);
+    } else if (selector == QLatin1String("moveUp:")) {
+      contactsVC_->heighLightLastRow();
+    } else if (selector == QLatin1String("moveDown:")) {
+      contactsVC_->heighLightNextRow();
+    } else if (selector == QLatin1String("cancelOperation:")) {
+      closeContactsPopup();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (selector != QLatin1String("insertNewline:")) return false;
+  if (!sendMessage(textView.toPlainText())) return true;
+  textView.setPlainText(QString());
+  saveDraft(textView.toPlainText());
+  return true;
+}
+
+void ChatViewController::textDidChange(BXKTextView& textView) { saveDraft(textView.toPlainText()); }
+
+void ChatViewController::textViewDidChangeSelection(BXKTextView& textView) {
+  const MentionQuery query =
+      MentionQuery::forCaret(textView.toPlainText(), textView.textCursor().selectionStart());
+  switch (query.action) {
+    case MentionQuery::Action::Open:
+      openContactsPopup();
+      break;
+    case MentionQuery::Action::Keep:
+      break;
+    case MentionQuery::Action::Filter:
+      if (contactsVC_ && contactsVC_->filterContacts(query.filter) == 0) closeContactsPopup();
+      break;
+    case MentionQuery::Action::Close:
+      closeContactsPopup();
+      break;
+  }
+}
+
+void ChatViewController::openContactsPopup() {
+  if (!viewAlive() || !chatInputView_) return;
+  closeContactsPopup();
+  auto picker = std::make_unique<SelectContactsViewController>();
+  if (channel_) picker->setChannelID(qs(channel_->channelID()));
+  picker->setDelegate(this);
+  QWidget* const popup = picker->view();
+  popup->setParent(view());
+  // The caret at the selection start, whatever the characters before it.
+  QTextCursor caret(chatInputView_->document());
+  caret.setPosition(chatInputView_->textCursor().selectionStart());
+  const QRect rect = chatInputView_->cursorRect(caret);
+  const QRect anchor(chatInputView_->viewport()->mapTo(view(), rect.topLeft()), rect.size());
+  picker->anchorToCaret(anchor, kInputFontSize);
+  popup->show();
+  popup->raise();
+  contactsVC_ = std::move(picker);
+}
+
+// The picker may be the caller: it goes a loop turn later.
+void ChatViewController::closeContactsPopup() {
+  if (!contactsVC_) return;
+  if (contactsVC_->isViewLoaded()) contactsVC_->view()->hide();
+  contactsVC_.release()->deleteLater();
+}
+
+void ChatViewController::didSelecteContacts(SelectContactsViewController&,
+                                            const std::shared_ptr<BXCUser>& picked) {
+  if (!chatInputView_ || !picked) return;
+  const std::shared_ptr<BXCUser> user = picked;
+  const QString text = chatInputView_->toPlainText();
+  const auto range =
+      MentionQuery::replacementRange(text, chatInputView_->textCursor().selectionStart());
+  if (!range) return;
+  const QString name = qs(user->displayName());
+  chatInputView_->insertText(name + QStringLiteral(" : "), range->location, range->length);
+  postFormatDict_.add(name,
+                      qs(BXCMessageFormatter::defaultFormatter()->formatUserAtStringByUser(*user)));
+  closeContactsPopup();
+}
+
+void ChatViewController::saveDraft(const QString& text) const {
+  const auto chat = BXCChatManager::sharedManager();
+  if (!chat) return;
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  chat->saveDraftToCache(
+      *BXCDraft::createWithChannelID(channelID_.toStdString(), text.toStdString(), now));
+}
+
+bool ChatViewController::sendMessage(const QString& text) {
+  if (text.trimmed().isEmpty()) return true;
+  if (!IM_ && !channel_) {
+    qInfo("no conversation to send the message to; the input keeps it");
+    return false;
+  }
+  const std::string formatted =
+      BXCMessageFormatter::defaultFormatter()->unemojify(postFormatDict_.apply(text).toStdString());
+  if (!postFormatDict_.isEmpty()) postFormatDict_.clear();
+  std::shared_ptr<BXCMessage> message;
+  if (IM_) {
+    qInfo("Send IM message");
+    message = BXCMessage::createTextMessageWithToIM(IM_, formatted, false);
+  } else {
+    qInfo("Send channel message");
+    message = BXCMessage::createTextMessageWithToChannel(channel_, formatted, false);
+  }
+  const auto chat = BXCChatManager::sharedManager();
+  if (!chat || !message) return true;
+  const QPointer<ChatViewController> self(this);
+  chat->postMessage(
+      message, {},
+      [self](std::shared_ptr<BXCMessage>) {
+        if (!self) return;
+        qInfo("Success post message");
+        self->reloadData(self->channelType_, self->channelID_,
+                         static_cast<int>(self->messages_.size()), true);
+      },
+      [self](const BXCError&) {
+        if (!self) return;
+        self->reloadData(self->channelType_, self->channelID_,
+                         static_cast<int>(self->messages_.size()), false);
+      });
+  reloadData(channelType_, channelID_, static_cast<int>(messages_.size()) + 1, true);
+  return true;
 }

@@ -11,9 +11,18 @@
 #include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
+#include "app/chat/ChatVoicePlayer.h"
+#include "app/chat/EmojiViewControllerDelegate.h"
+#include "app/chat/MentionMap.h"
+#include "app/chat/SelectContactsViewControllerDelegate.h"
+#include "app/chat/UploadPreparation.h"
+#include "app/files/UploadFileViewControllerDelegate.h"
+#include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "app/kit/Views/BXKTextDelegate.h"
+#include "app/kit/Views/BXKTextViewDelegate.h"
 #include "app/kit/WeakDelegate.h"
 
 namespace Ui {
@@ -25,6 +34,7 @@ class BXCChatManagerDelegate;
 class BXCEntity;
 class BXCIM;
 class BXCMessage;
+class BXCUser;
 class BXKChatData;
 class BXKChatDataDelegate;
 class BXKNavigationController;
@@ -32,6 +42,8 @@ class BXKTableView;
 class BXKTextView;
 class ScrollRefreshScrollView;
 class ChatCellFactory;
+class ChatUploader;
+class SelectContactsViewController;
 
 // The conversation pane: a header bar, the open conversation's messages with
 // day headers (the newest 20 cached, older pages on a pull at the top, live
@@ -40,7 +52,12 @@ class ChatCellFactory;
 // first switch.
 class ChatViewController : public ViewController,
                            public BXKTableViewDataSource,
-                           public BXKTableViewDelegate {
+                           public BXKTableViewDelegate,
+                           public BXKTextViewDelegate,
+                           public UploadFileViewControllerDelegate,
+                           public EmojiViewControllerDelegate,
+                           public BXKTextDelegate,
+                           public SelectContactsViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -101,6 +118,8 @@ class ChatViewController : public ViewController,
   void didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message);
   // chatData:didSelectEntityMessage: opens the file detail panel.
   void didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity);
+  // Plays and stops what the voice bubbles ask for.
+  ChatVoicePlayer& voicePlayer() { return voicePlayer_; }
 
   // What the user's leave and star end in: the list hears of them.
   void reportLeave(const QString& channelID);
@@ -114,6 +133,40 @@ class ChatViewController : public ViewController,
   void settingButtonDidClick();
   void membersButtonDidClick();
   void boxButtonDidClick();
+  // _snipButtonDidClick: starts a screen capture; its picture comes back
+  // with "kNotifyCaptureEnd".
+  void snipButtonDidClick();
+
+  // The input bar's buttons: a file to upload, the emoji picker above the
+  // emoji button.
+  void uploadFileButtonDidClick();
+  void emojiButtonClick();
+
+  // Files and images the input hands over, and a finished screen capture,
+  // go to the upload sheet.
+  void didDragInFile(BXKTextView& textView, const QUrl& url) override;
+  void didPasteFile(BXKTextView& textView, const QUrl& url) override;
+  void didPasteImage(BXKTextView& textView, const QImage& image) override;
+  void didEndCapture(const Notification& notification);
+  // uploadFileViewController:uploadFile:fileName:fileTitle:fileExtension:
+  // uploads into the conversation open now; dropped while one runs.
+  void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
+                  const QString& fileTitle, const QString& fileExtension) override;
+  // emojiViewController:didSelectEmoji: puts the emoji in front of the
+  // input's selection and closes the picker.
+  void didSelectEmoji(EmojiViewController& picker, const QString& emoji) override;
+  const ChatUploader& uploader() const { return *uploader_; }
+
+  // The composer: Enter sends, "@" opens the mention picker, every edit is
+  // the conversation's draft.
+  bool doCommandBySelector(BXKTextView& textView, const QString& selector) override;
+  void textDidChange(BXKTextView& textView) override;
+  void textViewDidChangeSelection(BXKTextView& textView) override;
+  // selectContactsViewController:didSelecteContacts:
+  void didSelecteContacts(SelectContactsViewController& picker,
+                          const std::shared_ptr<BXCUser>& user) override;
+  SelectContactsViewController* contactsViewController() const { return contactsVC_.get(); }
+  const MentionMap& postFormatDict() const { return postFormatDict_; }
 
  protected:
   void setupUi(QWidget* root) override;
@@ -139,6 +192,13 @@ class ChatViewController : public ViewController,
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
   void placePanel();
+  // Opens the upload sheet with `upload`; nothing without one.
+  void openUploadSheet(std::optional<UploadPreparation> upload);
+  void openContactsPopup();
+  void closeContactsPopup();
+  void saveDraft(const QString& text) const;
+  // False when the message has no addressee, so the input keeps its text.
+  bool sendMessage(const QString& text);
 
   std::unique_ptr<Ui::ChatViewController> ui_;
   QPointer<BXKTableView> chatTableView_;
@@ -148,6 +208,7 @@ class ChatViewController : public ViewController,
   std::unique_ptr<ChatCellFactory> cellFactory_;
   std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
   std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;
+  ChatVoicePlayer voicePlayer_;
 
   int channelType_ = 0;
   QString channelID_;
@@ -163,6 +224,12 @@ class ChatViewController : public ViewController,
   int popoverPreferredEdge_ = 1;
   bool hasLoaded_ = false;
   QTimer resizeSettle_;
+  std::unique_ptr<ChatUploader> uploader_;
+  // What the upload sheet being opened is prepared with.
+  std::optional<UploadPreparation> pendingUpload_;
+  NotificationCenter::Token captureEndToken_;
+  std::unique_ptr<SelectContactsViewController> contactsVC_;
+  MentionMap postFormatDict_;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_H_

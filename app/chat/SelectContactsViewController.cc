@@ -59,12 +59,12 @@ void loadAvatar(SelectContactsCell& cell, const BXCUser& user) {
 SelectContactsViewController::SelectContactsViewController()
     : ui_(std::make_unique<Ui::SelectContactsViewController>()) {}
 
-// The table goes with the view, after this object; it must not call back.
-// A view its parent took away already has taken the table with it.
+// The table goes with the view, after this object, or with a window that
+// took the view; it must not call back either way.
 SelectContactsViewController::~SelectContactsViewController() {
-  if (isViewLoaded()) {
-    ui_->_contactTableView->setDataSource(nullptr);
-    ui_->_contactTableView->setDelegate(nullptr);
+  if (contactTable_) {
+    contactTable_->setDataSource(nullptr);
+    contactTable_->setDelegate(nullptr);
   }
 }
 
@@ -79,8 +79,9 @@ void SelectContactsViewController::setupUi(QWidget* root) {
   border->setStyleSheet(QStringLiteral(
       "QFrame { border: 1px solid lightgray; border-radius: 3px; background: transparent; }"));
   border_ = border.release();  // the view owns it
-  ui_->_contactTableView->setDataSource(this);
-  ui_->_contactTableView->setDelegate(this);
+  contactTable_ = ui_->_contactTableView;
+  contactTable_->setDataSource(this);
+  contactTable_->setDelegate(this);
 }
 
 BXKTableView* SelectContactsViewController::contactTableView() const {

@@ -89,6 +89,7 @@ class SelectContactsViewController : public ViewController,
 
   std::unique_ptr<Ui::SelectContactsViewController> ui_;
   QFrame* border_ = nullptr;
+  QPointer<BXKTableView> contactTable_;
   QString channelID_;
   QString filterString_;
   std::vector<std::shared_ptr<BXCUser>> usersDataSource_;

@@ -143,6 +143,34 @@
         <source>Nothing</source>
         <translation>Nothing</translation>
     </message>
+    <message id="S_CHAT_UPLOADED">
+        <source>uploaded</source>
+        <translation>uploaded</translation>
+    </message>
+    <message id="S_DOWNLOAD_WORD">
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message id="S_CHAT_MAIL_PRETEXT">
+        <source>New mail</source>
+        <translation>New mail</translation>
+    </message>
+    <message id="S_CHAT_MAIL_TITLE_WORD">
+        <source>Subject: </source>
+        <translation>Subject: </translation>
+    </message>
+    <message id="S_CHAT_MAIL_FROM_WORD">
+        <source>From: </source>
+        <translation>From: </translation>
+    </message>
+    <message id="S_CHAT_COMMENTED">
+        <source>commented on</source>
+        <translation>commented on</translation>
+    </message>
+    <message id="S_CHAT_COMMENTED_FILE">
+        <source>'s file</source>
+        <translation>'s file</translation>
+    </message>
     <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
         <source>This message type is not supported in this version.</source>
         <translation>This message type is not supported in this version.</translation>

@@ -21,6 +21,7 @@
 #include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/shell/ChatContentGalleryViewController.h"
 #include "app/shell/ChatGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
 #include "app/shell/CheckVersionViewController.h"
@@ -62,6 +63,8 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<TabBarController>(QStringLiteral("TabBarController"));
   storyboard.addScene<ChatViewController>(QStringLiteral("ChatViewController"));
   storyboard.addScene<ChatGalleryViewController>(QStringLiteral("ChatGalleryViewController"));
+  storyboard.addScene<ChatContentGalleryViewController>(
+      QStringLiteral("ChatContentGalleryViewController"));
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));
@@ -123,6 +126,8 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
                       QStringLiteral("ChannelAddMemberViewController"), Presentation::Sheet);
   storyboard.addSegue(QStringLiteral("chat2uploadfile"), QStringLiteral("UploadFileViewController"),
                       Presentation::Sheet);
+  storyboard.addSegue(QStringLiteral("chat2emoji"), QStringLiteral("EmojiViewController"),
+                      Presentation::Popover);
   storyboard.addSegue(QStringLiteral("joinchannel2newchannel"),
                       QStringLiteral("NewChannelViewController"), Presentation::Sheet);
   storyboard.addSegue(QStringLiteral("joingroup2newgroup"),

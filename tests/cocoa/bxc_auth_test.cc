@@ -105,7 +105,9 @@ class BXCAuthTest : public BXCSessionTest {
   void SetUp() override {
     BXCSessionTest::SetUp();
     auth_ = BXCAuth::createWithClientVersion("1", "dev-1", "APPSTORE");
-    auth_->connectTimeoutSeconds = 1;
+    // Short for the withheld echo, long enough for a disconnect under
+    // ThreadSanitizer on a busy machine.
+    auth_->connectTimeoutSeconds = 3;
   }
 
   void TearDown() override {

@@ -54,7 +54,8 @@ TEST_F(ChatDataTest, TheDispatcherPicksTheRowBySenderAndContentKind) {
     const auto message = Message(1, type, "snippet");
     const auto data = Build(message);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->view(), nullptr);
+    ASSERT_NE(data->label(), nullptr);
+    EXPECT_EQ(data->label()->stringValue(), QStringLiteral("uploaded "));
     EXPECT_EQ(message->text(), "snippet");
   }
   for (const uint64_t from : {0U, 4U}) {

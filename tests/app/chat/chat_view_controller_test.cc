@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/capture/SnipManager.h"
+#include "app/capture/SnipWindow.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
@@ -29,6 +31,7 @@
 #include "cocoa/Chat/BXCDraft.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/capture_driver.h"
 #include "tests/app/support/wheel_event.h"
 
 namespace brixo::test {
@@ -163,8 +166,12 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
   EXPECT_EQ(bar.value(), bar.maximum());
   Inject("c2", "live2", At(12, 8, 1));
   Inject("c1", "live3", At(12, 8, 2));
-  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 8; }));
-  EXPECT_EQ(chat_->messages().back()->messageID(), "live3") << "the c2 message was skipped";
+  // Rows alone would not do: a rebuild after the window's first resize may add
+  // the new day's header meanwhile.
+  ASSERT_TRUE(WaitFor([&] { return chat_->messages().back()->messageID() == "live3"; }));
+  for (const auto& message : chat_->messages()) {
+    EXPECT_NE(message->messageID(), "live2") << "the c2 message was skipped";
+  }
 
   chat_->view()->window()->resize(760, 560);
   ASSERT_TRUE(WaitFor([&] { return Kinds() == "HMHMMMHMM"; }));
@@ -403,6 +410,23 @@ TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnch
   EXPECT_EQ(shown.bottom() + 1, top.y()) << "edge 3 opens above";
   EXPECT_NEAR(shown.center().x(), chat_->view()->mapToGlobal(anchor.center()).x(), 1);
   popover->close();
+}
+
+TEST_F(ChatViewControllerTest, TheScreenShotButtonStartsOneCapture) {
+  CaptureDriver capture;
+  capture.install();
+  chat_->resetData(1, QStringLiteral("c1"));
+  QPushButton& button = Outlet<QPushButton>("_screenShotButton");
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_TRUE(SnipManager::sharedManager()->isWorking());
+  ASSERT_EQ(capture.panelCount(), 2);
+  const SnipWindowController* const first = &capture.controller(0);
+  EXPECT_TRUE(capture.panel(0).isVisible());
+  // Again while the panels are up: the same capture goes on.
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(capture.panelCount(), 2);
+  EXPECT_EQ(&capture.controller(0), first);
+  EXPECT_TRUE(capture.captureEnds().empty());
 }
 
 TEST_F(ChatViewControllerTest, AGoneControllerHearsNothing) {

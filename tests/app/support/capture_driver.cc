@@ -54,13 +54,17 @@ CaptureDriver::CaptureDriver()
   SnipManager::sharedManager()->setMouseLocation([this] { return pointer_; });
 }
 
+void CaptureDriver::install(std::vector<ScreenSource::WindowInfo> windows,
+                            std::vector<FakeScreenSource::Screen> screens) {
+  SnipManager::sharedManager()->setScreenSource(
+      std::make_unique<FakeScreenSource>(std::move(screens), std::move(windows)));
+}
+
 void CaptureDriver::start(std::vector<ScreenSource::WindowInfo> windows, const QPointF& pointer,
                           std::vector<FakeScreenSource::Screen> screens) {
-  SnipManager* const manager = SnipManager::sharedManager();
-  manager->setScreenSource(
-      std::make_unique<FakeScreenSource>(std::move(screens), std::move(windows)));
+  install(std::move(windows), std::move(screens));
   pointer_ = pointer;
-  manager->startCapture();
+  SnipManager::sharedManager()->startCapture();
   DrainEvents();
 }
 

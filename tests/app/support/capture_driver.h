@@ -60,6 +60,9 @@ class CaptureDriver {
   CaptureDriver& operator=(const CaptureDriver&) = delete;
 
   void setPointer(const QPointF& global) { pointer_ = global; }
+  // The next capture sees `screens` with `windows` on them.
+  void install(std::vector<ScreenSource::WindowInfo> windows = {},
+               std::vector<FakeScreenSource::Screen> screens = TwoScreens());
   // Starts a capture over `screens` with `windows` on them, the pointer at
   // `pointer`, and lets the panels settle.
   void start(std::vector<ScreenSource::WindowInfo> windows = {},

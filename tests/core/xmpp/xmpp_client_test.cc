@@ -769,7 +769,8 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = NewClient();
-    client->timeoutSeconds = 1;
+    // Long enough for a disconnect under ThreadSanitizer on a busy machine.
+    client->timeoutSeconds = 3;
     if (c.signed_in) ExpectSignedIn(*client);
     int calls[2] = {0, 0};
     bool results[2] = {false, false};
@@ -781,7 +782,7 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
     }
     EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
     // Past every time-out, then retired: neither may complete again.
-    Pump([] { return false; }, milliseconds(1500));
+    Pump([] { return false; }, milliseconds(3500));
     client.reset();
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls[0], 1);

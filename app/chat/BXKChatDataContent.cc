@@ -1,0 +1,376 @@
+// The row builders of messages that carry a picture, a file, a link, a mail,
+// a file comment, a card or a voice message.
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/BXKChatVoiceMessageView.h"
+#include "app/chat/BXKImageView.h"
+#include "app/chat/FileTypeImage.h"
+#include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/BXKImage.h"
+#include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKUtils.h"
+#include "app/kit/BXKWebImageManager.h"
+#include "app/kit/Views/BXKView.h"
+#include "cocoa/BXCAttachmentField.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
+
+namespace {
+
+constexpr int kLeft = 73;
+constexpr int kTop = 23;
+constexpr int kMinLine = 23;
+constexpr double kUnbounded = 9999;
+constexpr int kPictureSide = 240;
+constexpr QRgb kAccent = 0x51BCB6;
+constexpr QRgb kSummaryColor = 0x777777;
+constexpr QRgb kUploadedColor = 0x9E9EA6;
+constexpr QRgb kMutedColor = 0xBABFC5;
+constexpr QRgb kMailColor = 0x303A49;
+
+QFont font14(bool bold = false) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(14);
+  font.setBold(bold);
+  return font;
+}
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QColor rgb(QRgb value) { return bxk::colorWithHexRGB(value); }
+
+// The shared label builder at (x, y) with maximum width `width`; its height
+// lands in `height` (0 when no label is made).
+std::unique_ptr<BXKAttributedLabel> sharedLabel(const QString& text, int width,
+                                                const std::optional<QColor>& color, QPoint origin,
+                                                int* height) {
+  QSizeF size;
+  auto label =
+      BXKChatData::labelWithText(text, QSizeF(width, kUnbounded), font14(), color, origin, &size);
+  *height = label ? static_cast<int>(size.height()) : 0;
+  return label;
+}
+
+BXKAttributedLabel* adopt(std::unique_ptr<BXKAttributedLabel> label, QWidget* parent) {
+  if (!label) return nullptr;
+  label->setParent(parent);
+  return label.release();
+}
+
+// A plain label of our own text, measured at `width`.
+BXKAttributedLabel* textLabel(const QString& text, int width, QWidget* parent, int* height) {
+  auto* const label = new BXKAttributedLabel(parent);
+  label->resize(width, 0);
+  label->setStringValue(text);
+  label->setFont(font14());
+  *height = text.isEmpty() ? 0 : label->sizeThatFits(QSizeF(width, kUnbounded)).height();
+  return label;
+}
+
+BXKView* filledView(QRect frame, QRgb color, QWidget* parent) {
+  auto* const view = new BXKView(parent);
+  view->setGeometry(frame);
+  view->setBackgroundColor(rgb(color));
+  return view;
+}
+
+BXKRange firstRange(const QString& text, const QString& part) {
+  const qsizetype at = part.isEmpty() ? -1 : text.indexOf(part);
+  return at < 0 ? BXKRange{} : BXKRange{at, part.size()};
+}
+
+void colorFirst(BXKAttributedLabel& label, const QString& part, const QColor& color) {
+  const BXKRange range = firstRange(label.stringValue(), part);
+  if (range.length > 0) label.setTextColor(color, range);
+}
+
+QString entityInChatURL(const BXCEntity& entity, const BXCMessage& message) {
+  return qs(BXCEntityURLInChatWithEntityID(entity.entityID(), message.toType(), message.toID()));
+}
+
+// "<uploaded> <name>" with the name as an action link.
+BXKAttributedLabel* uploadedCaption(const QString& name, const QString& link, QRgb uploadedColor,
+                                    int width, QWidget* parent, int* height) {
+  const QString uploaded = qtTrId("S_CHAT_UPLOADED");
+  auto* const label = textLabel(QStringLiteral("%1 %2").arg(uploaded, name), width, parent, height);
+  *height = std::max(*height, kMinLine);
+  label->setGeometry(0, 0, width, *height);
+  if (!name.isEmpty()) label->addLinkString(link, name, true);
+  colorFirst(*label, uploaded, rgb(uploadedColor));
+  return label;
+}
+
+QString fileIconName(const BXCEntity& entity) {
+  switch (entity.type()) {
+    case 7:
+      return QStringLiteral("box_docs");
+    case 8:
+      return QStringLiteral("box_snippets");
+    default:
+      return FileTypeImage::nameForFile(qs(entity.ext()), qs(entity.name()));
+  }
+}
+
+// The thumbnail shows when it arrives; the full picture only gives its path.
+// Both may arrive after the row has gone: the view is held, not the model.
+void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
+  const QPointer<BXKImageView> target = view;
+  const double scale = BXKUtils::screenScale();
+  const QString thumbURL = qs(BXCThumbURLWithSize(entity.path(), entity.ext(),
+                                                  shown.width() * scale, shown.height() * scale));
+  const QString name = qs(entity.name());
+  auto& manager = BXKWebImageManager::sharedManager();
+  manager.downloadImageWithURL(QUrl(thumbURL), [target, thumbURL, name](const QImage& image) {
+    if (!target || image.isNull()) return;
+    target->setImageName(name);
+    target->setImage(image);
+    target->setThumbPath(BXKImageCache::sharedImageCache().cachePathForKey(
+        QUrl(thumbURL).toString(QUrl::FullyEncoded)));
+  });
+  const QString imageURL = qs(BXCImageURLWithPath(entity.path(), entity.ext()));
+  manager.downloadImageWithURL(QUrl(imageURL), [target, imageURL](const QImage& image) {
+    if (!target || image.isNull()) return;
+    target->setOriginalPath(BXKImageCache::sharedImageCache().cachePathForKey(
+        QUrl(imageURL).toString(QUrl::FullyEncoded)));
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
+    const std::shared_ptr<BXCEntity>& entity, const QString& text, int maxWidth) {
+  auto container = std::make_unique<BXKView>();
+  int textHeight = 0;
+  auto textLabel = sharedLabel(text, maxWidth + 15, std::nullopt, QPoint(0, 0), &textHeight);
+  int y = textHeight > 0 ? textHeight + 5 : 0;
+
+  const QString publicURL = entity ? qs(entity->publicURL()) : QString();
+  int nameHeight = 0;
+  auto nameLabel = sharedLabel(entity ? qs(entity->name()) : QString(), maxWidth, std::nullopt,
+                               QPoint(0, y), &nameHeight);
+  if (nameLabel && !publicURL.isEmpty()) nameLabel->addLinkString(publicURL, BXKRange{});
+  if (nameHeight > 0) y += nameHeight + 5;
+
+  QString summary = entity ? qs(entity->summary()).trimmed() : QString();
+  summary.remove(QLatin1Char('\n'));
+  int summaryHeight = 0;
+  auto summaryLabel =
+      sharedLabel(summary, maxWidth, rgb(kSummaryColor), QPoint(15, y), &summaryHeight);
+  const int height = y + summaryHeight + (summaryHeight > 0 ? 5 : 0);
+  const int summaryTop = summaryLabel ? summaryLabel->y() : 0;
+
+  adopt(std::move(textLabel), container.get());
+  filledView(QRect(2, summaryTop + 5, 4, std::max(0, height - nameHeight - 5)), kAccent,
+             container.get());
+  adopt(std::move(nameLabel), container.get());
+  adopt(std::move(summaryLabel), container.get());
+  container->setGeometry(kLeft, kTop, maxWidth, height);
+  return createWithView(std::move(container), {});
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
+    const std::shared_ptr<BXCEntity>& entity, int maxWidth) {
+  if (!entity) return withoutView();
+  const QSize shown =
+      BXKUtils::imageSizeWithOriginSize(QSizeF(static_cast<double>(entity->thumbWidth()),
+                                               static_cast<double>(entity->thumbHeight())),
+                                        QSizeF(kPictureSide, kPictureSide))
+          .toSize();
+  auto container = std::make_unique<BXKView>();
+  int caption = 0;
+  auto* const label = uploadedCaption(qs(entity->name()), QString(), kUploadedColor, maxWidth,
+                                      container.get(), &caption);
+
+  auto* const picture = new BXKImageView(container.get());
+  picture->setGeometry(0, caption + 5, shown.width(), shown.height());
+  picture->setCornerRadius(5);
+  picture->setScaling(BXKImageView::Scaling::kFill);
+  picture->setAllowDrag(true);
+  container->setGeometry(kLeft, kTop, maxWidth, shown.height() + 5 + caption);
+  loadPicture(picture, *entity, shown);
+  return withLinkLabel(std::move(container), label);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCMessage& message,
+                                                                      int maxWidth) {
+  const auto entity = message.entity();
+  if (!entity) return withoutView();
+  auto box = std::make_unique<BXKView>();
+  auto* const icon = new QLabel(box.get());
+  icon->setGeometry(10, 0, 40, 65);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(BXKImage::named(fileIconName(*entity))
+                      .scaled(icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  icon->setObjectName(fileIconName(*entity));
+
+  const QString name = qs(entity->name());
+  int nameHeight = 0;
+  auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
+  nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
+  nameLabel->setTextColor(rgb(0x424242));
+  if (!name.isEmpty()) nameLabel->addLinkString(entityInChatURL(*entity, message), name, true);
+
+  const QString download = qtTrId("S_DOWNLOAD_WORD");
+  const QString sizeText = QStringLiteral("%1   %2  • %3")
+                               .arg(BXKUtils::fileLengthStringWithLength(entity->size()),
+                                    qs(entity->ext()).toUpper(), download);
+  int ignored = 0;
+  auto* const sizeLabel = textLabel(sizeText, maxWidth, box.get(), &ignored);
+  sizeLabel->setGeometry(60, nameHeight + 17, maxWidth, 20);
+  sizeLabel->setTextColor(rgb(0x9E9FA6));
+  sizeLabel->addLinkString(qs(BXCEntityDownloadURLWithPath(entity->path())),
+                           BXKRange{sizeText.size() - download.size(), download.size()});
+
+  box->setBackgroundColor(rgb(0xF8F8F8));
+  box->setGeometry(kLeft, kTop, maxWidth - 20, nameHeight + 47);
+  return withLinkLabel(std::move(box), nameLabel);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessage& message,
+                                                                 int maxWidth) {
+  const auto entity = message.entity();
+  const QString link = entity ? entityInChatURL(*entity, message) : QString();
+  int height = 0;
+  std::unique_ptr<QWidget> label(uploadedCaption(entity ? qs(entity->name()) : QString(), link,
+                                                 kMutedColor, maxWidth, nullptr, &height));
+  label->move(kLeft, kTop);
+  auto* const attributed = static_cast<BXKAttributedLabel*>(label.get());
+  return withLinkLabel(std::move(label), attributed);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<BXCEntity>& entity,
+                                                         int maxWidth) {
+  auto container = std::make_unique<BXKView>();
+  int pretext = 0;
+  auto pretextLabel =
+      sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor), QPoint(0, 0), &pretext);
+  int y = pretext > 0 ? pretext + 5 : 0;
+
+  const QString subject = entity ? qs(entity->subject()) : QString();
+  int title = 0;
+  auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth, std::nullopt,
+                                QPoint(15, y), &title);
+  if (titleLabel && entity && !subject.isEmpty()) {
+    titleLabel->addLinkString(qs(BXCEntityURLWithEntityID(entity->entityID())), subject);
+  }
+  if (title > 0) y += title + 5;
+
+  const QString from = entity ? qs(entity->from()) : QString();
+  int sender = 0;
+  auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth, rgb(kMailColor),
+                                 QPoint(15, y), &sender);
+  if (sender > 0) y += sender + 5;
+  if (senderLabel) colorFirst(*senderLabel, from, QColor(Qt::gray));
+
+  adopt(std::move(pretextLabel), container.get());
+  filledView(QRect(2, pretext + 5, 4, std::max(0, y - pretext - 5)), kAccent, container.get());
+  adopt(std::move(titleLabel), container.get());
+  adopt(std::move(senderLabel), container.get());
+  container->setGeometry(kLeft, kTop, maxWidth, y);
+  return createWithView(std::move(container), {});
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
+    const QString& content, const QString& entityName, const std::shared_ptr<BXCUser>& creator,
+    const std::shared_ptr<BXCUser>& /*user*/, int maxWidth) {
+  auto container = std::make_unique<BXKView>();
+  const QString commented = qtTrId("S_CHAT_COMMENTED");
+  const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
+  const QString creatorName =
+      QStringLiteral("@") + (creator ? qs(creator->displayName()) : QString());
+  int header = 0;
+  auto* const headerLabel =
+      textLabel(QStringLiteral("%1 %2%3 %4").arg(commented, creatorName, commentedFile, entityName),
+                maxWidth, container.get(), &header);
+  headerLabel->setGeometry(0, 0, maxWidth, std::max(header, kMinLine));
+  colorFirst(*headerLabel, commented, rgb(kMutedColor));
+  colorFirst(*headerLabel, commentedFile, rgb(kMutedColor));
+  colorFirst(*headerLabel, creatorName, rgb(kAccent));
+  colorFirst(*headerLabel, entityName, QColor(Qt::black));
+
+  int comment = 0;
+  auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
+  auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
+  const int commentBox = std::max(comment, kMinLine);
+  quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
+  commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
+  container->setGeometry(kLeft, kTop, maxWidth, header + comment + 16);
+  return createWithView(std::move(container), {});
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {
+  auto container = std::make_unique<BXKView>();
+  int pretext = 0;
+  auto pretextLabel = sharedLabel(card.pretext.value_or(QString()), maxWidth + 15, std::nullopt,
+                                  QPoint(0, 0), &pretext);
+  int y = pretext > 0 ? pretext + 5 : 0;
+
+  int title = 0;
+  auto titleLabel =
+      sharedLabel(card.title.value_or(QString()), maxWidth, std::nullopt, QPoint(15, y), &title);
+  const QString titleLink = card.titleLink.value_or(QString());
+  if (titleLabel && !titleLink.isEmpty()) titleLabel->addLinkString(titleLink, BXKRange{});
+  if (title > 0) y += title + 5;
+
+  auto author = std::make_unique<BXKAttributedLabel>();
+  author->setGeometry(15, y, maxWidth, 20);
+  author->addLinkString(card.authorLink.value_or(QString()), card.authorName.value_or(QString()));
+  if (card.authorName && card.authorName->isEmpty()) {
+    author->setGeometry(QRect());
+  } else {
+    y += 25;
+  }
+
+  int text = 0;
+  auto textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
+                               QPoint(15, y), &text);
+  y += text + (text > 0 ? 5 : 0);
+
+  for (const auto& field : card.fields) {
+    auto* const name = new QLabel(container.get());
+    name->setTextFormat(Qt::PlainText);
+    name->setText(qs(field->name()));
+    name->setFont(font14(true));
+    name->setGeometry(15, y, maxWidth, 20);
+    y += 23;
+    int value = 0;
+    adopt(sharedLabel(qs(field->value()), maxWidth, std::nullopt, QPoint(15, y), &value),
+          container.get());
+    y += value;
+  }
+
+  adopt(std::move(pretextLabel), container.get());
+  const QRect barFrame(2, pretext + 5, 4, std::max(0, y - pretext - 5));
+  auto* const bar = new BXKView(container.get());
+  bar->setGeometry(barFrame);
+  if (card.color) bar->setBackgroundColor(bxk::colorWithHexString(card.color->mid(1)));
+  filledView(barFrame.adjusted(4, 0, 9, 0), 0xF3F5F7, container.get());
+  adopt(std::move(titleLabel), container.get());
+  adopt(std::move(author), container.get());
+  adopt(std::move(textLabel), container.get());
+  container->setGeometry(kLeft, kTop, maxWidth, y);
+  return createWithView(std::move(container), {});
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
+                                                                 int maxWidth) {
+  const auto entity = message.entity();
+  const auto chat = BXCChatManager::sharedManager();
+  const QString path = chat ? qs(chat->voiceMessagePathByMessage(message)) : QString();
+  auto bubble = std::make_unique<BXKChatVoiceMessageView>(entity ? entity->duration() : 0, path,
+                                                          message.isFromMe());
+  bubble->setGeometry(kLeft, kTop, maxWidth, 50);
+  auto* const view = bubble.get();
+  auto data = createWithView(std::move(bubble), {});
+  view->setDelegate(data);
+  return data;
+}

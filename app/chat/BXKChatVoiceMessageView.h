@@ -1,0 +1,57 @@
+#ifndef BRIXO_APP_CHAT_BXK_CHAT_VOICE_MESSAGE_VIEW_H_
+#define BRIXO_APP_CHAT_BXK_CHAT_VOICE_MESSAGE_VIEW_H_
+
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "app/chat/BXKChatVoiceMessageViewDelegate.h"
+#include "app/chat/BXKImageView.h"
+#include "app/kit/NotificationCenter.h"
+#include "app/kit/Views/BXKButton.h"
+
+// posted with no object: every voice bubble stops its speaker.
+extern const QString kBXKChatVoiceMessageViewStopAnimating;
+
+// A voice message's bubble: as wide as the message is long, an animated
+// speaker while it plays, the length in seconds beside it. It only animates
+// and reports; the chat view plays the file.
+class BXKChatVoiceMessageView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // initWithDuration:voiceFilePath:status:isMe: (the status is not used)
+  BXKChatVoiceMessageView(double duration, const QString& voiceFilePath, bool isMe,
+                          QWidget* parent = nullptr);
+  ~BXKChatVoiceMessageView() override;
+
+  static int bubbleWidthForDuration(double duration);
+
+  double voiceMessageDuration() const { return voiceMessageDuration_; }
+  const QString& voiceFilePath() const { return voiceFilePath_; }
+  bool isAnimating() const { return isAnimating_; }
+  BXKButton* voiceButton() const { return voiceButton_; }
+  BXKImageView* speakerImageView() const { return speakerImageView_; }
+  QLabel* durationLabel() const { return durationLabel_; }
+
+  void setDelegate(std::weak_ptr<BXKChatVoiceMessageViewDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
+
+ private:
+  void voiceButtonDidClick();
+  void stopAnimating();
+
+  double voiceMessageDuration_;
+  QString voiceFilePath_;
+  QPointer<BXKButton> voiceButton_;
+  QPointer<BXKImageView> speakerImageView_;
+  QPointer<QLabel> durationLabel_;
+  bool isAnimating_ = false;
+  std::weak_ptr<BXKChatVoiceMessageViewDelegate> delegate_;
+  NotificationCenter::Token stopToken_;
+};
+
+#endif  // BRIXO_APP_CHAT_BXK_CHAT_VOICE_MESSAGE_VIEW_H_

@@ -1,0 +1,125 @@
+#include "app/shell/ChatContentGalleryViewController.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
+
+#include "app/chat/BXKChatData.h"
+#include "app/chat/BXKImageView.h"
+#include "app/chat/ChatTextCellView.h"
+#include "app/kit/Additions/ColorAddition.h"
+#include "app/shell/GalleryDemoSession.h"
+#include "cocoa/BXCAttachmentField.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/Chat/BXCMessage.h"
+
+namespace {
+
+constexpr int kWidth = 520;
+constexpr int kHeight = 920;
+// Rows place their content 23 below their top; the page packs them closer.
+constexpr int kOverlap = 11;
+
+std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string& entityJSON) {
+  auto message = BXCMessage::create();
+  message->setFromType(1);
+  message->setToType(1);
+  message->setToID(GalleryDemoSession::kChannelID);
+  message->setContentType(contentType);
+  message->setEntityJSON(entityJSON);
+  return BXKChatData::chatDataWithMesage(message, kWidth);
+}
+
+// The picture the service would send: a soft sky.
+QImage samplePicture() {
+  QImage image(480, 240, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, 240);
+  sky.setColorAt(0, bxk::colorWithHexRGB(0x7FC8F8));
+  sky.setColorAt(1, bxk::colorWithHexRGB(0xF5B623));
+  painter.fillRect(image.rect(), sky);
+  return image;
+}
+
+std::shared_ptr<BXKChatData> pictureRow() {
+  const auto entity = BXCEntity::create();
+  entity->setName("sunset.png");
+  entity->setThumbWidth(480);
+  entity->setThumbHeight(240);
+  auto row = BXKChatData::dataWithUploadedImage(entity, kWidth - 73);
+  if (auto* const picture = row->view()->findChild<BXKImageView*>()) {
+    picture->setImage(samplePicture());
+  }
+  return row;
+}
+
+std::shared_ptr<BXKChatData> linkRow() {
+  const auto entity = BXCEntity::create();
+  entity->setName("Release notes for the winter build");
+  entity->setPublicURL("https://design.example/notes");
+  entity->setSummary("  What changed in the winter build:\nfaster sync, new file previews.  ");
+  return BXKChatData::createWithParsedURL(
+      entity, QStringLiteral("Notes are up: https://design.example/notes"), kWidth - 73);
+}
+
+std::shared_ptr<BXKChatData> mailRow() {
+  const auto entity = BXCEntity::create();
+  entity->setEntityID("m1");
+  entity->setSubject("Quarterly numbers");
+  entity->setFrom("ann@acme.example");
+  return BXKChatData::createWithMail(entity, kWidth - 73);
+}
+
+std::shared_ptr<BXKChatData> cardRow() {
+  BXKChatData::Card card;
+  card.pretext = QStringLiteral("Deploy finished");
+  card.title = QStringLiteral("brixo-web #412");
+  card.titleLink = QStringLiteral("https://ci.example/412");
+  card.authorName = QStringLiteral("Build bot");
+  card.text = QStringLiteral("All checks passed on main.");
+  card.color = QStringLiteral("#51BCB6");
+  card.fields = {BXCAttachmentField::createWithName("Branch", "main", true),
+                 BXCAttachmentField::createWithName("Took", "4 min 12 s", true)};
+  return BXKChatData::createWithTitle(card, kWidth - 73);
+}
+
+}  // namespace
+
+ChatContentGalleryViewController::ChatContentGalleryViewController() = default;
+
+ChatContentGalleryViewController::~ChatContentGalleryViewController() = default;
+
+void ChatContentGalleryViewController::setupUi(QWidget* root) {
+  root->setFixedSize(kWidth, kHeight);
+  root->setAutoFillBackground(true);
+  QPalette palette = root->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  root->setPalette(palette);
+}
+
+void ChatContentGalleryViewController::viewDidLoad() {
+  session_ = std::make_unique<GalleryDemoSession>();
+  place(linkRow());
+  place(pictureRow());
+  place(messageRow(6, R"({"_id": "f1", "name": "plan.pdf", "type": 1,
+                          "addition": {"ext": "pdf", "size": 482133, "path": "files/plan"}})"));
+  place(messageRow(7, R"({"_id": "d1", "name": "Onboarding checklist"})"));
+  place(mailRow());
+  place(BXKChatData::dataWithCommentContent(QStringLiteral("Looks good, ship it."),
+                                            QStringLiteral("plan.pdf"), nullptr, nullptr,
+                                            kWidth - 73));
+  place(cardRow());
+  place(messageRow(33, R"({"_id": "v1", "addition": {"duration": 3}})"));
+  place(messageRow(33, R"({"_id": "v2", "addition": {"duration": 25}})"));
+  place(messageRow(33, R"({"_id": "v3", "addition": {"duration": 59}})"));
+}
+
+void ChatContentGalleryViewController::place(const std::shared_ptr<BXKChatData>& row) {
+  if (!row || !row->view()) return;
+  // The cell hands the content back to its row before the page goes.
+  auto* const cell = new ChatTextCellView(view());
+  const int height = row->view()->geometry().bottom() + 1 - kOverlap;
+  cell->setGeometry(0, y_ - kOverlap, kWidth, height + kOverlap);
+  cell->setChatData(row);
+  y_ += height;
+}

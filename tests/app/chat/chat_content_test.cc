@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/BXKChatDataDelegate.h"
+#include "app/chat/BXKChatVoiceMessageView.h"
+#include "app/chat/BXKImageView.h"
+#include "app/chat/ChatVoicePlayer.h"
+#include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKUtils.h"
+#include "app/kit/NotificationCenter.h"
+#include "app/kit/Views/BXKView.h"
+#include "cocoa/BXCAttachmentField.h"
+#include "cocoa/BXCAudioHelper.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "core/utils/service_config.h"
+#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/app_test.h"
+#include "tests/app/support/url_sink.h"
+#include "tests/app/support/widget_pixels.h"
+#include "tests/support/test_environment.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr int kWidth = 427;
+
+class Recorder : public BXKChatVoiceMessageViewDelegate, public BXKChatDataDelegate {
+ public:
+  void chatVoiceMessageViewShouldPlayVoice(BXKChatVoiceMessageView& view,
+                                           const QString& path) override {
+    calls.push_back(QStringLiteral("play ") + path);
+    (void)view;
+  }
+  void chatVoiceMessageViewShouldStopPlaying(BXKChatVoiceMessageView& /*view*/) override {
+    calls.push_back(QStringLiteral("stop"));
+  }
+  void shouldPlayVoiceMessage(BXKChatData& /*chatData*/, const QString& path) override {
+    calls.push_back(QStringLiteral("row play ") + path);
+  }
+  void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
+    calls.push_back(QStringLiteral("row stop"));
+  }
+  void didSelectEntityMessage(BXKChatData& /*chatData*/,
+                              std::shared_ptr<BXCEntity> entity) override {
+    calls.push_back(QStringLiteral("entity ") +
+                    (entity ? QString::fromStdString(entity->entityID()) : QString()));
+  }
+  std::vector<QString> calls;
+};
+
+QImage Filled(QSize size, Qt::GlobalColor color) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(color);
+  return image;
+}
+
+void ClickAt(QWidget& widget, QPointF point) {
+  QTest::mouseClick(&widget, Qt::LeftButton, {}, point.toPoint());
+}
+
+QPointF CentreOf(const BXKAttributedLabel::LinkInfo& link) { return link.rects.front().center(); }
+
+template <typename T>
+T* ChildAt(QWidget* parent, int index) {
+  int seen = 0;
+  for (QObject* child : parent->children()) {
+    if (auto* const widget = qobject_cast<T*>(child); widget && seen++ == index) return widget;
+  }
+  return nullptr;
+}
+
+class ChatContentTest : public AppTest {};
+
+TEST_F(ChatContentTest, VoiceBubblesGrowWithTheLength) {
+  struct Case {
+    double seconds;
+    int bubble;
+    int text;
+  };
+  for (const Case& c : {Case{3, 78, 30}, Case{10, 120, 38}, Case{10.5, 168, 38}, Case{19, 168, 38},
+                        Case{20, 176, 38}, Case{25, 176, 38}, Case{59, 200, 38}}) {
+    SCOPED_TRACE(c.seconds);
+    BXKChatVoiceMessageView view(c.seconds, QString(), true);
+    EXPECT_EQ(view.voiceButton()->geometry(), QRect(0, 0, c.bubble, 44));
+    EXPECT_EQ(view.durationLabel()->geometry(), QRect(c.bubble + 8, 18, c.text, 30));
+    EXPECT_EQ(view.durationLabel()->text(), QString::number(c.seconds) + QStringLiteral("''"));
+  }
+  const auto message = BXCMessage::create();
+  message->setEntityJSON(R"({"_id": "v1", "addition": {"duration": 8}})");
+  const auto row = BXKChatData::createWithVoiceMessage(*message, kWidth);
+  auto* const bubble = dynamic_cast<BXKChatVoiceMessageView*>(row->view());
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->geometry(), QRect(73, 23, kWidth, 50));
+  EXPECT_EQ(bubble->voiceButton()->width(), 108);
+
+  const auto recorder = std::make_shared<Recorder>();
+  row->setDelegate(recorder);
+  ClickAt(*bubble->voiceButton(), QPointF(10, 10));
+  ClickAt(*bubble->voiceButton(), QPointF(10, 10));
+  EXPECT_EQ(recorder->calls,
+            (std::vector<QString>{QStringLiteral("row play "), QStringLiteral("row stop")}))
+      << "the row relays its bubble to the chat view";
+}
+
+TEST_F(ChatContentTest, OneBubblePlaysAtATime) {
+  const auto recorder = std::make_shared<Recorder>();
+  BXKChatVoiceMessageView a(3, QStringLiteral("/a.amr"), true);
+  BXKChatVoiceMessageView b(4, QStringLiteral("/b.amr"), false);
+  a.setDelegate(recorder);
+  b.setDelegate(recorder);
+  const QImage lastFrame = b.speakerImageView()->animationImages().back();
+
+  ClickAt(*a.voiceButton(), QPointF(10, 10));
+  ClickAt(*b.voiceButton(), QPointF(10, 10));
+  EXPECT_FALSE(a.isAnimating());
+  EXPECT_TRUE(b.isAnimating());
+  EXPECT_EQ(recorder->calls,
+            (std::vector<QString>{QStringLiteral("play /a.amr"), QStringLiteral("play /b.amr")}));
+
+  ClickAt(*b.voiceButton(), QPointF(10, 10));
+  EXPECT_FALSE(b.isAnimating());
+  EXPECT_EQ(recorder->calls.back(), QStringLiteral("stop"));
+
+  ClickAt(*b.voiceButton(), QPointF(10, 10));
+  recorder->calls.clear();
+  NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
+  EXPECT_FALSE(b.isAnimating());
+  EXPECT_EQ(b.speakerImageView()->image(), lastFrame);
+  EXPECT_TRUE(recorder->calls.empty()) << "the end of playback tells no delegate";
+}
+
+// Playback runs through GStreamer into a sink that drops the sound.
+class ChatVoicePlayerTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    auto config = std::make_shared<ServiceConfig>(*TestServiceConfig());
+    config->Set("audio_sink", "fakesink sync=true", "test");
+    ServiceConfig::Install(config);
+    stops_ = NotificationCenter::defaultCenter().addObserver(
+        kBXKChatVoiceMessageViewStopAnimating, [this](const Notification&) { ++stopped_; });
+  }
+  void TearDown() override {
+    ServiceConfig::Install(TestServiceConfig());
+    AppTest::TearDown();
+  }
+
+  int stopped_ = 0;
+  NotificationCenter::Token stops_;
+};
+
+TEST_F(ChatVoicePlayerTest, TheHelperComesOnFirstUseAndKeepsNoPath) {
+  ChatVoicePlayer player;
+  EXPECT_EQ(player.audioHelper(), nullptr);
+  player.stop();
+  BXCAudioHelper* const helper = player.audioHelper();
+  ASSERT_NE(helper, nullptr);
+  EXPECT_DOUBLE_EQ(helper->recordDuration(), 59.1);
+  player.play(QString());
+  EXPECT_EQ(player.audioHelper(), helper);
+  EXPECT_FALSE(helper->isPlaying());
+  EXPECT_EQ(stopped_, 0);
+}
+
+TEST_F(ChatVoicePlayerTest, AFileThatCannotPlayStopsEveryBubbleOnce) {
+  QTemporaryDir folder;
+  const QString refused = folder.filePath(QStringLiteral("refused.amr"));
+  QFile file(refused);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a voice file");
+  file.close();
+  for (const QString& path : {folder.filePath(QStringLiteral("missing.amr")), refused}) {
+    SCOPED_TRACE(path.toStdString());
+    ChatVoicePlayer player;
+    BXKChatVoiceMessageView bubble(3, path, true);
+    ClickAt(*bubble.voiceButton(), QPointF(10, 10));
+    ASSERT_TRUE(bubble.isAnimating());
+    stopped_ = 0;
+    player.play(path);
+    ASSERT_TRUE(WaitFor([&] { return stopped_ > 0; }));
+    DrainEvents();
+    EXPECT_EQ(stopped_, 1);
+    EXPECT_FALSE(bubble.isAnimating());
+  }
+}
+
+TEST_F(ChatContentTest, AnimationStepsThroughTheFramesAndStopsOnTheLast) {
+  BXKImageView view;
+  const std::vector<QImage> frames{Filled({2, 2}, Qt::red), Filled({2, 2}, Qt::green),
+                                   Filled({2, 2}, Qt::blue)};
+  view.setAnimationImages(frames);
+  view.setAnimationDuration(0.03);
+  view.startAnimating();
+  EXPECT_EQ(view.image(), frames[1]) << "the second frame shows at once";
+  view.startAnimating();
+  EXPECT_EQ(view.image(), frames[1]) << "a second start changes nothing";
+  ASSERT_TRUE(WaitFor([&] { return view.image() == frames[2]; }));
+  ASSERT_TRUE(WaitFor([&] { return view.image() == frames[0]; }));
+  view.stopAnimating();
+  EXPECT_FALSE(view.isAnimating());
+  EXPECT_EQ(view.image(), frames[2]);
+}
+
+TEST_F(ChatContentTest, DoubleClickOpensTheFullPictureElseTheThumbnail) {
+  QTemporaryDir folder;
+  const QString original = folder.filePath(QStringLiteral("full.png"));
+  const QString thumb = folder.filePath(QStringLiteral("thumb.png"));
+  ASSERT_TRUE(Filled({4, 4}, Qt::red).save(original));
+  ASSERT_TRUE(Filled({4, 4}, Qt::red).save(thumb));
+  struct Case {
+    QString original, thumb, opened;
+  };
+  for (const Case& c : {Case{original, thumb, original},
+                        Case{folder.filePath(QStringLiteral("gone.png")), thumb, thumb},
+                        Case{QString(), thumb, thumb}, Case{QString(), QString(), QString()}}) {
+    SCOPED_TRACE(c.original.toStdString());
+    UrlSink sink;
+    BXKImageView view;
+    view.resize(40, 40);
+    view.setOriginalPath(c.original);
+    view.setThumbPath(c.thumb);
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(5, 5));
+    if (c.opened.isEmpty()) {
+      EXPECT_TRUE(sink.opened.empty());
+    } else {
+      EXPECT_EQ(sink.opened, (std::vector<QUrl>{QUrl::fromLocalFile(c.opened)}));
+    }
+  }
+}
+
+TEST_F(ChatContentTest, DragOutWritesASafelyNamedPng) {
+  BXKImageView view;
+  view.resize(240, 120);
+  view.setImage(Filled({480, 240}, Qt::red));
+  const QPixmap pixmap = view.dragPixmap();
+  EXPECT_EQ(pixmap.size(), QSize(240, 120));
+  EXPECT_NEAR(pixmap.toImage().pixelColor(10, 10).alphaF(), 0.5, 0.02);
+
+  struct Case {
+    QString name, file;
+  };
+  for (const Case& c : {Case{QStringLiteral("../evil.png"), QStringLiteral("evil.png")},
+                        Case{QStringLiteral("a/b"), QStringLiteral("b")},
+                        Case{QString(), QStringLiteral("image.png")},
+                        Case{QStringLiteral(".."), QStringLiteral("image.png")},
+                        Case{QStringLiteral("x\ny\t.png"), QStringLiteral("xy.png")}}) {
+    SCOPED_TRACE(c.name.toStdString());
+    view.setImageName(c.name);
+    const auto data = view.dragMimeData();
+    ASSERT_EQ(data->urls().size(), 1);
+    const QFileInfo file(data->urls().front().toLocalFile());
+    EXPECT_EQ(file.fileName(), c.file);
+    EXPECT_EQ(file.dir().path().section(QLatin1Char('/'), 0, -2), QDir::tempPath());
+    EXPECT_EQ(QFile::permissions(file.dir().path()) & 0x0077, 0) << "private folder";
+    EXPECT_EQ(QImage(file.filePath(), "PNG").size(), QSize(480, 240));
+    EXPECT_FALSE(data->imageData().isNull());
+  }
+}
+
+// Thumbnails and full pictures come from the local test service.
+class ChatPictureTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    ASSERT_NE(SignIn("u1"), nullptr);
+  }
+
+  static std::shared_ptr<BXCEntity> Picture(const std::string& path, uint64_t width,
+                                            uint64_t height) {
+    const auto entity = BXCEntity::create();
+    entity->setName("photo.png");
+    entity->setPath(path);
+    entity->setExt("png");
+    entity->setThumbWidth(width);
+    entity->setThumbHeight(height);
+    return entity;
+  }
+
+  void Serve(const std::string& address, const QColor& color) {
+    Route("GET", QUrl(QString::fromStdString(address)).path(QUrl::FullyEncoded).toStdString(),
+          {{"raw_base64", SolidPng(color).toBase64().toStdString()},
+           {"unsigned", true},
+           {"headers", {{"Content-Type", "image/png"}}}});
+  }
+};
+
+TEST_F(ChatPictureTest, PicturesFitIntoTheRowWithTheirCaption) {
+  struct Case {
+    uint64_t width, height;
+    QSize shown;
+  };
+  for (const Case& c :
+       {Case{1000, 500, {240, 120}}, Case{100, 50, {100, 50}}, Case{0, 50, {240, 50}}}) {
+    SCOPED_TRACE(c.width);
+    const auto row =
+        BXKChatData::dataWithUploadedImage(Picture("pics/none", c.width, c.height), kWidth);
+    ASSERT_NE(row->view(), nullptr);
+    auto* const picture = row->view()->findChild<BXKImageView*>();
+    ASSERT_NE(picture, nullptr);
+    auto* const caption = row->view()->findChild<BXKAttributedLabel*>();
+    EXPECT_EQ(caption->stringValue(), QStringLiteral("uploaded photo.png"));
+    const int c_height = caption->height();
+    EXPECT_GE(c_height, 23);
+    EXPECT_EQ(picture->geometry(), QRect(QPoint(0, c_height + 5), c.shown));
+    EXPECT_TRUE(picture->allowDrag());
+    EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth, c.shown.height() + 5 + c_height));
+  }
+  EXPECT_EQ(BXKChatData::dataWithUploadedImage(nullptr, kWidth)->view(), nullptr);
+}
+
+TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesItsPath) {
+  const auto entity = Picture("pics/p1", 1000, 500);
+  const double scale = BXKUtils::screenScale();
+  const QString thumb =
+      QString::fromStdString(BXCThumbURLWithSize("pics/p1", "png", 240 * scale, 120 * scale));
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p1", "png"));
+  BXKImageCache& cache = BXKImageCache::sharedImageCache();
+  cache.storeImage(QImage::fromData(SolidPng(Qt::green)), thumb);
+  bool stored = false;
+  cache.queryImageForKey(thumb, [&stored](const QImage& image) { stored = !image.isNull(); });
+  ASSERT_TRUE(WaitFor([&stored] { return stored; }));
+  Serve(full.toStdString(), Qt::blue);
+
+  const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+  auto* const picture = row->view()->findChild<BXKImageView*>();
+  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green)) << "shown before the return";
+  EXPECT_EQ(picture->thumbPath(), cache.cachePathForKey(thumb));
+  EXPECT_EQ(picture->imageName(), QStringLiteral("photo.png"));
+  ASSERT_TRUE(WaitFor([&] { return !picture->originalPath().isEmpty(); }));
+  EXPECT_EQ(picture->originalPath(), cache.cachePathForKey(full));
+  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
+  const auto entity = Picture("pics/p2", 100, 50);
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p2", "png"));
+  Serve(full.toStdString(), Qt::blue);
+  BXKChatData::dataWithUploadedImage(entity, kWidth).reset();
+  ASSERT_TRUE(WaitFor(
+      [&] { return QFile::exists(BXKImageCache::sharedImageCache().cachePathForKey(full)); }));
+  DrainEvents();
+}
+
+TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
+  const auto message = BXCMessage::create();
+  message->setEntityJSON(
+      R"({"_id": "f1", "name": "report.pdf", "type": 7,
+          "addition": {"ext": "PDF", "size": 2048, "path": "files/f1"}})");
+  const auto row = BXKChatData::chatDataWithMesage(
+      [&] {
+        message->setFromType(1);
+        message->setContentType(6);
+        return message;
+      }(),
+      kWidth + 73);
+  ASSERT_NE(row->view(), nullptr);
+  auto* const icon = row->view()->findChild<QLabel*>();
+  EXPECT_EQ(icon->objectName(), QStringLiteral("box_docs"));
+  auto* const name = ChildAt<BXKAttributedLabel>(row->view(), 0);
+  auto* const size = ChildAt<BXKAttributedLabel>(row->view(), 1);
+  ASSERT_NE(size, nullptr);
+  EXPECT_TRUE(size->stringValue().endsWith(QStringLiteral("PDF  • Download")))
+      << size->stringValue().toStdString();
+  EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth - 20, size->y() - 17 + 47));
+
+  row->setMessage(message);
+  const auto recorder = std::make_shared<Recorder>();
+  row->setDelegate(recorder);
+  row->view()->show();
+  UrlSink sink;
+  ClickAt(*name, CentreOf(name->actionlinkInfos().front()));
+  EXPECT_EQ(recorder->calls, (std::vector<QString>{QStringLiteral("entity f1")}));
+  ClickAt(*size, CentreOf(size->hyperlinkInfos()->front()));
+  EXPECT_EQ(recorder->calls.size(), 1U) << "the download link tells no one";
+  ASSERT_EQ(sink.opened.size(), 1U);
+  EXPECT_TRUE(sink.opened[0].toString().contains(QStringLiteral("files/f1")))
+      << sink.opened[0].toString().toStdString();
+}
+
+TEST_F(ChatContentTest, CardsMailsPreviewsAndCommentsStackTheirLines) {
+  const auto preview = BXCEntity::create();
+  preview->setName("A page");
+  preview->setPublicURL("https://a.test/page");
+  const auto link = BXKChatData::createWithParsedURL(preview, QString(), kWidth);
+  auto* const bar = ChildAt<BXKView>(link->view(), 0);
+  EXPECT_EQ(bar->y(), 5) << "no summary: the bar starts at 5";
+
+  const auto mail = BXCEntity::create();
+  mail->setSubject("Plans");
+  mail->setFrom("ann@a.test");
+  const auto mailRow = BXKChatData::createWithMail(mail, kWidth);
+  auto* const pretext = ChildAt<BXKAttributedLabel>(mailRow->view(), 0);
+  EXPECT_EQ(ChildAt<BXKView>(mailRow->view(), 0)->y(), pretext->height() + 5);
+
+  const auto empty = BXKChatData::createWithTitle(BXKChatData::Card{}, kWidth);
+  EXPECT_EQ(empty->view()->height(), 25) << "no attachment: an empty author line";
+
+  BXKChatData::Card card;
+  card.title = QStringLiteral("Deploy");
+  card.titleLink = QStringLiteral("javascript:alert(1)");
+  card.authorName = QString();
+  const int collapsed = BXKChatData::createWithTitle(card, kWidth)->view()->height();
+  for (const char* field : {"one", "two", "three"}) {
+    card.fields.push_back(BXCAttachmentField::createWithName(field, "", false));
+  }
+  EXPECT_EQ(BXKChatData::createWithTitle(card, kWidth)->view()->height(), collapsed + 69);
+  card.authorName = QStringLiteral("bot");
+  EXPECT_EQ(BXKChatData::createWithTitle(card, kWidth)->view()->height(), collapsed + 69 + 25);
+
+  const auto titled = BXKChatData::createWithTitle(card, kWidth);
+  titled->view()->show();
+  BXKAttributedLabel* title = nullptr;
+  for (auto* label : titled->view()->findChildren<BXKAttributedLabel*>()) {
+    if (label->stringValue() == QStringLiteral("Deploy")) title = label;
+  }
+  ASSERT_NE(title, nullptr);
+  UrlSink sink;
+  ClickAt(*title, QPointF(5, title->height() / 2.0));
+  EXPECT_TRUE(sink.opened.empty());
+
+  const auto comment = BXKChatData::dataWithCommentContent(
+      QStringLiteral("ok"), QStringLiteral("f.txt"), nullptr, nullptr, kWidth);
+  auto* const quote = ChildAt<BXKView>(comment->view(), 0);
+  auto* const text = quote->findChild<BXKAttributedLabel*>();
+  const int a = quote->y() - 10;
+  const int b = text->sizeThatFits(QSizeF(kWidth - 10, 9999)).height();
+  EXPECT_EQ(quote->height(), std::max(b, 23) + 10);
+  EXPECT_EQ(text->geometry(), QRect(5, 7, kWidth - 10, std::max(b, 23)));
+  EXPECT_EQ(comment->view()->height(), a + b + 16);
+  EXPECT_LE(comment->view()->height(), quote->geometry().bottom() + 1)
+      << "the quote box is cut at the bottom";
+}
+
+}  // namespace
+}  // namespace brixo::test

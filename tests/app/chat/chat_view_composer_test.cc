@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/chat/ChatViewController.h"
+#include "app/chat/SelectContactsViewController.h"
+#include "app/kit/Views/BXKTextView.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCDraft.h"
+#include "tests/app/support/app_session_fixture.h"
+
+namespace brixo::test {
+namespace {
+
+// The chat view of channel "composer" with Ann (m2), Anna (m3) and the user.
+class ChatViewComposerTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    ASSERT_NE(SignIn(), nullptr);
+    FillCaches({{"users",
+                 {{{"uid", "m2"}, {"name", "ann"}, {"display_name", "Ann"}, {"status", 1}},
+                  {{"uid", "m3"}, {"name", "anna"}, {"display_name", "Anna"}, {"status", 1}}}},
+                {"channels",
+                 {{{"_id", "composer"},
+                   {"name", "composer"},
+                   {"members", {{{"uid", "m2"}}, {{"uid", "m3"}}, {{"uid", "u1"}}}}}}}});
+    chat_ = std::make_unique<ChatViewController>();
+    chat_->view()->resize(700, 560);
+    chat_->view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
+    chat_->resetData(1, QStringLiteral("composer"));
+    input_ = chat_->view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
+    ASSERT_NE(input_, nullptr);
+    input_->setFocus();
+  }
+
+  void TearDown() override {
+    chat_.reset();
+    AppSessionTest::TearDown();
+  }
+
+  static QString Draft() {
+    const auto draft = BXCChatManager::sharedManager()->fetchDraftFromCacheByChannelID("composer");
+    return draft ? QString::fromStdString(draft->text()) : QStringLiteral("<none>");
+  }
+
+  std::unique_ptr<ChatViewController> chat_;
+  BXKTextView* input_ = nullptr;
+};
+
+TEST_F(ChatViewComposerTest, AtOpensThePickerWhoseKeysAndPickCompleteTheMention) {
+  EXPECT_FALSE(chat_->doCommandBySelector(*input_, QStringLiteral("moveUp:")));
+  QTest::keyClicks(input_, "hi @");
+  ASSERT_NE(chat_->contactsViewController(), nullptr);
+  EXPECT_EQ(chat_->contactsViewController()->users().size(), 2u);
+  QTest::keyClicks(input_, "anna");
+  ASSERT_NE(chat_->contactsViewController(), nullptr);
+  EXPECT_EQ(chat_->contactsViewController()->users().size(), 1u);
+  QTest::keyClick(input_, Qt::Key_Backspace);  // "@ann": both again, Ann first
+  QTest::keyClick(input_, Qt::Key_Down);
+  QTest::keyClick(input_, Qt::Key_Up);
+  QTest::keyClick(input_, Qt::Key_Return);
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hi @Ann : "));
+  EXPECT_EQ(Draft(), QStringLiteral("hi @Ann : "));
+  EXPECT_EQ(chat_->postFormatDict().tokenFor(QStringLiteral("@Ann")), QStringLiteral("[@m2|Ann]"));
+  EXPECT_TRUE(WaitFor([&] { return chat_->contactsViewController() == nullptr; }));
+
+  QTest::keyClicks(input_, "x @anx");
+  EXPECT_EQ(chat_->contactsViewController(), nullptr) << "nobody matches";
+}
+
+TEST_F(ChatViewComposerTest, EnterSendsTheMentionTokensAndShortCodesAndEmptiesTheInput) {
+  QTest::keyClicks(input_, "  ");
+  QTest::keyClick(input_, Qt::Key_Return);
+  EXPECT_EQ(input_->toPlainText(), QString());
+  EXPECT_EQ(Draft(), QString());
+
+  QTest::keyClicks(input_, "hi @an");
+  chat_->didSelecteContacts(*chat_->contactsViewController(),
+                            chat_->contactsViewController()->users().front());
+  input_->insertText(QStringLiteral("thanks 😄"));
+  QTest::keyClick(input_, Qt::Key_Return);
+  const std::optional<Json> sent = service().WaitEvent(IsStanza("message"));
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_NE(json::Text(*sent, "xml").find("hi [@m2|Ann] : thanks :smile:"), std::string::npos)
+      << json::Text(*sent, "xml");
+  EXPECT_EQ(input_->toPlainText(), QString());
+  EXPECT_EQ(Draft(), QString());
+  EXPECT_TRUE(chat_->postFormatDict().isEmpty());
+}
+
+TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {
+  QTest::keyClicks(input_, "hi @an");
+  chat_->didSelecteContacts(*chat_->contactsViewController(),
+                            chat_->contactsViewController()->users().front());
+  // A conversation missing from the cache: no channel, no direct message.
+  chat_->resetData(1, QStringLiteral("gone"));
+  EXPECT_EQ(chat_->contactsViewController(), nullptr);
+  EXPECT_EQ(chat_->postFormatDict().size(), 1u) << "the map outlives a switch";
+  QTest::keyClicks(input_, "hello");
+  QTest::keyClick(input_, Qt::Key_Return);
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hello"));
+  EXPECT_EQ(chat_->postFormatDict().size(), 1u);
+  DrainEvents();
+  for (const Json& event : service().Events()) {
+    EXPECT_NE(json::Text(event, "name"), "message") << event.dump();
+  }
+}
+
+}  // namespace
+}  // namespace brixo::test
