@@ -55,6 +55,7 @@ FileDetailViewController::FileDetailViewController()
   headerCell_->hide();
 }
 
+// A view its parent took away already has taken the table with it.
 FileDetailViewController::~FileDetailViewController() {
   if (isViewLoaded()) ui_->_tableView->setDataSource(nullptr);
 }
