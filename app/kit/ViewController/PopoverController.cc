@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -22,12 +21,7 @@ QPointer<PopoverController> PopoverController::show(std::unique_ptr<ViewControll
 PopoverController::PopoverController(std::unique_ptr<ViewController> content, QWidget& relativeTo)
     : QObject(&relativeTo), content_(std::move(content)) {
   auto window = std::make_unique<QWidget>(&relativeTo, Qt::Popup);
-  QWidget* const view = content_->view();
-  window->resize(view->size());
-  auto layout = std::make_unique<QVBoxLayout>(window.get());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view);
-  layout.release();
+  content_->fillWindow(*window);
   window->installEventFilter(this);
   window_ = window.release();
 }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 #include <utility>
@@ -26,6 +27,15 @@ QWidget* ViewController::view() {
 }
 
 bool ViewController::isViewLoaded() const { return !view_.isNull(); }
+
+void ViewController::fillWindow(QWidget& window) {
+  QWidget* const root = view();
+  window.resize(root->size());
+  auto layout = std::make_unique<QVBoxLayout>(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(root);
+  layout.release();
+}
 
 Storyboard* ViewController::storyboard() const { return storyboard_.data(); }
 

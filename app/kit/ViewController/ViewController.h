@@ -27,6 +27,8 @@ class ViewController : public QObject {
   // Loads the view first if needed (setupUi, then viewDidLoad).
   QWidget* view();
   bool isViewLoaded() const;
+  // Sizes `window` to the view and lays the view in it edge to edge.
+  void fillWindow(QWidget& window);
 
   // The storyboard that made this controller, if any.
   Storyboard* storyboard() const;

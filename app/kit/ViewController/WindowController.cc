@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -79,13 +78,8 @@ WindowController::WindowController(std::unique_ptr<ViewController> content, QWid
   auto window = std::make_unique<QWidget>(parentWindow, flags);
   if (parentWindow) window->setWindowModality(Qt::WindowModal);
   if (content_) {
-    QWidget* const view = content_->view();
-    window->setWindowTitle(view->windowTitle());
-    window->resize(view->size());
-    auto layout = std::make_unique<QVBoxLayout>(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    layout.release();
+    window->setWindowTitle(content_->view()->windowTitle());
+    content_->fillWindow(*window);
   }
   window->installEventFilter(this);
   window_ = window.release();
