@@ -39,7 +39,11 @@ bool matches(const BXCUser& user, const QString& search) {
 ChannelAddMemberViewController::ChannelAddMemberViewController()
     : ui_(std::make_unique<Ui::ChannelAddMemberViewController>()) {}
 
-ChannelAddMemberViewController::~ChannelAddMemberViewController() = default;
+// The view outlives this object until the base deletes it; its table must not
+// call back into a half-destroyed screen.
+ChannelAddMemberViewController::~ChannelAddMemberViewController() {
+  if (isViewLoaded()) ui_->_membersTableView->setDataSource(nullptr);
+}
 
 void ChannelAddMemberViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);

@@ -48,7 +48,14 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 ChannelMembersViewController::ChannelMembersViewController()
     : ui_(std::make_unique<Ui::ChannelMembersViewController>()) {}
 
-ChannelMembersViewController::~ChannelMembersViewController() = default;
+// The view outlives this object until the base deletes it; its table must not
+// call back into a half-destroyed screen.
+ChannelMembersViewController::~ChannelMembersViewController() {
+  if (isViewLoaded()) {
+    ui_->_membersTableView->setDataSource(nullptr);
+    ui_->_membersTableView->setDelegate(nullptr);
+  }
+}
 
 void ChannelMembersViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);

@@ -1,10 +1,9 @@
 #include "app/channels/RoundedCorners.h"
 
 #include <QEvent>
-#include <QPainterPath>
-#include <QRegion>
 #include <QWidget>
-#include <memory>
+
+#include "app/sessions/SessionRowLook.h"
 
 void RoundedCorners::apply(QWidget& widget, double radius) {
   RoundedCorners* rounding =
@@ -27,9 +26,4 @@ bool RoundedCorners::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void RoundedCorners::updateMask() const {
-  QPainterPath rounded;
-  rounded.addRoundedRect(QRectF(widget_.rect()), radius_, radius_);
-  const QRegion mask(rounded.toFillPolygon().toPolygon());
-  if (widget_.mask() != mask) widget_.setMask(mask);
-}
+void RoundedCorners::updateMask() const { session_row_look::setCornerRadius(&widget_, radius_); }

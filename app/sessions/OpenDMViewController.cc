@@ -35,7 +35,9 @@ bool matches(const BXCUser& user, const QString& typed) {
 
 OpenDMViewController::OpenDMViewController() : ui_(std::make_unique<Ui::OpenDMViewController>()) {}
 
-OpenDMViewController::~OpenDMViewController() = default;
+OpenDMViewController::~OpenDMViewController() {
+  if (isViewLoaded()) ui_->_contactsTableView->setDataSource(nullptr);
+}
 
 void OpenDMViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);

@@ -87,7 +87,15 @@ SessionViewController::SessionViewController()
     : ui_(std::make_unique<Ui::SessionViewController>()),
       sessionItem_(std::make_unique<SessionItem>()) {}
 
-SessionViewController::~SessionViewController() { unregisterFromFramework(); }
+// The list goes with the view, after this object, or with a window that took
+// the view; it must not call back either way.
+SessionViewController::~SessionViewController() {
+  unregisterFromFramework();
+  if (isViewLoaded()) {
+    ui_->_sessionOutlineView->setDataSource(nullptr);
+    ui_->_sessionOutlineView->setDelegate(nullptr);
+  }
+}
 
 void SessionViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);

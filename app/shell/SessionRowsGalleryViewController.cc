@@ -101,7 +101,9 @@ SessionRowsGalleryViewController::SessionRowsGalleryViewController()
            }},
       }) {}
 
-SessionRowsGalleryViewController::~SessionRowsGalleryViewController() = default;
+SessionRowsGalleryViewController::~SessionRowsGalleryViewController() {
+  if (isViewLoaded()) ui_->tableView->setDataSource(nullptr);
+}
 
 void SessionRowsGalleryViewController::setupUi(QWidget* root) { ui_->setupUi(root); }
 

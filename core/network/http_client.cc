@@ -1,8 +1,6 @@
 #include "core/network/http_client.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "core/utils/file_utils.h"
 #include "core/utils/first_use.h"
 #include "core/utils/log.h"
+#include "core/utils/running_threads.h"
 
 namespace brixo {
 namespace {
@@ -178,16 +177,9 @@ HttpClient::Completion Logged(const char* kind, HttpClient::Completion completio
   };
 }
 
-// The request threads still running. Shared with each thread, so that a
-// thread ending during the program's exit still finds it.
-struct RunningRequests {
-  std::mutex mutex;
-  std::condition_variable ended;
-  int running = 0;
-};
-
-const std::shared_ptr<RunningRequests>& TheRunningRequests() {
-  static const auto requests = std::make_shared<RunningRequests>();
+// The request threads still running; each thread holds it.
+const std::shared_ptr<RunningThreads>& TheRunningRequests() {
+  static const auto requests = std::make_shared<RunningThreads>();
   return requests;
 }
 
@@ -203,24 +195,17 @@ HttpClient* HttpClient::SharedClient() { return SharedSlot().Get(); }
 void HttpClient::PurgeSharedClient() { SharedSlot().Reset(); }
 
 void HttpClient::WaitForRunningRequests(std::chrono::milliseconds limit) {
-  const std::shared_ptr<RunningRequests> requests = TheRunningRequests();
-  std::unique_lock lock(requests->mutex);
-  requests->ended.wait_for(lock, limit, [&] { return requests->running == 0; });
+  TheRunningRequests()->WaitForAll(limit);
 }
 
 void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
   Curl::EnsureGlobalInit();
-  std::shared_ptr<RunningRequests> requests = TheRunningRequests();
-  {
-    std::lock_guard lock(requests->mutex);
-    ++requests->running;
-  }
+  std::shared_ptr<RunningThreads> requests = TheRunningRequests();
+  requests->Started();
   std::thread([settings = CurrentTransferSettings(), request = std::move(request),
                completion = std::move(completion), requests = std::move(requests)]() mutable {
     ProcessHttpRequest(settings, std::move(request), std::move(completion));
-    std::lock_guard lock(requests->mutex);
-    --requests->running;
-    requests->ended.notify_all();
+    requests->Ended();
   }).detach();
 }
 

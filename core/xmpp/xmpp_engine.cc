@@ -4,29 +4,15 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdint>
 
+#include "core/utils/running_threads.h"
 #include "core/xmpp/engine_client.h"
 
 namespace brixo {
 
 // Engine threads that were left to end on their own.
-struct DetachedEngineThreads {
-  void Started() {
-    std::lock_guard lock(mutex);
-    ++running;
-  }
-  void Ended() {
-    std::lock_guard lock(mutex);
-    --running;
-    ended.notify_all();
-  }
-
-  std::mutex mutex;
-  std::condition_variable ended;
-  int running = 0;
-};
+struct DetachedEngineThreads : RunningThreads {};
 
 namespace {
 
@@ -102,11 +88,7 @@ std::shared_ptr<DetachedEngineThreads> XmppEngine::DetachedRegistry() const {
   return detached_ ? detached_threads_ : nullptr;
 }
 
-void XmppEngine::WaitForDetachedThreads() {
-  const std::shared_ptr<DetachedEngineThreads> threads = TheDetachedThreads();
-  std::unique_lock lock(threads->mutex);
-  threads->ended.wait_for(lock, kStopWait, [&] { return threads->running == 0; });
-}
+void XmppEngine::WaitForDetachedThreads() { TheDetachedThreads()->WaitForAll(kStopWait); }
 
 bool XmppEngine::IsEngineThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 

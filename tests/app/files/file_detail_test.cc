@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,6 +31,7 @@
 #include "cocoa/Utils/BXCUtils.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/url_sink.h"
+#include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
 namespace {
@@ -47,16 +47,6 @@ std::shared_ptr<BXCEntity> Entity(uint64_t type, const std::string& name = "plan
 
 double TitleExtra(const std::string& name, double width) {
   return bxk::heightWithWidth(QString::fromStdString(name), width, 13) - 17;
-}
-
-QByteArray Png(Qt::GlobalColor color, QSize size = QSize(8, 8)) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
 }
 
 QColor ColorOf(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(0, 0); }
@@ -139,7 +129,7 @@ class FileDetailTest : public AppSessionTest {
 
   void ServePicture(const std::string& address, Qt::GlobalColor color, bool hold = false) {
     Route("GET", QUrl(QString::fromStdString(address)).path(QUrl::FullyEncoded).toStdString(),
-          {{"raw_base64", Png(color).toBase64().toStdString()},
+          {{"raw_base64", SolidPng(color).toBase64().toStdString()},
            {"unsigned", true},
            {"hold", hold},
            {"headers", {{"Content-Type", "image/png"}}}});
