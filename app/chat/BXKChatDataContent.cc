@@ -208,9 +208,10 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
   auto* const icon = new QLabel(box.get());
   icon->setGeometry(10, 0, 40, 65);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(BXKImage::named(fileIconName(*entity))
-                      .scaled(icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  icon->setObjectName(fileIconName(*entity));
+  const QString iconName = fileIconName(*entity);
+  icon->setPixmap(BXKImage::named(iconName).scaled(icon->size(), Qt::KeepAspectRatio,
+                                                   Qt::SmoothTransformation));
+  icon->setObjectName(iconName);
 
   const QString name = qs(entity->name());
   int nameHeight = 0;
@@ -240,11 +241,11 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessag
   const auto entity = message.entity();
   const QString link = entity ? entityInChatURL(*entity, message) : QString();
   int height = 0;
-  std::unique_ptr<QWidget> label(uploadedCaption(entity ? qs(entity->name()) : QString(), link,
-                                                 kMutedColor, maxWidth, nullptr, &height));
+  auto* const label = uploadedCaption(entity ? qs(entity->name()) : QString(), link, kMutedColor,
+                                      maxWidth, nullptr, &height);
+  std::unique_ptr<QWidget> owned(label);
   label->move(kLeft, kTop);
-  auto* const attributed = static_cast<BXKAttributedLabel*>(label.get());
-  return withLinkLabel(std::move(label), attributed);
+  return withLinkLabel(std::move(owned), label);
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<BXCEntity>& entity,

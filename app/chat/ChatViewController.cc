@@ -545,37 +545,27 @@ void ChatViewController::setupIMHeader() {
 }
 
 void ChatViewController::starButtonDidClick() {
-  std::string id;
-  bool starred = false;
-  int type = 0;
+  const auto done = [self = QPointer(this)](bool starred, int type, const std::string& id) {
+    return [self, starred, type, id = qs(id)] {
+      if (self) self->reportStar(starred, type, id);
+    };
+  };
   if (channel_) {
     const auto channels = BXCChannelManager::defaultManager();
     const auto cached =
         channels ? channels->fetchChannelFromCacheByID(channel_->channelID()) : nullptr;
     if (!cached) return;
-    id = cached->channelID();
-    starred = cached->isStarred();
-    type = kTypeChannel;
+    const std::string id = cached->channelID();
+    cached->isStarred()
+        ? channels->unstarChannelByChannelID(id, done(false, kTypeChannel, id), nullptr)
+        : channels->starChannelByChannelID(id, done(true, kTypeChannel, id), nullptr);
   } else if (IM_) {
     const auto ims = BXCIMManager::defaultManager();
     const auto cached = ims ? ims->fetchIMFromCacheByIMID(IM_->IMID()) : nullptr;
     if (!cached) return;
-    id = cached->IMID();
-    starred = cached->isStarred();
-    type = kTypeIM;
-  } else {
-    return;
-  }
-  const auto done = [self = QPointer(this), starred = !starred, type, id = qs(id)] {
-    if (self) self->reportStar(starred, type, id);
-  };
-  if (type == kTypeChannel) {
-    const auto channels = BXCChannelManager::defaultManager();
-    starred ? channels->unstarChannelByChannelID(id, done, nullptr)
-            : channels->starChannelByChannelID(id, done, nullptr);
-  } else {
-    const auto ims = BXCIMManager::defaultManager();
-    starred ? ims->unstarIMWithIMID(id, done, nullptr) : ims->starIMWithIMID(id, done, nullptr);
+    const std::string id = cached->IMID();
+    cached->isStarred() ? ims->unstarIMWithIMID(id, done(false, kTypeIM, id), nullptr)
+                        : ims->starIMWithIMID(id, done(true, kTypeIM, id), nullptr);
   }
 }
 

@@ -5,11 +5,10 @@
 #include <QGraphicsDropShadowEffect>
 #include <QMetaObject>
 #include <QScrollBar>
-#include <QUrl>
 #include <algorithm>
 
+#include "app/channels/MemberAvatar.h"
 #include "app/chat/SelectContactsCell.h"
-#include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -40,18 +39,6 @@ std::string myUserID() {
   const auto director = BXCDirector::defaultDirector();
   const auto me = director ? director->me() : nullptr;
   return me ? me->userID() : std::string();
-}
-
-void loadAvatar(SelectContactsCell& cell, const BXCUser& user) {
-  const auto address = user.headerURLWithViewSize(
-      BXCSize{SelectContactsViewController::kRowHeight, SelectContactsViewController::kRowHeight},
-      kAvatarScale);
-  if (!address) return;
-  const QPointer<QLabel> avatar = cell.avatarImageView();
-  BXKWebImageManager::sharedManager().downloadImageWithURL(
-      QUrl(QString::fromStdString(*address)), [avatar](const QImage& image) {
-        if (avatar && !image.isNull()) avatar->setPixmap(QPixmap::fromImage(image));
-      });
 }
 
 }  // namespace
@@ -204,7 +191,7 @@ std::unique_ptr<BXKTableRowView> SelectContactsViewController::rowView(BXKTableV
   cell->nameLabel()->setText(QString::fromStdString(user.displayName()));
   cell->usernameLabel()->setText(QStringLiteral("@") + QString::fromStdString(user.name()));
   cell->setHighlighted(row == heighLightRow_);
-  loadAvatar(*cell, user);
+  MemberAvatar::load(user, BXCSize{kRowHeight, kRowHeight}, kAvatarScale, cell->avatarImageView());
   return cell;
 }
 
