@@ -37,6 +37,9 @@ class BXKWebImageDownloader : public QObject {
   // A download that stalls this long fails, so it cannot hold up the queue.
   void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
 
+  // Downloads asked for whose completions have not run yet.
+  int currentDownloadCount() const { return static_cast<int>(waiting_.size()) + (busy_ ? 1 : 0); }
+
  private:
   struct Download {
     QUrl url;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/kit/AlertPresenter.h"
+#include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
@@ -55,6 +56,11 @@ AppRecorder::~AppRecorder() {
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
   DrainEvents();
+  // Qt's network thread can lose the abort of a download still running when
+  // the downloader goes at exit, and with it the download's TLS state.
+  EXPECT_TRUE(WaitFor([] {
+    return BXKWebImageDownloader::sharedDownloader().currentDownloadCount() == 0;
+  })) << "picture downloads still running at the end of the test";
 }
 
 }  // namespace brixo::test

@@ -30,7 +30,8 @@ void DrainEvents();
 std::shared_ptr<WindowController> ShowScene(const QString& identifier);
 
 // For the length of a test: alerts and segues are recorded (alerts instead
-// of shown); at its end every window is closed and the default window cleared.
+// of shown); at its end every window is closed, the default window cleared
+// and the picture downloads the test started have completed.
 class AppRecorder {
  public:
   AppRecorder();
