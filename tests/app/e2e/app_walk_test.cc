@@ -285,7 +285,7 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
   ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("i9"); }));
   EXPECT_EQ(Chat().channelID(), QStringLiteral("i9"));
   EXPECT_EQ(json::Text(RequestsTo("POST", "/api/session").front(), "body"), R"({"uid": "u4"})");
-  EXPECT_TRUE(!Panel() || Panel()->viewControllers().isEmpty()) << "the member list closed";
+  EXPECT_TRUE(WaitFor([&] { return Panel() == nullptr; })) << "the closed panel is let go";
   EXPECT_TRUE(SignOut());
 }
 
@@ -335,7 +335,7 @@ TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToACommen
   QTest::mouseClick(name, Qt::LeftButton, {},
                     name->actionlinkInfos().front().rects.front().center().toPoint());
   ASSERT_TRUE(WaitFor([&] { return PanelTop<FileDetailViewController>() != nullptr; }));
-  EXPECT_TRUE(boxPanel.isNull() || boxPanel.data() != Panel());
+  EXPECT_TRUE(WaitFor([&] { return boxPanel.isNull(); })) << "the replaced panel is let go";
   EXPECT_EQ(Panel()->viewControllers().size(), 1);
   FileDetailViewController& opened = *PanelTop<FileDetailViewController>();
   EXPECT_EQ(opened.entity()->entityID(), fileID);
