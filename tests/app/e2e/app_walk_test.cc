@@ -226,7 +226,8 @@ TEST_F(AppWalkTest, StarMovesTheRowToStarredSelectedAndLeaveRemovesIt) {
   EXPECT_EQ(app().alerts(), QStringList{qtTrId("S_LEAVE_CHANNEL_ALERT")});
   DrainEvents();
   EXPECT_EQ(RequestsTo("PUT", "/api/channels/c2/leave").size(), 1u);
-  EXPECT_GE(List().sessionItem().rowForChannelID("c1"), 0);
+  EXPECT_EQ(SelectedConversation(), QStringLiteral("c1"));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("c1")) << "the chat pane follows the list";
   EXPECT_TRUE(SignOut());
 }
 
