@@ -152,13 +152,18 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
   EXPECT_TRUE(WaitFor([&] { return UnreadBadge(QStringLiteral("c2")) == QStringLiteral("1"); }));
   EXPECT_FALSE(ShowsMessage("[@u1|Alice Demo] lunch?")) << "it stays in its own channel";
 
-  // A draft survives switching away and back.
+  // Drafts survive switching away and back, each with its conversation.
   QTest::keyClicks(&Input(), "half a thought");
   ClickConversation(QStringLiteral("c2"));
   ASSERT_EQ(Chat().channelID(), QStringLiteral("c2"));
   EXPECT_TRUE(Input().toPlainText().isEmpty());
   EXPECT_TRUE(WaitFor([&] { return UnreadBadge(QStringLiteral("c2")).isEmpty(); }))
       << "opening the channel reads it";
+  QTest::keyClicks(&Input(), "see you at noon");
+  ClickConversation(QStringLiteral("c1"));
+  EXPECT_EQ(Input().toPlainText(), QStringLiteral("half a thought"));
+  ClickConversation(QStringLiteral("c2"));
+  EXPECT_EQ(Input().toPlainText(), QStringLiteral("see you at noon"));
   ClickConversation(QStringLiteral("c1"));
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("half a thought"));
 
