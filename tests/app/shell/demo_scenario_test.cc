@@ -71,11 +71,11 @@ TEST_F(DemoScenarioTest, SignInToTheDemoTeamFillsUsersChannelsGroupsAndDirectMes
 
   EXPECT_EQ(Ids(BXCChannelManager::defaultManager()->fetchChannelsFromCache(),
                 [](const BXCChannel& channel) { return channel.channelID(); }),
-            (std::vector<std::string>{"c1", "c2", "c3", "g1"}));
+            (std::vector<std::string>{"c1", "c2", "c3", "g1", "g2", "h1"}));
   EXPECT_EQ(Ids(BXCIMManager::defaultManager()->fetchIMsFromCache(),
                 [](const BXCIM& im) { return im.IMID(); }),
-            (std::vector<std::string>{"i1", "i2"}));
-  EXPECT_GE(BXCUserManager::defaultManager()->fetchUsersFromCache().size(), 4u);
+            (std::vector<std::string>{"i1", "i2", "i3", "i4"}));
+  EXPECT_GE(BXCUserManager::defaultManager()->fetchUsersFromCache().size(), 6u);
 }
 
 }  // namespace
