@@ -48,7 +48,7 @@ std::unique_ptr<ViewController> newVersionPrompt() {
   auto prompt = std::make_unique<CheckVersionViewController>();
   prompt->versionName = QStringLiteral("2.4.0");
   prompt->versionDesc = QStringLiteral(
-      "\n- Files open in the side panel\n- Faster start with a large cache\n"
+      "- Files open in the side panel\n- Faster start with a large cache\n"
       "- Screen capture marks shapes in colour");
   prompt->newVersionPath = QStringLiteral("https://brixo.example/download");
   return prompt;
