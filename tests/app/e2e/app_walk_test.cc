@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,10 +173,12 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
 }
 
 TEST_F(AppWalkTest, AWrongPasswordAlertsAndStaysOnTheLoginScreen) {
-  Reply("POST", "/api/user/signin", {{"code", 8000}});
-  LoginViewController* const login = LookUp(ShowFirstWindow(), QStringLiteral("demo"));
+  const Json credentials = Credentials();
+  LoginViewController* const login =
+      LookUp(ShowFirstWindow(), QString::fromStdString(json::Text(credentials, "team")));
   ASSERT_NE(login, nullptr);
-  TypeCredentials(*login, QString::fromLatin1(kDemoUser), QStringLiteral("not the password"));
+  TypeCredentials(*login, QString::fromStdString(json::Text(credentials, "username")),
+                  QStringLiteral("not the password"));
   QTest::mouseClick(&ChildOf<QPushButton>(*login, "_loginButton"), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return !app().alerts().isEmpty(); }));
   EXPECT_EQ(app().alerts(), QStringList{qtTrId("S_USERNAME_PASSWORD_8000")});
@@ -212,8 +215,6 @@ TEST_F(AppWalkTest, TheBannerShowsWhileTheServiceIsDownAndReconnectionHidesIt) {
 
 TEST_F(AppWalkTest, StarMovesTheRowToStarredSelectedAndLeaveRemovesIt) {
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
-  Reply("PUT", "/api/channels/c2/star", {{"code", 200}});
-  Reply("PUT", "/api/channels/c2/leave", {{"code", 200}});
   ClickConversation(QStringLiteral("c2"));
   ASSERT_EQ(Chat().channelID(), QStringLiteral("c2"));
   ASSERT_FALSE(IsStarred(QStringLiteral("c2")));
@@ -247,8 +248,11 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
            {"joined", 1},
            {"created_by", "u1"},
            {"created_at", 1700007000}}}});
-  Reply("POST", "/api/session",
-        {{"code", 200}, {"data", {{"_id", "i9"}, {"to", {{"uid", "u4"}}}, {"created_by", "u1"}}}});
+  // The direct message the service opens with Dave.
+  const QString withDave = QString::fromStdString(
+      json::Text(ScenarioAnswer("POST", "/api/session", {{"uid", "u4"}}), "_id"));
+  ASSERT_FALSE(withDave.isEmpty());
+  ASSERT_EQ(List().sessionItem().rowForChannelID(withDave), -1);
 
   // Add menu, "join channel", "new", a name, "create".
   const std::unique_ptr<QMenu> menu = List().addMenu();
@@ -288,8 +292,8 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
   }));
   Hover(*dave);
   QTest::mouseClick(dave->messageButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("i9"); }));
-  EXPECT_EQ(Chat().channelID(), QStringLiteral("i9"));
+  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == withDave; }));
+  EXPECT_EQ(Chat().channelID(), withDave);
   EXPECT_EQ(json::Text(RequestsTo("POST", "/api/session").front(), "body"), R"({"uid": "u4"})");
   EXPECT_TRUE(WaitFor([&] { return Panel() == nullptr; })) << "the closed panel is let go";
   EXPECT_TRUE(SignOut());
@@ -297,19 +301,6 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
 
 TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToAComment) {
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
-  const std::string fileID = DemoFileID();
-  ASSERT_FALSE(fileID.empty());
-  Json detail = DemoFile();
-  detail["comments"] = Json::array();
-  // The first page of general's files holds the demo file; later pages none.
-  const auto page = [](const Json& files) {
-    return Json{{"code", 200}, {"data", {{"entities", files}, {"total", 1}}}};
-  };
-  Route("GET", "/api/mobile/entities/lite", {{"body", page(Json::array())}});
-  Route("GET", "/api/mobile/entities/lite?type=0&created_by=&page=1&size=20&ref_type=1&ref_id=c1",
-        {{"body", page(Json::array({DemoFile()}))}});
-  Reply("GET", "/api/entities/" + fileID, {{"code", 200}, {"data", detail}});
-  Reply("POST", "/api/entities/" + fileID + "/comment", {{"code", 200}});
   ClickConversation(QStringLiteral("c1"));
 
   // Files button: the box; a file: its detail in the same panel; back: the box.
@@ -317,8 +308,12 @@ TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToACommen
   auto* const box = PanelTop<BoxViewController>();
   ASSERT_NE(box, nullptr);
   const QPointer<BXKNavigationController> boxPanel(Panel());
-  ASSERT_TRUE(WaitFor([&] { return box->entities().size() == 1; }));
-  ClickRow(*box->tableView(), 0);
+  ASSERT_TRUE(WaitFor([&] { return !box->entities().empty(); }));
+  const auto plan = std::find_if(box->entities().begin(), box->entities().end(),
+                                 [](const auto& entity) { return entity->name() == "plan.pdf"; });
+  ASSERT_NE(plan, box->entities().end());
+  const std::string fileID = (*plan)->entityID();
+  ClickRow(*box->tableView(), static_cast<int>(plan - box->entities().begin()));
   auto* const pushed = PanelTop<FileDetailViewController>();
   ASSERT_NE(pushed, nullptr);
   EXPECT_EQ(Panel(), boxPanel.data());
@@ -328,16 +323,20 @@ TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToACommen
   ASSERT_TRUE(WaitFor([&] { return PanelTop<BoxViewController>() == box; }));
   EXPECT_EQ(Panel()->viewControllers().size(), 1);
 
-  // The file's name in a message: its detail alone in a new panel.
-  Deliver(ChannelStanza("file1", "c1", "u2", "",
-                        "<bx_type>6</bx_type><bx_entity>" + DemoFile().dump() + "</bx_entity>"));
-  ASSERT_TRUE(WaitFor([&] { return LastRow() && LastRow()->message()->messageID() == "file1"; }));
+  // The file's name in its message: its detail alone in a new panel.
+  const auto message = std::find_if(
+      Chat().chatDatas().begin(), Chat().chatDatas().end(), [&fileID](const auto& row) {
+        const auto& shown = row->message();
+        const auto entity = shown && shown->contentType() == 6 ? shown->entity() : nullptr;
+        return entity && entity->entityID() == fileID;
+      });
+  ASSERT_NE(message, Chat().chatDatas().end());
   BXKAttributedLabel* name = nullptr;
-  for (BXKAttributedLabel* label : LastRow()->view()->findChildren<BXKAttributedLabel*>()) {
+  for (BXKAttributedLabel* label : (*message)->view()->findChildren<BXKAttributedLabel*>()) {
     if (!label->actionlinkInfos().empty()) name = label;
   }
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->stringValue(), QStringLiteral("plan.txt"));
+  EXPECT_EQ(name->stringValue(), QStringLiteral("plan.pdf"));
   QTest::mouseClick(name, Qt::LeftButton, {},
                     name->actionlinkInfos().front().rects.front().center().toPoint());
   ASSERT_TRUE(WaitFor([&] { return PanelTop<FileDetailViewController>() != nullptr; }));

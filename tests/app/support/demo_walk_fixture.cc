@@ -3,10 +3,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <utility>
 
 #include "app/chat/ChatViewController.h"
 #include "app/kit/BXKKeychain.h"
+#include "app/kit/BXKWebImageManager.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -25,7 +27,6 @@
 namespace brixo::test {
 namespace {
 
-constexpr char kMiscPath[] = "/api/mobile/team/misc";
 constexpr char kSignOutPath[] = "/api/user/signout";
 
 template <typename Widget>
@@ -37,63 +38,27 @@ Widget* Child(ViewController& screen, const char* name) {
 
 }  // namespace
 
-TestService::Options DemoWalkTest::Options() const {
-  TestService::Options options;
-  options.scenario_file = "service/demo_scenario.json";
-  return options;
-}
-
 void DemoWalkTest::SetUp() {
-  AppSessionTest::SetUp();
+  DemoSessionTest::SetUp();
   previousStore_ =
       BXKKeychain::sharedKeychain().replaceStore(std::make_unique<MemoryCredentialStore>());
   // As new as the service's client, so no update prompt comes in between.
   BundleVersion::setTextForTesting(QStringLiteral("100"));
-  ServeListings();
   delegate_ = std::make_unique<AppDelegate>();
   // Every window closing on the way to the main window must not end the app.
   delegate_->setQuitFunction([this] { ++quitRequests_; });
 }
 
 void DemoWalkTest::TearDown() {
+  WaitForPictureDownloads();
   main_ = nullptr;
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
   DrainEvents();
   delegate_.reset();
   BundleVersion::setTextForTesting(QString());
-  AppSessionTest::TearDown();
+  DemoSessionTest::TearDown();
   BXKKeychain::sharedKeychain().replaceStore(std::move(previousStore_));
-  BXCAuth::setSharedAuth(nullptr);
-}
-
-Json DemoWalkTest::MiscData() {
-  for (const Json& route : json::Array(service().scenario(), "routes")) {
-    if (json::Text(route, "path") == kMiscPath) return route["body"]["data"];
-  }
-  ADD_FAILURE() << "the demo scenario has no team data";
-  return Json::object();
-}
-
-// The team data names the conversations; the scenario's routing table names
-// their members, which the member list shows.
-void DemoWalkTest::ServeListings() {
-  const Json misc = MiscData();
-  Json members = Json::object();
-  for (const Json& channel : json::Array(service().scenario(), "channels")) {
-    Json uids = Json::array();
-    for (const Json& uid : json::Array(channel, "members")) uids.push_back({{"uid", uid}});
-    members[json::Text(channel, "_id")] = uids;
-  }
-  Json channels = Json::array();
-  for (Json channel : json::Array(misc, "channels")) {
-    const std::string id = json::Text(channel, "_id");
-    if (members.contains(id)) channel["members"] = members[id];
-    channels.push_back(channel);
-  }
-  Reply("GET", "/api/channels?filter=all", {{"code", 200}, {"data", channels}});
-  Reply("GET", "/api/sessions", {{"code", 200}, {"data", misc.value("sessions", Json::array())}});
-  Reply("PUT", "/api/messages/unread/clear", {{"code", 200}});
 }
 
 SubdomainViewController& DemoWalkTest::ShowFirstWindow() {
@@ -128,12 +93,16 @@ void DemoWalkTest::TypeCredentials(LoginViewController& login, const QString& us
 }
 
 MainViewController* DemoWalkTest::SignInThroughTheScreens() {
-  LoginViewController* const login = LookUp(ShowFirstWindow(), QStringLiteral("demo"));
+  const Json credentials = Credentials();
+  const auto printed = [&credentials](const char* key) {
+    return QString::fromStdString(json::Text(credentials, key));
+  };
+  LoginViewController* const login = LookUp(ShowFirstWindow(), printed("team"));
   if (!login) {
     ADD_FAILURE() << "no login screen";
     return nullptr;
   }
-  TypeCredentials(*login, QString::fromLatin1(kDemoUser), QString::fromLatin1(kDemoPassword));
+  TypeCredentials(*login, printed("username"), printed("password"));
   QTest::mouseClick(Child<QPushButton>(*login, "_loginButton"), Qt::LeftButton);
   main_ = WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4);
   if (!main_) {
@@ -235,21 +204,24 @@ std::vector<Json> DemoWalkTest::SentGroupchats() {
   return sent;
 }
 
-std::string DemoWalkTest::DemoFileID() {
-  const Json files = service().scenario().value("files", Json::object());
-  return files.empty() ? std::string() : files.begin().key();
+Json DemoWalkTest::ScenarioAnswer(const std::string& method, const std::string& path,
+                                  const Json& match) {
+  for (const Json& route : json::Array(service().scenario(), "routes")) {
+    if (json::Text(route, "method") == method && json::Text(route, "path") == path &&
+        route.value("match_json", Json()) == match) {
+      return json::Object(json::Object(route, "body"), "data");
+    }
+  }
+  return Json();
 }
 
-Json DemoWalkTest::DemoFile() {
-  const std::string id = DemoFileID();
-  const Json files = service().scenario().value("files", Json::object());
-  const auto size = files.empty() ? 0 : json::AsText(files.begin().value()).size();
-  return {{"_id", id},
-          {"name", "plan.txt"},
-          {"type", 6},
-          {"created_at", 1700002100},
-          {"created_by", {{"uid", "u2"}}},
-          {"addition", {{"ext", "txt"}, {"size", size}, {"path", "entities/" + id}}}};
+void DemoWalkTest::WaitForPictureDownloads() {
+  const auto done = std::make_shared<bool>(false);
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      QUrl(QStringLiteral("https://%1/nothing-here.png")
+               .arg(QString::fromStdString(service().domain()))),
+      [done](const QImage&) { *done = true; });
+  EXPECT_TRUE(WaitFor([&] { return *done; }, kAppWait * 2)) << "pictures still loading";
 }
 
 }  // namespace brixo::test

@@ -10,7 +10,7 @@
 #include "app/kit/CredentialStore.h"
 #include "app/shell/AppDelegate.h"
 #include "core/utils/json.h"
-#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/demo_session_fixture.h"
 
 class ChatViewController;
 class LoginViewController;
@@ -23,16 +23,9 @@ namespace brixo::test {
 
 // The application as its program runs it, in this process: the app delegate
 // and the first window, driven through the sign-in screens to the main
-// window of the demo team ("demo", alice) on the local test service. The
-// demo scenario is used as it stands; what the walk needs beyond it (the
-// listings, the files, the answers to leave, star and create) the fixture
-// and the tests add as routes.
-class DemoWalkTest : public AppSessionTest {
+// window of the demo team with the credentials scripts/run prints.
+class DemoWalkTest : public DemoSessionTest {
  protected:
-  static constexpr char kDemoUser[] = "alice";
-  static constexpr char kDemoPassword[] = "demo";
-
-  TestService::Options Options() const override;
   void SetUp() override;
   void TearDown() override;
 
@@ -82,17 +75,16 @@ class DemoWalkTest : public AppSessionTest {
   // The groupchat stanzas u1 sent.
   std::vector<Json> SentGroupchats();
 
-  // The demo file on the box, as the web API describes it.
-  Json DemoFile();
-  std::string DemoFileID();
+  // The data of the scenario's answer to `method` `path` for a JSON body
+  // holding `match`; null when it has none.
+  Json ScenarioAnswer(const std::string& method, const std::string& path, const Json& match);
+  // Waits until the pictures asked for so far have come or failed: they
+  // load one at a time, in order, so a last one asked for comes last.
+  void WaitForPictureDownloads();
 
   MainViewController* main_ = nullptr;
 
  private:
-  // Listings of the demo team's conversations, made from the sign-in data.
-  void ServeListings();
-  Json MiscData();
-
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<CredentialStore> previousStore_;
   int quitRequests_ = 0;
