@@ -18,6 +18,7 @@
 #include "app/channels/ChannelMembersCell.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ConversationFormViewController.h"
+#include "app/channels/JoinCellView.h"
 #include "app/channels/JoinChannelViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
@@ -33,6 +34,7 @@
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
+#include "cocoa/BXCChannel.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/xmpp/xmpp_client.h"
@@ -106,6 +108,17 @@ class AppWalkTest : public DemoWalkTest {
   bool BannerHidden() const {
     return List().connectionState() == BXCConnectionStateConnected &&
            List().sessionOutlineView().y() == 0;
+  }
+
+  // The join list, opened from the list's add menu as the user does.
+  JoinChannelViewController* OpenJoinChannelList() {
+    const int before = SegueCount(QStringLiteral("session2joinchannel"));
+    const std::unique_ptr<QMenu> menu = List().addMenu();
+    for (QAction* action : menu->actions()) {
+      if (action->text() == qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")) action->trigger();
+    }
+    if (SegueCount(QStringLiteral("session2joinchannel")) != before + 1) return nullptr;
+    return WaitForSegue<JoinChannelViewController>(QStringLiteral("session2joinchannel"));
   }
 
   BXKNavigationController* Panel() const { return Chat().childNavigationController(); }
@@ -237,7 +250,8 @@ TEST_F(AppWalkTest, StarMovesTheRowToStarredSelectedAndLeaveRemovesIt) {
   EXPECT_TRUE(SignOut());
 }
 
-TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMembersGetSelected) {
+TEST_F(AppWalkTest,
+       ChannelsCreatedOrJoinedFromTheJoinListAndADirectMessageFromTheMembersGetSelected) {
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
   Reply("POST", "/api/channel",
         {{"code", 200},
@@ -255,14 +269,7 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
   ASSERT_EQ(List().sessionItem().rowForChannelID(withDave), -1);
 
   // Add menu, "join channel", "new", a name, "create".
-  const std::unique_ptr<QMenu> menu = List().addMenu();
-  QAction* join = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text() == qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")) join = action;
-  }
-  ASSERT_NE(join, nullptr);
-  join->trigger();
-  auto* const list = WaitForSegue<JoinChannelViewController>(QStringLiteral("session2joinchannel"));
+  JoinChannelViewController* list = OpenJoinChannelList();
   ASSERT_NE(list, nullptr);
   QTest::mouseClick(list->newButton(), Qt::LeftButton);
   ASSERT_FALSE(app().segues().empty());
@@ -275,6 +282,23 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
   ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("c9"); }));
   EXPECT_EQ(Chat().channelID(), QStringLiteral("c9"));
   EXPECT_EQ(RequestsTo("POST", "/api/channel").size(), 1u);
+
+  // A channel joined from a list opened again, once the closed one is gone.
+  const QPointer<JoinChannelViewController> closedList(list);
+  ASSERT_TRUE(WaitFor([&] { return closedList.isNull(); }));
+  list = OpenJoinChannelList();
+  ASSERT_NE(list, nullptr);
+  const auto& shown = list->shownChannels();
+  const auto releases = std::find_if(
+      shown.begin(), shown.end(), [](const auto& channel) { return channel->channelID() == "c3"; });
+  ASSERT_NE(releases, shown.end());
+  auto* const row = dynamic_cast<JoinCellView*>(
+      list->tableView()->rowViewAtRow(static_cast<int>(releases - shown.begin()), true));
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(row->joinButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("c3"); }));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("c3"));
+  EXPECT_EQ(RequestsTo("PUT", "/api/channels/c3/join").size(), 1u);
 
   // The members of general; Dave has no direct message yet.
   ClickConversation(QStringLiteral("c1"));
