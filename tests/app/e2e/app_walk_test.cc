@@ -79,13 +79,6 @@ class AppWalkTest : public DemoWalkTest {
     return false;
   }
 
-  bool ShowsMessageWithID(const std::string& id) const {
-    for (const auto& row : Chat().chatDatas()) {
-      if (row->message() && row->message()->messageID() == id) return true;
-    }
-    return false;
-  }
-
   static bool Spins(const BXKChatData& row) {
     const BXKSpinner* const spinner = row.statusProgressIndicator();
     return spinner && spinner->isVisibleTo(spinner->parentWidget()) && spinner->isAnimating();
@@ -133,7 +126,8 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
   ClickConversation(QStringLiteral("c1"));
   ASSERT_EQ(Chat().channelID(), QStringLiteral("c1"));
-  EXPECT_TRUE(ShowsMessageWithID("m2")) << "the cached message of the sign-in";
+  EXPECT_TRUE(ShowsMessage("The release notes are in #releases."))
+      << "a cached message of the sign-in";
 
   // "hi" and Enter: one groupchat with that body; the row spins until the
   // service's copy comes back.

@@ -15,7 +15,6 @@
 class ChatViewController;
 class LoginViewController;
 class MainViewController;
-class QWidget;
 class SessionViewController;
 class SubdomainViewController;
 
