@@ -11,6 +11,7 @@
 #include "app/shell/GalleryDemoSession.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCEntity.h"
+#include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 
 namespace {
@@ -105,9 +106,10 @@ void ChatContentGalleryViewController::viewDidLoad() {
                           "addition": {"ext": "pdf", "size": 482133, "path": "files/plan"}})"));
   place(messageRow(7, R"({"_id": "d1", "name": "Onboarding checklist"})"));
   place(mailRow());
-  place(BXKChatData::dataWithCommentContent(QStringLiteral("Looks good, ship it."),
-                                            QStringLiteral("plan.pdf"), nullptr, nullptr,
-                                            kWidth - 73));
+  const auto users = BXCUserManager::defaultManager();
+  place(BXKChatData::dataWithCommentContent(
+      QStringLiteral("Looks good, ship it."), QStringLiteral("plan.pdf"),
+      users ? users->fetchUserFromCacheByUID("u4") : nullptr, nullptr, kWidth - 73));
   place(cardRow());
   place(messageRow(33, R"({"_id": "v1", "addition": {"duration": 3}})"));
   place(messageRow(33, R"({"_id": "v2", "addition": {"duration": 25}})"));
