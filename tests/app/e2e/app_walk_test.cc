@@ -256,9 +256,9 @@ TEST_F(AppWalkTest,
            {"joined", 1},
            {"created_by", "u1"},
            {"created_at", 1700007000}}}});
-  // The direct message the service opens with Dave.
-  const QString withDave = QString::fromStdString(
-      json::Text(ScenarioAnswer("POST", "/api/session", {{"uid", "u4"}}), "_id"));
+  // Dave has no direct message yet: the demo team's answer for anyone new.
+  const QString withDave =
+      QString::fromStdString(json::Text(ScenarioAnswer("POST", "/api/session", Json()), "_id"));
   ASSERT_FALSE(withDave.isEmpty());
   ASSERT_EQ(List().sessionItem().rowForChannelID(withDave), -1);
 

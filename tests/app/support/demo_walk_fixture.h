@@ -75,7 +75,7 @@ class DemoWalkTest : public DemoSessionTest {
   std::vector<Json> SentGroupchats();
 
   // The data of the scenario's answer to `method` `path` for a JSON body
-  // holding `match`; null when it has none.
+  // holding `match` (null: the route for any body); null when it has none.
   Json ScenarioAnswer(const std::string& method, const std::string& path, const Json& match);
   // Waits until the pictures asked for so far have come or failed: they
   // load one at a time, in order, so a last one asked for comes last.
