@@ -105,11 +105,27 @@ sql::BoundStatement MessageIdIs(const std::string& message_id) {
 
 // Pages are read newest first by time; without this index each page would
 // scan the whole conversation.
-bool CreateConversationTable(sql::Table* table) {
-  if (table->exists()) return true;
+bool MakeConversationTable(sql::Table* table) {
   return table->query(table->getDefinition()) &&
          table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + " ON " +
                       sql::ident(table->name()) + "(" + kMessageTimestamp + ")");
+}
+
+bool CreateConversationTable(sql::Table* table) {
+  return table->exists() || MakeConversationTable(table);
+}
+
+// Runs `write` on a conversation table; only when it failed for want of the
+// table is the table made and `write` run again. A message to a conversation
+// that has its table, nearly every one, costs no schema read.
+template <typename Write>
+bool WriteMakingTable(sql::Table* table, const Write& write) {
+  try {
+    return write();
+  } catch (const sql::Exception&) {
+    if (table->exists()) throw;
+  }
+  return MakeConversationTable(table) && write();
 }
 
 // The conversation tables one batch writes to, each checked and created once.
@@ -205,9 +221,8 @@ bool ChatManager::SaveMessageToCache(const Message& message, long) const {
   return Guarded("SaveMessageToCache", false, [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(copy->ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), *copy);
-    return table->addOrReplaceRecord(&record);
+    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); });
   });
 }
 
@@ -215,9 +230,10 @@ bool ChatManager::InsertMessageIntoCache(const Message& message, long) const {
   return Guarded("InsertMessageIntoCache", false, [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(message.ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), message);
-    return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
+    return WriteMakingTable(table.get(), [&] {
+      return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
+    });
   });
 }
 
@@ -238,9 +254,8 @@ void ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) 
 bool ChatManager::UnsafeSaveMessageToCache(const Message& message) const {
   return Guarded("UnsafeSaveMessageToCache", false, [&] {
     const auto table = ConversationTable(message.ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), message);
-    return table->addOrReplaceRecord(&record);
+    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); });
   });
 }
 
@@ -367,10 +382,13 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     const auto table = ConversationTable(echo.ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
-    return table->deleteWhere(MessageIdIs(local_id)) && table->addOrReplaceRecord(&record) &&
+    return WriteMakingTable(table.get(),
+                            [&] {
+                              return table->deleteWhere(MessageIdIs(local_id)) &&
+                                     table->addOrReplaceRecord(&record);
+                            }) &&
            local_queue_table_->deleteWhere(MessageIdIs(local_id)) && transaction.Commit();
   });
 }
