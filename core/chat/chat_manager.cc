@@ -128,6 +128,9 @@ bool WriteMakingTable(sql::Table* table, const Write& write) {
   return MakeConversationTable(table) && write();
 }
 
+// Described once: every conversation table shares these columns.
+const sql::FieldSet& ConversationFields();
+
 // The conversation tables one batch writes to, each checked and created once.
 class BatchTables {
  public:
@@ -136,7 +139,7 @@ class BatchTables {
   sql::Table* For(const std::string& name) {
     auto& table = tables_[name];
     if (!table) {
-      table = std::make_unique<sql::Table>(handle_, name, definition_messages);
+      table = std::make_unique<sql::Table>(handle_, name, ConversationFields());
       CreateConversationTable(table.get());
     }
     return table.get();
@@ -171,6 +174,15 @@ const sql::Field definition_messages[] = {
     sql::Field(sql::kUseEnd),
 };
 
+namespace {
+
+const sql::FieldSet& ConversationFields() {
+  static const sql::FieldSet fields(definition_messages);
+  return fields;
+}
+
+}  // namespace
+
 ChatManager::ChatManager(Director* director) : ObjectManager(director) {}
 
 ChatManager::~ChatManager() = default;
@@ -201,7 +213,7 @@ void ChatManager::FailSendsOfEndedSessions() const {
     if (local_queue_table_->totalRecordCount() == 0) return true;
     ScopedTransaction transaction = Transaction();
     for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
-      sql::Table table(MainDatabaseHandler(), name, definition_messages);
+      sql::Table table(MainDatabaseHandler(), name, ConversationFields());
       table.query("UPDATE " + sql::ident(name) + " SET " + kMessageState + "=" +
                   std::to_string(Message::kStateFailed) + " WHERE " + kMessageState + "=" +
                   std::to_string(Message::kStateSending));
@@ -658,7 +670,7 @@ VoiceFolder ChatManager::CurrentVoiceFolder() const {
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {
   return std::make_unique<sql::Table>(MainDatabaseHandler(), ConversationTableName(channel_id),
-                                      definition_messages);
+                                      ConversationFields());
 }
 
 std::string ChatManager::TableNameFromMessage(const Message& message) {
