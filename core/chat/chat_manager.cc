@@ -197,7 +197,7 @@ bool ChatManager::InitOrDie() {
   if (!handle) return false;
   drafts_table_ = std::make_unique<sql::Table>(handle, kDraftsTbName, definition_recent_messages);
   local_queue_table_ =
-      std::make_unique<sql::Table>(handle, kLocalMessageQueueTbName, definition_messages);
+      std::make_unique<sql::Table>(handle, kLocalMessageQueueTbName, ConversationFields());
   bool success = CreateTableIfMissing(drafts_table_.get(), "cid_index", kMessageChannelId);
   if (!BRIXO_CHECK(success)) return false;
   success = CreateTableIfMissing(local_queue_table_.get(), "msg_id", kMessageId);
@@ -364,9 +364,11 @@ void ChatManager::SaveSendingCopies(const Message& local) const {
     const auto lock = ScopedLock();
     // One commit: each costs the disk a flush, and a send waits for them.
     ScopedTransaction transaction = Transaction();
-    const sql::Record queued = RecordByMessage(local_queue_table_->fields(), local);
-    return UnsafeSaveMessageToCache(local) && local_queue_table_->addOrReplaceRecord(&queued) &&
-           transaction.Commit();
+    // Both tables have the same columns: one row serves both copies.
+    const auto table = ConversationTable(local.ChannelID());
+    const sql::Record record = RecordByMessage(ConversationFields(), local);
+    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); }) &&
+           local_queue_table_->addOrReplaceRecord(&record) && transaction.Commit();
   });
 }
 
