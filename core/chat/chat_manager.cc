@@ -129,7 +129,10 @@ bool WriteMakingTable(sql::Table* table, const Write& write) {
 }
 
 // Described once: every conversation table shares these columns.
-const sql::FieldSet& ConversationFields();
+const sql::FieldSet& ConversationFields() {
+  static const sql::FieldSet fields(definition_messages);
+  return fields;
+}
 
 // The conversation tables one batch writes to, each checked and created once.
 class BatchTables {
@@ -173,15 +176,6 @@ const sql::Field definition_messages[] = {
     sql::Field(kMessageState, sql::kTypeInteger, sql::kFlagNotNull),
     sql::Field(sql::kUseEnd),
 };
-
-namespace {
-
-const sql::FieldSet& ConversationFields() {
-  static const sql::FieldSet fields(definition_messages);
-  return fields;
-}
-
-}  // namespace
 
 ChatManager::ChatManager(Director* director) : ObjectManager(director) {}
 

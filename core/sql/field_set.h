@@ -22,6 +22,7 @@ class FieldSet {
   int count() const { return static_cast<int>(columns_->fields.size()); }
   const Field* getByIndex(int index) const;
   const Field* getByName(const std::string& name) const;
+
   // Every field's definition, joined by ", ".
   std::string getDefinition() const;
   // Every field's name, joined by ", ".
