@@ -105,11 +105,33 @@ sql::BoundStatement MessageIdIs(const std::string& message_id) {
 
 // Pages are read newest first by time; without this index each page would
 // scan the whole conversation.
-bool CreateConversationTable(sql::Table* table) {
-  if (table->exists()) return true;
+bool MakeConversationTable(sql::Table* table) {
   return table->query(table->getDefinition()) &&
          table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + " ON " +
                       sql::ident(table->name()) + "(" + kMessageTimestamp + ")");
+}
+
+bool CreateConversationTable(sql::Table* table) {
+  return table->exists() || MakeConversationTable(table);
+}
+
+// Runs `write` on a conversation table; only when it failed for want of the
+// table is the table made and `write` run again. A message to a conversation
+// that has its table, nearly every one, costs no schema read.
+template <typename Write>
+bool WriteMakingTable(sql::Table* table, const Write& write) {
+  try {
+    return write();
+  } catch (const sql::Exception&) {
+    if (table->exists()) throw;
+  }
+  return MakeConversationTable(table) && write();
+}
+
+// Described once: every conversation table shares these columns.
+const sql::FieldSet& ConversationFields() {
+  static const sql::FieldSet fields(definition_messages);
+  return fields;
 }
 
 // The conversation tables one batch writes to, each checked and created once.
@@ -120,7 +142,7 @@ class BatchTables {
   sql::Table* For(const std::string& name) {
     auto& table = tables_[name];
     if (!table) {
-      table = std::make_unique<sql::Table>(handle_, name, definition_messages);
+      table = std::make_unique<sql::Table>(handle_, name, ConversationFields());
       CreateConversationTable(table.get());
     }
     return table.get();
@@ -169,7 +191,7 @@ bool ChatManager::InitOrDie() {
   if (!handle) return false;
   drafts_table_ = std::make_unique<sql::Table>(handle, kDraftsTbName, definition_recent_messages);
   local_queue_table_ =
-      std::make_unique<sql::Table>(handle, kLocalMessageQueueTbName, definition_messages);
+      std::make_unique<sql::Table>(handle, kLocalMessageQueueTbName, ConversationFields());
   bool success = CreateTableIfMissing(drafts_table_.get(), "cid_index", kMessageChannelId);
   if (!BRIXO_CHECK(success)) return false;
   success = CreateTableIfMissing(local_queue_table_.get(), "msg_id", kMessageId);
@@ -185,7 +207,7 @@ void ChatManager::FailSendsOfEndedSessions() const {
     if (local_queue_table_->totalRecordCount() == 0) return true;
     ScopedTransaction transaction = Transaction();
     for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
-      sql::Table table(MainDatabaseHandler(), name, definition_messages);
+      sql::Table table(MainDatabaseHandler(), name, ConversationFields());
       table.query("UPDATE " + sql::ident(name) + " SET " + kMessageState + "=" +
                   std::to_string(Message::kStateFailed) + " WHERE " + kMessageState + "=" +
                   std::to_string(Message::kStateSending));
@@ -205,9 +227,8 @@ bool ChatManager::SaveMessageToCache(const Message& message, long) const {
   return Guarded("SaveMessageToCache", false, [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(copy->ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), *copy);
-    return table->addOrReplaceRecord(&record);
+    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); });
   });
 }
 
@@ -215,9 +236,10 @@ bool ChatManager::InsertMessageIntoCache(const Message& message, long) const {
   return Guarded("InsertMessageIntoCache", false, [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(message.ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), message);
-    return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
+    return WriteMakingTable(table.get(), [&] {
+      return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
+    });
   });
 }
 
@@ -238,9 +260,8 @@ void ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) 
 bool ChatManager::UnsafeSaveMessageToCache(const Message& message) const {
   return Guarded("UnsafeSaveMessageToCache", false, [&] {
     const auto table = ConversationTable(message.ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), message);
-    return table->addOrReplaceRecord(&record);
+    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); });
   });
 }
 
@@ -337,9 +358,11 @@ void ChatManager::SaveSendingCopies(const Message& local) const {
     const auto lock = ScopedLock();
     // One commit: each costs the disk a flush, and a send waits for them.
     ScopedTransaction transaction = Transaction();
-    const sql::Record queued = RecordByMessage(local_queue_table_->fields(), local);
-    return UnsafeSaveMessageToCache(local) && local_queue_table_->addOrReplaceRecord(&queued) &&
-           transaction.Commit();
+    // Both tables have the same columns: one row serves both copies.
+    const auto table = ConversationTable(local.ChannelID());
+    const sql::Record record = RecordByMessage(ConversationFields(), local);
+    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); }) &&
+           local_queue_table_->addOrReplaceRecord(&record) && transaction.Commit();
   });
 }
 
@@ -367,10 +390,13 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     const auto table = ConversationTable(echo.ChannelID());
-    CreateConversationTable(table.get());
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
-    return table->deleteWhere(MessageIdIs(local_id)) && table->addOrReplaceRecord(&record) &&
+    return WriteMakingTable(table.get(),
+                            [&] {
+                              return table->deleteWhere(MessageIdIs(local_id)) &&
+                                     table->addOrReplaceRecord(&record);
+                            }) &&
            local_queue_table_->deleteWhere(MessageIdIs(local_id)) && transaction.Commit();
   });
 }
@@ -640,7 +666,7 @@ VoiceFolder ChatManager::CurrentVoiceFolder() const {
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {
   return std::make_unique<sql::Table>(MainDatabaseHandler(), ConversationTableName(channel_id),
-                                      definition_messages);
+                                      ConversationFields());
 }
 
 std::string ChatManager::TableNameFromMessage(const Message& message) {

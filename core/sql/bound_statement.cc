@@ -7,6 +7,11 @@
 
 namespace sql {
 
+BoundStatement& BoundStatement::reserve(size_t values) {
+  bindings_.reserve(values);
+  return *this;
+}
+
 BoundStatement& BoundStatement::append(const std::string& sql) {
   text_ += sql;
   return *this;

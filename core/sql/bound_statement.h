@@ -22,6 +22,8 @@ class BoundStatement {
 
   explicit BoundStatement(Form form = Form::kBound) : form_(form) {}
 
+  // Room for this many values, so a row's values are not moved as they come.
+  BoundStatement& reserve(size_t values);
   BoundStatement& append(const std::string& sql);
   // A null value is written as null in both forms.
   BoundStatement& appendValue(const Value& value, field_type column_type);

@@ -1,5 +1,7 @@
 #include "core/sql/field_set.h"
 
+#include <utility>
+
 namespace sql {
 namespace {
 
@@ -16,37 +18,40 @@ std::string Join(const std::vector<Field>& fields, Piece piece) {
 }  // namespace
 
 FieldSet::FieldSet(const Field* fields) {
-  for (const Field* field = fields; field != nullptr && !field->isEndingField(); ++field) {
-    fields_.push_back(*field);
-  }
-  Place();
+  const Field* end = fields;
+  while (end != nullptr && !end->isEndingField()) ++end;
+  columns_ = Place(std::vector<Field>(fields, end));
 }
 
-FieldSet::FieldSet(const std::vector<Field>& fields) : fields_(fields) { Place(); }
+FieldSet::FieldSet(const std::vector<Field>& fields) : columns_(Place(fields)) {}
 
-void FieldSet::Place() {
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    fields_[i].index_ = static_cast<int32_t>(i);
-    by_name_.emplace(fields_[i].getName(), static_cast<int>(i));
+std::shared_ptr<const FieldSet::Columns> FieldSet::Place(std::vector<Field> fields) {
+  // Statements that return nothing have no columns; they all share one empty set.
+  static const auto empty = std::make_shared<const Columns>();
+  if (fields.empty()) return empty;
+  auto columns = std::make_shared<Columns>();
+  columns->fields = std::move(fields);
+  columns->by_name.reserve(columns->fields.size());
+  for (size_t i = 0; i < columns->fields.size(); ++i) {
+    columns->fields[i].index_ = static_cast<int32_t>(i);
+    columns->by_name.emplace(columns->fields[i].getName(), static_cast<int>(i));
   }
+  columns->names = Join(columns->fields, [](const Field& field) { return field.getName(); });
+  return columns;
 }
 
 const Field* FieldSet::getByIndex(int index) const {
   if (index < 0 || index >= count()) return nullptr;
-  return &fields_[static_cast<size_t>(index)];
+  return &columns_->fields[static_cast<size_t>(index)];
 }
 
 const Field* FieldSet::getByName(const std::string& name) const {
-  const auto found = by_name_.find(name);
-  return found == by_name_.end() ? nullptr : getByIndex(found->second);
+  const auto found = columns_->by_name.find(name);
+  return found == columns_->by_name.end() ? nullptr : getByIndex(found->second);
 }
 
 std::string FieldSet::getDefinition() const {
-  return Join(fields_, [](const Field& field) { return field.getDefinition(); });
-}
-
-std::string FieldSet::toString() const {
-  return Join(fields_, [](const Field& field) { return field.getName(); });
+  return Join(columns_->fields, [](const Field& field) { return field.getDefinition(); });
 }
 
 std::unique_ptr<FieldSet> FieldSet::createFromDefinition(const std::string& definition) {

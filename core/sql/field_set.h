@@ -11,29 +11,37 @@
 namespace sql {
 
 // The ordered columns of a table; each field knows its 0-based position.
+// The columns never change once placed, so copies share them: a table or
+// statement made from another's field set costs no copy of its columns.
 class FieldSet {
  public:
   // From a field array ending in the end marker; null gives an empty set.
   explicit FieldSet(const Field* fields);
   explicit FieldSet(const std::vector<Field>& fields);
 
-  int count() const { return static_cast<int>(fields_.size()); }
+  int count() const { return static_cast<int>(columns_->fields.size()); }
   const Field* getByIndex(int index) const;
   const Field* getByName(const std::string& name) const;
 
   // Every field's definition, joined by ", ".
   std::string getDefinition() const;
   // Every field's name, joined by ", ".
-  std::string toString() const;
+  const std::string& toString() const { return columns_->names; }
 
   // Parses definitions joined by ","; null as soon as one cannot be parsed.
   static std::unique_ptr<FieldSet> createFromDefinition(const std::string& definition);
 
  private:
-  void Place();
+  struct Columns {
+    std::vector<Field> fields;
+    std::unordered_map<std::string, int> by_name;
+    // Written once: every insert names all the columns.
+    std::string names;
+  };
 
-  std::vector<Field> fields_;
-  std::unordered_map<std::string, int> by_name_;
+  static std::shared_ptr<const Columns> Place(std::vector<Field> fields);
+
+  std::shared_ptr<const Columns> columns_;
 };
 
 }  // namespace sql

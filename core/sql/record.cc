@@ -104,6 +104,7 @@ std::string Record::toSql() const {
 }
 
 void Record::appendValues(BoundStatement& statement) const {
+  statement.reserve(statement.bindings().size() + values_.size());
   bool first = true;
   for (int i = 0; i < fields_->count(); ++i) {
     const Field& field = *fields_->getByIndex(i);

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "core/sql/bound_statement.h"
 #include "core/sql/record_set.h"
 #include "core/sql/sql_exception.h"
 #include "core/sql/statement_cache.h"
@@ -45,8 +46,9 @@ void Database::close() {
 }
 
 bool Database::run(const char* sql) {
+  // Prepared once: every transaction runs these few texts.
   RecordSet statement(handle_.get());
-  return statement.query(sql);
+  return statement.query(BoundStatement().append(sql));
 }
 
 bool Database::useWriteAheadJournal() {

@@ -17,22 +17,24 @@ bool IsStreamRoot(const std::string& name) {
 
 StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass) {
   if (verdict_ != Verdict::kPass) return verdict_;
-  for (const char c : data) {
-    verdict_ = Step(c);
-    if (verdict_ != Verdict::kPass) {
-      markup_.clear();
-      return verdict_;
-    }
-    if (state_ != State::kText) {
-      markup_ += c;
-    } else if (markup_.empty()) {
-      *pass += c;
-    } else {
-      *pass += markup_;
-      *pass += c;
-      markup_.clear();
-    }
+  // data[0, complete) ends outside any markup: it goes on whole, after the
+  // markup an earlier scan held back, instead of byte by byte.
+  size_t complete = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    verdict_ = Step(data[i]);
+    if (verdict_ != Verdict::kPass) break;
+    if (state_ == State::kText) complete = i + 1;
   }
+  if (complete > 0) {
+    *pass += markup_;
+    pass->append(data.substr(0, complete));
+    markup_.clear();
+  }
+  if (verdict_ != Verdict::kPass) {
+    markup_.clear();
+    return verdict_;
+  }
+  markup_.append(data.substr(complete));
   return Verdict::kPass;
 }
 

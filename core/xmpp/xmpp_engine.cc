@@ -58,12 +58,17 @@ void XmppEngine::Post(Command command) {
 }
 
 void XmppEngine::PostAfter(std::chrono::milliseconds delay, Command command) {
+  bool sooner = false;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    timed_.emplace(Clock::now() + delay, std::move(command));
+    const Clock::time_point due = Clock::now() + delay;
+    // A thread that waits for an earlier command looks again once it is due:
+    // every send queues its time-out check, and none needs a wake-up of its own.
+    sooner = timed_.empty() || due < timed_.begin()->first;
+    timed_.emplace(due, std::move(command));
   }
-  Wake();
+  if (sooner) Wake();
 }
 
 void XmppEngine::Stop() {

@@ -58,9 +58,11 @@ AppRecorder::~AppRecorder() {
   DrainEvents();
   // Qt's network thread can lose the abort of a download still running when
   // the downloader goes at exit, and with it the download's TLS state.
-  EXPECT_TRUE(WaitFor([] {
-    return BXKWebImageDownloader::sharedDownloader().currentDownloadCount() == 0;
-  })) << "picture downloads still running at the end of the test";
+  // Pictures load one at a time, so a screen full of them takes a while.
+  EXPECT_TRUE(
+      WaitFor([] { return BXKWebImageDownloader::sharedDownloader().currentDownloadCount() == 0; },
+              kAppWait * 2))
+      << "picture downloads still running at the end of the test";
 }
 
 }  // namespace brixo::test

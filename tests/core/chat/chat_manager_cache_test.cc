@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,6 +291,56 @@ TEST_F(ChatManagerCacheTest, BatchSaveIsOneTransactionAndSetsTheSyncTime) {
   EXPECT_EQ(chat().LastTimestamp(), 77);
   // The session goes on.
   EXPECT_TRUE(chat().SaveMessageToCache(ChannelMessage("c1", "m6", 60)));
+}
+
+TEST_F(ChatManagerCacheTest, SingleWritesMakeAMissingTableAndReportOtherFailures) {
+  struct Case {
+    const char* writer;
+    std::function<bool(const Message&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"SaveMessageToCache", [&](const Message& m) { return chat().SaveMessageToCache(m); }},
+      {"InsertMessageIntoCache",
+       [&](const Message& m) { return chat().InsertMessageIntoCache(m); }},
+      {"SaveAcknowledgedMessage",
+       [&](const Message& m) { return chat().SaveAcknowledgedMessage(m); }},
+  };
+  sqlite3* handle = director_->main_db()->getHandle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    const std::string channel = std::string("new_") + c.writer;
+    {
+      test::StatementTrace trace(handle);
+      ASSERT_TRUE(c.write(ChannelMessage(channel, "m1", 10)));
+      ASSERT_TRUE(c.write(ChannelMessage(channel, "m2", 20)));
+      const auto texts = trace.Take();
+      // Only the first write, which found no table, read the schema.
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                              [](const std::string& text) {
+                                return text.find("sqlite_master") != std::string::npos;
+                              }),
+                1);
+    }
+    EXPECT_EQ(Select("select messageId from \"message_" + channel + "\" order by timestamp"),
+              (Rows{{"m1"}, {"m2"}}));
+    EXPECT_EQ(Select("select count(*) from sqlite_master where type = 'index' and name = "
+                     "'message_" +
+                     channel + "_time'"),
+              (Rows{{"1"}}));
+
+    // A table of another shape is not replaced: the write fails and says so.
+    const std::string odd = std::string("odd_") + c.writer;
+    const std::string odd_table = "\"message_" + odd + "\"";
+    ASSERT_EQ(sqlite3_exec(handle, ("create table " + odd_table + " (x TEXT)").c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    test::LogCapture log;
+    EXPECT_FALSE(c.write(ChannelMessage(odd, "m3", 30)));
+    EXPECT_TRUE(log.OneErrorStartingWith(std::string(c.writer) + ": ")) << log.lines().size();
+    EXPECT_EQ(Select("select sql from sqlite_master where name = 'message_" + odd + "'"),
+              (Rows{{"CREATE TABLE " + odd_table + " (x TEXT)"}}));
+  }
+  EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
 }
 
 TEST_F(ChatManagerCacheTest, HostileIdsStayInsideTheirOwnTable) {
