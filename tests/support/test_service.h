@@ -67,6 +67,9 @@ class TestService {
   std::optional<Json> TakeEvent(const Predicate& predicate);
   // Every event so far, taken or not.
   std::vector<Json> Events();
+  // Reads what the service has reported so far: its reports go through a
+  // pipe, and a full pipe stops it answering while a test waits elsewhere.
+  void ReadAvailableEvents();
 
   // TestServiceConfig() plus ca_file (the test CA) and connect_to (every
   // HTTPS host and x1..x3.<domain>:5222 to this service).
@@ -81,7 +84,6 @@ class TestService {
   // One read of the pipe within `timeout`: bytes read, 0 when none came,
   // -1 at the end of the output.
   ssize_t ReadEvents(std::chrono::milliseconds timeout);
-  void ReadAvailableEvents();
   std::optional<Json> TakeMatching(const Predicate& predicate);
   void Stop();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -130,7 +131,9 @@ TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
 
 TEST_F(FilePreviewViewTest, ALoadIsAnnouncedLaterAndTheHeightFollowsTheText) {
   int loads = 0;
-  QObject::connect(&view, &FilePreviewView::pageLoaded, [&loads] { ++loads; });
+  // Disconnects at the end of the test, before the counter goes.
+  const QObject counting;
+  QObject::connect(&view, &FilePreviewView::pageLoaded, &counting, [&loads] { ++loads; });
   view.loadDocument(QStringLiteral("one line"));
   EXPECT_EQ(loads, 0) << "never inside the load";
   ASSERT_TRUE(WaitFor([&loads] { return loads == 1; }));

@@ -42,6 +42,7 @@ void AppSessionTest::SetUp() {
 }
 
 void AppSessionTest::TearDown() {
+  WaitForPictureDownloads([this] { service().ReadAvailableEvents(); });
   recorder_.reset();
   BXCDirector::resetDefaultDirector(nullptr);
   XmppClient::ResetSharedClient(nullptr);

@@ -13,6 +13,13 @@
 #include "app/kit/WindowManager.h"
 
 namespace brixo::test {
+namespace {
+
+// Pictures load one at a time, and a chat's rows ask for their avatars again
+// and again: a few hundred downloads under the sanitizers on a busy machine.
+constexpr std::chrono::seconds kPictureDownloadsWait{30};
+
+}  // namespace
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
@@ -23,6 +30,16 @@ void DrainEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+}
+
+void WaitForPictureDownloads(const std::function<void()>& meanwhile) {
+  EXPECT_TRUE(WaitFor(
+      [&meanwhile] {
+        if (meanwhile) meanwhile();
+        return BXKWebImageDownloader::sharedDownloader().currentDownloadCount() == 0;
+      },
+      kPictureDownloadsWait))
+      << "picture downloads still running";
 }
 
 std::shared_ptr<WindowController> ShowScene(const QString& identifier) {
@@ -56,13 +73,7 @@ AppRecorder::~AppRecorder() {
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
   DrainEvents();
-  // Qt's network thread can lose the abort of a download still running when
-  // the downloader goes at exit, and with it the download's TLS state.
-  // Pictures load one at a time, so a screen full of them takes a while.
-  EXPECT_TRUE(
-      WaitFor([] { return BXKWebImageDownloader::sharedDownloader().currentDownloadCount() == 0; },
-              kAppWait * 2))
-      << "picture downloads still running at the end of the test";
+  WaitForPictureDownloads();
 }
 
 }  // namespace brixo::test

@@ -24,6 +24,12 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 // Runs what is queued on the GUI loop now, and what that queues, a few turns.
 void DrainEvents();
 
+// Runs the GUI loop, and `meanwhile` at each turn, until the picture
+// downloads asked for so far have completed; a failure when they do not.
+// Qt's network thread can lose the abort of a download still running when
+// the downloader goes at exit, and with it the download's TLS state.
+void WaitForPictureDownloads(const std::function<void()>& meanwhile = {});
+
 // A new controller of the main storyboard's scene `identifier` in a shown
 // top-level window, once its view has appeared; the controller lives as long
 // as the window. Null (with a failure) when the scene is unknown.
