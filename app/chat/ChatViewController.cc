@@ -677,6 +677,8 @@ void ChatViewController::openPanel(const QString& sceneID, int width,
   screen->view()->setGeometry(frame);
   // An empty stack owned by this controller (not one rooted at it).
   auto* const navigation = new BXKNavigationController(static_cast<QObject*>(this));
+  // A closed panel goes with its screens, whoever closed it.
+  connect(navigation, &BXKNavigationController::closed, navigation, &QObject::deleteLater);
   navigation->pushViewController(screen.release(), true);
   QWidget* const panel = navigation->view();
   panel->setParent(&chatView);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
 #include <QtMath>
 
 #include "app/chat/BXKImageView.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr double kPreviewWidth = 280;
 constexpr double kMaxPictureHeight = 160;
 constexpr int kFileBoxHeight = 80;
+const QSize kFileIconSize(40, 50);
 constexpr double kBaseHeight = 196;
 constexpr double kTitleWidth = 246;
 constexpr double kTitleFontSize = 13;
@@ -126,7 +128,9 @@ void FileDetailCellView::layoutFile(const BXCEntity& entity) {
   box->setAttribute(Qt::WA_StyledBackground);
   auto icon = std::make_unique<QLabel>(box.get());
   icon->setGeometry(0, 0, 60, kFileBoxHeight);
-  icon->setPixmap(FileTypeImage::imageForFile(text(entity.ext()), text(entity.name())));
+  // The type pictures are drawn large: shrunk to the box, not cut by it.
+  icon->setPixmap(FileTypeImage::imageForFile(text(entity.ext()), text(entity.name()))
+                      .scaled(kFileIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   icon->setAlignment(Qt::AlignCenter);
   icon.release();
   auto name = std::make_unique<BXKLabel>(box.get());

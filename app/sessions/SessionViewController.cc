@@ -253,8 +253,12 @@ void SessionViewController::rebuildItems() {
 void SessionViewController::reloadSessions() {
   loadSessionsFromCache();
   int row = SessionItem::firstRow();
+  // A remembered conversation that left the list (left on the server) hands
+  // the selection to the first one: the table keeps its row number, so the
+  // list would show another conversation than the chat pane.
   if (selectedChannel_ && !selectedChannel_->id.isEmpty()) {
-    row = sessionItem_->rowForChannelID(selectedChannel_->id);
+    const int remembered = sessionItem_->rowForChannelID(selectedChannel_->id);
+    if (remembered >= 0) row = remembered;
   }
   reloadTable();
   _selectRow(row);

@@ -7,24 +7,30 @@
 
 class GalleryDemoSession;
 
-// A gallery page of the conversation pane: a demo channel with messages
-// over two days (text, activity, picture, file and voice), one failed and
-// one still sending.
+// Gallery pages of the conversation pane on the demo channel, whose
+// messages have every row kind: the newest rows, the first day's rows, and
+// the newest with a half-typed mention in the composer and the member picker
+// open over it.
 class ChatGalleryViewController : public ViewController {
   Q_OBJECT
 
  public:
-  ChatGalleryViewController();
+  enum class Page { Rows, History, MentionPopup };
+
+  explicit ChatGalleryViewController(Page page = Page::Rows);
   ~ChatGalleryViewController() override;
 
   void viewDidLoad() override;
+  void viewDidAppear() override;
 
  protected:
   void setupUi(QWidget* root) override;
 
  private:
-  void saveMessages() const;
+  void typeMention() const;
+  void scrollToFirstDay() const;
 
+  const Page page_;
   std::unique_ptr<GalleryDemoSession> session_;
   // After the session: the pane goes first.
   std::unique_ptr<ViewController> chat_;

@@ -1,7 +1,5 @@
 #include "app/shell/FilesGalleryViewController.h"
 
-#include <QLinearGradient>
-#include <QPainter>
 #include <QWidget>
 #include <string>
 
@@ -9,6 +7,8 @@
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailCellView.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/shell/GalleryDemoSession.h"
+#include "app/shell/GalleryPictures.h"
 #include "cocoa/BXCComment.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCEntityGalance.h"
@@ -51,26 +51,15 @@ std::shared_ptr<BXCEntity> snippetFile() {
   return snippet;
 }
 
-QImage sunset() {
-  QImage image(560, 300, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, 300);
-  sky.setColorAt(0, QColor(0x2C3E66));
-  sky.setColorAt(0.6, QColor(0xE08A5B));
-  sky.setColorAt(1, QColor(0x3B4C5E));
-  painter.fillRect(image.rect(), sky);
-  painter.setBrush(QColor(0xF6D36B));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(QPoint(380, 190), 36, 36);
-  painter.fillRect(QRect(0, 220, 560, 80), QColor(0x24313F));
-  return image;
-}
-
 }  // namespace
 
-FilesGalleryViewController::FilesGalleryViewController(Page page) : page_(page) {}
+FilesGalleryViewController::FilesGalleryViewController(Page page)
+    : page_(page), session_(std::make_unique<GalleryDemoSession>()) {}
 
-FilesGalleryViewController::~FilesGalleryViewController() = default;
+FilesGalleryViewController::~FilesGalleryViewController() {
+  shown_.reset();
+  session_.reset();
+}
 
 void FilesGalleryViewController::setupUi(QWidget* root) {
   root->resize(kPanelWidth, kPanelHeight);
@@ -106,6 +95,9 @@ void FilesGalleryViewController::showDetail(QWidget& root) {
     case Page::FileDetail:
       entity = file("f1", "Quarterly report 2026.pdf", BXCEntityTypeFile, "pdf", 2300000);
       break;
+    case Page::PlainFileDetail:
+      entity = file("f3", "site-backup-2026-12.tar.gz", BXCEntityTypeFile, "gz", 73400320);
+      break;
     case Page::DocumentDetail:
       entity = documentFile();
       break;
@@ -120,6 +112,6 @@ void FilesGalleryViewController::showDetail(QWidget& root) {
   detail->setEntity(entity);
   detail->view()->setParent(&root);
   if (BXKImageView* const picture = detail->headerCell().preImageView())
-    picture->setImage(sunset());
+    picture->setImage(GalleryPictures::sky(560, 300));
   shown_ = std::move(detail);
 }

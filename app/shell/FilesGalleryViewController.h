@@ -5,14 +5,23 @@
 
 #include "app/kit/ViewController/ViewController.h"
 
-// Gallery pages of the files screens filled with made-up files: the box of
-// a public channel, and the detail of a picture, a file, a document and a
-// snippet. No session is needed.
+class GalleryDemoSession;
+
+// Gallery pages of the files screens filled with made-up files of the demo
+// team: the box of a public channel, and the detail of a picture, a PDF, a
+// plain file, a document and a snippet.
 class FilesGalleryViewController : public ViewController {
   Q_OBJECT
 
  public:
-  enum class Page { Box, PictureDetail, FileDetail, DocumentDetail, SnippetDetail };
+  enum class Page {
+    Box,
+    PictureDetail,
+    FileDetail,
+    PlainFileDetail,
+    DocumentDetail,
+    SnippetDetail
+  };
 
   explicit FilesGalleryViewController(Page page);
   ~FilesGalleryViewController() override;
@@ -25,6 +34,8 @@ class FilesGalleryViewController : public ViewController {
   void showDetail(QWidget& root);
 
   const Page page_;
+  // Made first and gone last: the screens read the team's names from it.
+  std::unique_ptr<GalleryDemoSession> session_;
   std::unique_ptr<ViewController> shown_;
 };
 

@@ -6,8 +6,9 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/GalleryDemoSession.h"
 
-GalleryDemoViewController::GalleryDemoViewController(const QString& scene, QSize size)
-    : session_(std::make_unique<GalleryDemoSession>()),
+GalleryDemoViewController::GalleryDemoViewController(const QString& scene, QSize size,
+                                                     GalleryDemoSession::Team team)
+    : session_(std::make_unique<GalleryDemoSession>(team)),
       content_(Storyboard::main().instantiate(scene)),
       size_(size) {}
 

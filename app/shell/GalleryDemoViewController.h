@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "app/kit/ViewController/ViewController.h"
-
-class GalleryDemoSession;
+#include "app/shell/GalleryDemoSession.h"
 
 // A gallery page showing one scene of the app over the demo session.
 class GalleryDemoViewController : public ViewController {
   Q_OBJECT
 
  public:
-  GalleryDemoViewController(const QString& scene, QSize size);
+  GalleryDemoViewController(const QString& scene, QSize size,
+                            GalleryDemoSession::Team team = GalleryDemoSession::Team::Demo);
   ~GalleryDemoViewController() override;
 
  protected:

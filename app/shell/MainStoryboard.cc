@@ -21,6 +21,7 @@
 #include "app/shell/CaptureGalleryViewController.h"
 #include "app/shell/ChannelAddMemberGalleryViewController.h"
 #include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/shell/ChannelSettingGalleryViewController.h"
 #include "app/shell/ChatContentGalleryViewController.h"
 #include "app/shell/ChatGalleryViewController.h"
 #include "app/shell/ChatPickersGalleryViewController.h"
@@ -41,7 +42,38 @@
 #include "app/shell/TabBarController.h"
 #include "app/shell/UploadFileGallery.h"
 
+namespace {
+
+std::unique_ptr<ViewController> newVersionPrompt() {
+  auto prompt = std::make_unique<CheckVersionViewController>();
+  prompt->versionName = QStringLiteral("2.4.0");
+  prompt->versionDesc = QStringLiteral(
+      "- Files open in the side panel\n- Faster start with a large cache\n"
+      "- Screen capture marks shapes in colour");
+  prompt->newVersionPath = QStringLiteral("https://brixo.example/download");
+  return prompt;
+}
+
+void addGalleryPages(Storyboard& storyboard) {
+  storyboard.addScene(QStringLiteral("NewVersionGalleryViewController"), &newVersionPrompt);
+  storyboard.addScene(QStringLiteral("ChatHistoryGalleryViewController"), [] {
+    return std::make_unique<ChatGalleryViewController>(ChatGalleryViewController::Page::History);
+  });
+  storyboard.addScene(QStringLiteral("MentionPopupGalleryViewController"), [] {
+    return std::make_unique<ChatGalleryViewController>(
+        ChatGalleryViewController::Page::MentionPopup);
+  });
+  storyboard.addScene(QStringLiteral("HostileGalleryViewController"), [] {
+    return std::make_unique<MainViewGalleryViewController>(GalleryDemoSession::Team::Hostile);
+  });
+  storyboard.addScene<ChannelSettingGalleryViewController>(
+      QStringLiteral("ChannelSettingGalleryViewController"));
+}
+
+}  // namespace
+
 void MainStoryboard::addScenes(Storyboard& storyboard) {
+  addGalleryPages(storyboard);
   storyboard.addScene<SubdomainViewController>(QStringLiteral("SubdomainViewController"));
   storyboard.addScene<KitViewsGalleryViewController>(
       QStringLiteral("KitViewsGalleryViewController"));
@@ -75,6 +107,7 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
       {"BoxGalleryViewController", GalleryPage::Box},
       {"PictureDetailGalleryViewController", GalleryPage::PictureDetail},
       {"FileDetailGalleryViewController", GalleryPage::FileDetail},
+      {"PlainFileDetailGalleryViewController", GalleryPage::PlainFileDetail},
       {"DocumentDetailGalleryViewController", GalleryPage::DocumentDetail},
       {"SnippetDetailGalleryViewController", GalleryPage::SnippetDetail},
   };

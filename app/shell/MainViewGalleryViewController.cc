@@ -1,4 +1,4 @@
 #include "app/shell/MainViewGalleryViewController.h"
 
-MainViewGalleryViewController::MainViewGalleryViewController()
-    : GalleryDemoViewController(QStringLiteral("MainViewController"), QSize(960, 640)) {}
+MainViewGalleryViewController::MainViewGalleryViewController(GalleryDemoSession::Team team)
+    : GalleryDemoViewController(QStringLiteral("MainViewController"), QSize(960, 640), team) {}

@@ -3,12 +3,13 @@
 
 #include "app/shell/GalleryDemoViewController.h"
 
-// The main window over the demo team.
+// The main window over the demo team, or over the hostile one.
 class MainViewGalleryViewController : public GalleryDemoViewController {
   Q_OBJECT
 
  public:
-  MainViewGalleryViewController();
+  explicit MainViewGalleryViewController(
+      GalleryDemoSession::Team team = GalleryDemoSession::Team::Demo);
 };
 
 #endif  // BRIXO_APP_SHELL_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_

@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
 #include <QWindow>
@@ -19,6 +20,14 @@
 namespace {
 
 constexpr int kExposeWaitMs = 5000;
+// Views lay themselves out again a moment after their window's last resize
+// (the chat view's rows 150 ms after); the picture shows the settled window.
+constexpr int kSettleMs = 250;
+
+void settle() {
+  const QDeadlineTimer deadline(kSettleMs);
+  while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 QPixmap shotInWindow(std::unique_ptr<ViewController> controller) {
   const std::shared_ptr<WindowController> window = WindowController::create(std::move(controller));
@@ -28,8 +37,7 @@ QPixmap shotInWindow(std::unique_ptr<ViewController> controller) {
   while (handle != nullptr && !handle->isExposed() && !deadline.hasExpired()) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }
-  // One more turn for the scene's viewDidAppear and the first paint.
-  QApplication::processEvents();
+  settle();
   const QPixmap shot = window->window()->grab();
   window->close();
   return shot;
@@ -67,9 +75,19 @@ int run(const QCommandLineParser& options) {
   return 0;
 }
 
+// Scenes read and write the data folders as the app does: a run of the
+// gallery keeps to a temporary home of its own, never the user's.
+void useTemporaryDataFolders(const QTemporaryDir& home) {
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const QTemporaryDir home;
+  if (home.isValid()) useTemporaryDataFolders(home);
   QApplication app(argc, argv);
   QCommandLineParser options;
   options.addOptions({

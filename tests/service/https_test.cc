@@ -124,6 +124,48 @@ TEST_F(HttpsServiceTest, CurlGetsARouteThroughConnectTo) {
   EXPECT_FALSE(event->contains("signature_ok")) << "unsigned routes are not checked";
 }
 
+TEST_F(HttpsServiceTest, RoutesChooseByPrefixAndByJsonBody) {
+  const auto add = [this](const std::string& method, const std::string& path, const Json& data,
+                          const Json& match = nullptr) {
+    Json route = Route(method, path, {{"code", 200}, {"data", data}});
+    route["unsigned"] = true;
+    if (!match.is_null()) route["match_json"] = match;
+    ASSERT_TRUE(json::Bool(service().Command(route), "ok"));
+  };
+  add("GET", "/pics/a_*", "prefix");
+  add("GET", "/pics/a_1x1.png", "exact");
+  add("POST", "/api/signin", "right", {{"name", "ann"}, {"password", "p1"}});
+  add("POST", "/api/signin", "wrong");
+  struct Case {
+    const char* method;
+    std::string path;
+    std::string body;
+    Json data;  // null: no route
+  };
+  const Case cases[] = {
+      {"GET", "/pics/a_1x1.png", "", "exact"},
+      {"GET", "/pics/a_70x70.png?v=2", "", "prefix"},
+      {"GET", "/pics/b_70x70.png", "", nullptr},
+      {"POST", "/api/signin", R"({"name": "ann", "password": "p1", "team_id": "t1"})", "right"},
+      {"POST", "/api/signin", R"({"name": "ann", "password": "p2"})", "wrong"},
+      {"POST", "/api/signin", "not json", "wrong"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.path + " " + test.body);
+    CurlRequest request;
+    request.method = test.method;
+    request.url = "https://acme.brixo.test" + test.path;
+    request.body = test.body;
+    const CurlResult result = Perform(service(), request);
+    ASSERT_EQ(result.rc, CURLE_OK);
+    if (test.data.is_null()) {
+      EXPECT_EQ(result.status, 404);
+    } else {
+      EXPECT_EQ(json::ParseOrNull(result.body)["data"], test.data);
+    }
+  }
+}
+
 TEST(HttpsTlsTest, CertificatesAreVerified) {
   struct Case {
     const char* name;

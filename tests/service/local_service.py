@@ -57,7 +57,8 @@ service.
         without a TLS close_notify; reset: TCP reset (SO_LINGER 0)
     {"op": "route", "method": M, "path": P, ...}
         adds a route or merges the given fields into the route with the same
-        method, path and host; "hold": true keeps its requests waiting
+        method, path, host and match_json; "hold": true keeps its requests
+        waiting
     {"op": "release", "method": M, "path": P}
         answers the held requests of that route and stops holding
     {"op": "quit"}
@@ -70,7 +71,10 @@ Scenario file (JSON object; every key optional):
     "channels": [{"_id", "members": [UID, ...]}],
     "files": {ID: TEXT}   file-box files present from the start,
     "routes": [{"method", "path" (path and query; a path without "?"
-        matches any query), "host" (optional exact host), "status" (200),
+        matches any query; a path ending in "*" matches every path that
+        starts with what comes before it, when nothing else matches),
+        "host" (optional exact host), "match_json": {KEY: VALUE} (optional:
+        only requests whose JSON body holds these members), "status" (200),
         "headers": {NAME: VALUE}, "body": JSON value | "raw": TEXT |
         "raw_base64": B64 (bytes as they stand, such as a picture) |
         "raw_latin1": TEXT (each character U+0000..U+00FF becomes one byte, so
@@ -252,6 +256,17 @@ class StreamParser:
 # ----------------------------------------------------------- Scenario ----
 
 
+def json_body_holds(body, members):
+    if not members:
+        return True
+    try:
+        value = json.loads(body.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        return False
+    return isinstance(value, dict) and all(
+        key in value and value[key] == wanted for key, wanted in members.items())
+
+
 class Scenario:
     def __init__(self, data):
         self.domain = data.get("domain", "brixo.test")
@@ -276,22 +291,28 @@ class Scenario:
         route_hosts = {r["host"] for r in self.routes if r.get("host")}
         return host in {self.domain, self.box_host} | team_hosts | route_hosts
 
-    def find_route(self, method, target, host):
+    def find_route(self, method, target, host, body=b""):
         path = target.split("?", 1)[0]
-        best = None
+        best = prefixed = None
         for route in self.routes:
             if route.get("method", "GET") != method:
                 continue
             if route.get("host") and route["host"] != host:
                 continue
-            if route.get("path") == target:
+            if not json_body_holds(body, route.get("match_json")):
+                continue
+            pattern = route.get("path", "")
+            if pattern == target:
                 return route
-            if best is None and route.get("path") == path:
+            if best is None and pattern == path:
                 best = route
-        return best
+            if prefixed is None and pattern.endswith("*") and path.startswith(pattern[:-1]):
+                prefixed = route
+        return best or prefixed
 
     def merge_route(self, fields):
-        key = lambda r: (r.get("method", "GET"), r.get("path"), r.get("host"))
+        key = lambda r: (r.get("method", "GET"), r.get("path"), r.get("host"),
+                         json.dumps(r.get("match_json"), sort_keys=True))
         for route in self.routes:
             if key(route) == key(fields):
                 route.update(fields)
@@ -662,7 +683,8 @@ class HttpsConnection:
                  "headers": [[k, v.encode("latin-1").decode("utf-8", "replace")]
                              for k, v in request.headers]}
         event.update(text_or_base64(request.body, "body", "body_base64"))
-        route = service.scenario.find_route(request.method, request.target, request.host)
+        route = service.scenario.find_route(request.method, request.target, request.host,
+                                            request.body)
         is_box = request.host == service.scenario.box_host
         if route is None and not (is_box and service.is_box_path(request)):
             emit(event)

@@ -101,7 +101,9 @@ void BXKNavigationController::removeViewControllerAnimated(bool animated) {
 void BXKNavigationController::finishPop(bool wasLast) {
   dropDeletedControllers();
   if (ViewController* const top = topViewController()) removeAtOnce(*top);
-  if (wasLast) removeFromSuperview(view());
+  if (!wasLast) return;
+  removeFromSuperview(view());
+  emit closed();
 }
 
 void BXKNavigationController::buildView(const QWidget& model) {

@@ -38,6 +38,11 @@ class BXKNavigationController : public ViewController {
   // Closes the whole stack; the navigation view leaves its parent at the end.
   void removeViewControllerAnimated(bool animated);
 
+ signals:
+  // The last controller has left and the navigation view has left its
+  // parent: whoever made a panel of it may let it go.
+  void closed();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

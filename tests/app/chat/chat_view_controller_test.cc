@@ -374,6 +374,8 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   EXPECT_TRUE(Panels().empty());
   chat_->shouldChangeChannel(1, QStringLiteral("c2"));
   EXPECT_TRUE(Panels().empty()) << "closing a panel that closed itself";
+  EXPECT_TRUE(WaitFor([&] { return chat_->childNavigationController() == nullptr; }))
+      << "a closed panel goes with its screens";
 
   auto file = Save("c1", "f1", At(14, 9, 0), 6);
   file->setEntityJSON(R"({"_id": "e1", "name": "plan.pdf"})");

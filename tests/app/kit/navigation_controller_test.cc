@@ -71,13 +71,16 @@ TEST_F(BXKNavigationControllerTest, PopToRootTakesTheMiddleAtOnceAndSlidesTheTop
 
 TEST_F(BXKNavigationControllerTest, RemoveEmptiesTheStackAndTakesTheViewAway) {
   openWith(3);
+  const QSignalSpy closed(&navigation, &BXKNavigationController::closed);
   navigation.removeViewControllerAnimated(true);
+  EXPECT_EQ(closed.count(), 1);
   EXPECT_TRUE(navigation.viewControllers().isEmpty());
   EXPECT_EQ(navigation.view()->parentWidget(), nullptr);
   EXPECT_EQ(navigation.topViewController(), nullptr);
 
   navigation.removeViewControllerAnimated(true);
   EXPECT_EQ(navigation.popViewControllerAnimated(true), nullptr) << "empty stack";
+  EXPECT_EQ(closed.count(), 1) << "closing an empty stack tells no one";
 
   navigation.pushViewController(panels[3].get(), false);
   EXPECT_EQ(navigation.topViewController(), panels[3].get()) << "a new push builds again";
@@ -95,6 +98,12 @@ TEST_F(BXKNavigationControllerTest, PopReturnsTheSlidingControllerUntilTheSlideE
   EXPECT_EQ(panels[1]->view()->parentWidget(), nullptr);
   EXPECT_EQ(panels[0]->view()->x(), 0);
   EXPECT_EQ(navigation.view()->parentWidget(), &screen) << "still holds the root";
+
+  const QSignalSpy closed(&navigation, &BXKNavigationController::closed);
+  navigation.popViewControllerAnimated(true);
+  EXPECT_EQ(closed.count(), 0) << "not before the root has slid out";
+  ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
+  EXPECT_EQ(navigation.view()->parentWidget(), nullptr);
 }
 
 TEST_F(BXKNavigationControllerTest, AssigningNoneKeepsTheNavigationController) {

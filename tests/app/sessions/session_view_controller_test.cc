@@ -117,17 +117,19 @@ TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRememb
   EXPECT_EQ(delegate_.heard.size(), heard);
 }
 
-TEST_F(SessionViewControllerTest, AReloadWithoutTheRememberedConversationSelectsNothingItself) {
+TEST_F(SessionViewControllerTest, LeavingTheSelectedConversationSelectsTheFirstOne) {
   Reply("PUT", "/api/channels/c2/leave", {{"code", 200}});
   MakeList();
   list_->selectChannel(1, QStringLiteral("c2"));
-  const size_t heard = delegate_.heard.size();
+  delegate_.heard.clear();
   ChatViewController chat;
   chat.setDelegate(list_.get());
   chat.reportLeave(QStringLiteral("c2"));
   ASSERT_TRUE(WaitFor([this] { return list_->sessionItem().rowForChannelID("c2") == -1; }));
-  EXPECT_EQ(delegate_.heard.size(), heard);
-  EXPECT_EQ(list_->selectedChannel(), Conv(1, "c2"));
+  // The list and the chat pane show the same conversation again.
+  EXPECT_EQ(delegate_.heard, std::vector<ConversationRef>({Conv(1, "c1")}));
+  EXPECT_EQ(SelectedRow(), 2);
+  EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
 }
 
 TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {

@@ -1,0 +1,23 @@
+#ifndef BRIXO_APP_SHELL_GALLERY_PICTURES_H_
+#define BRIXO_APP_SHELL_GALLERY_PICTURES_H_
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+class BXCUser;
+
+// Pictures the gallery shows where the app would download them: written to
+// the kit's picture cache under the addresses the views ask for, so pages
+// show them with nothing on the network.
+class GalleryPictures {
+ public:
+  // An avatar of `colour` with the user's initial, in every size the views
+  // ask for; nothing for a user without an avatar name.
+  static void storeAvatar(const BXCUser& user, const QColor& colour);
+  static void storePicture(const QString& address, const QImage& image);
+  // A soft evening sky of `width` x `height`.
+  static QImage sky(int width, int height);
+};
+
+#endif  // BRIXO_APP_SHELL_GALLERY_PICTURES_H_

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/channels/ChannelMembersCell.h"
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ConversationFormViewController.h"
+#include "app/channels/JoinChannelViewController.h"
+#include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatViewController.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKButton.h"
+#include "app/kit/Views/BXKSpinner.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTextView.h"
+#include "app/sessions/SessionChannelCellView.h"
+#include "app/sessions/SessionViewController.h"
+#include "app/shell/LoginViewController.h"
+#include "app/shell/MainViewController.h"
+#include "cocoa/BXCEntity.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "core/xmpp/xmpp_client.h"
+#include "tests/app/support/demo_walk_fixture.h"
+
+namespace brixo::test {
+namespace {
+
+template <typename Widget>
+Widget& ChildOf(ViewController& screen, const char* name) {
+  auto* const widget = screen.view()->findChild<Widget*>(QLatin1String(name));
+  EXPECT_NE(widget, nullptr) << name;
+  return *widget;
+}
+
+void Hover(QWidget& widget) {
+  const QPointF at(2, 2);
+  QEnterEvent event(at, at, at);
+  QApplication::sendEvent(&widget, &event);
+}
+
+void ClickRow(BXKTableView& table, int row) {
+  table.scrollRowToVisible(row);
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.rectOfRow(row).center());
+}
+
+class AppWalkTest : public DemoWalkTest {
+ protected:
+  BXKTextView& Input() const { return ChildOf<BXKTextView>(Chat(), "_chatInputView"); }
+
+  // The newest message row of the open chat; none when it shows no message.
+  std::shared_ptr<BXKChatData> LastRow() const {
+    const auto& rows = Chat().chatDatas();
+    if (rows.empty() || !rows.back()->message()) return nullptr;
+    return rows.back();
+  }
+
+  bool ShowsMessage(const std::string& text) const {
+    for (const auto& row : Chat().chatDatas()) {
+      if (row->message() && row->message()->text() == text) return true;
+    }
+    return false;
+  }
+
+  bool ShowsMessageWithID(const std::string& id) const {
+    for (const auto& row : Chat().chatDatas()) {
+      if (row->message() && row->message()->messageID() == id) return true;
+    }
+    return false;
+  }
+
+  static bool Spins(const BXKChatData& row) {
+    const BXKSpinner* const spinner = row.statusProgressIndicator();
+    return spinner && spinner->isVisibleTo(spinner->parentWidget()) && spinner->isAnimating();
+  }
+
+  QString UnreadBadge(const QString& channelID) const {
+    const int row = List().sessionItem().rowForChannelID(channelID);
+    auto* const cell =
+        dynamic_cast<SessionChannelCellView*>(List().sessionOutlineView().rowViewAtRow(row, true));
+    QLabel* const label = cell ? cell->badge().label() : nullptr;
+    return label && label->isVisibleTo(cell) ? label->text() : QString();
+  }
+
+  // The banner over the list, as placed: the list moves down under it.
+  bool BannerShown() const {
+    return List().connectionState() != BXCConnectionStateConnected &&
+           List().disConnectionButton().y() == 0 && List().sessionOutlineView().y() > 0;
+  }
+
+  bool BannerHidden() const {
+    return List().connectionState() == BXCConnectionStateConnected &&
+           List().sessionOutlineView().y() == 0;
+  }
+
+  BXKNavigationController* Panel() const { return Chat().childNavigationController(); }
+
+  template <typename Screen>
+  Screen* PanelTop() const {
+    return Panel() ? qobject_cast<Screen*>(Panel()->topViewController()) : nullptr;
+  }
+};
+
+TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_EQ(Chat().channelID(), QStringLiteral("c1"));
+  EXPECT_TRUE(ShowsMessageWithID("m2")) << "the cached message of the sign-in";
+
+  // "hi" and Enter: one groupchat with that body; the row spins until the
+  // service's copy comes back.
+  service().Command({{"op", "set"}, {"echo", "hold"}});
+  QTest::keyClicks(&Input(), "hi");
+  QTest::keyClick(&Input(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return SentGroupchats().size() == 1; }));
+  const std::string stanza = json::Text(SentGroupchats().front(), "xml");
+  EXPECT_NE(stanza.find("to=\"c1@channel." + service().domain() + "\""), std::string::npos)
+      << stanza;
+  EXPECT_NE(stanza.find("<body>hi</body>"), std::string::npos) << stanza;
+  EXPECT_TRUE(Input().toPlainText().isEmpty());
+  ASSERT_NE(LastRow(), nullptr);
+  EXPECT_EQ(LastRow()->message()->text(), "hi");
+  EXPECT_TRUE(Spins(*LastRow()));
+  service().Command({{"op", "release_held"}});
+  service().Command({{"op", "set"}, {"echo", "immediate"}});
+  ASSERT_TRUE(WaitFor([&] {
+    return LastRow() && LastRow()->message()->text() == "hi" && !Spins(*LastRow()) &&
+           LastRow()->message()->messageID().rfind("srv", 0) == 0;
+  }));
+  EXPECT_EQ(SentGroupchats().size(), 1u);
+
+  // Another member writes in the open chat, then in another channel with a
+  // mention of the user.
+  Deliver(ChannelStanza("bob1", "c1", "u2", "Morning all"));
+  EXPECT_TRUE(WaitFor([&] { return LastRow() && LastRow()->message()->text() == "Morning all"; }));
+  EXPECT_TRUE(UnreadBadge(QStringLiteral("c1")).isEmpty());
+  Deliver(ChannelStanza("carol1", "c2", "u3", "[@u1|Alice Demo] lunch?"));
+  EXPECT_TRUE(WaitFor([&] { return UnreadBadge(QStringLiteral("c2")) == QStringLiteral("1"); }));
+  EXPECT_FALSE(ShowsMessage("[@u1|Alice Demo] lunch?")) << "it stays in its own channel";
+
+  // A draft survives switching away and back.
+  QTest::keyClicks(&Input(), "half a thought");
+  ClickConversation(QStringLiteral("c2"));
+  ASSERT_EQ(Chat().channelID(), QStringLiteral("c2"));
+  EXPECT_TRUE(Input().toPlainText().isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return UnreadBadge(QStringLiteral("c2")).isEmpty(); }))
+      << "opening the channel reads it";
+  ClickConversation(QStringLiteral("c1"));
+  EXPECT_EQ(Input().toPlainText(), QStringLiteral("half a thought"));
+
+  EXPECT_TRUE(SignOut());
+  EXPECT_TRUE(app().alerts().isEmpty()) << app().alerts().join('|').toStdString();
+}
+
+TEST_F(AppWalkTest, AWrongPasswordAlertsAndStaysOnTheLoginScreen) {
+  Reply("POST", "/api/user/signin", {{"code", 8000}});
+  LoginViewController* const login = LookUp(ShowFirstWindow(), QStringLiteral("demo"));
+  ASSERT_NE(login, nullptr);
+  TypeCredentials(*login, QString::fromLatin1(kDemoUser), QStringLiteral("not the password"));
+  QTest::mouseClick(&ChildOf<QPushButton>(*login, "_loginButton"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return !app().alerts().isEmpty(); }));
+  EXPECT_EQ(app().alerts(), QStringList{qtTrId("S_USERNAME_PASSWORD_8000")});
+  DrainEvents();
+  EXPECT_EQ(SegueCount(QStringLiteral("login2main")), 0);
+  EXPECT_TRUE(login->view()->window()->isVisible());
+  EXPECT_FALSE(ChildOf<QPushButton>(*login, "_loginButton").isHidden());
+  EXPECT_EQ(RequestsTo("POST", "/api/user/signin").size(), 1u);
+}
+
+TEST_F(AppWalkTest, TheBannerShowsWhileTheServiceIsDownAndReconnectionHidesIt) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  ASSERT_TRUE(BannerHidden());
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
+  ASSERT_NE(client, nullptr);
+  client->reconnectBackoffFirstMilliseconds = 100;
+  client->reconnectBackoffLongestMilliseconds = 400;
+
+  service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}});
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+  ASSERT_TRUE(WaitFor([&] { return BannerShown(); }));
+  service().Command({{"op", "set"}, {"accept", "normal"}, {"port", "xmpp"}});
+  EXPECT_TRUE(WaitFor([&] { return BannerHidden(); }, kAppWait * 2));
+  int bindings = 0;
+  for (const Json& event : service().Events()) bindings += IsConnection("xmpp", "bound")(event);
+  EXPECT_EQ(bindings, 2) << "signed in once, then bound again after the restart";
+
+  // The new connection carries messages again.
+  Deliver(ChannelStanza("back1", "c1", "u2", "Back again"));
+  ClickConversation(QStringLiteral("c1"));
+  EXPECT_TRUE(WaitFor([&] { return ShowsMessage("Back again"); }));
+  EXPECT_TRUE(SignOut());
+}
+
+TEST_F(AppWalkTest, StarMovesTheRowToStarredSelectedAndLeaveRemovesIt) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  Reply("PUT", "/api/channels/c2/star", {{"code", 200}});
+  Reply("PUT", "/api/channels/c2/leave", {{"code", 200}});
+  ClickConversation(QStringLiteral("c2"));
+  ASSERT_EQ(Chat().channelID(), QStringLiteral("c2"));
+  ASSERT_FALSE(IsStarred(QStringLiteral("c2")));
+
+  ChildOf<QAbstractButton>(Chat(), "_starButton").click();
+  ASSERT_TRUE(WaitFor([&] { return IsStarred(QStringLiteral("c2")); }));
+  EXPECT_EQ(SelectedConversation(), QStringLiteral("c2"));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("c2"));
+  EXPECT_TRUE(ChildOf<BXKButton>(Chat(), "_starButton").isSelected());
+  EXPECT_EQ(RequestsTo("PUT", "/api/channels/c2/star").size(), 1u);
+
+  recorder().setConfirms(true);
+  QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_leaveButton"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return List().sessionItem().rowForChannelID("c2") < 0; }));
+  EXPECT_EQ(app().alerts(), QStringList{qtTrId("S_LEAVE_CHANNEL_ALERT")});
+  DrainEvents();
+  EXPECT_EQ(RequestsTo("PUT", "/api/channels/c2/leave").size(), 1u);
+  EXPECT_EQ(SelectedConversation(), QStringLiteral("c1"));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("c1")) << "the chat pane follows the list";
+  EXPECT_TRUE(SignOut());
+}
+
+TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMembersGetSelected) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  Reply("POST", "/api/channel",
+        {{"code", 200},
+         {"data",
+          {{"_id", "c9"},
+           {"name", "launch"},
+           {"visibility", 1},
+           {"joined", 1},
+           {"created_by", "u1"},
+           {"created_at", 1700007000}}}});
+  Reply("POST", "/api/session",
+        {{"code", 200}, {"data", {{"_id", "i9"}, {"to", {{"uid", "u4"}}}, {"created_by", "u1"}}}});
+
+  // Add menu, "join channel", "new", a name, "create".
+  const std::unique_ptr<QMenu> menu = List().addMenu();
+  QAction* join = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")) join = action;
+  }
+  ASSERT_NE(join, nullptr);
+  join->trigger();
+  auto* const list = WaitForSegue<JoinChannelViewController>(QStringLiteral("session2joinchannel"));
+  ASSERT_NE(list, nullptr);
+  QTest::mouseClick(list->newButton(), Qt::LeftButton);
+  ASSERT_FALSE(app().segues().empty());
+  auto* const form =
+      qobject_cast<ConversationFormViewController*>(app().segues().back().destination);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return form->view()->isVisible(); }));
+  QTest::keyClicks(form->nameTextField(), "launch");
+  QTest::mouseClick(form->createButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("c9"); }));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("c9"));
+  EXPECT_EQ(RequestsTo("POST", "/api/channel").size(), 1u);
+
+  // The members of general; Dave has no direct message yet.
+  ClickConversation(QStringLiteral("c1"));
+  QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_membersButton"), Qt::LeftButton);
+  auto* const members = PanelTop<ChannelMembersViewController>();
+  ASSERT_NE(members, nullptr);
+  BXKTableView& table = ChildOf<BXKTableView>(*members, "_membersTableView");
+  ChannelMembersCell* dave = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (int row = 0; row < table.numberOfRows() && !dave; ++row) {
+      auto* const cell = dynamic_cast<ChannelMembersCell*>(table.rowViewAtRow(row, true));
+      if (cell && cell->nameLabel()->text() == QStringLiteral("Dave Diaz")) dave = cell;
+    }
+    return dave != nullptr;
+  }));
+  Hover(*dave);
+  QTest::mouseClick(dave->messageButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("i9"); }));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("i9"));
+  EXPECT_EQ(json::Text(RequestsTo("POST", "/api/session").front(), "body"), R"({"uid": "u4"})");
+  EXPECT_TRUE(WaitFor([&] { return Panel() == nullptr; })) << "the closed panel is let go";
+  EXPECT_TRUE(SignOut());
+}
+
+TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToAComment) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  const std::string fileID = DemoFileID();
+  ASSERT_FALSE(fileID.empty());
+  Json detail = DemoFile();
+  detail["comments"] = Json::array();
+  // The first page of general's files holds the demo file; later pages none.
+  const auto page = [](const Json& files) {
+    return Json{{"code", 200}, {"data", {{"entities", files}, {"total", 1}}}};
+  };
+  Route("GET", "/api/mobile/entities/lite", {{"body", page(Json::array())}});
+  Route("GET", "/api/mobile/entities/lite?type=0&created_by=&page=1&size=20&ref_type=1&ref_id=c1",
+        {{"body", page(Json::array({DemoFile()}))}});
+  Reply("GET", "/api/entities/" + fileID, {{"code", 200}, {"data", detail}});
+  Reply("POST", "/api/entities/" + fileID + "/comment", {{"code", 200}});
+  ClickConversation(QStringLiteral("c1"));
+
+  // Files button: the box; a file: its detail in the same panel; back: the box.
+  QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_boxButton"), Qt::LeftButton);
+  auto* const box = PanelTop<BoxViewController>();
+  ASSERT_NE(box, nullptr);
+  const QPointer<BXKNavigationController> boxPanel(Panel());
+  ASSERT_TRUE(WaitFor([&] { return box->entities().size() == 1; }));
+  ClickRow(*box->tableView(), 0);
+  auto* const pushed = PanelTop<FileDetailViewController>();
+  ASSERT_NE(pushed, nullptr);
+  EXPECT_EQ(Panel(), boxPanel.data());
+  EXPECT_EQ(Panel()->viewControllers().size(), 2);
+  EXPECT_EQ(pushed->entity()->entityID(), fileID);
+  QTest::mouseClick(pushed->backButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return PanelTop<BoxViewController>() == box; }));
+  EXPECT_EQ(Panel()->viewControllers().size(), 1);
+
+  // The file's name in a message: its detail alone in a new panel.
+  Deliver(ChannelStanza("file1", "c1", "u2", "",
+                        "<bx_type>6</bx_type><bx_entity>" + DemoFile().dump() + "</bx_entity>"));
+  ASSERT_TRUE(WaitFor([&] { return LastRow() && LastRow()->message()->messageID() == "file1"; }));
+  BXKAttributedLabel* name = nullptr;
+  for (BXKAttributedLabel* label : LastRow()->view()->findChildren<BXKAttributedLabel*>()) {
+    if (!label->actionlinkInfos().empty()) name = label;
+  }
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->stringValue(), QStringLiteral("plan.txt"));
+  QTest::mouseClick(name, Qt::LeftButton, {},
+                    name->actionlinkInfos().front().rects.front().center().toPoint());
+  ASSERT_TRUE(WaitFor([&] { return PanelTop<FileDetailViewController>() != nullptr; }));
+  EXPECT_TRUE(WaitFor([&] { return boxPanel.isNull(); })) << "the replaced panel is let go";
+  EXPECT_EQ(Panel()->viewControllers().size(), 1);
+  FileDetailViewController& opened = *PanelTop<FileDetailViewController>();
+  EXPECT_EQ(opened.entity()->entityID(), fileID);
+
+  // A comment posted there reaches the service.
+  QTest::keyClicks(opened.commentTextField(), "Looks good");
+  QTest::mouseClick(opened.postCommentButton(), Qt::LeftButton);
+  const std::string commentPath = "/api/entities/" + fileID + "/comment";
+  ASSERT_TRUE(WaitFor([&] { return RequestsTo("POST", commentPath).size() == 1; }));
+  const Json body = Json::parse(json::Text(RequestsTo("POST", commentPath).front(), "body"));
+  EXPECT_EQ(json::Text(body, "content"), "Looks good");
+  EXPECT_TRUE(WaitFor([&] { return opened.commentTextField()->toPlainText().isEmpty(); }));
+  EXPECT_TRUE(SignOut());
+}
+
+}  // namespace
+}  // namespace brixo::test

@@ -1,0 +1,255 @@
+#include "tests/app/support/demo_walk_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <utility>
+
+#include "app/chat/ChatViewController.h"
+#include "app/kit/BXKKeychain.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/WindowManager.h"
+#include "app/sessions/SessionViewController.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/BundleVersion.h"
+#include "app/shell/LoginViewController.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/SubdomainViewController.h"
+#include "cocoa/Authorization/BXCAuth.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCIM.h"
+#include "tests/app/support/memory_credential_store.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr char kMiscPath[] = "/api/mobile/team/misc";
+constexpr char kSignOutPath[] = "/api/user/signout";
+
+template <typename Widget>
+Widget* Child(ViewController& screen, const char* name) {
+  auto* const widget = screen.view()->findChild<Widget*>(QLatin1String(name));
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
+}  // namespace
+
+TestService::Options DemoWalkTest::Options() const {
+  TestService::Options options;
+  options.scenario_file = "service/demo_scenario.json";
+  return options;
+}
+
+void DemoWalkTest::SetUp() {
+  AppSessionTest::SetUp();
+  previousStore_ =
+      BXKKeychain::sharedKeychain().replaceStore(std::make_unique<MemoryCredentialStore>());
+  // As new as the service's client, so no update prompt comes in between.
+  BundleVersion::setTextForTesting(QStringLiteral("100"));
+  ServeListings();
+  delegate_ = std::make_unique<AppDelegate>();
+  // Every window closing on the way to the main window must not end the app.
+  delegate_->setQuitFunction([this] { ++quitRequests_; });
+}
+
+void DemoWalkTest::TearDown() {
+  main_ = nullptr;
+  WindowManager::sharedManager().setDefaultWindow(nullptr);
+  WindowController::closeAll();
+  DrainEvents();
+  delegate_.reset();
+  BundleVersion::setTextForTesting(QString());
+  AppSessionTest::TearDown();
+  BXKKeychain::sharedKeychain().replaceStore(std::move(previousStore_));
+  BXCAuth::setSharedAuth(nullptr);
+}
+
+Json DemoWalkTest::MiscData() {
+  for (const Json& route : json::Array(service().scenario(), "routes")) {
+    if (json::Text(route, "path") == kMiscPath) return route["body"]["data"];
+  }
+  ADD_FAILURE() << "the demo scenario has no team data";
+  return Json::object();
+}
+
+// The team data names the conversations; the scenario's routing table names
+// their members, which the member list shows.
+void DemoWalkTest::ServeListings() {
+  const Json misc = MiscData();
+  Json members = Json::object();
+  for (const Json& channel : json::Array(service().scenario(), "channels")) {
+    Json uids = Json::array();
+    for (const Json& uid : json::Array(channel, "members")) uids.push_back({{"uid", uid}});
+    members[json::Text(channel, "_id")] = uids;
+  }
+  Json channels = Json::array();
+  for (Json channel : json::Array(misc, "channels")) {
+    const std::string id = json::Text(channel, "_id");
+    if (members.contains(id)) channel["members"] = members[id];
+    channels.push_back(channel);
+  }
+  Reply("GET", "/api/channels?filter=all", {{"code", 200}, {"data", channels}});
+  Reply("GET", "/api/sessions", {{"code", 200}, {"data", misc.value("sessions", Json::array())}});
+  Reply("PUT", "/api/messages/unread/clear", {{"code", 200}});
+}
+
+SubdomainViewController& DemoWalkTest::ShowFirstWindow() {
+  const std::shared_ptr<WindowController> first = WindowController::create(
+      Storyboard::main().instantiate(QStringLiteral("SubdomainViewController")));
+  first->showWindow();
+  delegate_->applicationDidFinishLaunching(QString());
+  auto* const screen = qobject_cast<SubdomainViewController*>(first->contentViewController());
+  EXPECT_NE(screen, nullptr);
+  return *screen;
+}
+
+LoginViewController* DemoWalkTest::LookUp(SubdomainViewController& screen,
+                                          const QString& subdomain) {
+  auto* const field = Child<QLineEdit>(screen, "_subdomainTextField");
+  if (!field) return nullptr;
+  field->clear();
+  QTest::keyClicks(field, subdomain);
+  QTest::mouseClick(Child<QPushButton>(screen, "_continueButton"), Qt::LeftButton);
+  return WaitForSegue<LoginViewController>(QStringLiteral("subdomain2login"));
+}
+
+void DemoWalkTest::TypeCredentials(LoginViewController& login, const QString& username,
+                                   const QString& password) {
+  for (const auto& [name, text] :
+       {std::pair{"usernameTextField", username}, std::pair{"passwordTextField", password}}) {
+    auto* const field = Child<QLineEdit>(login, name);
+    if (!field) return;
+    field->clear();
+    QTest::keyClicks(field, text);
+  }
+}
+
+MainViewController* DemoWalkTest::SignInThroughTheScreens() {
+  LoginViewController* const login = LookUp(ShowFirstWindow(), QStringLiteral("demo"));
+  if (!login) {
+    ADD_FAILURE() << "no login screen";
+    return nullptr;
+  }
+  TypeCredentials(*login, QString::fromLatin1(kDemoUser), QString::fromLatin1(kDemoPassword));
+  QTest::mouseClick(Child<QPushButton>(*login, "_loginButton"), Qt::LeftButton);
+  main_ = WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4);
+  if (!main_) {
+    ADD_FAILURE() << "no main window";
+    return nullptr;
+  }
+  const bool ready = WaitFor([this] {
+    return WindowManager::sharedManager().defaultWindow() == main_->windowController() &&
+           RequestsTo("GET", "/api/channels?filter=all").size() == 1 &&
+           List().sessionItem().rowForChannelID(QStringLiteral("c1")) >= 0;
+  });
+  EXPECT_TRUE(ready) << "the main window did not settle";
+  DrainEvents();
+  EXPECT_EQ(quitRequests_, 0) << "a window closing on the way in ended the app";
+  return ready ? main_ : nullptr;
+}
+
+bool DemoWalkTest::SignOut() {
+  const auto auth = BXCAuth::sharedAuth();
+  if (!auth) return false;
+  const auto outcome = std::make_shared<int>(0);
+  auth->logoutWithOptionalRemoteNotificationToken(
+      std::nullopt, [outcome] { *outcome = 1; }, [outcome](BXCAuthError) { *outcome = -1; });
+  return WaitFor([&] { return *outcome != 0; }, kAppWait * 2) && *outcome == 1 &&
+         RequestsTo("POST", kSignOutPath).size() == 1;
+}
+
+int DemoWalkTest::SegueCount(const QString& identifier) const {
+  int count = 0;
+  for (const auto& segue : app().segues()) count += segue.identifier == identifier;
+  return count;
+}
+
+SessionViewController& DemoWalkTest::List() const { return *main_->sessionViewController(); }
+
+ChatViewController& DemoWalkTest::Chat() const { return *main_->chatViewController(); }
+
+void DemoWalkTest::ClickConversation(const QString& channelID) const {
+  BXKTableView& table = List().sessionOutlineView();
+  const int row = List().sessionItem().rowForChannelID(channelID);
+  ASSERT_GE(row, 0) << channelID.toStdString() << " is not listed";
+  table.scrollRowToVisible(row);
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.rectOfRow(row).center());
+}
+
+QString DemoWalkTest::SelectedConversation() const {
+  return List().sessionItem().channelForRow(List().sessionOutlineView().selectedRow()).id;
+}
+
+bool DemoWalkTest::IsStarred(const QString& channelID) const {
+  const SessionItem& model = List().sessionItem();
+  const std::string id = channelID.toStdString();
+  for (const SessionItem::Item& item :
+       model.childrenForItem(SessionItem::Item(model.kStarredTitle()))) {
+    if (const auto* channel = std::get_if<std::shared_ptr<BXCChannel>>(&item);
+        channel && (*channel)->channelID() == id) {
+      return true;
+    }
+    if (const auto* IM = std::get_if<std::shared_ptr<BXCIM>>(&item); IM && (*IM)->IMID() == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void DemoWalkTest::Deliver(const std::string& xml) {
+  ASSERT_GE(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+            1);
+}
+
+std::string DemoWalkTest::ChannelStanza(const std::string& id, const std::string& channel,
+                                        const std::string& sender, const std::string& body,
+                                        const std::string& extra) {
+  const std::string domain = service().domain();
+  return "<message type='groupchat' id='" + id + "' from='" + channel + "@channel." + domain + "/" +
+         sender + "' to='u1@" + domain + "' client_message_id='" + id +
+         "' client_id='phone'><body>" + body + "</body><bx_tt>1</bx_tt><bx_sid/>" + extra +
+         "<bx_ft>1</bx_ft></message>";
+}
+
+std::vector<Json> DemoWalkTest::RequestsTo(const std::string& method, const std::string& target) {
+  std::vector<Json> found;
+  for (const Json& request : RequestEvents()) {
+    if (json::Text(request, "method") == method && json::Text(request, "target") == target) {
+      found.push_back(request);
+    }
+  }
+  return found;
+}
+
+std::vector<Json> DemoWalkTest::SentGroupchats() {
+  std::vector<Json> sent;
+  for (const Json& event : service().Events()) {
+    if (json::Text(event, "event") == "stanza" && json::Text(event, "name") == "message" &&
+        json::Text(event, "type") == "groupchat") {
+      sent.push_back(event);
+    }
+  }
+  return sent;
+}
+
+std::string DemoWalkTest::DemoFileID() {
+  const Json files = service().scenario().value("files", Json::object());
+  return files.empty() ? std::string() : files.begin().key();
+}
+
+Json DemoWalkTest::DemoFile() {
+  const std::string id = DemoFileID();
+  const Json files = service().scenario().value("files", Json::object());
+  const auto size = files.empty() ? 0 : json::AsText(files.begin().value()).size();
+  return {{"_id", id},
+          {"name", "plan.txt"},
+          {"type", 6},
+          {"created_at", 1700002100},
+          {"created_by", {{"uid", "u2"}}},
+          {"addition", {{"ext", "txt"}, {"size", size}, {"path", "entities/" + id}}}};
+}
+
+}  // namespace brixo::test

@@ -1,0 +1,103 @@
+#ifndef BRIXO_TESTS_APP_SUPPORT_DEMO_WALK_FIXTURE_H_
+#define BRIXO_TESTS_APP_SUPPORT_DEMO_WALK_FIXTURE_H_
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/kit/CredentialStore.h"
+#include "app/shell/AppDelegate.h"
+#include "core/utils/json.h"
+#include "tests/app/support/app_session_fixture.h"
+
+class ChatViewController;
+class LoginViewController;
+class MainViewController;
+class QWidget;
+class SessionViewController;
+class SubdomainViewController;
+
+namespace brixo::test {
+
+// The application as its program runs it, in this process: the app delegate
+// and the first window, driven through the sign-in screens to the main
+// window of the demo team ("demo", alice) on the local test service. The
+// demo scenario is used as it stands; what the walk needs beyond it (the
+// listings, the files, the answers to leave, star and create) the fixture
+// and the tests add as routes.
+class DemoWalkTest : public AppSessionTest {
+ protected:
+  static constexpr char kDemoUser[] = "alice";
+  static constexpr char kDemoPassword[] = "demo";
+
+  TestService::Options Options() const override;
+  void SetUp() override;
+  void TearDown() override;
+
+  // The subdomain screen in a window of its own, as the program starts.
+  SubdomainViewController& ShowFirstWindow();
+  // Looks up `subdomain`; the login screen once it opened.
+  LoginViewController* LookUp(SubdomainViewController& screen, const QString& subdomain);
+  static void TypeCredentials(LoginViewController& login, const QString& username,
+                              const QString& password);
+  // The whole way in as the user goes it: the main window once it is the
+  // default window and the list is done with its first listings.
+  MainViewController* SignInThroughTheScreens();
+  // Signs out through the framework and waits for the service to hear it.
+  bool SignOut();
+
+  // The destination of the last segue `identifier`, once it happened.
+  template <typename Screen>
+  Screen* WaitForSegue(const QString& identifier,
+                       std::chrono::milliseconds timeout = kAppWait * 2) const {
+    const auto find = [&]() -> Screen* {
+      for (auto it = app().segues().rbegin(); it != app().segues().rend(); ++it) {
+        if (it->identifier == identifier) return qobject_cast<Screen*>(it->destination);
+      }
+      return nullptr;
+    };
+    WaitFor([&] { return find() != nullptr; }, timeout);
+    return find();
+  }
+  int SegueCount(const QString& identifier) const;
+
+  SessionViewController& List() const;
+  ChatViewController& Chat() const;
+  // Clicks the row of a conversation in the list, as the user does.
+  void ClickConversation(const QString& channelID) const;
+  // The conversation of the list's selected row; empty without one.
+  QString SelectedConversation() const;
+  bool IsStarred(const QString& channelID) const;
+
+  // Delivers a stanza to every connection of u1.
+  void Deliver(const std::string& xml);
+  // A channel message from `sender`; `extra` holds the content type and more.
+  std::string ChannelStanza(const std::string& id, const std::string& channel,
+                            const std::string& sender, const std::string& body,
+                            const std::string& extra = "<bx_type>1</bx_type>");
+  // The requests the service saw for exactly `target`.
+  std::vector<Json> RequestsTo(const std::string& method, const std::string& target);
+  // The groupchat stanzas u1 sent.
+  std::vector<Json> SentGroupchats();
+
+  // The demo file on the box, as the web API describes it.
+  Json DemoFile();
+  std::string DemoFileID();
+
+  MainViewController* main_ = nullptr;
+
+ private:
+  // Listings of the demo team's conversations, made from the sign-in data.
+  void ServeListings();
+  Json MiscData();
+
+  std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<CredentialStore> previousStore_;
+  int quitRequests_ = 0;
+};
+
+}  // namespace brixo::test
+
+#endif  // BRIXO_TESTS_APP_SUPPORT_DEMO_WALK_FIXTURE_H_
