@@ -52,6 +52,7 @@
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
 #include "core/director/director.h"
+#include "core/xmpp/xmpp_client.h"
 #include "support/test_environment.h"
 #include "support/test_service.h"
 
@@ -582,6 +583,7 @@ class Session {
     WindowController::closeAll();
     if (director_) BXCDirector::resetDefaultDirector(nullptr);
     director_.reset();
+    brixo::XmppClient::ResetSharedClient(nullptr);
     AlertPresenter::setRecorder(previousRecorder_);
     environment_.reset();
     BXCWaitForBackgroundThreads();
