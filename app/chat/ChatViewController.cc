@@ -178,6 +178,18 @@ void ChatViewController::setupUi(QWidget* root) {
   chatScrollView_->setWidget(table.release());
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
+  keepToNewestWhileThere();
+}
+
+// The view keeps to the newest row while the user leaves it there, also as
+// rows and the pane change size after the conversation opened.
+void ChatViewController::keepToNewestWhileThere() {
+  QScrollBar* const bar = chatScrollView_->verticalScrollBar();
+  connect(bar, &QAbstractSlider::actionTriggered, this,
+          [this, bar] { followsNewest_ = bar->sliderPosition() >= bar->maximum(); });
+  connect(bar, &QAbstractSlider::rangeChanged, this, [this, bar](int, int maximum) {
+    if (followsNewest_) bar->setValue(maximum);
+  });
 }
 
 void ChatViewController::viewDidLoad() {
@@ -348,6 +360,7 @@ void ChatViewController::loadMoreMessagesFromNetWork(
 
 void ChatViewController::mergeOlderMessages(const Messages& page) {
   if (!page.empty()) {
+    followsNewest_ = false;
     messages_.insert(messages_.end(), page.begin(), page.end());
     std::stable_sort(messages_.begin(), messages_.end(),
                      [](const auto& a, const auto& b) { return a->createdAt() < b->createdAt(); });
@@ -428,6 +441,7 @@ int ChatViewController::tableWidth() {
 
 void ChatViewController::scrollToEnd() {
   if (!chatScrollView_) return;
+  followsNewest_ = true;
   QScrollBar& bar = *chatScrollView_->verticalScrollBar();
   bar.setValue(bar.maximum());
 }

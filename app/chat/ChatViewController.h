@@ -185,6 +185,7 @@ class ChatViewController : public ViewController,
   bool viewAlive() const;
   int tableWidth();
   void scrollToEnd();
+  void keepToNewestWhileThere();
   void scrollRowToVisible(int row);
   void windowDidResize();
   void showToast(const QString& text, bool failed);
@@ -223,6 +224,9 @@ class ChatViewController : public ViewController,
   QRect popoverPositioningRect_;
   int popoverPreferredEdge_ = 1;
   bool hasLoaded_ = false;
+  // Set by a scroll to the newest row; a scroll by the user away from it
+  // clears it.
+  bool followsNewest_ = false;
   QTimer resizeSettle_;
   std::unique_ptr<ChatUploader> uploader_;
   // What the upload sheet being opened is prepared with.

@@ -240,8 +240,8 @@
         <translation>Password</translation>
     </message>
     <message id="S_LOGIN_TO">
-        <source>Log In to</source>
-        <translation>Log In to</translation>
+        <source>Log In to </source>
+        <translation>Log In to </translation>
     </message>
     <message id="S_LOGIN_USERNAME_PLACEHOLDER">
         <source>Username</source>

@@ -1,17 +1,18 @@
 #include "app/shell/ChatContentGalleryViewController.h"
 
-#include <QLinearGradient>
-#include <QPainter>
+#include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include "app/chat/BXKChatData.h"
-#include "app/chat/BXKImageView.h"
 #include "app/chat/ChatTextCellView.h"
-#include "app/kit/Additions/ColorAddition.h"
 #include "app/shell/GalleryDemoSession.h"
+#include "app/shell/GalleryPictures.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCEntity.h"
+#include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr int kWidth = 520;
 constexpr int kHeight = 920;
 // Rows place their content 23 below their top; the page packs them closer.
 constexpr int kOverlap = 11;
+// Within the rows' largest picture, so that it shows at this size.
+constexpr int kPictureWidth = 240;
+constexpr int kPictureHeight = 120;
 
 std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string& entityJSON) {
   auto message = BXCMessage::create();
@@ -30,27 +34,21 @@ std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string&
   return BXKChatData::chatDataWithMesage(message, kWidth);
 }
 
-// The picture the service would send: a soft sky.
-QImage samplePicture() {
-  QImage image(480, 240, QImage::Format_ARGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, 240);
-  sky.setColorAt(0, bxk::colorWithHexRGB(0x7FC8F8));
-  sky.setColorAt(1, bxk::colorWithHexRGB(0xF5B623));
-  painter.fillRect(image.rect(), sky);
-  return image;
-}
-
+// The picture comes from the picture cache, where the service's would be.
 std::shared_ptr<BXKChatData> pictureRow() {
   const auto entity = BXCEntity::create();
   entity->setName("sunset.png");
-  entity->setThumbWidth(480);
-  entity->setThumbHeight(240);
-  auto row = BXKChatData::dataWithUploadedImage(entity, kWidth - 73);
-  if (auto* const picture = row->view()->findChild<BXKImageView*>()) {
-    picture->setImage(samplePicture());
-  }
-  return row;
+  entity->setPath("files/sunset-wide");
+  entity->setExt("png");
+  entity->setThumbWidth(kPictureWidth);
+  entity->setThumbHeight(kPictureHeight);
+  const QImage sky = GalleryPictures::sky(kPictureWidth, kPictureHeight);
+  GalleryPictures::storePicture(QString::fromStdString(BXCThumbURLWithSize(
+                                    entity->path(), entity->ext(), kPictureWidth, kPictureHeight)),
+                                sky);
+  GalleryPictures::storePicture(
+      QString::fromStdString(BXCImageURLWithPath(entity->path(), entity->ext())), sky);
+  return BXKChatData::dataWithUploadedImage(entity, kWidth - 73);
 }
 
 std::shared_ptr<BXKChatData> linkRow() {
@@ -105,9 +103,10 @@ void ChatContentGalleryViewController::viewDidLoad() {
                           "addition": {"ext": "pdf", "size": 482133, "path": "files/plan"}})"));
   place(messageRow(7, R"({"_id": "d1", "name": "Onboarding checklist"})"));
   place(mailRow());
-  place(BXKChatData::dataWithCommentContent(QStringLiteral("Looks good, ship it."),
-                                            QStringLiteral("plan.pdf"), nullptr, nullptr,
-                                            kWidth - 73));
+  const auto users = BXCUserManager::defaultManager();
+  place(BXKChatData::dataWithCommentContent(
+      QStringLiteral("Looks good, ship it."), QStringLiteral("plan.pdf"),
+      users ? users->fetchUserFromCacheByUID("u4") : nullptr, nullptr, kWidth - 73));
   place(cardRow());
   place(messageRow(33, R"({"_id": "v1", "addition": {"duration": 3}})"));
   place(messageRow(33, R"({"_id": "v2", "addition": {"duration": 25}})"));

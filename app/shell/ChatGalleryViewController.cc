@@ -30,22 +30,18 @@ void ChatGalleryViewController::viewDidLoad() {
   chat->view()->setParent(view());
   chat->view()->setGeometry(view()->rect());
   chat->view()->show();
+  chat->resetData(1, QString::fromLatin1(GalleryDemoSession::kChannelID));
 }
 
-// Opened once shown, as the main window does: the pane keeps the scroll
-// position of its first page when its size changes later.
 void ChatGalleryViewController::viewDidAppear() {
   ViewController::viewDidAppear();
-  if (auto* const chat = qobject_cast<ChatViewController*>(chat_.get())) {
-    chat->resetData(1, QString::fromLatin1(GalleryDemoSession::kChannelID));
-  }
   if (page_ == Page::MentionPopup) typeMention();
   if (page_ == Page::History) scrollToFirstDay();
 }
 
 void ChatGalleryViewController::scrollToFirstDay() const {
   auto* const scroll = chat_ ? chat_->view()->findChild<QScrollArea*>() : nullptr;
-  if (scroll) scroll->verticalScrollBar()->setValue(0);
+  if (scroll) scroll->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
 // Typed as the user would: the "@" opens the picker, the letters filter it.

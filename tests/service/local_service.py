@@ -70,6 +70,8 @@ Scenario file (JSON object; every key optional):
     "teams": [{"_id", "name", "domain"}]   team hosts are domain + "." + domain,
     "channels": [{"_id", "members": [UID, ...]}],
     "files": {ID: TEXT}   file-box files present from the start,
+    "demo": {"team", "username", "password"}   what scripts/run prints for
+        signing in (the service reads routes only),
     "routes": [{"method", "path" (path and query; a path without "?"
         matches any query; a path ending in "*" matches every path that
         starts with what comes before it, when nothing else matches),

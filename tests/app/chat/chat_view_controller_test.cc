@@ -206,6 +206,33 @@ TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation)
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("from the phone"));
 }
 
+TEST_F(ChatViewControllerTest, TheNewestRowStaysInViewAsThePaneResizesUntilTheUserScrollsAway) {
+  for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(11, 9, i));
+  chat_->resetData(1, QStringLiteral("c1"));
+  QScrollBar& bar = *Scroll().verticalScrollBar();
+  ASSERT_GT(bar.maximum(), 0);
+  const auto atEnd = [&] { return bar.value() == bar.maximum(); };
+
+  chat_->view()->window()->resize(700, 360);
+  EXPECT_TRUE(WaitFor(atEnd)) << bar.value() << " of " << bar.maximum();
+  // Rows are made anew once the size settles.
+  const auto rebuilt = [&](std::shared_ptr<BXKChatData> before) {
+    return WaitFor([&] { return chat_->chatDatas().back() != before; });
+  };
+  ASSERT_TRUE(rebuilt(chat_->chatDatas().back()));
+  EXPECT_TRUE(atEnd()) << "rows laid out again at the new size";
+
+  bar.triggerAction(QAbstractSlider::SliderToMinimum);
+  const auto shown = chat_->chatDatas().back();
+  chat_->view()->window()->resize(640, 300);
+  ASSERT_TRUE(rebuilt(shown));
+  EXPECT_EQ(bar.value(), 0) << "the user's place is kept";
+
+  bar.triggerAction(QAbstractSlider::SliderToMaximum);
+  chat_->view()->window()->resize(700, 260);
+  EXPECT_TRUE(WaitFor(atEnd));
+}
+
 Json PageMessage(const std::string& id, double createdAt) {
   return {{"_id", id},
           {"from", {{"uid", "u2"}, {"type", 1}}},

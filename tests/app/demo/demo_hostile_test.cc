@@ -29,15 +29,22 @@ class DemoHostileTest : public DemoSessionTest {
   void SetUp() override {
     DemoSessionTest::SetUp();
     ASSERT_NE(SignInAsPrinted(), nullptr);
-    chat_.view()->resize(760, 560);
-    chat_.view()->show();
-    chat_.resetData(1, QStringLiteral("h1"));
+    chat_ = std::make_unique<ChatViewController>();
+    chat_->view()->resize(760, 560);
+    chat_->view()->show();
+    chat_->resetData(1, QStringLiteral("h1"));
+  }
+
+  // Gone while the session it shows is still there.
+  void TearDown() override {
+    chat_.reset();
+    DemoSessionTest::TearDown();
   }
 
   // The rows of the channel's messages.
   std::vector<std::shared_ptr<BXKChatData>> Rows() const {
     std::vector<std::shared_ptr<BXKChatData>> rows;
-    for (const auto& row : chat_.chatDatas()) {
+    for (const auto& row : chat_->chatDatas()) {
       if (!row->isSectionHeader() && row->view()) rows.push_back(row);
     }
     return rows;
@@ -51,7 +58,7 @@ class DemoHostileTest : public DemoSessionTest {
     return nullptr;
   }
 
-  ChatViewController chat_;
+  std::unique_ptr<ChatViewController> chat_;
 };
 
 // `root` shows `text` as it stands somewhere, and no plain label below it
@@ -85,9 +92,9 @@ TEST_F(DemoHostileTest, TheListTheHeaderTheRowsAndTheBoxShowMarkupAsText) {
   ExpectLiteral(list, QStringLiteral("<b>hostile</b> & <i>co</i>"));
   ExpectLiteral(list, QStringLiteral("<b>Mallory</b> <img src=x>"));
 
-  ExpectLiteral(chat_.view(), QStringLiteral("<b>hostile</b> & <i>co</i>"));
-  ExpectLiteral(chat_.view(), QStringLiteral("<a href=\"file:///etc/passwd\">topic</a>"));
-  ExpectLiteral(chat_.view(), QStringLiteral("<b>Mallory</b> <img src=x>"));
+  ExpectLiteral(chat_->view(), QStringLiteral("<b>hostile</b> & <i>co</i>"));
+  ExpectLiteral(chat_->view(), QStringLiteral("<a href=\"file:///etc/passwd\">topic</a>"));
+  ExpectLiteral(chat_->view(), QStringLiteral("<b>Mallory</b> <img src=x>"));
   for (const auto& [id, text] : {std::pair{"m201", "<b>not bold</b> <script>alert(1)</script>"},
                                  {"m202", "<i>Mallory</i> renamed"},
                                  {"m203", "../x"},
@@ -99,11 +106,11 @@ TEST_F(DemoHostileTest, TheListTheHeaderTheRowsAndTheBoxShowMarkupAsText) {
     if (const auto row = Row(id)) ExpectLiteral(row->view(), QString::fromLatin1(text));
   }
 
-  QTest::mouseClick(chat_.view()->findChild<QPushButton*>(QStringLiteral("_boxButton")),
+  QTest::mouseClick(chat_->view()->findChild<QPushButton*>(QStringLiteral("_boxButton")),
                     Qt::LeftButton);
   ASSERT_TRUE(
-      WaitFor([&] { return chat_.view()->findChildren<BoxDefaultCellView*>().size() == 4; }));
-  QWidget* const box = chat_.view()->findChild<BoxDefaultCellView*>()->parentWidget();
+      WaitFor([&] { return chat_->view()->findChildren<BoxDefaultCellView*>().size() == 4; }));
+  QWidget* const box = chat_->view()->findChild<BoxDefaultCellView*>()->parentWidget();
   for (const char* name : {"../x", "</pre><script>alert(1)</script>", "<i>doc</i>"}) {
     ExpectLiteral(box, QString::fromLatin1(name));
   }

@@ -242,8 +242,6 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
            {"joined", 1},
            {"created_by", "u1"},
            {"created_at", 1700007000}}}});
-  Reply("POST", "/api/session",
-        {{"code", 200}, {"data", {{"_id", "i9"}, {"to", {{"uid", "u4"}}}, {"created_by", "u1"}}}});
 
   // Add menu, "join channel", "new", a name, "create".
   const std::unique_ptr<QMenu> menu = List().addMenu();
@@ -267,7 +265,8 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
   EXPECT_EQ(Chat().channelID(), QStringLiteral("c9"));
   EXPECT_EQ(RequestsTo("POST", "/api/channel").size(), 1u);
 
-  // The members of general; Dave has no direct message yet.
+  // The members of general; Dave has no direct message yet: the demo team
+  // answers with i5.
   ClickConversation(QStringLiteral("c1"));
   QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_membersButton"), Qt::LeftButton);
   auto* const members = PanelTop<ChannelMembersViewController>();
@@ -283,8 +282,8 @@ TEST_F(AppWalkTest, AChannelCreatedFromTheJoinListAndADirectMessageFromTheMember
   }));
   Hover(*dave);
   QTest::mouseClick(dave->messageButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("i9"); }));
-  EXPECT_EQ(Chat().channelID(), QStringLiteral("i9"));
+  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("i5"); }));
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("i5"));
   EXPECT_EQ(json::Text(RequestsTo("POST", "/api/session").front(), "body"), R"({"uid": "u4"})");
   EXPECT_TRUE(WaitFor([&] { return Panel() == nullptr; })) << "the closed panel is let go";
   EXPECT_TRUE(SignOut());

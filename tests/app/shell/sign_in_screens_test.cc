@@ -163,7 +163,7 @@ TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWind
   EXPECT_TRUE(subdomainWindow.isNull() || subdomainWindow->isHidden());
   EXPECT_TRUE(IsDefaultWindow(*login));
   EXPECT_EQ(Child<QLabel>(*login, "_teamPreviewLabel")->text(),
-            qtTrId("S_LOGIN_TO") + QStringLiteral("Acme Inc"));
+            QStringLiteral("Log In to Acme Inc"));
   const QPointer<QWidget> loginWindow = login->view()->window();
 
   SignInAs(*login, QStringLiteral("  u1  "), QStringLiteral("  pw  "));

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -129,6 +131,14 @@ TEST_F(GalleryShotsTest, TheGalleryHoldsEveryScreen) {
   for (const QString& screen : kScreens) {
     EXPECT_TRUE(scenes.contains(screen)) << screen.toStdString();
   }
+}
+
+// What the shots are drawn with on a fresh system: the desktop's default
+// font, and colour emoji for the emoji picker and messages.
+TEST_F(GalleryShotsTest, ScreensUseDejaVuSansAndColourEmoji) {
+  EXPECT_EQ(QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family(),
+            QStringLiteral("DejaVu Sans"));
+  EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")));
 }
 
 TEST_F(GalleryShotsTest, EverySceneShotIsItsWindowAndNotOneColour) {
