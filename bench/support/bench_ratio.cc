@@ -72,6 +72,19 @@ void PrintValue(const Ratio& ratio, double value, FILE* table, const std::string
   }
 }
 
+// A value within its limit, with the baseline's value and the ratio beside it.
+void PrintValueBeside(const Ratio& ratio, double value, double baseline, FILE* table,
+                      const std::string& program) {
+  const char* verdict = value <= ratio.limit ? "met" : "MISSED";
+  const double times = value / baseline;
+  printf("%-58s %7.3f %-16s beside %.3f (%.2fx) (limit %.1f) %s\n", ratio.label.c_str(), value,
+         ratio.counter.c_str(), baseline, times, ratio.limit, verdict);
+  if (table != nullptr) {
+    fprintf(table, "%s\t%s\t%.3f (baseline %.3f, %.2fx)\t-\t%.1f\t%s\n", program.c_str(),
+            ratio.label.c_str(), value, baseline, times, ratio.limit, verdict);
+  }
+}
+
 }  // namespace
 
 int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
@@ -96,7 +109,11 @@ int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
       printf("%-58s not measured\n", ratio.label.c_str());
       continue;
     }
-    PrintRatio(ratio, *measured, *baseline, table, program);
+    if (ratio.kind == Ratio::kValueBesideBaseline) {
+      PrintValueBeside(ratio, measured->real, baseline->real, table, program);
+    } else {
+      PrintRatio(ratio, *measured, *baseline, table, program);
+    }
   }
   if (table != nullptr) fclose(table);
   return 0;

@@ -8,6 +8,13 @@ namespace brixo::bench {
 
 // A product path measured against its bare baseline in the same run.
 struct Ratio {
+  enum Kind {
+    kRatio,
+    // The limit holds for the measured value; the baseline's value and the
+    // ratio are shown beside it.
+    kValueBesideBaseline,
+  };
+
   std::string label;
   std::string measured;  // full benchmark name, e.g. "BM_Fetch/100000"
   // Empty: the measured counter itself must stay within the limit.
@@ -15,6 +22,7 @@ struct Ratio {
   double limit = 0;  // the ratio (or value) the product path must stay within
   // A user counter to compare instead of the times per iteration.
   std::string counter = "";
+  Kind kind = kRatio;
 };
 
 // Runs the registered benchmarks, then prints each ratio. When

@@ -104,11 +104,14 @@ sql::BoundStatement MessageIdIs(const std::string& message_id) {
 }
 
 // Pages are read newest first by time; without this index each page would
-// scan the whole conversation.
+// scan the whole conversation. The second one holds only unread rows, so
+// that marking read and counting unread rows skip the read ones.
 bool MakeConversationTable(sql::Table* table) {
+  const std::string on = " ON " + sql::ident(table->name()) + "(" + kMessageTimestamp + ")";
   return table->query(table->getDefinition()) &&
-         table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + " ON " +
-                      sql::ident(table->name()) + "(" + kMessageTimestamp + ")");
+         table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + on) &&
+         table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_unread") + on +
+                      " WHERE " + kMessageRead + "=0");
 }
 
 bool CreateConversationTable(sql::Table* table) {
@@ -329,11 +332,13 @@ unsigned int ChatManager::NumUnreadInChannelFromCache(const std::string& channel
   });
 }
 
+// Only unread rows, found through their index: opening a long conversation
+// would otherwise rewrite all of its rows every time.
 bool ChatManager::MarkReadCursorForChannelInCache(const std::string& channel_id, long time,
                                                   bool) const {
-  return UpdateConversation(
-      "MarkReadCursorForChannelInCache", channel_id,
-      std::string(kMessageRead) + "=1 WHERE " + kMessageTimestamp + "<=" + std::to_string(time));
+  return UpdateConversation("MarkReadCursorForChannelInCache", channel_id,
+                            std::string(kMessageRead) + "=1 WHERE " + kMessageTimestamp +
+                                "<=" + std::to_string(time) + " AND " + kMessageRead + "=0");
 }
 
 bool ChatManager::StarMessage(const std::string& channel_id, const std::string& message_id,

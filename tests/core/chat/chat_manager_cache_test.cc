@@ -188,6 +188,29 @@ TEST_F(ChatManagerCacheTest, FetchOnAnUnseenConversationCreatesItsTableAndLeaves
   EXPECT_EQ(chat().NumUnreadInChannelFromCache("never"), 0u);
 }
 
+// Opening a conversation marks it read: the rows read before must not be
+// written again, or a long conversation is rewritten at every opening.
+TEST_F(ChatManagerCacheTest, MarkingReadWritesOnlyTheUnreadRows) {
+  for (const int64_t time : {10, 20, 30, 40}) {
+    Message message = ChannelMessage("c1", "m" + std::to_string(time), time);
+    message.read = false;
+    ASSERT_TRUE(chat().SaveMessageToCache(message));
+  }
+  sqlite3* const handle = director_->main_db()->getHandle();
+  const auto rowsWrittenByMarkingAt = [&](long time) {
+    const int before = sqlite3_total_changes(handle);
+    EXPECT_TRUE(chat().MarkReadCursorForChannelInCache("c1", time));
+    return sqlite3_total_changes(handle) - before;
+  };
+  EXPECT_EQ(rowsWrittenByMarkingAt(20), 2);
+  EXPECT_EQ(rowsWrittenByMarkingAt(30), 1);
+  EXPECT_EQ(rowsWrittenByMarkingAt(30), 0);
+  EXPECT_EQ(chat().NumUnreadInChannelFromCache("c1"), 1u);
+  Restart();
+  EXPECT_EQ(Select("select messageId, read from message_c1 order by timestamp"),
+            (Rows{{"m10", "1"}, {"m20", "1"}, {"m30", "1"}, {"m40", "0"}}));
+}
+
 TEST_F(ChatManagerCacheTest, ReadCursorStarAndStateReachOnlyTheirRows) {
   for (const int64_t time : {10, 20, 30}) {
     Message message = ChannelMessage("c1", "m" + std::to_string(time), time);
