@@ -89,25 +89,12 @@ class SignInScreensTest : public AppSessionTest {
     return *screen;
   }
 
-  // The destination of the last segue `identifier`, once it happened.
   template <typename Screen>
   Screen* WaitForSegue(const QString& identifier,
                        std::chrono::milliseconds timeout = kAppWait) const {
-    const auto find = [&]() -> Screen* {
-      for (auto it = app().segues().rbegin(); it != app().segues().rend(); ++it) {
-        if (it->identifier == identifier) return qobject_cast<Screen*>(it->destination);
-      }
-      return nullptr;
-    };
-    WaitFor([&] { return find() != nullptr; }, timeout);
-    return find();
+    return app().waitForSegue<Screen>(identifier, timeout);
   }
-
-  int SegueCount(const QString& identifier) const {
-    int count = 0;
-    for (const auto& segue : app().segues()) count += segue.identifier == identifier;
-    return count;
-  }
+  int SegueCount(const QString& identifier) const { return app().segueCount(identifier); }
 
   std::vector<Json> Requests(const std::string& path) {
     std::vector<Json> found;

@@ -76,4 +76,17 @@ AppRecorder::~AppRecorder() {
   WaitForPictureDownloads();
 }
 
+int AppRecorder::segueCount(const QString& identifier) const {
+  int count = 0;
+  for (const auto& segue : segues_) count += segue.identifier == identifier;
+  return count;
+}
+
+ViewController* AppRecorder::lastDestination(const QString& identifier) const {
+  for (auto it = segues_.rbegin(); it != segues_.rend(); ++it) {
+    if (it->identifier == identifier) return it->destination;
+  }
+  return nullptr;
+}
+
 }  // namespace brixo::test

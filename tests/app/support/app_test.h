@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/ViewController/ViewController.h"
 
 class WindowController;
 
@@ -52,8 +53,18 @@ class AppRecorder {
   // The segues performed through Storyboard::main(); their controllers live
   // as long as their windows.
   const std::vector<StoryboardSegue>& segues() const { return segues_; }
+  int segueCount(const QString& identifier) const;
+  // The destination of the last segue `identifier`, once it happened; null
+  // when it did not within `timeout` or is no `Screen`.
+  template <typename Screen>
+  Screen* waitForSegue(const QString& identifier, std::chrono::milliseconds timeout) const {
+    WaitFor([&] { return lastDestination(identifier) != nullptr; }, timeout);
+    return qobject_cast<Screen*>(lastDestination(identifier));
+  }
 
  private:
+  ViewController* lastDestination(const QString& identifier) const;
+
   QStringList alerts_;
   bool confirms_ = false;
   std::vector<StoryboardSegue> segues_;

@@ -127,12 +127,6 @@ bool DemoWalkTest::SignOut() {
          RequestsTo("POST", kSignOutPath).size() == 1;
 }
 
-int DemoWalkTest::SegueCount(const QString& identifier) const {
-  int count = 0;
-  for (const auto& segue : app().segues()) count += segue.identifier == identifier;
-  return count;
-}
-
 SessionViewController& DemoWalkTest::List() const { return *main_->sessionViewController(); }
 
 ChatViewController& DemoWalkTest::Chat() const { return *main_->chatViewController(); }

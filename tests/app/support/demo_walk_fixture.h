@@ -40,20 +40,12 @@ class DemoWalkTest : public DemoSessionTest {
   // Signs out through the framework and waits for the service to hear it.
   bool SignOut();
 
-  // The destination of the last segue `identifier`, once it happened.
   template <typename Screen>
   Screen* WaitForSegue(const QString& identifier,
                        std::chrono::milliseconds timeout = kAppWait * 2) const {
-    const auto find = [&]() -> Screen* {
-      for (auto it = app().segues().rbegin(); it != app().segues().rend(); ++it) {
-        if (it->identifier == identifier) return qobject_cast<Screen*>(it->destination);
-      }
-      return nullptr;
-    };
-    WaitFor([&] { return find() != nullptr; }, timeout);
-    return find();
+    return app().waitForSegue<Screen>(identifier, timeout);
   }
-  int SegueCount(const QString& identifier) const;
+  int SegueCount(const QString& identifier) const { return app().segueCount(identifier); }
 
   SessionViewController& List() const;
   ChatViewController& Chat() const;
