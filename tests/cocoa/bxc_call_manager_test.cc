@@ -32,13 +32,6 @@ const Json kRefused = {{"code", 1005}};
 
 BXCError CoreError(const std::string& text) { return {BXC_OS_STATUS_ERROR_DOMAIN, 200, text}; }
 
-std::string FeedStanza(const std::string& id, const std::string& body) {
-  return "<message type='headline' id='" + id +
-         "' from='robot@brixo.test/x' to='u1@brixo.test'><body>" + body +
-         "</body><bx_ft>3</bx_ft><bx_tt>2</bx_tt><bx_type>0</bx_type><bx_sid>s7</bx_sid>"
-         "<tstamp>1700000100.750</tstamp></message>";
-}
-
 // What call delegates heard, in one order shared between them.
 class CallLog {
  public:

@@ -22,8 +22,6 @@
 namespace brixo::test {
 namespace {
 
-const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};
-
 // A listed channel as the server sends it.
 Json ChannelJson(const std::string& id, int visibility, bool joined, bool disabled) {
   return {{"_id", id},
@@ -38,12 +36,6 @@ Json ChannelJson(const std::string& id, int visibility, bool joined, bool disabl
 std::vector<std::string> Ids(const BXCChannelManager::Channels& channels) {
   std::vector<std::string> ids;
   for (const auto& channel : channels) ids.push_back(channel->channelID());
-  return ids;
-}
-
-std::vector<std::string> UserIds(const BXCChannel::Users& users) {
-  std::vector<std::string> ids;
-  for (const auto& user : users) ids.push_back(user->userID());
   return ids;
 }
 

@@ -56,13 +56,6 @@ std::string VoiceStanza(const std::string& id, const std::string& entity_json) {
                       "<bx_type>33</bx_type><bx_entity>" + entity_json + "</bx_entity>");
 }
 
-std::string FeedStanza(const std::string& id, const std::string& body) {
-  return "<message type='headline' id='" + id +
-         "' from='robot@brixo.test/x' to='u1@brixo.test'><body>" + body +
-         "</body><bx_ft>3</bx_ft><bx_tt>2</bx_tt><bx_type>0</bx_type><bx_sid>s7</bx_sid>"
-         "<tstamp>1700000100.750</tstamp></message>";
-}
-
 // Every delegate call as text, with where it ran.
 class Recorder : public BXCChatManagerDelegate {
  public:

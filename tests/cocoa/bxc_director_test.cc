@@ -33,8 +33,6 @@ class StateRecorder : public BXCDirectorDelegate {
 
 using BXCDirectorTest = BXCSessionTest;
 
-const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};
-
 BXCError XmppError(const std::string& text) { return BXCError{BXC_ERROR_DOMAIN, 0, text}; }
 
 TEST_F(BXCDirectorTest, InstallingPermissionsAndTheSessionsValues) {

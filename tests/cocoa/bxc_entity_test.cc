@@ -22,7 +22,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-std::shared_ptr<BXCUser> User(const std::string& uid) {
+std::shared_ptr<BXCUser> MakeUser(const std::string& uid) {
   return BXCUser::createWithUserID(uid, "name-" + uid, "", "", "", 1, 1, "", "", "");
 }
 
@@ -90,18 +90,18 @@ TEST(BXCEntityTest, SettersChangeOnlyTheValue) {
 
 TEST(BXCEntityTest, CreatorsComeFromTheUserCacheOnly) {
   const auto director = BXCDirector::createWithToken(
-      *BXCToken::createWithUID("u1", "access", "xmpp", "secret"), *User("u1"),
+      *BXCToken::createWithUID("u1", "access", "xmpp", "secret"), *MakeUser("u1"),
       *BXCTeam::createWithTeamID("t1", "Acme", "acme"), 0, "1", "dev-1", "APPSTORE");
   ASSERT_NE(director, nullptr);
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();
   const auto entity = BXCEntity::createWithEntityID("e1", "n", 0, "u2", 5);
-  entity->setCreator(User("u2"));
+  entity->setCreator(MakeUser("u2"));
   const auto comment = BXCComment::createWithContent("hi", "u2", 9.9);
   EXPECT_EQ(entity->creator(), nullptr);
   EXPECT_EQ(comment->creator(), nullptr);
 
-  director->userManager()->saveUserListToCache({User("u2")});
+  director->userManager()->saveUserListToCache({MakeUser("u2")});
   ASSERT_NE(entity->creator(), nullptr);
   EXPECT_EQ(entity->creator()->name(), "name-u2");
   ASSERT_NE(comment->creator(), nullptr);

@@ -11,13 +11,13 @@
 namespace brixo::test {
 namespace {
 
-struct Call {
+struct FormatterCall {
   BXCMessageCheckingResult result;
   std::string display;
 };
 
 struct Scan {
-  std::vector<Call> calls;
+  std::vector<FormatterCall> calls;
   std::string returned;
 };
 

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 const std::string kBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
 // Bytes the service reports as text: a NUL and a line break, valid UTF-8.
-const std::vector<uint8_t> kImage = {'P', 'N', 'G', 0, '\r', '\n', 0xc3, 0xa9};
+const std::vector<uint8_t> kUploadBytes = {'P', 'N', 'G', 0, '\r', '\n', 0xc3, 0xa9};
 
 // One handler call as the test saw it.
 struct Completion {
@@ -61,9 +61,10 @@ std::string Text(const std::vector<uint8_t>& bytes) {
 std::string ExpectedBody(const std::string& fileName, const std::string& extension,
                          const std::string& name) {
   return "--" + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
-         fileName + "\"\r\n" + "Content-Type: image/" + extension + "\r\n\r\n" + Text(kImage) +
-         "\r\n--" + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\n" +
-         name + "\r\n--" + kBoundary + "--\r\n";
+         fileName + "\"\r\n" + "Content-Type: image/" + extension + "\r\n\r\n" +
+         Text(kUploadBytes) + "\r\n--" + kBoundary + "\r\n" +
+         "Content-Disposition: form-data; name=\"name\"\r\n\r\n" + name + "\r\n--" + kBoundary +
+         "--\r\n";
 }
 
 class BXCNetworkingObjectTest : public WebApiTest {
@@ -77,7 +78,7 @@ class BXCNetworkingObjectTest : public WebApiTest {
                   std::shared_ptr<BXCProgress>* progress = nullptr,
                   const std::map<std::string, std::string>& headers = {{"addition", "1-c1"}},
                   const std::string& name = "a") {
-    return object.uploadTaskForImageData(kImage, name, "t", "png", headers, progress,
+    return object.uploadTaskForImageData(kUploadBytes, name, "t", "png", headers, progress,
                                          std::move(handler));
   }
 
@@ -112,7 +113,8 @@ TEST_F(BXCNetworkingObjectTest, SendsTheSignedFormWithOneMultipartTypeAndReports
   EXPECT_EQ(completion.response.statusCode, 200);
   EXPECT_EQ(completion.error, std::nullopt);
   const Json reply = json::ParseOrNull(completion.responseData);
-  EXPECT_EQ(json::Int64(json::Object(reply, "data"), "size"), static_cast<int64_t>(kImage.size()));
+  EXPECT_EQ(json::Int64(json::Object(reply, "data"), "size"),
+            static_cast<int64_t>(kUploadBytes.size()));
   EXPECT_EQ(progress->totalUnitCount, static_cast<int64_t>(body.size()));
   EXPECT_EQ(progress->completedUnitCount, progress->totalUnitCount);
   EXPECT_EQ(completion.progressAtCompletion.completedUnitCount, progress->totalUnitCount);
@@ -205,7 +207,7 @@ TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAndExtensionAreE
     SCOPED_TRACE(c.extension);
     BXCNetworkingObject object;
     Completion completion;
-    object.uploadTaskForImageData(kImage, c.name, "t", c.extension, {}, nullptr,
+    object.uploadTaskForImageData(kUploadBytes, c.name, "t", c.extension, {}, nullptr,
                                   completion.Handler(object));
     ASSERT_TRUE(completion.Wait());
     EXPECT_EQ(completion.response.statusCode, 200);

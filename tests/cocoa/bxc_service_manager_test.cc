@@ -14,8 +14,6 @@
 namespace brixo::test {
 namespace {
 
-const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};
-
 Json ServiceJson(const std::string& id) {
   return {{"service_id", id}, {"display_name", "Service " + id}, {"avatar", id + ".png"}};
 }

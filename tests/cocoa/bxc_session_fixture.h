@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCTeam.h"
@@ -21,6 +22,23 @@
 namespace brixo::test {
 
 inline constexpr std::chrono::milliseconds kSessionWait{8000};
+
+// The error a front reports for the service's "NOT_FOUND".
+inline const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};
+
+// A feed message of the robot to u1.
+inline std::string FeedStanza(const std::string& id, const std::string& body) {
+  return "<message type='headline' id='" + id +
+         "' from='robot@brixo.test/x' to='u1@brixo.test'><body>" + body +
+         "</body><bx_ft>3</bx_ft><bx_tt>2</bx_tt><bx_type>0</bx_type><bx_sid>s7</bx_sid>"
+         "<tstamp>1700000100.750</tstamp></message>";
+}
+
+inline std::vector<std::string> UserIds(const std::vector<std::shared_ptr<BXCUser>>& users) {
+  std::vector<std::string> ids;
+  for (const auto& user : users) ids.push_back(user->userID());
+  return ids;
+}
 
 // One completion of a success/failure operation.
 struct BXCOutcome {

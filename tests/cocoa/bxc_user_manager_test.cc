@@ -46,14 +46,6 @@ class PresenceWitness : public UserStatusHandler {
   std::atomic<int> heard{0};
 };
 
-const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};
-
-std::vector<std::string> UserIds(const BXCUserManager::Users& users) {
-  std::vector<std::string> ids;
-  for (const auto& user : users) ids.push_back(user->userID());
-  return ids;
-}
-
 Json MenuEntry(const std::string& id, int position) {
   return {{"id", id},          {"name", "Menu " + id}, {"pos", position},
           {"parent_id", "-1"}, {"link", ""},           {"action", 1}};

@@ -27,7 +27,7 @@ using brixo::test::kLeftScreen;
 using brixo::test::PositionPicture;
 using brixo::test::RenderOwnPixels;
 
-SnipManager& manager() { return *SnipManager::sharedManager(); }
+using brixo::test::snipManager;
 
 const QRectF kSelection(100, 100, 300, 200);
 
@@ -86,7 +86,7 @@ TEST_F(CaptureAnnotationTest, ShapesTooThinToSeeAreNotDrawn) {
     draw(QPointF(200, 200), c.to);
     ASSERT_EQ(layer().rectArray().size(), 1u) << c.what;
     EXPECT_EQ(InkBounds(RenderOwnPixels(layer())).isEmpty(), !c.drawn) << c.what;
-    manager().endCapture();
+    snipManager().endCapture();
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(CaptureAnnotationTest, TheChosenToolLightsUpAndCancelOrOKChangeNoPicture)
       };
       check("chosen");
       driver_->chooseTool(ending);
-      EXPECT_FALSE(manager().isWorking());
+      EXPECT_FALSE(snipManager().isWorking());
       check(ending == ToolContainer::kOKTag ? "after OK" : "after cancel");
     }
   }
@@ -132,7 +132,7 @@ TEST_F(CaptureAnnotationTest, StrayPressesChangeNothing) {
   // Between the rectangle and the ellipse button.
   QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(41, 13));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(manager().captureState(), SnipManager::kStateSelected);
+  EXPECT_EQ(snipManager().captureState(), SnipManager::kStateSelected);
 
   driver_->chooseTool(ToolContainer::kRectTag);
   // Outside the selection: no shape, no move.
@@ -169,7 +169,7 @@ TEST_F(CaptureAnnotationTest, OKHandsOverTheSelectedPartAndPutsItOnTheClipboard)
     QApplication::clipboard()->setText(QStringLiteral("before"));
     selectRegion();
     finish();
-    ASSERT_FALSE(manager().isWorking()) << what;
+    ASSERT_FALSE(snipManager().isWorking()) << what;
     EXPECT_EQ(driver_->captureEnds().back().keys(), QStringList{"image"}) << what;
     const QImage picture = endPicture();
     ASSERT_EQ(picture.size(), kSelection.size().toSize()) << what;
@@ -208,7 +208,7 @@ TEST_F(CaptureAnnotationTest, CancelAfterDrawingHandsOverNothing) {
   driver_->chooseTool(ToolContainer::kArrowTag);
   draw(QPointF(150, 150), QPointF(300, 250));
   driver_->chooseTool(ToolContainer::kCancelTag);
-  EXPECT_FALSE(manager().isWorking());
+  EXPECT_FALSE(snipManager().isWorking());
   ASSERT_EQ(driver_->captureEnds().size(), 1u);
   EXPECT_TRUE(driver_->captureEnds().back().isEmpty());
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));

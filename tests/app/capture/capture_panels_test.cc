@@ -27,7 +27,7 @@ using brixo::test::kRightScreen;
 using brixo::test::PositionPicture;
 using WindowInfo = ScreenSource::WindowInfo;
 
-SnipManager& manager() { return *SnipManager::sharedManager(); }
+using brixo::test::snipManager;
 
 // Black at 84/255 over the picture leaves 171/255 of each channel.
 bool isDimmed(QRgb shown, QRgb original) {
@@ -81,7 +81,7 @@ TEST_F(CapturePanelsTest, EscapeOnEitherPanelEndsBothAndAnnouncesItOnce) {
     const size_t endsBefore = driver_->captureEnds().size();
     const QPointer<SnipWindow> panels[] = {&driver_->panel(0), &driver_->panel(1)};
     QTest::keyClick(panels[escaped], Qt::Key_Escape);
-    EXPECT_FALSE(manager().isWorking());
+    EXPECT_FALSE(snipManager().isWorking());
     EXPECT_FALSE(panels[0]->isVisible());
     EXPECT_FALSE(panels[1]->isVisible());
     ASSERT_EQ(driver_->captureEnds().size(), endsBefore + 1);
@@ -97,7 +97,7 @@ TEST_F(CapturePanelsTest, EscapeOnEitherPanelEndsBothAndAnnouncesItOnce) {
 TEST_F(CapturePanelsTest, AStartWhileACaptureRunsChangesNothing) {
   driver_->start();
   const SnipWindowController* const first = &driver_->controller(0);
-  manager().startCapture();
+  snipManager().startCapture();
   DrainEvents();
   EXPECT_EQ(driver_->panelCount(), 2);
   EXPECT_EQ(&driver_->controller(0), first);
@@ -116,7 +116,7 @@ TEST_F(CapturePanelsTest, AScreenChangeEndsTheCaptureWithNoPicture) {
     const size_t endsBefore = driver_->captureEnds().size();
     const QPointer<SnipWindow> panel = &driver_->panel(1);
     change();
-    EXPECT_FALSE(manager().isWorking()) << what;
+    EXPECT_FALSE(snipManager().isWorking()) << what;
     EXPECT_FALSE(panel->isVisible()) << what;
     ASSERT_EQ(driver_->captureEnds().size(), endsBefore + 1) << what;
     EXPECT_TRUE(driver_->captureEnds().back().isEmpty()) << what;
@@ -132,14 +132,14 @@ TEST_F(CapturePanelsTest, AScreenWithoutAPictureEndsTheCaptureAtOnce) {
   for (const auto& [what, screens] : cases) {
     const size_t endsBefore = driver_->captureEnds().size();
     driver_->start({}, QPointF(640, 400), screens);
-    EXPECT_FALSE(manager().isWorking()) << what;
+    EXPECT_FALSE(snipManager().isWorking()) << what;
     EXPECT_EQ(driver_->panelCount(), 0) << what;
     ASSERT_EQ(driver_->captureEnds().size(), endsBefore + 1) << what;
     EXPECT_TRUE(driver_->captureEnds().back().isEmpty()) << what;
     // A later capture works.
     driver_->start();
-    EXPECT_TRUE(manager().isWorking()) << what;
-    manager().endCapture();
+    EXPECT_TRUE(snipManager().isWorking()) << what;
+    snipManager().endCapture();
   }
 }
 
@@ -147,11 +147,11 @@ TEST_F(CapturePanelsTest, TheChosenShapeOutlivesItsCapture) {
   driver_->start();
   driver_->select(QPointF(100, 100), QPointF(300, 300));
   driver_->chooseTool(ToolContainer::kEllipseTag);
-  ASSERT_EQ(manager().captureState(), SnipManager::kStateAnnotating);
+  ASSERT_EQ(snipManager().captureState(), SnipManager::kStateAnnotating);
   QTest::keyClick(&driver_->panel(0), Qt::Key_Escape);
   driver_->start();
-  EXPECT_EQ(manager().drawType(), 1);
-  EXPECT_EQ(manager().captureState(), SnipManager::kStateHovering);
+  EXPECT_EQ(snipManager().drawType(), 1);
+  EXPECT_EQ(snipManager().captureState(), SnipManager::kStateHovering);
 }
 
 TEST(QtScreenSourceTest, OffscreenThereAreScreensButNoWindowList) {

@@ -21,7 +21,7 @@ using brixo::test::kLeftScreen;
 using brixo::test::kRightScreen;
 using WindowInfo = ScreenSource::WindowInfo;
 
-SnipManager& manager() { return *SnipManager::sharedManager(); }
+using brixo::test::snipManager;
 
 class CaptureSelectionTest : public brixo::test::AppTest {
  protected:
@@ -67,7 +67,7 @@ TEST_F(CaptureSelectionTest, TheHoverHighlightsTheFirstFittingWindowUnderThePoin
     driver_->start(c.windows, QPointF(650, 400));
     EXPECT_EQ(driver_->controller(0).captureWindowRect(), c.highlighted) << c.what;
     EXPECT_EQ(shownOnLeft(), c.highlighted) << c.what;
-    manager().endCapture();
+    snipManager().endCapture();
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(CaptureSelectionTest, AClickTakesTheHighlightedWindowAndLaterMovesChangeN
   driver_->press(QPointF(650, 400));
   driver_->release(QPointF(650, 400));
   DrainEvents();
-  EXPECT_EQ(manager().captureState(), SnipManager::kStateSelected);
+  EXPECT_EQ(snipManager().captureState(), SnipManager::kStateSelected);
   driver_->moveTo(QPointF(150, 150));
   driver_->moveTo(QPointF(1500, 300));
   DrainEvents();
@@ -139,7 +139,7 @@ TEST_F(CaptureSelectionTest, TheToolBarHangsUnderTheSelectionInsideTheScreen) {
     // Hidden while the selection is pressed on.
     driver_->press(QPointF(c.from.x() + 40, c.from.y() + 40));
     EXPECT_FALSE(bar->isVisible()) << c.what;
-    manager().endCapture();
+    snipManager().endCapture();
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(CaptureSelectionTest, TheSizeTipSitsAtThePointerInsideTheScreen) {
     EXPECT_EQ(tip->text(), QStringLiteral("200X101")) << c.what;
     driver_->release(c.pointer, c.panel);
     EXPECT_FALSE(tip->isVisible()) << c.what;
-    manager().endCapture();
+    snipManager().endCapture();
   }
 }
 

@@ -71,7 +71,7 @@ void ClickAt(QWidget& widget, QPointF point) {
   QTest::mouseClick(&widget, Qt::LeftButton, {}, point.toPoint());
 }
 
-QPointF CentreOf(const BXKAttributedLabel::LinkInfo& link) { return link.rects.front().center(); }
+QPointF LinkCentre(const BXKAttributedLabel::LinkInfo& link) { return link.rects.front().center(); }
 
 template <typename T>
 T* ChildAt(QWidget* parent, int index) {
@@ -381,9 +381,9 @@ TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   row->setDelegate(recorder);
   row->view()->show();
   UrlSink sink;
-  ClickAt(*name, CentreOf(name->actionlinkInfos().front()));
+  ClickAt(*name, LinkCentre(name->actionlinkInfos().front()));
   EXPECT_EQ(recorder->calls, (std::vector<QString>{QStringLiteral("entity f1")}));
-  ClickAt(*size, CentreOf(size->hyperlinkInfos()->front()));
+  ClickAt(*size, LinkCentre(size->hyperlinkInfos()->front()));
   EXPECT_EQ(recorder->calls.size(), 1U) << "the download link tells no one";
   ASSERT_EQ(sink.opened.size(), 1U);
   EXPECT_TRUE(sink.opened[0].toString().contains(QStringLiteral("files/f1")))

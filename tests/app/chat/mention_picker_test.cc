@@ -34,7 +34,7 @@ Json ChannelJson(const char* id, const std::vector<const char*>& uids) {
 }
 
 // Records the members the picker hands over.
-class PickRecorder : public QObject, public SelectContactsViewControllerDelegate {
+class MentionPickRecorder : public QObject, public SelectContactsViewControllerDelegate {
  public:
   void didSelecteContacts(SelectContactsViewController&,
                           const std::shared_ptr<BXCUser>& user) override {
@@ -96,7 +96,7 @@ class MentionPickerTest : public brixo::test::AppSessionTest {
 
   std::unique_ptr<QWidget> chatView_;
   std::unique_ptr<SelectContactsViewController> picker_;
-  PickRecorder recorder_;
+  MentionPickRecorder recorder_;
 };
 
 TEST_F(MentionPickerTest, ListsActiveOthersMatchingUserNameOrDisplayNameCaseSensitively) {
@@ -208,7 +208,7 @@ TEST_F(MentionPickerTest, RowsShowTheDisplayNameAsPlainTextAndAClickPicksItsRow)
 }
 
 TEST_F(MentionPickerTest, APickAfterTheDelegateIsGoneOrInADirectMessageHandsNothingOn) {
-  auto gone = std::make_unique<PickRecorder>();
+  auto gone = std::make_unique<MentionPickRecorder>();
   SelectContactsViewController& picker = Open("mentions");
   picker.setDelegate(gone.get());
   gone.reset();

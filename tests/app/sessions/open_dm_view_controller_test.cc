@@ -10,13 +10,12 @@
 #include "app/sessions/OpenDMCellView.h"
 #include "app/sessions/OpenDMViewController.h"
 #include "cocoa/BXCUser.h"
+#include "tests/app/support/conversation_refs.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/app/support/session_list_fixture.h"
 
 namespace brixo::test {
 namespace {
-
-ConversationRef Conv(int type, const char* id) { return {type, QString::fromLatin1(id)}; }
 
 // The membership state goes by the key "status".
 Json Member(const std::string& uid, const std::string& name, const std::string& displayName,

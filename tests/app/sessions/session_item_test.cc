@@ -9,12 +9,8 @@
 #include "cocoa/BXCIM.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/conversation_refs.h"
 #include "tests/app/support/message_capture.h"
-
-// Shown in failures; found by argument lookup, so outside the unnamed namespace.
-static void PrintTo(const ConversationRef& ref, std::ostream* out) {
-  *out << "(" << ref.type << ", " << ref.id.toStdString() << ")";
-}
 
 namespace {
 
@@ -35,7 +31,7 @@ std::shared_ptr<BXCIM> IM(const std::string& id, const std::string& toUID) {
 }
 
 ConversationRef None() { return {}; }
-ConversationRef Conv(int type, const char* id) { return {type, QString::fromLatin1(id)}; }
+using brixo::test::Conv;
 
 class SessionItemTest : public brixo::test::AppSessionTest {
  protected:

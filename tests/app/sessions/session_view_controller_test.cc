@@ -28,19 +28,14 @@
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "tests/app/support/conversation_refs.h"
 #include "tests/app/support/notification_server.h"
 #include "tests/app/support/session_list_fixture.h"
-
-// Shown in failures; found by argument lookup, so outside the namespace.
-static void PrintTo(const ConversationRef& ref, std::ostream* out) {
-  *out << "(" << ref.type << ", " << ref.id.toStdString() << ")";
-}
 
 namespace brixo::test {
 namespace {
 
 ConversationRef None() { return {}; }
-ConversationRef Conv(int type, const char* id) { return {type, QString::fromLatin1(id)}; }
 
 struct StateRecorder : BXCDirectorDelegate {
   void connectionStateDidChanged(std::shared_ptr<BXCDirector>, BXCConnectionState state) override {

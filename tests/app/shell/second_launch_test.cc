@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kProgramWaitMs = 30000;
+constexpr int kSecondLaunchWaitMs = 30000;
 
 // Both launches share a data and a runtime folder of their own, away from the
 // test's; the killed first one leaves its socket in the test's folder.
@@ -39,14 +39,14 @@ TEST(SecondLaunchTest, HandsOverToTheRunningProgramAndExits) {
         firstOutput += first.readAll();
         return firstOutput.contains("launch with notification");
       },
-      std::chrono::milliseconds(kProgramWaitMs)))
+      std::chrono::milliseconds(kSecondLaunchWaitMs)))
       << firstOutput.toStdString();
 
   QProcess second;
   second.setProcessEnvironment(environment);
   second.setProcessChannelMode(QProcess::MergedChannels);
   second.start(program);
-  ASSERT_TRUE(second.waitForFinished(kProgramWaitMs));
+  ASSERT_TRUE(second.waitForFinished(kSecondLaunchWaitMs));
   const QByteArray secondOutput = second.readAll();
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0) << secondOutput.toStdString();
@@ -54,7 +54,7 @@ TEST(SecondLaunchTest, HandsOverToTheRunningProgramAndExits) {
   EXPECT_EQ(first.state(), QProcess::Running);
 
   first.kill();
-  first.waitForFinished(kProgramWaitMs);
+  first.waitForFinished(kSecondLaunchWaitMs);
 }
 
 }  // namespace

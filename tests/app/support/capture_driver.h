@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/capture/ScreenSource.h"
+#include "app/capture/SnipManager.h"
 #include "app/kit/NotificationCenter.h"
 
 class SnipView;
@@ -96,6 +97,8 @@ class CaptureDriver {
   std::vector<QVariantMap> captureEnds_;
   NotificationCenter::Token token_;
 };
+
+inline SnipManager& snipManager() { return *SnipManager::sharedManager(); }
 
 }  // namespace brixo::test
 

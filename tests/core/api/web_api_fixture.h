@@ -123,6 +123,11 @@ class WebApiTest : public ServiceFixture {
 };
 
 // The values of every header of that name (any case), in arrival order.
+// A message of the service as lists and pages carry it.
+inline Json MessageJson(const std::string& id) {
+  return {{"_id", id}, {"body", {{"content", id}}}};
+}
+
 inline std::vector<std::string> HeaderValues(const Json& request, const std::string& name) {
   std::vector<std::string> values;
   for (const Json& header : json::Array(request, "headers")) {

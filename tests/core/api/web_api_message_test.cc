@@ -15,8 +15,6 @@ namespace {
 using MessagePage = Completed<WebApi::MessagePageCompletion>::Values;
 using MessageList = Completed<WebApi::MessagesCompletion>::Values;
 
-Json MessageJson(const std::string& id) { return {{"_id", id}, {"body", {{"content", id}}}}; }
-
 std::vector<std::string> MessageIds(const WebApi::Models<Message>& messages) {
   std::vector<std::string> ids;
   for (const auto& message : messages) ids.push_back(message->messageID);

@@ -60,8 +60,6 @@ WebApi::MiscInitDataCompletion Capture(MiscOutcome* out) {
       };
 }
 
-Json MessageJson(const std::string& id) { return {{"_id", id}, {"body", {{"content", id}}}}; }
-
 TEST_F(WebApiTest, StartupDataReadsEveryListInOrder) {
   SignIn();
   Reply("GET", kMiscPath,

@@ -31,7 +31,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kWait{15000};
+constexpr milliseconds kChildWait{15000};
 constexpr char kText[] = "kill -9";
 
 // One byte each way between the test and the child process.
@@ -59,7 +59,7 @@ std::optional<char> ReadSignal(int fd, milliseconds timeout) {
   return byte;
 }
 
-bool PumpUntil(const std::function<bool()>& done) { return MainQueue::RunUntil(done, kWait); }
+bool PumpUntil(const std::function<bool()>& done) { return MainQueue::RunUntil(done, kChildWait); }
 
 // The child process: signs in as the app would before the framework exists
 // (web sign-in, a director over `root`, the XMPP connection), sends one
@@ -96,7 +96,7 @@ bool PumpUntil(const std::function<bool()>& done) { return MainQueue::RunUntil(d
   if (!PumpUntil([&] { return connected != 0; }) || connected != 1) _exit(4);
   if (!WriteSignal(reports, kReady)) _exit(5);
 
-  const std::optional<char> command = ReadSignal(commands, kWait);
+  const std::optional<char> command = ReadSignal(commands, kChildWait);
   if (command == kSendOffline &&
       !PumpUntil([&] { return client->state() != XmppClient::kConnected; })) {
     _exit(6);
@@ -157,7 +157,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
   }
 
   bool Reported(Signal signal) const {
-    return ReadSignal(reports_, kWait) == std::optional<char>(signal);
+    return ReadSignal(reports_, kChildWait) == std::optional<char>(signal);
   }
 
   void Kill() {
@@ -174,7 +174,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
 
   // The server's copy reached the child's database.
   bool WaitServerCopy() const {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    const auto deadline = std::chrono::steady_clock::now() + kChildWait;
     while (std::chrono::steady_clock::now() < deadline) {
       if (!Select("select 1 from message_c1 where messageId like 'srv%'").empty()) return true;
       std::this_thread::sleep_for(milliseconds(10));
