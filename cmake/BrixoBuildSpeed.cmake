@@ -40,9 +40,14 @@ endfunction()
 
 option(BRIXO_UNITY_LIBS "Compile the core and app libraries in batches of files" OFF)
 set(BRIXO_UNITY_LIB_BATCH 16 CACHE STRING "Library files per batch")
+# brixo_unity_target(target [batch]): a library whose files differ in weight
+# from the others may pass its own batch size.
 function(brixo_unity_target target)
   if(BRIXO_UNITY_LIBS)
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRIXO_UNITY_LIB_BATCH})
+    set(batch ${BRIXO_UNITY_LIB_BATCH})
+    if(ARGC GREATER 1)
+      set(batch ${ARGV1})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr double kCornerRadius = 6;
-constexpr int kFontSize = 12;
+constexpr double kPlateCornerRadius = 6;
+constexpr int kLabelFontSize = 12;
 const QColor kPlateColor(0, 0, 0, 204);
 
 }  // namespace
@@ -26,12 +26,12 @@ void SimpleLabelView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath plate;
-  plate.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
+  plate.addRoundedRect(rect(), kPlateCornerRadius, kPlateCornerRadius);
   painter.setClipPath(plate);
   painter.fillPath(plate, kPlateColor);
   if (text_.isEmpty()) return;
   QFont font = painter.font();
-  font.setPixelSize(kFontSize);
+  font.setPixelSize(kLabelFontSize);
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(Qt::white);

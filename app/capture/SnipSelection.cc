@@ -8,7 +8,6 @@ constexpr double kHandleReach = 8;
 constexpr double kSmallSide = 16;
 // A handle is grabbed strictly nearer than 8 points.
 constexpr double kHandleReachSquared = kHandleReach * kHandleReach;
-constexpr int kHandleCount = 8;
 
 bool isWholeZero(double length) { return static_cast<long long>(length) == 0; }
 

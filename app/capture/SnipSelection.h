@@ -12,6 +12,7 @@
 class SnipSelection {
  public:
   static constexpr int kNoDirection = -1;
+  static constexpr int kHandleCount = 8;
   static constexpr int kMove = 8;
 
   // The centre of handle `code` on `rect`; none for a code that is no handle.

@@ -15,7 +15,6 @@ namespace {
 constexpr double kBorderWidth = 2;
 const QColor kBorderColor(0x11, 0x91, 0xFE);
 constexpr double kHandleSize = 10;
-constexpr int kHandleCount = 8;
 constexpr int kBarGap = 2;
 constexpr int kTipWidth = 100;
 constexpr int kTipHeight = 25;
@@ -114,7 +113,8 @@ void SnipView::paintEvent(QPaintEvent* /*event*/) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    for (int code = 0; code < kHandleCount; ++code) painter.drawEllipse(pointRect(code, r));
+    for (int code = 0; code < SnipSelection::kHandleCount; ++code)
+      painter.drawEllipse(pointRect(code, r));
   }
   if (toolContainer_ && toolContainer_->isVisible()) showToolkit();
 }

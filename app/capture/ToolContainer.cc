@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kButtonWidth = 28;
-constexpr double kCornerRadius = 3;
+constexpr double kBarCornerRadius = 3;
 const QColor kBarColor(0, 0, 0, 204);
 
 struct Tool {
@@ -69,7 +69,7 @@ void ToolContainer::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
-  shape.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
+  shape.addRoundedRect(rect(), kBarCornerRadius, kBarCornerRadius);
   painter.fillPath(shape, kBarColor);
 }
 

@@ -12,6 +12,7 @@
 #include "app/channels/ChannelAddMemberCell.h"
 #include "app/channels/MemberAvatar.h"
 #include "app/channels/RoundedCorners.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "cocoa/BXCChannel.h"
@@ -22,16 +23,13 @@
 
 namespace {
 
-constexpr int kRowHeight = 44;
+constexpr int kAddMemberRowHeight = 44;
 constexpr BXCSize kAvatarSize{25, 25};
-constexpr double kAvatarScale = 2;
 constexpr uint64_t kActiveState = 1;
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
 bool matches(const BXCUser& user, const QString& search) {
-  return text(user.displayName()).contains(search, Qt::CaseInsensitive) ||
-         text(user.name()).contains(search, Qt::CaseInsensitive);
+  return bxk::toQString(user.displayName()).contains(search, Qt::CaseInsensitive) ||
+         bxk::toQString(user.name()).contains(search, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -104,7 +102,7 @@ int ChannelAddMemberViewController::numberOfRows(BXKTableView& /*tableView*/) {
 }
 
 int ChannelAddMemberViewController::heightOfRow(BXKTableView& /*tableView*/, int /*row*/) {
-  return kRowHeight;
+  return kAddMemberRowHeight;
 }
 
 std::unique_ptr<BXKTableRowView> ChannelAddMemberViewController::rowView(
@@ -112,9 +110,9 @@ std::unique_ptr<BXKTableRowView> ChannelAddMemberViewController::rowView(
   const BXCUser& user = *_usersDataSource.at(static_cast<size_t>(row));
   auto cell = std::make_unique<ChannelAddMemberCell>();
   cell->setObjectName(kAddMemberCellIdentifier);
-  cell->userID = text(user.userID());
-  cell->nameLabel()->setText(text(user.displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + text(user.name()));
+  cell->userID = bxk::toQString(user.userID());
+  cell->nameLabel()->setText(bxk::toQString(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(user.name()));
   MemberAvatar::load(user, kAvatarSize, kAvatarScale, cell->avatarImageView());
   return cell;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kHoveredColor = 0xEDF8F8;
+constexpr uint32_t kHoveredMemberColor = 0xEDF8F8;
 
 void setLook(QPushButton& button, bool hide, const QString& image) {
   if (hide) {
@@ -74,7 +74,7 @@ void ChannelMembersCell::resizeEvent(QResizeEvent* event) {
 
 void ChannelMembersCell::enterEvent(QEnterEvent* event) {
   BXKTableRowView::enterEvent(event);
-  setFill(*ui_->backView, bxk::colorWithHexRGB(kHoveredColor));
+  setFill(*ui_->backView, bxk::colorWithHexRGB(kHoveredMemberColor));
   showButtons(true);
 }
 

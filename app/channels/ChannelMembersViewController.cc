@@ -30,8 +30,7 @@ namespace {
 
 constexpr int kAddRowHeight = 65;
 constexpr int kMemberRowHeight = 48;
-constexpr BXCSize kAvatarSize{30, 30};
-constexpr double kAvatarScale = 2;
+constexpr BXCSize kMemberAvatarSize{30, 30};
 constexpr double kToastSeconds = 2.5;
 
 // Presence numbers past 3 show as offline.
@@ -40,8 +39,6 @@ BXKUserStatus shownStatus(uint64_t status) {
              ? fromRaw<BXKUserStatus>(static_cast<int>(status)).value_or(BXKUserStatus::offline)
              : BXKUserStatus::offline;
 }
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 }  // namespace
 
@@ -117,9 +114,9 @@ std::unique_ptr<BXKTableRowView> ChannelMembersViewController::memberRow(
   auto cell = std::make_unique<ChannelMembersCell>();
   cell->setObjectName(kChannelMemberCellID);
   cell->userStatusView()->setUserStatus(shownStatus(member->status()));
-  cell->nameLabel()->setText(text(member->displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + text(member->name()));
-  MemberAvatar::load(*member, kAvatarSize, kAvatarScale, cell->avatarImageView());
+  cell->nameLabel()->setText(bxk::toQString(member->displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(member->name()));
+  MemberAvatar::load(*member, kMemberAvatarSize, kAvatarScale, cell->avatarImageView());
   setButtons(*cell, *member);
   const QPointer<ChannelMembersViewController> screen(this);
   cell->makeChatClosure = [screen, member] {
@@ -141,7 +138,7 @@ void ChannelMembersViewController::setButtons(ChannelMembersCell& cell,
     return;
   }
   cell.hideMessageButton(false);
-  cell.hideCallButton(bxk::isBlank(text(member.phoneNumber())));
+  cell.hideCallButton(bxk::isBlank(bxk::toQString(member.phoneNumber())));
 }
 
 void ChannelMembersViewController::selectionDidChange(BXKTableView& tableView) {
@@ -163,14 +160,14 @@ void ChannelMembersViewController::openDirectMessage(const std::shared_ptr<BXCUs
   const auto ims = BXCIMManager::defaultManager();
   if (!ims) return;
   if (const auto cached = ims->fetchIMFromCacheByToUID(member->userID())) {
-    didOpenDirectMessage(text(cached->IMID()));
+    didOpenDirectMessage(bxk::toQString(cached->IMID()));
     return;
   }
   const QPointer<ChannelMembersViewController> screen(this);
   ims->createIMWithUID(
       member->userID(),
       [screen](std::shared_ptr<BXCIM> im) {
-        if (screen && im) screen->didOpenDirectMessage(text(im->IMID()));
+        if (screen && im) screen->didOpenDirectMessage(bxk::toQString(im->IMID()));
       },
       [](const BXCError& error) {
         qWarning("Open DM failed with error %s", error.localizedDescription.c_str());

@@ -28,7 +28,9 @@ bool containsIgnoringMarks(const QString& name, const QString& searchText) {
   return withoutMarks(name).contains(withoutMarks(searchText), Qt::CaseSensitive);
 }
 
-std::unique_ptr<JoinCellView> makeRowView() { return std::make_unique<JoinChannelCellView>(); }
+std::unique_ptr<JoinCellView> makeChannelRowView() {
+  return std::make_unique<JoinChannelCellView>();
+}
 
 }  // namespace
 
@@ -41,7 +43,7 @@ JoinChannelViewController::JoinChannelViewController()
           .isCandidate = &isPublicNotJoined,
           .nameMatches = &containsIgnoringMarks,
           .refillsOnAppearance = true,
-          .makeRowView = &makeRowView,
+          .makeRowView = &makeChannelRowView,
           .rowClickNotification = &sessionJoinChannelButtonDidClickNotification,
           .join = &BXCChannelManager::joinChannelWithID,
           .joinNotification = &channelDidJoinNotification,

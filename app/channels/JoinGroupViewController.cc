@@ -17,7 +17,7 @@ bool containsIgnoringCase(const QString& name, const QString& searchText) {
   return name.contains(searchText, Qt::CaseInsensitive);
 }
 
-std::unique_ptr<JoinCellView> makeRowView() { return std::make_unique<JoinGroupCellView>(); }
+std::unique_ptr<JoinCellView> makeGroupRowView() { return std::make_unique<JoinGroupCellView>(); }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ JoinGroupViewController::JoinGroupViewController()
           .isCandidate = &isDisabledGroup,
           .nameMatches = &containsIgnoringCase,
           .refillsOnAppearance = false,
-          .makeRowView = &makeRowView,
+          .makeRowView = &makeGroupRowView,
           .rowClickNotification = &sessionJoinGroupButtonDidClickNotification,
           .join = &BXCChannelManager::enableGroupByGroupID,
           .joinNotification = &groupDidJoinNotification,

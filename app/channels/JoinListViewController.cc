@@ -11,6 +11,7 @@
 #include "app/channels/ConversationOutcome.h"
 #include "app/channels/JoinCellView.h"
 #include "app/kit/Additions/DateAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/sessions/SessionRowLook.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int kRowHeight = 56;
 // May create public channels and private groups.
 constexpr uint64_t kCreateConversationPermission = 2;
-
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -90,7 +89,7 @@ void JoinListViewController::controlTextDidChange() {
   } else {
     shown_.clear();
     for (const std::shared_ptr<BXCChannel>& channel : base_) {
-      if (kind_.nameMatches(fromStd(channel->name()), searchText)) shown_.push_back(channel);
+      if (kind_.nameMatches(bxk::toQString(channel->name()), searchText)) shown_.push_back(channel);
     }
   }
   ui_->_tableView->reloadData();
@@ -111,9 +110,9 @@ int JoinListViewController::numberOfRows(BXKTableView&) { return static_cast<int
 std::unique_ptr<BXKTableRowView> JoinListViewController::rowView(BXKTableView&, int row) {
   std::unique_ptr<JoinCellView> view = kind_.makeRowView();
   const BXCChannel& channel = *shown_.at(static_cast<size_t>(row));
-  view->nameLabel()->setText(fromStd(channel.name()));
+  view->nameLabel()->setText(bxk::toQString(channel.name()));
   view->createdInfoLabel()->setText(createdLine(channel));
-  view->setConversationID(fromStd(channel.channelID()));
+  view->setConversationID(bxk::toQString(channel.channelID()));
   view->splitLine()->setVisible(row + 1 != numberOfRows(*ui_->_tableView));
   return view;
 }
@@ -153,7 +152,8 @@ QString JoinListViewController::createdLine(const BXCChannel& channel) const {
   const auto created = QDateTime::fromSecsSinceEpoch(
       static_cast<qint64>(std::floor(channel.createTime())), Qt::LocalTime);
   return qtTrId("S_SESSION_CREATED_STRING")
-      .arg(fromStd(creator->displayName()), bxk::longDateFormatter().stringFromDate(created));
+      .arg(bxk::toQString(creator->displayName()),
+           bxk::longDateFormatter().stringFromDate(created));
 }
 
 void JoinListViewController::joinButtonDidClick(const Notification& notification) {

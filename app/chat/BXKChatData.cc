@@ -8,6 +8,7 @@
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "app/kit/Views/BXKView.h"
@@ -25,7 +26,6 @@ constexpr int kTextRowMinHeight = 30;
 constexpr int kStatusSide = 20;
 constexpr int kLabelInset = 20;
 constexpr int kTextInset = 30;
-constexpr double kUnbounded = 9999;
 constexpr QRgb kActivityColor = 0x9E9EA6;
 const QMargins kInsets(15, 15, 10, 11);
 
@@ -54,22 +54,20 @@ Formatted format(const QString& text) {
   return formatted;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 BXKChatData::Card cardOf(const BXCMessage& message) {
   BXKChatData::Card card;
   card.date = message.createdAt();
   const auto attachment = message.attachmentFromJSON();
   if (!attachment) return card;
-  card.title = qs(attachment->title());
-  card.titleLink = qs(attachment->titleLink());
-  card.pretext = qs(attachment->pretext());
-  card.authorName = qs(attachment->authorName());
-  card.authorLink = qs(attachment->authorLink());
-  card.authorIcon = qs(attachment->authorIcon());
-  card.text = qs(attachment->text());
-  card.imageURL = qs(attachment->imageURL());
-  card.color = qs(attachment->color());
+  card.title = bxk::toQString(attachment->title());
+  card.titleLink = bxk::toQString(attachment->titleLink());
+  card.pretext = bxk::toQString(attachment->pretext());
+  card.authorName = bxk::toQString(attachment->authorName());
+  card.authorLink = bxk::toQString(attachment->authorLink());
+  card.authorIcon = bxk::toQString(attachment->authorIcon());
+  card.text = bxk::toQString(attachment->text());
+  card.imageURL = bxk::toQString(attachment->imageURL());
+  card.color = bxk::toQString(attachment->color());
   card.fields = attachment->fields();
   return card;
 }
@@ -78,7 +76,7 @@ std::shared_ptr<BXKChatData> commentData(const BXCMessage& message, int width) {
   const auto entity = message.entity();
   const auto users = BXCUserManager::defaultManager();
   return BXKChatData::dataWithCommentContent(
-      qs(message.text()), entity ? qs(entity->name()) : QString(),
+      bxk::toQString(message.text()), entity ? bxk::toQString(entity->name()) : QString(),
       entity ? entity->creator() : nullptr,
       users ? users->fetchUserFromCacheByUID(message.uid()) : nullptr, width);
 }

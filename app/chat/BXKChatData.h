@@ -34,6 +34,9 @@ class BXKChatData : public BXKAttributedLabelDelegate,
                     public BXKChatVoiceMessageViewDelegate,
                     public std::enable_shared_from_this<BXKChatData> {
  public:
+  // A height no label reaches: a label measured in it is never cut.
+  static constexpr double kUnbounded = 9999;
+
   ~BXKChatData() override;
   BXKChatData(const BXKChatData&) = delete;
   BXKChatData& operator=(const BXKChatData&) = delete;

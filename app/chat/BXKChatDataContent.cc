@@ -12,6 +12,7 @@
 #include "app/chat/BXKImageView.h"
 #include "app/chat/FileTypeImage.h"
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKUtils.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kLeft = 73;
 constexpr int kTop = 23;
 constexpr int kMinLine = 23;
-constexpr double kUnbounded = 9999;
 constexpr int kPictureSide = 240;
 constexpr QRgb kAccent = 0x51BCB6;
 constexpr QRgb kSummaryColor = 0x777777;
@@ -44,8 +44,6 @@ QFont font14(bool bold = false) {
   return font;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QColor rgb(QRgb value) { return bxk::colorWithHexRGB(value); }
 
 // The shared label builder at (x, y) with maximum width `width`; its height
@@ -54,8 +52,8 @@ std::unique_ptr<BXKAttributedLabel> sharedLabel(const QString& text, int width,
                                                 const std::optional<QColor>& color, QPoint origin,
                                                 int* height) {
   QSizeF size;
-  auto label =
-      BXKChatData::labelWithText(text, QSizeF(width, kUnbounded), font14(), color, origin, &size);
+  auto label = BXKChatData::labelWithText(text, QSizeF(width, BXKChatData::kUnbounded), font14(),
+                                          color, origin, &size);
   *height = label ? static_cast<int>(size.height()) : 0;
   return label;
 }
@@ -72,7 +70,8 @@ BXKAttributedLabel* textLabel(const QString& text, int width, QWidget* parent, i
   label->resize(width, 0);
   label->setStringValue(text);
   label->setFont(font14());
-  *height = text.isEmpty() ? 0 : label->sizeThatFits(QSizeF(width, kUnbounded)).height();
+  *height =
+      text.isEmpty() ? 0 : label->sizeThatFits(QSizeF(width, BXKChatData::kUnbounded)).height();
   return label;
 }
 
@@ -94,7 +93,8 @@ void colorFirst(BXKAttributedLabel& label, const QString& part, const QColor& co
 }
 
 QString entityInChatURL(const BXCEntity& entity, const BXCMessage& message) {
-  return qs(BXCEntityURLInChatWithEntityID(entity.entityID(), message.toType(), message.toID()));
+  return bxk::toQString(
+      BXCEntityURLInChatWithEntityID(entity.entityID(), message.toType(), message.toID()));
 }
 
 // "<uploaded> <name>" with the name as an action link.
@@ -116,7 +116,8 @@ QString fileIconName(const BXCEntity& entity) {
     case 8:
       return QStringLiteral("box_snippets");
     default:
-      return FileTypeImage::nameForFile(qs(entity.ext()), qs(entity.name()));
+      return FileTypeImage::nameForFile(bxk::toQString(entity.ext()),
+                                        bxk::toQString(entity.name()));
   }
 }
 
@@ -125,9 +126,9 @@ QString fileIconName(const BXCEntity& entity) {
 void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
   const QPointer<BXKImageView> target = view;
   const double scale = BXKUtils::screenScale();
-  const QString thumbURL = qs(BXCThumbURLWithSize(entity.path(), entity.ext(),
-                                                  shown.width() * scale, shown.height() * scale));
-  const QString name = qs(entity.name());
+  const QString thumbURL = bxk::toQString(BXCThumbURLWithSize(
+      entity.path(), entity.ext(), shown.width() * scale, shown.height() * scale));
+  const QString name = bxk::toQString(entity.name());
   auto& manager = BXKWebImageManager::sharedManager();
   manager.downloadImageWithURL(QUrl(thumbURL), [target, thumbURL, name](const QImage& image) {
     if (!target || image.isNull()) return;
@@ -136,7 +137,7 @@ void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
     target->setThumbPath(BXKImageCache::sharedImageCache().cachePathForKey(
         QUrl(thumbURL).toString(QUrl::FullyEncoded)));
   });
-  const QString imageURL = qs(BXCImageURLWithPath(entity.path(), entity.ext()));
+  const QString imageURL = bxk::toQString(BXCImageURLWithPath(entity.path(), entity.ext()));
   manager.downloadImageWithURL(QUrl(imageURL), [target, imageURL](const QImage& image) {
     if (!target || image.isNull()) return;
     target->setOriginalPath(BXKImageCache::sharedImageCache().cachePathForKey(
@@ -153,14 +154,14 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
   auto textLabel = sharedLabel(text, maxWidth + 15, std::nullopt, QPoint(0, 0), &textHeight);
   int y = textHeight > 0 ? textHeight + 5 : 0;
 
-  const QString publicURL = entity ? qs(entity->publicURL()) : QString();
+  const QString publicURL = entity ? bxk::toQString(entity->publicURL()) : QString();
   int nameHeight = 0;
-  auto nameLabel = sharedLabel(entity ? qs(entity->name()) : QString(), maxWidth, std::nullopt,
-                               QPoint(0, y), &nameHeight);
+  auto nameLabel = sharedLabel(entity ? bxk::toQString(entity->name()) : QString(), maxWidth,
+                               std::nullopt, QPoint(0, y), &nameHeight);
   if (nameLabel && !publicURL.isEmpty()) nameLabel->addLinkString(publicURL, BXKRange{});
   if (nameHeight > 0) y += nameHeight + 5;
 
-  QString summary = entity ? qs(entity->summary()).trimmed() : QString();
+  QString summary = entity ? bxk::toQString(entity->summary()).trimmed() : QString();
   summary.remove(QLatin1Char('\n'));
   int summaryHeight = 0;
   auto summaryLabel =
@@ -187,8 +188,8 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
           .toSize();
   auto container = std::make_unique<BXKView>();
   int caption = 0;
-  auto* const label = uploadedCaption(qs(entity->name()), QString(), kUploadedColor, maxWidth,
-                                      container.get(), &caption);
+  auto* const label = uploadedCaption(bxk::toQString(entity->name()), QString(), kUploadedColor,
+                                      maxWidth, container.get(), &caption);
 
   auto* const picture = new BXKImageView(container.get());
   picture->setGeometry(0, caption + 5, shown.width(), shown.height());
@@ -213,7 +214,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
                                                    Qt::SmoothTransformation));
   icon->setObjectName(iconName);
 
-  const QString name = qs(entity->name());
+  const QString name = bxk::toQString(entity->name());
   int nameHeight = 0;
   auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
   nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
@@ -223,12 +224,12 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
   const QString download = qtTrId("S_DOWNLOAD_WORD");
   const QString sizeText = QStringLiteral("%1   %2  • %3")
                                .arg(BXKUtils::fileLengthStringWithLength(entity->size()),
-                                    qs(entity->ext()).toUpper(), download);
+                                    bxk::toQString(entity->ext()).toUpper(), download);
   int ignored = 0;
   auto* const sizeLabel = textLabel(sizeText, maxWidth, box.get(), &ignored);
   sizeLabel->setGeometry(60, nameHeight + 17, maxWidth, 20);
   sizeLabel->setTextColor(rgb(0x9E9FA6));
-  sizeLabel->addLinkString(qs(BXCEntityDownloadURLWithPath(entity->path())),
+  sizeLabel->addLinkString(bxk::toQString(BXCEntityDownloadURLWithPath(entity->path())),
                            BXKRange{sizeText.size() - download.size(), download.size()});
 
   box->setBackgroundColor(rgb(0xF8F8F8));
@@ -241,8 +242,8 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessag
   const auto entity = message.entity();
   const QString link = entity ? entityInChatURL(*entity, message) : QString();
   int height = 0;
-  auto* const label = uploadedCaption(entity ? qs(entity->name()) : QString(), link, kMutedColor,
-                                      maxWidth, nullptr, &height);
+  auto* const label = uploadedCaption(entity ? bxk::toQString(entity->name()) : QString(), link,
+                                      kMutedColor, maxWidth, nullptr, &height);
   std::unique_ptr<QWidget> owned(label);
   label->move(kLeft, kTop);
   return withLinkLabel(std::move(owned), label);
@@ -256,16 +257,17 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<B
       sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor), QPoint(0, 0), &pretext);
   int y = pretext > 0 ? pretext + 5 : 0;
 
-  const QString subject = entity ? qs(entity->subject()) : QString();
+  const QString subject = entity ? bxk::toQString(entity->subject()) : QString();
   int title = 0;
   auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth, std::nullopt,
                                 QPoint(15, y), &title);
   if (titleLabel && entity && !subject.isEmpty()) {
-    titleLabel->addLinkString(qs(BXCEntityURLWithEntityID(entity->entityID())), subject);
+    titleLabel->addLinkString(bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())),
+                              subject);
   }
   if (title > 0) y += title + 5;
 
-  const QString from = entity ? qs(entity->from()) : QString();
+  const QString from = entity ? bxk::toQString(entity->from()) : QString();
   int sender = 0;
   auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth, rgb(kMailColor),
                                  QPoint(15, y), &sender);
@@ -287,7 +289,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
   const QString commented = qtTrId("S_CHAT_COMMENTED");
   const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
   const QString creatorName =
-      QStringLiteral("@") + (creator ? qs(creator->displayName()) : QString());
+      QStringLiteral("@") + (creator ? bxk::toQString(creator->displayName()) : QString());
   int header = 0;
   auto* const headerLabel =
       textLabel(QStringLiteral("%1 %2%3 %4").arg(commented, creatorName, commentedFile, entityName),
@@ -339,13 +341,14 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int 
   for (const auto& field : card.fields) {
     auto* const name = new QLabel(container.get());
     name->setTextFormat(Qt::PlainText);
-    name->setText(qs(field->name()));
+    name->setText(bxk::toQString(field->name()));
     name->setFont(font14(true));
     name->setGeometry(15, y, maxWidth, 20);
     y += 23;
     int value = 0;
-    adopt(sharedLabel(qs(field->value()), maxWidth, std::nullopt, QPoint(15, y), &value),
-          container.get());
+    adopt(
+        sharedLabel(bxk::toQString(field->value()), maxWidth, std::nullopt, QPoint(15, y), &value),
+        container.get());
     y += value;
   }
 
@@ -366,7 +369,7 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessag
                                                                  int maxWidth) {
   const auto entity = message.entity();
   const auto chat = BXCChatManager::sharedManager();
-  const QString path = chat ? qs(chat->voiceMessagePathByMessage(message)) : QString();
+  const QString path = chat ? bxk::toQString(chat->voiceMessagePathByMessage(message)) : QString();
   auto bubble = std::make_unique<BXKChatVoiceMessageView>(entity ? entity->duration() : 0, path,
                                                           message.isFromMe());
   bubble->setGeometry(kLeft, kTop, maxWidth, 50);

@@ -32,6 +32,7 @@
 #include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/Additions/DateAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
@@ -59,7 +60,7 @@ namespace {
 
 // The upper time bound of every cache query of messages.
 constexpr double kForever = 2446709482.0;
-constexpr int kHeaderRowHeight = 40;
+constexpr int kSectionHeaderRowHeight = 40;
 constexpr int kRowBelowContent = 25;
 constexpr int kEmptyRowHeight = 1;
 constexpr int kMembersPanelWidth = 330;
@@ -78,8 +79,6 @@ constexpr int kEmojiPopoverEdge = 3;
 
 // Message kinds whose selected row opens the file's detail.
 const std::set<uint64_t> kFileContentTypes = {5, 6, 7, 8, 14, 22};
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 class ChatManagerBridge : public DelegateBridge<BXCChatManagerDelegate, ChatViewController> {
  public:
@@ -261,7 +260,7 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
     const auto chat = BXCChatManager::sharedManager();
     const auto draft =
         chat ? chat->fetchDraftFromCacheByChannelID(channelID.toStdString()) : nullptr;
-    input.setPlainText(draft ? qs(draft->text()) : QString());
+    input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
   messages_.clear();
   chatScrollView_->scrollRefreshEnded();
@@ -382,7 +381,7 @@ std::unique_ptr<BXKTableRowView> ChatViewController::rowView(BXKTableView& /*tab
 int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
   if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return 0;
   const auto& data = chatDatas_[static_cast<size_t>(row)];
-  if (data->isSectionHeader()) return kHeaderRowHeight;
+  if (data->isSectionHeader()) return kSectionHeaderRowHeight;
   return data->view() ? data->view()->height() + kRowBelowContent : kEmptyRowHeight;
 }
 
@@ -508,7 +507,7 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
     return;
   }
   if (!channel_ || !segue.destination) return;
-  const QString id = qs(channel_->channelID());
+  const QString id = bxk::toQString(channel_->channelID());
   if (segue.identifier == kChatToMembersSegue) {
     if (auto* const members = dynamic_cast<ChannelMembersViewController*>(segue.destination)) {
       members->channelID = id;
@@ -541,8 +540,8 @@ void ChatViewController::setupChannelHeader() {
   setButton(*ui_->_leaveButton, true, QStringLiteral("ico_quit_channel_button"), kTwoSpaces);
   if (!channel_) return;
   ui_->_starButton->setSelected(channel_->isStarred());
-  ui_->_channelNameLabel->setText(qs(channel_->name()));
-  ui_->_channelTopicLabel->setText(qs(channel_->topic()));
+  ui_->_channelNameLabel->setText(bxk::toQString(channel_->name()));
+  ui_->_channelTopicLabel->setText(bxk::toQString(channel_->topic()));
   if (channel_->isGeneral()) setButton(*ui_->_leaveButton, false, QString(), QString());
 }
 
@@ -553,14 +552,14 @@ void ChatViewController::setupIMHeader() {
   const auto partner = IM_ ? IM_->user() : nullptr;
   if (!partner) return;
   ui_->_starButton->setSelected(IM_->isStarred());
-  ui_->_channelNameLabel->setText(qs(partner->displayName()));
-  ui_->_channelTopicLabel->setText(QStringLiteral("@") + qs(partner->name()));
+  ui_->_channelNameLabel->setText(bxk::toQString(partner->displayName()));
+  ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::toQString(partner->name()));
   if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
 }
 
 void ChatViewController::starButtonDidClick() {
   const auto done = [self = QPointer(this)](bool starred, int type, const std::string& id) {
-    return [self, starred, type, id = qs(id)] {
+    return [self, starred, type, id = bxk::toQString(id)] {
       if (self) self->reportStar(starred, type, id);
     };
   };
@@ -647,7 +646,7 @@ void ChatViewController::showToast(const QString& text, bool failed) {
 
 void ChatViewController::membersButtonDidClick() {
   if (!channel_) return;
-  const QString id = qs(channel_->channelID());
+  const QString id = bxk::toQString(channel_->channelID());
   openPanel(QStringLiteral("ChannelMembersViewController"), kMembersPanelWidth,
             [id](ViewController& screen) {
               if (auto* const members = dynamic_cast<ChannelMembersViewController*>(&screen)) {
@@ -828,7 +827,7 @@ void ChatViewController::openContactsPopup() {
   if (!viewAlive() || !chatInputView_) return;
   closeContactsPopup();
   auto picker = std::make_unique<SelectContactsViewController>();
-  if (channel_) picker->setChannelID(qs(channel_->channelID()));
+  if (channel_) picker->setChannelID(bxk::toQString(channel_->channelID()));
   picker->setDelegate(this);
   QWidget* const popup = picker->view();
   popup->setParent(view());
@@ -858,10 +857,11 @@ void ChatViewController::didSelecteContacts(SelectContactsViewController&,
   const auto range =
       MentionQuery::replacementRange(text, chatInputView_->textCursor().selectionStart());
   if (!range) return;
-  const QString name = qs(user->displayName());
+  const QString name = bxk::toQString(user->displayName());
   chatInputView_->insertText(name + QStringLiteral(" : "), range->location, range->length);
-  postFormatDict_.add(name,
-                      qs(BXCMessageFormatter::defaultFormatter()->formatUserAtStringByUser(*user)));
+  postFormatDict_.add(
+      name,
+      bxk::toQString(BXCMessageFormatter::defaultFormatter()->formatUserAtStringByUser(*user)));
   closeContactsPopup();
 }
 

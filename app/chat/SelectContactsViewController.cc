@@ -9,6 +9,7 @@
 
 #include "app/channels/MemberAvatar.h"
 #include "app/chat/SelectContactsCell.h"
+#include "app/kit/Constants.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -18,21 +19,21 @@
 
 namespace {
 
-constexpr uint64_t kActiveState = 1;
+constexpr uint64_t kActiveUserState = 1;
 // Between the popup's bottom edge and the caret's top.
 constexpr int kCaretGap = 5;
-constexpr double kAvatarScale = 2;
 constexpr int kShadowBlurRadius = 5;
 constexpr QPointF kShadowOffset(2, 5);
 constexpr double kShadowOpacity = 0.3;
 
-bool contains(const std::string& text, const QString& filter) {
+bool containsMatchingCase(const std::string& text, const QString& filter) {
   return QString::fromStdString(text).contains(filter, Qt::CaseSensitive);
 }
 
 bool isListed(const BXCUser& user, const std::string& myUID, const QString& filter) {
-  if (user.userID() == myUID || user.state() != kActiveState) return false;
-  return filter.isEmpty() || contains(user.name(), filter) || contains(user.displayName(), filter);
+  if (user.userID() == myUID || user.state() != kActiveUserState) return false;
+  return filter.isEmpty() || containsMatchingCase(user.name(), filter) ||
+         containsMatchingCase(user.displayName(), filter);
 }
 
 std::string myUserID() {

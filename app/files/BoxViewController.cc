@@ -38,8 +38,8 @@
 namespace {
 
 constexpr uint32_t kIndicatorColor = 0x4BBCB7;
-constexpr double kTitleWidth = 226;
-constexpr double kTitleFontSize = 13;
+constexpr double kNameWidth = 226;
+constexpr double kNameFontSize = 13;
 constexpr int kRowExtraHeight = 57;
 constexpr int kThumbSide = 40;
 
@@ -258,7 +258,7 @@ void BoxViewController::fillPreview(QLabel& preview, const BXCEntity& entity) co
 
 int BoxViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
   const QString name = QString::fromStdString(_entities.at(row)->name());
-  return qCeil(bxk::heightWithWidth(name, kTitleWidth, kTitleFontSize)) + kRowExtraHeight;
+  return qCeil(bxk::heightWithWidth(name, kNameWidth, kNameFontSize)) + kRowExtraHeight;
 }
 
 void BoxViewController::selectionDidChange(BXKTableView& tableView) {

@@ -38,8 +38,6 @@ constexpr double kTitleWidth = 246;
 constexpr double kTitleFontSize = 13;
 constexpr double kTitleLineHeight = 17;
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
 QUrl address(const std::string& value) { return QUrl(QString::fromStdString(value)); }
 
 }  // namespace
@@ -78,12 +76,12 @@ void FileDetailCellView::layoutWithEntity(const std::shared_ptr<BXCEntity>& enti
   if (!entity) return;
   const std::shared_ptr<BXCUser> creator = entity->creator();
   FileAvatar::loadInto(ui_->creatorAvatarImageView, creator);
-  ui_->creatorNameLabel->setText(creator ? text(creator->displayName()) : QString());
+  ui_->creatorNameLabel->setText(creator ? bxk::toQString(creator->displayName()) : QString());
   ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
-  ui_->fileTitleLabel->setText(text(entity->name()));
+  ui_->fileTitleLabel->setText(bxk::toQString(entity->name()));
   ui_->descLabel->setText(BXKUtils::fileLengthStringWithLength(entity->size()) + QLatin1Char(' ') +
-                          text(entity->ext()).toUpper());
+                          bxk::toQString(entity->ext()).toUpper());
   const size_t comments = entity->comments().size();
   ui_->commentsNumLabel->setText(QString::number(comments));
   for (QWidget* widget :
@@ -129,8 +127,9 @@ void FileDetailCellView::layoutFile(const BXCEntity& entity) {
   auto icon = std::make_unique<QLabel>(box.get());
   icon->setGeometry(0, 0, 60, kFileBoxHeight);
   // The type pictures are drawn large: shrunk to the box, not cut by it.
-  icon->setPixmap(FileTypeImage::imageForFile(text(entity.ext()), text(entity.name()))
-                      .scaled(kFileIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  icon->setPixmap(
+      FileTypeImage::imageForFile(bxk::toQString(entity.ext()), bxk::toQString(entity.name()))
+          .scaled(kFileIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   icon->setAlignment(Qt::AlignCenter);
   icon.release();
   auto name = std::make_unique<BXKLabel>(box.get());
@@ -138,7 +137,7 @@ void FileDetailCellView::layoutFile(const BXCEntity& entity) {
   QFont font = name->font();
   font.setPixelSize(14);
   name->setFont(font);
-  name->setText(text(entity.name()));
+  name->setText(bxk::toQString(entity.name()));
   name.release();
   box->show();
   _fileView = box.release();
@@ -148,7 +147,7 @@ void FileDetailCellView::layoutFile(const BXCEntity& entity) {
 void FileDetailCellView::layoutDocument(const BXCEntity& entity) {
   ui_->downloadButton->hide();
   if (!_documentView) _documentView = makePagePreview(QStringLiteral("ico_box_document"));
-  const QString content = text(entity.content());
+  const QString content = bxk::toQString(entity.content());
   if (content == _fileContent) return;
   _fileContent = content;
   _documentView->loadDocument(content);
@@ -157,10 +156,10 @@ void FileDetailCellView::layoutDocument(const BXCEntity& entity) {
 void FileDetailCellView::layoutSnippet(const BXCEntity& entity) {
   ui_->downloadButton->hide();
   ui_->descLabel->setText(BXKUtils::fileLengthStringWithLength(entity.size()) +
-                          QStringLiteral("  ") + text(entity.snippetType()) + QStringLiteral("  ") +
-                          qtTrId("S_BOX_CODE_SNIPPET_WORD"));
+                          QStringLiteral("  ") + bxk::toQString(entity.snippetType()) +
+                          QStringLiteral("  ") + qtTrId("S_BOX_CODE_SNIPPET_WORD"));
   if (!_snippetView) _snippetView = makePagePreview(QStringLiteral("ico_box_snippet"));
-  const QString content = text(entity.content());
+  const QString content = bxk::toQString(entity.content());
   if (content == _fileContent) return;
   _fileContent = content;
   _snippetView->loadSnippet(content);
@@ -178,7 +177,7 @@ FilePreviewView* FileDetailCellView::makePagePreview(const QString& kindImage) {
 
 void FileDetailCellView::layoutPicture(const BXCEntity& entity) {
   if (!_preImageView) buildPicturePreview(entity);
-  if (bxk::isBlank(text(entity.path()))) return;
+  if (bxk::isBlank(bxk::toQString(entity.path()))) return;
   const QUrl original = address(BXCImageURLWithPath(entity.path(), entity.ext()));
   _preImageView->setOriginalPath(
       BXKImageCache::sharedImageCache().cachePathForKey(original.toString()));

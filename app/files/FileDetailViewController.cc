@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr double kTitleWidth = 243;
-constexpr double kTitleFontSize = 13;
-constexpr double kTitleLineHeight = 17;
-constexpr double kPictureWidth = 280;
-constexpr double kPictureMaxHeight = 160;
+constexpr double kHeaderTitleWidth = 243;
+constexpr double kHeaderTitleFontSize = 13;
+constexpr double kHeaderTitleLineHeight = 17;
+constexpr double kHeaderPictureWidth = 280;
+constexpr double kHeaderPictureMaxHeight = 160;
 constexpr double kFileHeaderExtra = 240;
 constexpr double kCommentWidth = 229;
 constexpr double kCommentFontSize = 14;
@@ -104,13 +104,13 @@ void FileDetailViewController::viewWillAppear() {
 
 void FileDetailViewController::estimateHeaderRowHeight() {
   if (!entity_) return;
-  const double titleExtra =
-      bxk::heightWithWidth(QString::fromStdString(entity_->name()), kTitleWidth, kTitleFontSize) -
-      kTitleLineHeight;
+  const double titleExtra = bxk::heightWithWidth(QString::fromStdString(entity_->name()),
+                                                 kHeaderTitleWidth, kHeaderTitleFontSize) -
+                            kHeaderTitleLineHeight;
   if (entity_->type() == BXCEntityTypePicture) {
     const QSizeF fitted =
         BXKUtils::imageSizeWithOriginSize(QSizeF(entity_->thumbWidth(), entity_->thumbHeight()),
-                                          QSizeF(kPictureWidth, kPictureMaxHeight));
+                                          QSizeF(kHeaderPictureWidth, kHeaderPictureMaxHeight));
     _headerRowHeight = kDefaultHeaderRowHeight + titleExtra + fitted.height();
   } else if (entity_->type() == BXCEntityTypeFile) {
     _headerRowHeight = titleExtra + kFileHeaderExtra;

@@ -59,6 +59,7 @@ BXK_COLOR(disabledButtonColor, 0xE9EBEC)
 BXK_COLOR(fileTitleColor, 0x2D3E50)
 BXK_COLOR(fileUserNameColor, 0x8D9CAB)
 BXK_COLOR(fileDateColor, 0xBCC6D6)
+#undef BXK_COLOR
 
 const QColor& chatToolbarBackgroundColor() {
   static const QColor value(Qt::white);
@@ -90,3 +91,4 @@ BXK_NOTIFICATION(openDMButtonDidClickNotification, "notification.open_dm_button_
 BXK_NOTIFICATION(dmDidOpenNotification, "notification.dm_did_open")
 BXK_NOTIFICATION(channelInviteButtonDidClickNotification,
                  "notification.channel_invite_button_did_click")
+#undef BXK_NOTIFICATION

@@ -17,6 +17,9 @@ double largeCornerRadius();
 double smallCornerRadius();
 double mediumCornerRadius();
 
+// Avatars are fetched at twice their size in points.
+constexpr double kAvatarScale = 2;
+
 // The service's public web pages, on its web domain (the `service_domain`
 // setting, as the team pages).
 const QUrl& findTeamURL();

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char kObjectPath[] = "/com/brixo/desktop/LauncherEntry";
-constexpr char kInterface[] = "com.canonical.Unity.LauncherEntry";
+constexpr char kLauncherEntryInterface[] = "com.canonical.Unity.LauncherEntry";
 constexpr char kSignal[] = "Update";
 constexpr char kApplicationUri[] = "application://brixo.desktop";
 
@@ -18,7 +18,7 @@ QDBusMessage updateSignal(quint64 count) {
   const auto wireCount = static_cast<qint64>(
       std::min<quint64>(count, static_cast<quint64>(std::numeric_limits<qint64>::max())));
   QDBusMessage message = QDBusMessage::createSignal(
-      QLatin1String(kObjectPath), QLatin1String(kInterface), QLatin1String(kSignal));
+      QLatin1String(kObjectPath), QLatin1String(kLauncherEntryInterface), QLatin1String(kSignal));
   const QVariantMap properties{
       {QStringLiteral("count"), QVariant::fromValue(wireCount)},
       {QStringLiteral("count-visible"), count > 0},

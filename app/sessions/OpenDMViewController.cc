@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -19,16 +20,13 @@
 
 namespace {
 
-constexpr int kRowHeight = 44;
-constexpr double kAvatarSide = 25;
-constexpr double kAvatarScale = 2;
+constexpr int kOpenDMRowHeight = 44;
+constexpr double kOpenDMAvatarSide = 25;
 constexpr uint64_t kActiveMember = 1;
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
-bool matches(const BXCUser& user, const QString& typed) {
-  return text(user.displayName()).contains(typed, Qt::CaseInsensitive) ||
-         text(user.name()).contains(typed, Qt::CaseInsensitive);
+bool matchesTyped(const BXCUser& user, const QString& typed) {
+  return bxk::toQString(user.displayName()).contains(typed, Qt::CaseInsensitive) ||
+         bxk::toQString(user.name()).contains(typed, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -90,9 +88,9 @@ void OpenDMViewController::controlTextDidChange(const QString& typed) {
     usersDataSource_ = usersNotInSession_;
   } else {
     usersDataSource_.clear();
-    std::copy_if(usersNotInSession_.begin(), usersNotInSession_.end(),
-                 std::back_inserter(usersDataSource_),
-                 [&typed](const std::shared_ptr<BXCUser>& user) { return matches(*user, typed); });
+    std::copy_if(
+        usersNotInSession_.begin(), usersNotInSession_.end(), std::back_inserter(usersDataSource_),
+        [&typed](const std::shared_ptr<BXCUser>& user) { return matchesTyped(*user, typed); });
   }
   ui_->_contactsTableView->reloadData();
 }
@@ -101,18 +99,18 @@ int OpenDMViewController::numberOfRows(BXKTableView&) {
   return static_cast<int>(usersDataSource_.size());
 }
 
-int OpenDMViewController::heightOfRow(BXKTableView&, int) { return kRowHeight; }
+int OpenDMViewController::heightOfRow(BXKTableView&, int) { return kOpenDMRowHeight; }
 
 std::unique_ptr<BXKTableRowView> OpenDMViewController::rowView(BXKTableView&, int row) {
   if (row < 0 || row >= static_cast<int>(usersDataSource_.size())) return nullptr;
   const BXCUser& user = *usersDataSource_[static_cast<size_t>(row)];
   std::unique_ptr<OpenDMCellView> cell = OpenDMCellView::make();
-  cell->setUserID(text(user.userID()));
-  cell->displayNameLabel()->setText(text(user.displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + text(user.name()));
+  cell->setUserID(bxk::toQString(user.userID()));
+  cell->displayNameLabel()->setText(bxk::toQString(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(user.name()));
   const std::optional<std::string> address =
-      user.headerURLWithViewSize(BXCSize{kAvatarSide, kAvatarSide}, kAvatarScale);
-  const QUrl url(address ? text(*address) : QString());
+      user.headerURLWithViewSize(BXCSize{kOpenDMAvatarSide, kOpenDMAvatarSide}, kAvatarScale);
+  const QUrl url(address ? bxk::toQString(*address) : QString());
   if (url.isValid() && !url.isEmpty()) {
     const QPointer<OpenDMCellView> shown(cell.get());
     const QString userID = cell->userID();

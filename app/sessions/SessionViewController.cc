@@ -47,8 +47,7 @@ namespace {
 constexpr int kSearchRowHeight = 28;
 constexpr int kHeaderRowHeight = 63;
 constexpr int kSessionRowHeight = 36;
-constexpr int kAvatarSide = 36;
-constexpr double kAvatarScale = 2.0;
+constexpr int kIMAvatarSide = 36;
 // How far the list's top edge and the banner move when the banner shows.
 constexpr int kBannerListShift = 33;
 constexpr int kBannerMove = 10;
@@ -58,8 +57,6 @@ constexpr uint32_t kBannerTitleColor = 0xB08237;
 constexpr int kBannerFontSize = 15;
 
 double now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 bool isPublicChannel(const std::shared_ptr<BXCChannel>& channel) {
   return channel->isPublicChannel() && channel->isJoined();
@@ -112,7 +109,7 @@ void SessionViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   if (const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector()) {
     if (const std::shared_ptr<BXCTeam> team = director->currentTeam()) {
-      ui_->_teamNameLabel->setText(text(team->name()));
+      ui_->_teamNameLabel->setText(bxk::toQString(team->name()));
     }
   }
   ui_->_menuAddButton->setImage(BXKImage::named(QStringLiteral("ico_add_button")),
@@ -374,10 +371,10 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     const auto& channel = std::get<std::shared_ptr<BXCChannel>>(item);
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionChannelCellViewIdentifier);
     auto& cell = dynamic_cast<SessionChannelCellView&>(*view);
-    cell.sessionNameLabel()->setText(QStringLiteral("#") + text(channel->name()));
+    cell.sessionNameLabel()->setText(QStringLiteral("#") + bxk::toQString(channel->name()));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
-    cell.setSessionID(text(channel->channelID()));
+    cell.setSessionID(bxk::toQString(channel->channelID()));
     return view;
   }
   if (model.containsIMItem(item)) {
@@ -389,10 +386,10 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     const auto& group = std::get<std::shared_ptr<BXCChannel>>(item);
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionGroupCellViewIdentifier);
     auto& cell = dynamic_cast<SessionGroupCellView&>(*view);
-    cell.nameLabel()->setText(text(group->name()));
+    cell.nameLabel()->setText(bxk::toQString(group->name()));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
-    cell.setSessionID(text(group->channelID()));
+    cell.setSessionID(bxk::toQString(group->channelID()));
     const QPointer<SessionViewController> self(this);
     cell.setCloseSession([self](const QString& id, int) {
       if (self) self->closeGroupSession(id);
@@ -405,13 +402,13 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
 void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM) {
   auto& cell = dynamic_cast<SessionIMCellView&>(view);
   const SessionItem::Item item(IM);
-  const QString IMID = text(IM->IMID());
+  const QString IMID = bxk::toQString(IM->IMID());
   if (const std::shared_ptr<BXCUser> user = IM->user()) {
-    cell.nameLabel()->setText(text(user->displayName()));
+    cell.nameLabel()->setText(bxk::toQString(user->displayName()));
   }
   cell.setSessionID(IMID);
   const std::optional<QUrl> avatar =
-      sessionItem_->avatarURLForIMItem(item, kAvatarSide, kAvatarSide, kAvatarScale);
+      sessionItem_->avatarURLForIMItem(item, kIMAvatarSide, kIMAvatarSide, kAvatarScale);
   if (avatar) {
     const QPointer<SessionIMCellView> row(&cell);
     BXKWebImageManager::sharedManager().downloadImageWithURL(
@@ -472,7 +469,7 @@ void SessionViewController::numUnreadDidChangedInChannel(const QString& channelI
 }
 
 void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
-  const QString channelID = text(message.channelID());
+  const QString channelID = bxk::toQString(message.channelID());
   if (selectedChannel_ && selectedChannel_->id == channelID && APPIsVisible_) {
     markChannelAsRead(selectedChannel_->type, selectedChannel_->id);
     if (const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager()) {
@@ -481,7 +478,7 @@ void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
       BXKUtils::setDockNumUnread(chat->numUnread());
     }
   }
-  if (!_isNewIM(text(message.IMID()))) return;
+  if (!_isNewIM(bxk::toQString(message.IMID()))) return;
   const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
   if (!IMManager) return;
   const QPointer<SessionViewController> self(this);
@@ -493,10 +490,10 @@ void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
 }
 
 void SessionViewController::didReceiveChannelMessage(const BXCMessage& message) {
-  if (selectedChannel_ && selectedChannel_->id == text(message.channelID())) {
+  if (selectedChannel_ && selectedChannel_->id == bxk::toQString(message.channelID())) {
     markChannelAsRead(selectedChannel_->type, selectedChannel_->id);
   }
-  if (_isNewChannel(text(message.fromID()))) _refreshSessionOutlineViewViaNetwork();
+  if (_isNewChannel(bxk::toQString(message.fromID()))) _refreshSessionOutlineViewViaNetwork();
 }
 
 bool SessionViewController::_isNewChannel(const QString& channelID) const {
@@ -525,7 +522,7 @@ bool SessionViewController::_isNewIM(const QString& IMID) const {
 }
 
 void SessionViewController::userStatusChanged(const BXCUser& user, uint64_t status) {
-  const int row = sessionItem_->rowForUserIDInIM(text(user.userID()));
+  const int row = sessionItem_->rowForUserIDInIM(bxk::toQString(user.userID()));
   if (row < 0 || !isViewLoaded()) return;
   if (auto* const cell =
           dynamic_cast<SessionIMCellView*>(ui_->_sessionOutlineView->rowViewAtRow(row, true))) {

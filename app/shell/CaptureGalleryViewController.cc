@@ -53,7 +53,7 @@ QImage dimmed(const QImage& image) {
 }
 
 // A press as the user makes it, so the bar lights the tool up itself.
-void press(QWidget& button) {
+void pressButton(QWidget& button) {
   const QPointF at(4, 4);
   QMouseEvent event(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
@@ -80,7 +80,7 @@ void CaptureGalleryViewController::viewDidLoad() {
   view->setDrawingRect(kSelection);
   view->setupTool();
   view->showToolkit();
-  press(*view->toolContainer()->arrowButton());
+  pressButton(*view->toolContainer()->arrowButton());
   view->setupDrawPath();
   DrawPathView* const shapes = view->pathView();
   shapes->addShape({QPointF(250, 140), QPointF(400, 220), DrawPathInfo::kRectangle});

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kWidth = 760;
-constexpr int kHeight = 740;
+constexpr int kPageWidth = 760;
+constexpr int kPageHeight = 740;
 
 }  // namespace
 
@@ -20,7 +20,9 @@ ChatGalleryViewController::ChatGalleryViewController(Page page) : page_(page) {}
 
 ChatGalleryViewController::~ChatGalleryViewController() = default;
 
-void ChatGalleryViewController::setupUi(QWidget* root) { root->setFixedSize(kWidth, kHeight); }
+void ChatGalleryViewController::setupUi(QWidget* root) {
+  root->setFixedSize(kPageWidth, kPageHeight);
+}
 
 void ChatGalleryViewController::viewDidLoad() {
   session_ = std::make_unique<GalleryDemoSession>();

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kPanelWidth = 300;
-constexpr int kPanelHeight = 640;
+constexpr int kFileListWidth = 300;
+constexpr int kFileListHeight = 640;
 constexpr double kCreatedAt = 1796000000;
 
 std::shared_ptr<BXCEntity> file(const std::string& id, const std::string& name, uint64_t type,
@@ -62,7 +62,7 @@ FilesGalleryViewController::~FilesGalleryViewController() {
 }
 
 void FilesGalleryViewController::setupUi(QWidget* root) {
-  root->resize(kPanelWidth, kPanelHeight);
+  root->resize(kFileListWidth, kFileListHeight);
   if (page_ == Page::Box) {
     showBox(*root);
   } else {

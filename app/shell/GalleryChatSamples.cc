@@ -16,7 +16,7 @@ namespace gallery_chat_samples {
 namespace {
 
 constexpr uint64_t kFromUser = 1;
-constexpr uint64_t kToChannel = 1;
+constexpr uint64_t kToTypeChannel = 1;
 constexpr uint64_t kText = 1;
 constexpr uint64_t kActivity = 3;
 constexpr uint64_t kLink = 4;
@@ -116,7 +116,7 @@ void save(const std::string& channelID, const Sample (&samples)[N]) {
     message->setMessageID(sample.id);
     message->setUid(sample.uid);
     message->setFromType(kFromUser);
-    message->setToType(kToChannel);
+    message->setToType(kToTypeChannel);
     message->setContentType(sample.contentType);
     message->setEntityJSON(sample.entityJSON);
     message->setAttachmentJSON(sample.attachmentJSON);

@@ -11,8 +11,8 @@ namespace {
 constexpr double kCreated = 1797240600;
 constexpr double kDay = 86400;
 
-std::shared_ptr<BXCChannel> channel(const char* id, const char* name, int daysAgo,
-                                    const char* creator, bool isPublic, bool disabled) {
+std::shared_ptr<BXCChannel> listedChannel(const char* id, const char* name, int daysAgo,
+                                          const char* creator, bool isPublic, bool disabled) {
   return BXCChannel::createWithChannelID(id, name, kCreated - daysAgo * kDay, creator, isPublic,
                                          false, disabled, false);
 }
@@ -21,11 +21,11 @@ std::shared_ptr<BXCChannel> channel(const char* id, const char* name, int daysAg
 
 std::vector<std::shared_ptr<BXCChannel>> channels() {
   return {
-      channel("c1", "design-reviews", 2, "u1", true, false),
-      channel("c2", "café", 30, "u2", true, false),
-      channel("c3", "release-train", 90, "u9", true, false),
-      channel("g1", "Offsite planning", 5, "u2", false, true),
-      channel("g2", "hiring-2026", 40, "u1", false, true),
+      listedChannel("c1", "design-reviews", 2, "u1", true, false),
+      listedChannel("c2", "café", 30, "u2", true, false),
+      listedChannel("c3", "release-train", 90, "u9", true, false),
+      listedChannel("g1", "Offsite planning", 5, "u2", false, true),
+      listedChannel("g2", "hiring-2026", 40, "u1", false, true),
   };
 }
 

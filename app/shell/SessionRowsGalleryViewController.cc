@@ -28,7 +28,7 @@ void hover(QWidget& row) {
   QApplication::sendEvent(&row, &event);
 }
 
-QPixmap avatar(uint32_t rgb) {
+QPixmap avatarOfColour(uint32_t rgb) {
   QPixmap picture(48, 48);
   picture.fill(bxk::colorWithHexRGB(rgb));
   return picture;
@@ -40,8 +40,8 @@ std::function<void(BXKTableRowView&)> header(const QString& title) {
   };
 }
 
-std::function<void(BXKTableRowView&)> channel(const QString& name, uint64_t unread,
-                                              uint64_t allUnread, bool hovered) {
+std::function<void(BXKTableRowView&)> channelRow(const QString& name, uint64_t unread,
+                                                 uint64_t allUnread, bool hovered) {
   return [=](BXKTableRowView& row) {
     auto& cell = dynamic_cast<SessionChannelCellView&>(row);
     cell.sessionNameLabel()->setText(name);
@@ -58,7 +58,7 @@ std::function<void(BXKTableRowView&)> im(const QString& name, uint64_t unread, u
   return [=](BXKTableRowView& row) {
     auto& cell = dynamic_cast<SessionIMCellView&>(row);
     cell.nameLabel()->setText(name);
-    cell.avatarImageView()->setPixmap(avatar(avatarColour));
+    cell.avatarImageView()->setPixmap(avatarOfColour(avatarColour));
     cell.setSessionID(name);
     cell.setNumUnread(unread);
     cell.setStatus(status);
@@ -74,15 +74,15 @@ SessionRowsGalleryViewController::SessionRowsGalleryViewController()
           {QStringLiteral("SessionSearchView"), kSearchHeight, [](BXKTableRowView&) {}},
           {QStringLiteral("session_header_cell"), kHeaderHeight, header(QStringLiteral("STARRED"))},
           {QStringLiteral("session_channel_cell"), kSessionHeight,
-           channel(QStringLiteral("#general"), 0, 0, false)},
+           channelRow(QStringLiteral("#general"), 0, 0, false)},
           {QStringLiteral("session_im_cell"), kSessionHeight,
            im(QStringLiteral("Ada"), 2, 1, 0x5FA8D3, true)},
           {QStringLiteral("session_header_cell"), kHeaderHeight,
            header(QStringLiteral("CHANNELS"))},
           {QStringLiteral("session_channel_cell"), kSessionHeight,
-           channel(QStringLiteral("#design"), 12, 30, false)},
+           channelRow(QStringLiteral("#design"), 12, 30, false)},
           {QStringLiteral("session_channel_cell"), kSessionHeight,
-           channel(QStringLiteral("#random"), 0, 0, true)},
+           channelRow(QStringLiteral("#random"), 0, 0, true)},
           {QStringLiteral("session_header_cell"), kHeaderHeight,
            header(QStringLiteral("DIRECT MESSAGES"))},
           {QStringLiteral("session_im_cell"), kSessionHeight,

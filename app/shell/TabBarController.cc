@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kBarColor = 0x4BBCB7;
+constexpr uint32_t kTabBarColor = 0x4BBCB7;
 constexpr uint32_t kStatusDotColor = 0xA4FFFA;
 constexpr int kColumnOffset = 90;
 constexpr int kEntryPitch = 60;
@@ -33,8 +33,7 @@ constexpr int kEntryGap = 5;
 constexpr int kButtonSide = 35;
 constexpr int kLabelHeight = 15;
 constexpr int kTagBase = 100;
-constexpr double kAvatarSide = 72;
-constexpr double kAvatarScale = 2;
+constexpr double kOwnAvatarSide = 72;
 constexpr double kAvatarCornerRadius = 5;
 constexpr uint64_t kAdministratorRole = 4;
 constexpr uint64_t kIntegrationsPermission = 0x4000;
@@ -45,7 +44,7 @@ std::shared_ptr<BXCUser> signedInUser() {
 }
 
 // The avatar with the button's rounded corners.
-QPixmap rounded(const QPixmap& image, QSize size) {
+QPixmap roundedAvatar(const QPixmap& image, QSize size) {
   QPixmap shaped(size);
   shaped.fill(Qt::transparent);
   QPainter painter(&shaped);
@@ -102,7 +101,7 @@ void TabBarController::setSelectedIndex(int64_t index) {
 
 void TabBarController::viewWillAppear() {
   ViewController::viewWillAppear();
-  fillBackground(*view(), bxk::colorWithHexRGB(kBarColor));
+  fillBackground(*view(), bxk::colorWithHexRGB(kTabBarColor));
   loadAvatar();
   layoutEntryColumn();
   ui_->_userStatusButton->setStyleSheet(
@@ -116,13 +115,14 @@ void TabBarController::loadAvatar() {
   const std::shared_ptr<BXCUser> me = signedInUser();
   if (!me) return;
   const std::optional<std::string> address =
-      me->headerURLWithViewSize(BXCSize{kAvatarSide, kAvatarSide}, kAvatarScale);
+      me->headerURLWithViewSize(BXCSize{kOwnAvatarSide, kOwnAvatarSide}, kAvatarScale);
   const QUrl url(address ? QString::fromStdString(*address) : QString());
   if (!url.isValid() || url.isEmpty()) return;
   const QPointer<BXKButton> button(ui_->_userHeaderButton);
   BXKWebImageManager::sharedManager().downloadImageWithURL(url, [button](const QImage& image) {
     if (!button || image.isNull()) return;
-    button->setImage(rounded(QPixmap::fromImage(image), button->size()), BXKControlStateNormal);
+    button->setImage(roundedAvatar(QPixmap::fromImage(image), button->size()),
+                     BXKControlStateNormal);
   });
 }
 

@@ -22,6 +22,8 @@ int pixelSize(double fontSize) {
 
 }  // namespace
 
+QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
 QString characterAtIndex(const QString& text, size_t index) {
   QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
   qsizetype start = 0;

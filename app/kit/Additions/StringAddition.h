@@ -3,11 +3,15 @@
 
 #include <QString>
 #include <cstddef>
+#include <string>
 
 // Text helpers of the screens. A character is what the user sees as one: a
 // letter with its combining marks counts once. White space is Unicode's
 // separators (Zs, Zl, Zp), U+0009 to U+000D and U+0085.
 namespace bxk {
+
+// UTF-8 text of the object API as the screens show it.
+QString toQString(const std::string& text);
 
 // The character at `index`, counted from 0; "" at or past the end.
 QString characterAtIndex(const QString& text, size_t index);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kCornerRadius = 5;
+constexpr double kToastCornerRadius = 5;
 // A day is far beyond any toast; it keeps the timer's milliseconds in range.
 constexpr double kLongestDelaySeconds = 24 * 60 * 60;
 
@@ -124,7 +124,7 @@ void BXKToastView::paintEvent(QPaintEvent* /*event*/) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(backgroundColor_.value_or(accentColor()));
-  painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+  painter.drawRoundedRect(QRectF(rect()), kToastCornerRadius, kToastCornerRadius);
 }
 
 // The toast keeps its size and its place relative to the host's edges.

@@ -173,8 +173,6 @@ TEST_F(BXKTableViewTest, NewRowsAreToldOnlyOfASelection) {
   EXPECT_TRUE(table_.rowViewAtRow(1, false)->isSelected());
 }
 
-}  // namespace
-
 TEST_F(BXKTableViewTest, ARowAddedAtTheEndKeepsTheOthersAndCanBeScrolledTo) {
   Show({40, 40, 40}, 100);
   BXKTableRowView* const first = table_.rowViewAtRow(0, false);
@@ -190,3 +188,5 @@ TEST_F(BXKTableViewTest, ARowAddedAtTheEndKeepsTheOthersAndCanBeScrolledTo) {
   table_.scrollToEnd();
   EXPECT_EQ(table_.verticalScrollBar()->value(), 190 - table_.viewport()->height());
 }
+
+}  // namespace
