@@ -39,7 +39,7 @@ function(brixo_unity_test_target target)
 endfunction()
 
 option(BRIXO_UNITY_LIBS "Compile the core and app libraries in batches of files" OFF)
-set(BRIXO_UNITY_LIB_BATCH 16 CACHE STRING "Library files per batch")
+set(BRIXO_UNITY_LIB_BATCH 32 CACHE STRING "Library files per batch")
 function(brixo_unity_target target)
   if(BRIXO_UNITY_LIBS)
     set_target_properties(${target} PROPERTIES
