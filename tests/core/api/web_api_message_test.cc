@@ -184,10 +184,11 @@ TEST_F(WebApiTest, ReadCursorSendsOnlyTheConversationId) {
   SignIn();
   const std::string target = "/api/messages/unread/clear?ref_id=a%26b%20c%23%C3%A9";
   Reply("PUT", target, {{"code", 200}});
-  for (const auto& [type, read_at] :
+  for (const auto& cursor :
        {std::pair{Message::kChannel, int64_t{0}}, std::pair{Message::kIM, int64_t{1700000000}}}) {
-    const auto [ok, error] = Await<WebApiCompletion>(
-        [&](auto done) { WebApi::Api()->PutReadCursor("a&b c#\xC3\xA9", type, read_at, done); });
+    const auto [ok, error] = Await<WebApiCompletion>([&](auto done) {
+      WebApi::Api()->PutReadCursor("a&b c#\xC3\xA9", cursor.first, cursor.second, done);
+    });
     EXPECT_TRUE(ok) << error;
   }
   const std::vector<Json> requests = RequestEvents();

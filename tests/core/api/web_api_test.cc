@@ -198,7 +198,7 @@ TEST_F(WebApiTest, ClientVersionIsAskedUnsignedAtTheBaseHost) {
     std::string name, desc, path, error;
     bool type_is_zero = false;
   };
-  const auto ask = [this](Version* out) {
+  const auto ask = [](Version* out) {
     int calls = 0;
     WebApi::Api()->GetClientVersion([&](bool success, long long code, long long version_code,
                                         const std::string& name, const std::string& desc,
