@@ -22,7 +22,7 @@ namespace {
 using brixo::Channel;
 using brixo::Entity;
 
-constexpr int64_t kStatusOK = 200;
+constexpr int64_t kUploadStatusOK = 200;
 constexpr char kInvalidInput[] = "INVALID_INPUT";
 
 uint64_t RequestedPage(uint64_t page) { return page == 0 ? 1 : page; }
@@ -155,7 +155,7 @@ void BXCEntityManager::FinishUpload(const BXCURLResponse& response,
                                     const UploadBlock& success,
                                     const BXCFailureBlock& failure) const {
   if (error) return BXCInvoke(failure, *error);
-  if (response.statusCode != kStatusOK) {
+  if (response.statusCode != kUploadStatusOK) {
     return BXCInvoke(
         failure, BXCError{BXC_OS_STATUS_ERROR_DOMAIN, response.statusCode, "Upload image failed"});
   }

@@ -34,7 +34,7 @@ Message::ChannelType ChannelTypeFrom(uint64_t channelType) {
   return static_cast<Message::ChannelType>(BXCLowInt32(channelType));
 }
 
-int32_t CountFrom(uint64_t count) {
+int32_t ClampedCountFrom(uint64_t count) {
   return static_cast<int32_t>(std::min<uint64_t>(count, INT32_MAX));
 }
 
@@ -243,7 +243,7 @@ void BXCChatManager::syncMessagesWithServerByChannelID(const std::string& channe
   const auto chat = Core();
   if (!chat) return BXCFailForReplacedSession(std::move(failure));
   chat->SyncMessagesWithServer(
-      channelID, ChannelTypeFrom(channelType), fromMessageID, CountFrom(limitCount),
+      channelID, ChannelTypeFrom(channelType), fromMessageID, ClampedCountFrom(limitCount),
       [success = std::move(success), failure = std::move(failure)](
           bool ok, const std::string& error, ChatManager::Messages messages,
           const std::string& latestID, bool more) {
@@ -287,7 +287,7 @@ void BXCChatManager::searchMessagesByKeyword(const std::string& keyword,
                                              BXCFailureBlock failure) const {
   const auto chat = Core();
   if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->SearchMessages(keyword, channelID, CountFrom(page), CountFrom(sizePerpage),
+  chat->SearchMessages(keyword, channelID, ClampedCountFrom(page), ClampedCountFrom(sizePerpage),
                        [success = std::move(success), failure = std::move(failure)](
                            bool ok, const std::string& error, ChatManager::Messages messages,
                            std::vector<std::string> tokens) {
@@ -301,7 +301,7 @@ void BXCChatManager::mentionMessagesByPage(uint64_t page, uint64_t sizePerPage,
   const auto chat = Core();
   if (!chat) return BXCFailForReplacedSession(std::move(failure));
   chat->MentionMessages(
-      CountFrom(page), CountFrom(sizePerPage),
+      ClampedCountFrom(page), ClampedCountFrom(sizePerPage),
       [success = std::move(success), failure = std::move(failure)](
           bool ok, const std::string& error, ChatManager::Messages messages, int32_t total) {
         if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
@@ -359,9 +359,9 @@ BXCChatManager::Messages BXCChatManager::fetchMessageFromCacheByChannelID(
   bool more = false;
   Messages messages;
   if (const auto chat = Core()) {
-    messages = MessagesFrom(chat->FetchMessagesFromCache(channelID, SecondsFrom(fromTime),
-                                                         SecondsFrom(toTime), CountFrom(limitCount),
-                                                         &newest, &more, false));
+    messages = MessagesFrom(
+        chat->FetchMessagesFromCache(channelID, SecondsFrom(fromTime), SecondsFrom(toTime),
+                                     ClampedCountFrom(limitCount), &newest, &more, false));
   }
   if (latestTimestamp != nullptr) *latestTimestamp = static_cast<double>(newest);
   if (hasMore != nullptr) *hasMore = more;

@@ -5,11 +5,6 @@
 #include "cocoa/Utils/UTF16Text.h"
 
 namespace brixoios {
-namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
-}  // namespace
 
 RunningDisplayText::RunningDisplayText(std::u16string_view text)
     : text_(text), growth_(text.size() + 1, 0) {

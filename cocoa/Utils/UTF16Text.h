@@ -6,6 +6,9 @@
 
 namespace brixoios {
 
+// The first unit of a surrogate pair.
+inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
 // UTF-8 to UTF-16; every ill-formed subsequence becomes one U+FFFD.
 std::u16string UTF16FromUTF8(std::string_view text);
 

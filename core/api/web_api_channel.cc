@@ -10,8 +10,6 @@ namespace brixo {
 
 namespace {
 
-constexpr int kReplyCodeInvalidInput = 401;
-
 // "/api/channels/" + the encoded id + `action` ("" or "/join", ...).
 std::string ChannelPath(const std::string& channel_id, const char* action = "") {
   return "/api/channels/" + PercentEncode(channel_id) + action;

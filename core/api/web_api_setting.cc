@@ -6,7 +6,7 @@
 namespace brixo {
 namespace {
 
-std::unique_ptr<WebApiSetting>& Slot() {
+std::unique_ptr<WebApiSetting>& SettingSlot() {
   static FirstUse<std::unique_ptr<WebApiSetting>> slot;
   return *slot.Get();
 }
@@ -33,10 +33,10 @@ std::unique_ptr<WebApiSetting> WebApiSetting::Clone() const {
                                          device_id_, store_from_);
 }
 
-WebApiSetting* WebApiSetting::GetInstance() { return Slot().get(); }
+WebApiSetting* WebApiSetting::GetInstance() { return SettingSlot().get(); }
 
 void WebApiSetting::ResetInstance(std::unique_ptr<WebApiSetting> setting) {
-  Slot() = std::move(setting);
+  SettingSlot() = std::move(setting);
 }
 
 }  // namespace brixo

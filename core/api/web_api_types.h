@@ -12,6 +12,8 @@ namespace brixo {
 
 // The reply code of success.
 inline constexpr int64_t kReplyCodeOk = 200;
+// The reply code of a request refused for its input.
+inline constexpr int64_t kReplyCodeInvalidInput = 401;
 
 // What kind of SMS security code is asked for; sign-up, before any team is
 // known, is 1. The value is sent as it is.

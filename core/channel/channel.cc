@@ -1,22 +1,17 @@
 #include "core/channel/channel.h"
 
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyChannelId[] = "_id";
 const char kJsonKeyChannelName[] = "name";
 const char kJsonKeyChannelDescription[] = "desc";
 const char kJsonKeyChannelCreatedAt[] = "created_at";
-const char kJsonKeyCreator[] = "created_by";
 const char kJsonKeyJoinned[] = "joined";
 const char kJsonKeyIsPrivate[] = "visibility";
-const char kJsonKeyMembers[] = "members";
 const char kJsonKeyDisabled[] = "disabled";
-const char kJsonKeyStarred[] = "starred";
-const char kJsonKeyUid[] = "uid";
-const char kJsonKeyDisplayName[] = "display_name";
 
 const char* const kGeneralChannelNames[] = {"团队公告", "企业公告"};
 
@@ -56,7 +51,7 @@ bool Channel::InitWithJsonOrDie(const std::string& json) {
 }
 
 bool Channel::InitWithJsonValue(const Json& object) {
-  id_ = json::Text(object, kJsonKeyChannelId);
+  id_ = json::Text(object, kJsonKeyId);
   name_ = json::Text(object, kJsonKeyChannelName);
   created_at_ = json::Int64(object, kJsonKeyChannelCreatedAt);
   creator_ = json::Text(json::Object(object, kJsonKeyCreator), kJsonKeyUid);
@@ -70,7 +65,7 @@ bool Channel::InitWithJsonValue(const Json& object) {
 }
 
 std::string Channel::ToJson() const {
-  return json::Write(Json{{kJsonKeyChannelId, id_},
+  return json::Write(Json{{kJsonKeyId, id_},
                           {kJsonKeyChannelName, name_},
                           {kJsonKeyChannelCreatedAt, std::to_string(created_at_)},
                           {kJsonKeyJoinned, FlagText(joined_)},

@@ -1,32 +1,25 @@
 #include "core/chat/action.h"
 
 #include "core/utils/coding_interface.h"
+#include "core/utils/json_keys.h"
 #include "core/utils/string_split.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyType[] = "type";
 const char kJsonKeyChannelId[] = "channel_id";
-const char kJsonKeyServiceId[] = "service_id";
 const char kJsonKeyService[] = "service";
 const char kJsonKeyEntityId[] = "id";
 const char kJsonKeyAdditionId[] = "addition_id";
-const char kJsonKeyUid[] = "uid";
-const char kJsonKeyAvatar[] = "avatar";
-const char kJsonKeyDisplayName[] = "display_name";
 const char kJsonKeyLocation[] = "location";
 const char kJsonKeyOccupation[] = "title";
-const char kJsonKeyPhone[] = "phone";
 // One key for the user's name and the team's name.
-const char kJsonKeyName[] = "name";
 const char kJsonKeyKey[] = "key";
 const char kJsonKeyValue[] = "value";
 const char kJsonKeyDomain[] = "domain";
 const char kJsonKeyCallId[] = "call_id";
 const char kJsonKeyGroupId[] = "group_id";
 const char kJsonKeyMember[] = "member";
-const char kJsonKeyMobile[] = "mobile";
 
 }  // namespace
 

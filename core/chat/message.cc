@@ -14,6 +14,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/coding_interface.h"
 #include "core/utils/commons.h"
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 #include "core/utils/log.h"
 #include "core/utils/string_split.h"
@@ -22,19 +23,12 @@
 namespace brixo {
 namespace {
 
-const char kJsonKeyId[] = "_id";
-const char kJsonKeyFrom[] = "from";
-const char kJsonKeyTo[] = "to";
-const char kJsonKeyUid[] = "uid";
 const char kJsonKeyToId[] = "id";
-const char kJsonKeyType[] = "type";
 const char kJsonKeyClient[] = "client";
 const char kJsonKeyBody[] = "body";
-const char kJsonKeyContent[] = "content";
 const char kJsonKeyMarkdown[] = "markdown";
 const char kJsonKeyInlineAttachment[] = "inline_attachment";
 const char kJsonKeyAttachment[] = "attachment";
-const char kJsonKeyCreatedAt[] = "created_at";
 const char kJsonKeyIsStar[] = "is_star";
 
 constexpr int32_t kContentMail = 12;

@@ -1,14 +1,13 @@
 #include "core/chat/star.h"
 
 #include "core/chat/message.h"
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyId[] = "_id";
-const char kJsonKeyType[] = "type";
-const char kJsonKeyContent[] = "reference";
+const char kJsonKeyReference[] = "reference";
 
 }  // namespace
 
@@ -24,7 +23,7 @@ bool Star::InitWithJsonOrDie(const std::string& json) {
 bool Star::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyId);
   type_ = static_cast<Type>(json::Int32(object, kJsonKeyType));
-  const Json* reference = json::Member(object, kJsonKeyContent);
+  const Json* reference = json::Member(object, kJsonKeyReference);
   reference_ = json::Write(reference != nullptr ? *reference : Json());
   return true;
 }

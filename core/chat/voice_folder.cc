@@ -26,8 +26,6 @@ const char kExtension[] = ".amr";
 const char kFormName[] = "file";
 const char kDefaultUploadName[] = "voice";
 const char kJsonKeyFileId[] = "_id";
-constexpr int kReplyCodeInvalidInput = 401;
-
 std::string ErrorText(int code) {
   return HttpUtils::SharedUtils()->ErrorMessageFromStateCode(code);
 }

@@ -1,14 +1,8 @@
 #include "core/entity/comment.h"
 
+#include "core/utils/json_keys.h"
+
 namespace brixo {
-namespace {
-
-const char kJsonKeyCreatedAt[] = "created_at";
-const char kJsonKeyCreator[] = "created_by";
-const char kJsonKeyContent[] = "content";
-const char kJsonKeyUid[] = "uid";
-
-}  // namespace
 
 Comment::Comment(const std::string& creator, int64_t created_at, const std::string& content)
     : creator_(creator), created_at_(created_at), content_(content) {}

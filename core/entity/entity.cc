@@ -3,17 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyId[] = "_id";
-const char kJsonKeyName[] = "name";
-const char kJsonKeyCreator[] = "created_by";
-const char kJsonKeyCreatedAt[] = "created_at";
-const char kJsonKeyType[] = "type";
-const char kJsonKeyAddition[] = "addition";
 const char kJsonKeyTitle[] = "title";
 const char kJsonKeyPublicUrl[] = "link";
 const char kJsonKeyVersion[] = "current_version";
@@ -21,7 +16,6 @@ const char kJsonKeyPath[] = "path";
 const char kJsonKeySize[] = "size";
 const char kJsonKeyExt[] = "ext";
 const char kJsonKeySummary[] = "summary";
-const char kJsonKeyContent[] = "content";
 const char kJsonKeySnippetType[] = "format";
 const char kJsonKeyComments[] = "comments";
 const char kJsonKeyThumb[] = "thumbnail";
@@ -29,14 +23,10 @@ const char kJsonKeyThumbWidth[] = "thumb_width";
 const char kJsonKeyThumbHeight[] = "thumb_height";
 const char kJsonKeyBodyHtml[] = "body_html";
 const char kJsonKeyBodyPlain[] = "body_plain";
-const char kJsonKeyFrom[] = "from";
 const char kJsonKeyRecipient[] = "recipient";
 const char kJsonKeySender[] = "sender";
 const char kJsonKeyStrippedText[] = "stripped_text";
 const char kJsonKeySubject[] = "subject";
-const char kJsonKeyTo[] = "to";
-const char kJsonKeyDuration[] = "duration";
-const char kJsonKeyUid[] = "uid";
 
 const char kDefaultSnippetType[] = "Snippet file";
 

@@ -14,16 +14,16 @@ const char kLocalCommentsTbName[] = "localComments";
 
 const char kCommentId[] = "commentID";
 const char kContent[] = "content";
-const char kCreatorUid[] = "creatorUID";
+const char kCommentCreatorUid[] = "creatorUID";
 const char kEntityId[] = "entityID";
-const char kCreatedAt[] = "createdAt";
+const char kCommentCreatedAt[] = "createdAt";
 
 const sql::Field definition_comment[] = {
     sql::Field(kCommentId, sql::kTypeText, sql::kFlagPrimaryKey),
     sql::Field(kContent, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kCreatorUid, sql::kTypeText, sql::kFlagNotNull),
+    sql::Field(kCommentCreatorUid, sql::kTypeText, sql::kFlagNotNull),
     sql::Field(kEntityId, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kCreatedAt, sql::kTypeInteger, sql::kFlagNotNull),
+    sql::Field(kCommentCreatedAt, sql::kTypeInteger, sql::kFlagNotNull),
     sql::Field(sql::kUseEnd),
 };
 
@@ -32,7 +32,7 @@ constexpr int32_t kReferenceChannel = 1;
 constexpr int32_t kReferenceIM = 2;
 
 // The error text of a file that no longer exists.
-const char kNotFound[] = "NOT_FOUND";
+const char kEntityNotFound[] = "NOT_FOUND";
 
 }  // namespace
 
@@ -55,7 +55,7 @@ long EntityManager::LastTimestamp() const { return 0; }
 
 std::unique_ptr<LocalComment> EntityManager::LocalCommentFromRecord(const sql::Record& record) {
   return std::make_unique<LocalComment>(
-      ColumnText(record, kCreatorUid), ColumnInteger(record, kCreatedAt),
+      ColumnText(record, kCommentCreatorUid), ColumnInteger(record, kCommentCreatedAt),
       ColumnText(record, kContent), ColumnText(record, kEntityId), ColumnText(record, kCommentId));
 }
 
@@ -63,9 +63,9 @@ sql::Record EntityManager::RecordByLocalComment(const LocalComment& comment) con
   sql::Record record(local_comments_table_->fields());
   record.setString(kCommentId, comment.local_id());
   record.setString(kContent, comment.content());
-  record.setString(kCreatorUid, comment.creator());
+  record.setString(kCommentCreatorUid, comment.creator());
   record.setString(kEntityId, comment.entity_id());
-  record.setInteger(kCreatedAt, comment.created_at());
+  record.setInteger(kCommentCreatedAt, comment.created_at());
   return record;
 }
 
@@ -204,7 +204,7 @@ void EntityManager::Post(const LocalComment& comment, bool remove_when_gone,
        completion = std::move(completion)](bool ok, const std::string& error) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
         RemoveInFlight(local_id);
-        if (ok || (remove_when_gone && error == kNotFound)) {
+        if (ok || (remove_when_gone && error == kEntityNotFound)) {
           DeleteLocalCommentFromCacheById(local_id);
         }
         completion(ok, error);

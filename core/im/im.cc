@@ -2,6 +2,7 @@
 
 #include "core/director/director.h"
 #include "core/user/user.h"
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
@@ -9,10 +10,6 @@ namespace {
 
 const char kJsonKeyIMId[] = "_id";
 const char kJsonKeyToUser[] = "to";
-const char kJsonKeyCreatedAt[] = "created_at";
-const char kJsonKeyCreator[] = "created_by";
-const char kJsonKeyStarred[] = "starred";
-const char kJsonKeyUid[] = "uid";
 
 }  // namespace
 

@@ -14,17 +14,17 @@ const char kSessionsTbName[] = "sessions";
 const char kImId[] = "IMID";
 const char kImFromUid[] = "fromUid";
 const char kImToUid[] = "toUid";
-const char kCreatedAt[] = "createdAt";
-const char kCreatorUid[] = "creatorUid";
-const char kStarred[] = "starred";
+const char kImCreatedAt[] = "createdAt";
+const char kImCreatorUid[] = "creatorUid";
+const char kImStarred[] = "starred";
 
 const sql::Field definition_ims[] = {
     sql::Field(kImId, sql::kTypeText, sql::kFlagPrimaryKey),
     sql::Field(kImFromUid, sql::kTypeText, sql::kFlagNotNull),
     sql::Field(kImToUid, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kCreatedAt, sql::kTypeInteger),
-    sql::Field(kCreatorUid, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kStarred, sql::kTypeBool),
+    sql::Field(kImCreatedAt, sql::kTypeInteger),
+    sql::Field(kImCreatorUid, sql::kTypeText, sql::kFlagNotNull),
+    sql::Field(kImStarred, sql::kTypeBool),
     sql::Field(sql::kUseEnd),
 };
 
@@ -55,8 +55,8 @@ long IMManager::LastTimestamp() const { return LastTimestampForKey(kImTimeStampK
 
 std::unique_ptr<IM> IMManager::IMFromRecord(const sql::Record& record) {
   return std::make_unique<IM>(ColumnText(record, kImId), ColumnText(record, kImFromUid),
-                              ColumnText(record, kImToUid), ColumnText(record, kCreatorUid),
-                              ColumnInteger(record, kCreatedAt), ColumnFlag(record, kStarred));
+                              ColumnText(record, kImToUid), ColumnText(record, kImCreatorUid),
+                              ColumnInteger(record, kImCreatedAt), ColumnFlag(record, kImStarred));
 }
 
 sql::Record IMManager::RecordByIM(const IM& im) const {
@@ -64,9 +64,9 @@ sql::Record IMManager::RecordByIM(const IM& im) const {
   record.setString(kImId, im.id());
   record.setString(kImFromUid, im.from_uid());
   record.setString(kImToUid, im.to_uid());
-  record.setInteger(kCreatedAt, im.created_at());
-  record.setString(kCreatorUid, im.creator());
-  record.setBool(kStarred, im.starred());
+  record.setInteger(kImCreatedAt, im.created_at());
+  record.setString(kImCreatorUid, im.creator());
+  record.setBool(kImStarred, im.starred());
   return record;
 }
 

@@ -19,10 +19,10 @@ namespace {
 const std::string kBoundary = HttpClient::kFileBoxBoundary;
 constexpr int kMaxRedirects = 10;
 
-struct FileCloser {
+struct DownloadFileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using DownloadFile = std::unique_ptr<std::FILE, DownloadFileCloser>;
 
 // What a worker learns from one transfer.
 struct Outcome {
@@ -117,7 +117,7 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
 }
 
 Outcome TransferToFile(const TransferSettings& settings, const HttpRequest& request) {
-  File file(std::fopen(request.download_path.c_str(), "wb"));
+  DownloadFile file(std::fopen(request.download_path.c_str(), "wb"));
   if (!file) return LocalFailure("cannot open download file");
   Outcome outcome = Transfer(settings, request, file.get());
   // A failed flush would leave a cut file behind a success.
@@ -183,16 +183,16 @@ const std::shared_ptr<RunningThreads>& TheRunningRequests() {
   return requests;
 }
 
-FirstUse<HttpClient>& SharedSlot() {
+FirstUse<HttpClient>& SharedClientSlot() {
   static FirstUse<HttpClient> client;
   return client;
 }
 
 }  // namespace
 
-HttpClient* HttpClient::SharedClient() { return SharedSlot().Get(); }
+HttpClient* HttpClient::SharedClient() { return SharedClientSlot().Get(); }
 
-void HttpClient::PurgeSharedClient() { SharedSlot().Reset(); }
+void HttpClient::PurgeSharedClient() { SharedClientSlot().Reset(); }
 
 void HttpClient::WaitForRunningRequests(std::chrono::milliseconds limit) {
   TheRunningRequests()->WaitForAll(limit);

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 
+#include "core/utils/json_keys.h"
 #include "core/utils/log.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyServiceId[] = "service_id";
 // Wins over "service_id" when it is a non-empty text.
 const char kJsonKeyOverrideServiceId[] = "addition_id";
-const char kJsonKeyDisplayName[] = "display_name";
 const char kJsonKeyAvatarUrl[] = "avatar";
-const char kJsonKeyType[] = "type";
 
 }  // namespace
 

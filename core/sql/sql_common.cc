@@ -8,7 +8,7 @@
 namespace sql {
 namespace {
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsSqlSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool IsIdentifierStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -62,13 +62,13 @@ std::string binToHex(const unsigned char* bytes, size_t length) {
 
 void trimleft(std::string& text) {
   size_t start = 0;
-  while (start < text.size() && IsSpace(text[start])) ++start;
+  while (start < text.size() && IsSqlSpace(text[start])) ++start;
   text.erase(0, start);
 }
 
 void trimright(std::string& text) {
   size_t end = text.size();
-  while (end > 0 && IsSpace(text[end - 1])) --end;
+  while (end > 0 && IsSqlSpace(text[end - 1])) --end;
   text.erase(end);
 }
 

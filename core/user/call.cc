@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/utils/json_keys.h"
 #include "core/utils/md5.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyId[] = "_id";
 const char kJsonKeyCategory[] = "category";
-const char kJsonKeyMembers[] = "members";
-const char kJsonKeyUid[] = "uid";
-const char kJsonKeyMobile[] = "mobile";
 const char kJsonKeyLatestStatus[] = "latest_status";
 const char kJsonKeyUnreadCount[] = "unread_count";
 const char kJsonKeyLatestTime[] = "latest_time";

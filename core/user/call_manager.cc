@@ -12,7 +12,7 @@ namespace brixo {
 namespace {
 
 const char kCallsTbName[] = "calls";
-const char kSessionsTbName[] = "callingSessions";
+const char kCallingSessionsTbName[] = "callingSessions";
 const char kBillTbName[] = "bill";
 
 const char kCallId[] = "callID";
@@ -189,7 +189,8 @@ bool CallManager::InitOrDie() {
   sqlite3* handle = MainDatabaseHandler();
   if (!handle) return false;
   calls_table_ = std::make_unique<sql::Table>(handle, kCallsTbName, definition_calls);
-  sessions_table_ = std::make_unique<sql::Table>(handle, kSessionsTbName, definition_sessions);
+  sessions_table_ =
+      std::make_unique<sql::Table>(handle, kCallingSessionsTbName, definition_sessions);
   bill_table_ = std::make_unique<sql::Table>(handle, kBillTbName, definition_calling_bill);
   return CreateTableIfMissing(calls_table_.get(), "cid_index", kCallId) &&
          CreateTableIfMissing(sessions_table_.get()) &&

@@ -1,11 +1,11 @@
 #include "core/user/calling_bill.h"
 
+#include "core/utils/json_keys.h"
+
 namespace brixo {
 namespace {
 
-const char kJsonKeyUid[] = "uid";
 const char kJsonKeyBasic[] = "basic";
-const char kJsonKeyAddition[] = "addition";
 const char kJsonKeyCurrent[] = "current";
 const char kJsonKeyStartDate[] = "start_date";
 

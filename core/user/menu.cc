@@ -1,14 +1,14 @@
 #include "core/user/menu.h"
 
 #include "core/utils/coding_interface.h"
+#include "core/utils/json_keys.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyId[] = "id";
+const char kJsonKeyMenuId[] = "id";
 const char kJsonKeyPosition[] = "pos";
 const char kJsonKeyParentId[] = "parent_id";
-const char kJsonKeyName[] = "name";
 const char kJsonKeyUrl[] = "link";
 const char kJsonKeyResponseType[] = "action";
 
@@ -35,7 +35,7 @@ bool Menu::InitWithJsonOrDie(const std::string& json, const std::string& owner_u
 
 bool Menu::InitWithJsonValue(const Json& object, const std::string& owner_uid,
                              const std::string& service_id) {
-  id_ = json::Text(object, kJsonKeyId);
+  id_ = json::Text(object, kJsonKeyMenuId);
   position_ = json::UInt32(object, kJsonKeyPosition);
   parent_id_ = json::Text(object, kJsonKeyParentId);
   name_ = json::Text(object, kJsonKeyName);

@@ -1,15 +1,14 @@
 #include "core/user/preference.h"
 
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyUid[] = "uid";
 const char kJsonKeyShowPreview[] = "notify_preview";
 const char kJsonKeyNotificationType[] = "notify_mobile";
 const char kJsonKeyChannels[] = "channels";
-const char kJsonKeyChannelId[] = "_id";
 
 }  // namespace
 
@@ -25,7 +24,7 @@ bool Preference::InitWithJsonValue(const Json& object) {
   global_type_ = static_cast<PushNotificationType>(json::Int32(object, kJsonKeyNotificationType));
   for (const Json& channel : json::Array(object, kJsonKeyChannels)) {
     channel_types_.emplace(
-        json::Text(channel, kJsonKeyChannelId),
+        json::Text(channel, kJsonKeyId),
         static_cast<PushNotificationType>(json::Int32(channel, kJsonKeyNotificationType)));
   }
   return true;
@@ -34,7 +33,7 @@ bool Preference::InitWithJsonValue(const Json& object) {
 std::string Preference::ToJson() const {
   Json channels = Json::array();
   for (const auto& [channel_id, type] : channel_types_) {
-    channels.push_back(Json{{kJsonKeyChannelId, channel_id}, {kJsonKeyNotificationType, type}});
+    channels.push_back(Json{{kJsonKeyId, channel_id}, {kJsonKeyNotificationType, type}});
   }
   return json::Write(Json{{kJsonKeyUid, uid_},
                           {kJsonKeyShowPreview, show_preview_ ? 1 : 0},

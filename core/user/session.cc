@@ -1,11 +1,11 @@
 #include "core/user/session.h"
 
+#include "core/utils/json_keys.h"
+
 namespace brixo {
 namespace {
 
 const char kJsonKeyStartAt[] = "start_at";
-const char kJsonKeyDuration[] = "duration";
-const char kJsonKeyType[] = "type";
 const char kJsonKeyAccepted[] = "accepted";
 
 }  // namespace

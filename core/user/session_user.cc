@@ -1,10 +1,10 @@
 #include "core/user/session_user.h"
 
+#include "core/utils/json_keys.h"
+
 namespace brixo {
 namespace {
 
-const char kJsonKeyUid[] = "uid";
-const char kJsonKeyPhone[] = "phone";
 const char kJsonKeyActive[] = "active";
 
 }  // namespace

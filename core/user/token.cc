@@ -1,12 +1,12 @@
 #include "core/user/token.h"
 
 #include "core/utils/commons.h"
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyUid[] = "uid";
 const char kJsonKeyToken[] = "token";
 const char kJsonKeyImToken[] = "imToken";
 const char kJsonKeySecret[] = "secret";

@@ -1,15 +1,13 @@
 #include "core/user/user.h"
 
 #include "core/utils/commons.h"
+#include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
 namespace brixo {
 namespace {
 
-const char kJsonKeyUid[] = "uid";
 const char kJsonKeyUsername[] = "name";
-const char kJsonKeyDisplayName[] = "display_name";
-const char kJsonKeyAvatar[] = "avatar";
 const char kJsonKeyEmail[] = "email";
 const char kJsonKeyPhoneNumber[] = "mobile";
 const char kJsonKeyJobTitle[] = "title";

@@ -15,7 +15,7 @@
 namespace brixo {
 namespace {
 
-constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kOwnerOnlyFolderMode = 0700;
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -44,7 +44,7 @@ std::string DataHome() {
 int MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string level = path.substr(0, slash);
-    if (!level.empty() && mkdir(level.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+    if (!level.empty() && mkdir(level.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) {
       return errno;
     }
     if (slash == std::string::npos) return 0;

@@ -7,7 +7,7 @@ constexpr int kRootDepth = 1;
 constexpr size_t kNameLimit = 64;
 constexpr size_t kRecentLimit = 9;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsStreamRoot(const std::string& name) {
   return name == "stream" || (name.size() > 7 && name.ends_with(":stream"));
@@ -72,7 +72,7 @@ StanzaGuard::Verdict StanzaGuard::Step(char c) {
         quote_ = c;
         state_ = State::kAttributeValue;
       }
-      if (IsSpace(c) || c == '/') name_done_ = true;
+      if (IsXmlSpace(c) || c == '/') name_done_ = true;
       if (!name_done_ && name_.size() < kNameLimit) name_ += c;
       break;
     case State::kAttributeValue:
@@ -83,7 +83,7 @@ StanzaGuard::Verdict StanzaGuard::Step(char c) {
         state_ = State::kText;
         return EndTagDone();
       }
-      if (IsSpace(c)) name_done_ = true;
+      if (IsXmlSpace(c)) name_done_ = true;
       if (!name_done_ && name_.size() < kNameLimit) name_ += c;
       break;
     case State::kMarkup:

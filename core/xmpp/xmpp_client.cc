@@ -38,12 +38,12 @@ constexpr int kXmppPort = 5222;
 constexpr int kKeepAliveAttempts = 3;
 constexpr char kPingIdPrefix[] = "ping_to_server_";
 
-std::mutex& SlotMutex() {
+std::mutex& ClientSlotMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-std::shared_ptr<XmppClient>& Slot() {
+std::shared_ptr<XmppClient>& ClientSlot() {
   static std::shared_ptr<XmppClient> slot;
   return slot;
 }
@@ -93,16 +93,16 @@ std::string TimeText(int seconds) {
 XmppClient::~XmppClient() { Retire(); }
 
 std::shared_ptr<XmppClient> XmppClient::SharedClient() {
-  std::lock_guard lock(SlotMutex());
-  return Slot();
+  std::lock_guard lock(ClientSlotMutex());
+  return ClientSlot();
 }
 
 void XmppClient::ResetSharedClient(std::shared_ptr<XmppClient> client) {
   std::shared_ptr<XmppClient> previous;
   {
-    std::lock_guard lock(SlotMutex());
-    if (Slot() == client) return;
-    previous = std::exchange(Slot(), std::move(client));
+    std::lock_guard lock(ClientSlotMutex());
+    if (ClientSlot() == client) return;
+    previous = std::exchange(ClientSlot(), std::move(client));
   }
   if (previous) previous->Retire();
 }
