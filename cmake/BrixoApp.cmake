@@ -27,7 +27,7 @@ add_custom_target(brixo_app_includes DEPENDS ${BRIXO_APP_INCLUDES_STAMP})
 
 add_library(brixo_app STATIC ${BRIXO_APP_SOURCES})
 # Qt headers dominate each file: larger batches parse them fewer times.
-brixo_unity_target(brixo_app)
+brixo_unity_target(brixo_app LIB)
 add_dependencies(brixo_app brixo_app_includes)
 # A text of a Designer file is its key (<string>S_LOGIN</string>), looked up by qtTrId.
 set_target_properties(brixo_app PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS --idbased)

@@ -26,24 +26,18 @@ if(BRIXO_MOLD)
   endif()
 endif()
 
-# Test programs compiled as a few large files: the shared headers are parsed and
-# their templates emitted once per batch instead of once per test file. A cold
-# build gains most; a developer touching one test recompiles its whole batch.
-option(BRIXO_UNITY_TESTS "Compile the test programs in batches of files" OFF)
-set(BRIXO_UNITY_TEST_BATCH 0 CACHE STRING "Test files per batch (0: one batch per program)")
-function(brixo_unity_test_target target)
-  if(BRIXO_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRIXO_UNITY_TEST_BATCH})
-  endif()
-endfunction()
-
+# Targets compiled as a few large files: shared headers are parsed and their
+# templates emitted once per batch instead of once per file. A cold build gains
+# most; a developer touching one file recompiles its whole batch.
 option(BRIXO_UNITY_LIBS "Compile the core and app libraries in batches of files" OFF)
+option(BRIXO_UNITY_TESTS "Compile the test programs in batches of files" OFF)
 # Batches of 32 build fastest on two cores: fewer batches leave one idle.
 set(BRIXO_UNITY_LIB_BATCH 32 CACHE STRING "Library files per batch")
-function(brixo_unity_target target)
-  if(BRIXO_UNITY_LIBS)
+set(BRIXO_UNITY_TEST_BATCH 0 CACHE STRING "Test files per batch (0: one batch per program)")
+# brixo_unity_target(target LIB|TEST)
+function(brixo_unity_target target kind)
+  if(BRIXO_UNITY_${kind}S)
     set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRIXO_UNITY_LIB_BATCH})
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRIXO_UNITY_${kind}_BATCH})
   endif()
 endfunction()

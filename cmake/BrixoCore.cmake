@@ -12,7 +12,7 @@ if(BRIXO_SHARED_CORE)
 else()
   add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
 endif()
-brixo_unity_target(brixo_core)
+brixo_unity_target(brixo_core LIB)
 target_include_directories(brixo_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brixo_core PRIVATE
   BRIXO_DEFAULT_SERVICE_DOMAIN="${BRIXO_SERVICE_DOMAIN}"
