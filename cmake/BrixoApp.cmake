@@ -26,7 +26,6 @@ add_custom_command(
 add_custom_target(brixo_app_includes DEPENDS ${BRIXO_APP_INCLUDES_STAMP})
 
 add_library(brixo_app STATIC ${BRIXO_APP_SOURCES})
-# Qt headers dominate each file: larger batches parse them fewer times.
 brixo_unity_target(brixo_app LIB)
 add_dependencies(brixo_app brixo_app_includes)
 # A text of a Designer file is its key (<string>S_LOGIN</string>), looked up by qtTrId.
