@@ -104,6 +104,7 @@ class BXCAuthTest : public BXCSessionTest {
 
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     auth_ = BXCAuth::createWithClientVersion("1", "dev-1", "APPSTORE");
     // Short for the withheld echo, long enough for a disconnect under
     // ThreadSanitizer on a busy machine.

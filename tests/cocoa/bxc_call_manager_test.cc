@@ -126,6 +126,7 @@ class BXCCallManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     calls_ = BXCCallManager::defaultManager();

@@ -43,6 +43,7 @@ class BXCChannelManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     channels_ = BXCChannelManager::defaultManager();

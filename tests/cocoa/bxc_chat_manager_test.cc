@@ -24,6 +24,7 @@
 #include "core/user/user_manager.h"
 #include "core/utils/clock.h"
 #include "core/xmpp/message_handler.h"
+#include "support/time_scale.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
 namespace brixo::test {
@@ -127,6 +128,7 @@ class BXCChatManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     chat_ = BXCChatManager::sharedManager();
@@ -334,6 +336,39 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
   }
 }
 
+// Only a plain file id names a file of the box: another one makes no request,
+// writes no file and calls neither callback.
+TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
+  Route("GET", "/entities/*", {{"raw", "#!AMR\n<frames>"}});
+  const auto voice = [](const std::string& file_id) {
+    const auto message = BXCMessage::create();
+    message->setContentType(Message::kContentVoice);
+    message->setEntityJSON(Json{{"_id", file_id}}.dump());
+    return message;
+  };
+  int refused_calls = 0;
+  for (const char* file_id : {"../x", "..", "a/b", "x y", ""}) {
+    chat_->downloadVoiceMessage(
+        *voice(file_id), [&](const std::string&) { ++refused_calls; },
+        [&](const BXCError&) { ++refused_calls; });
+  }
+  // A plain id after them: once its file is there, the others had their turn.
+  std::string path;
+  chat_->downloadVoiceMessage(
+      *voice("v1"), [&](const std::string& written) { path = written; },
+      [](const BXCError& error) { ADD_FAILURE() << error.localizedDescription; });
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return !path.empty(); }, kSessionWait));
+  MainQueue::RunUntil([] { return false; }, milliseconds(300));
+
+  EXPECT_EQ(refused_calls, 0);
+  EXPECT_EQ(FolderEntries(std::filesystem::path(path).parent_path()),
+            std::vector<std::string>{"v1.amr"});
+  for (const Json& request : RequestEvents()) {
+    const std::string target = json::Text(request, "target");
+    if (target.rfind("/entities/", 0) == 0) EXPECT_EQ(target, "/entities/v1");
+  }
+}
+
 // Run under ThreadSanitizer: the receive thread checks mentions and starts
 // voice downloads while the main thread replaces the user and token and signs
 // in again.
@@ -374,7 +409,7 @@ TEST_F(BXCChatManagerTest, ReceiveThreadReadsTheSessionWhileTheMainThreadReplace
                sign_ins == 1;
       },
       // Hundreds of messages and downloads: slow under the sanitizers.
-      milliseconds(60000)));
+      Scaled(milliseconds(60000))));
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("c1"), mentions + kRounds);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "channel:m0"), 1);
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),

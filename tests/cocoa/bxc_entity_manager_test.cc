@@ -20,6 +20,7 @@ class BXCEntityManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     files_ = BXCEntityManager::sharedManager();

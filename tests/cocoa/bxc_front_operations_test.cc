@@ -39,6 +39,7 @@ class BXCFrontOperationsTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
   }

@@ -34,6 +34,7 @@ class BXCIMManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     ims_ = BXCIMManager::defaultManager();

@@ -44,14 +44,18 @@ class BXCMessageTest : public testing::Test {
 };
 
 TEST_F(BXCMessageTest, NewChannelTextIsPlainTextOfThisSecond) {
-  Clock::SetSource([] { return int64_t{1700000123} * 1000 + 999; });
+  // Client ids never repeat in a process: a second after every one handed
+  // out by the tests before.
+  const int64_t second =
+      std::stoll(BXCMessage::textMessageWithToChannel("c1", "x", true)->clientMessageID()) + 1000;
+  Clock::SetSource([second] { return second * 1000 + 999; });
   const auto message = BXCMessage::textMessageWithToChannel("c1", "*hi*", true);
   EXPECT_EQ(message->enableMarkdown(), 0u);
   EXPECT_EQ(message->contentType(), 1u);
   EXPECT_EQ(message->state(), BXCMessageStateNormal);
   EXPECT_EQ(message->messageID(), "");
-  EXPECT_EQ(message->clientMessageID(), "1700000123");
-  EXPECT_EQ(message->createdAt(), 1700000123.0);
+  EXPECT_EQ(message->clientMessageID(), std::to_string(second));
+  EXPECT_EQ(message->createdAt(), static_cast<double>(second));
   EXPECT_EQ(message->channelID(), "c1");
   EXPECT_TRUE(message->isToChannel());
   EXPECT_TRUE(message->isFromMe());

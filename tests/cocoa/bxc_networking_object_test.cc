@@ -12,6 +12,7 @@
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_fixture.h"
 #include "core/utils/main_queue.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -48,7 +49,7 @@ struct Completion {
   // The deadline only ends a broken test: a sanitizer build reads a 50 MB
   // reply slowly on a loaded machine.
   bool Wait() {
-    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, 60s);
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(60s));
     MainQueue::RunUntilIdle();
     return came && calls == 1 && onMainThread;
   }
@@ -71,6 +72,7 @@ class BXCNetworkingObjectTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     SignIn();
   }
 
@@ -168,7 +170,7 @@ TEST_F(BXCNetworkingObjectTest, ProgressOfALargeUploadReachesTheObserverRisingAn
         steps.insert(progress->completedUnitCount);
         return status != 0;
       },
-      20s));
+      Scaled(20s)));
   MainQueue::RunUntilIdle();
 
   EXPECT_EQ(status, 200);
@@ -290,7 +292,7 @@ TEST_F(BXCNetworkingObjectTest, EachUploadCallsItsOwnHandlerOnceAndAnEmptyOneThe
       service().Command(
           {{"op", "release"}, {"method", "POST"}, {"path", "/upload"}, {"host", kBoxHost}}),
       "ok"));
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return first.calls + second.calls == 3; }, 10s));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return first.calls + second.calls == 3; }, Scaled(10s)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(second.calls, 2);
@@ -323,7 +325,7 @@ TEST_F(BXCNetworkingObjectTest, AnUploadOfAFrontThatWentAwayCallsNothing) {
   }
   service().Command(
       {{"op", "release"}, {"method", "POST"}, {"path", "/upload"}, {"host", kBoxHost}});
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, 10s));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(10s)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "cocoa/BXCNotificationCenter.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "support/time_scale.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -50,7 +51,7 @@ TEST_F(BXCNotificationCenterTest, SendsTheFirst32BytesAsHexDigits) {
                                               unregistered.Failure());
   ASSERT_TRUE(
       MainQueue::RunUntil([&] { return registered.count() == 1 && unregistered.count() == 1; },
-                          std::chrono::seconds(10)));
+                          Scaled(std::chrono::seconds(10))));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(registered.successes, 1);
   EXPECT_EQ(unregistered.failures,

@@ -22,6 +22,7 @@ class BXCServiceManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     services_ = BXCServiceManager::defaultManager();

@@ -2,9 +2,11 @@
 #define BRIXO_TESTS_COCOA_BXC_SESSION_FIXTURE_H_
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,11 +19,12 @@
 #include "core/utils/main_queue.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/time_scale.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
 
-inline constexpr std::chrono::milliseconds kSessionWait{8000};
+inline const std::chrono::milliseconds kSessionWait = Scaled(std::chrono::milliseconds(8000));
 
 // The error a front reports for the service's "NOT_FOUND".
 inline const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};
@@ -61,6 +64,13 @@ class ConnectionWitness : public ConnectionStateHandler {
 // The local test service and a framework session of one of its users.
 class BXCSessionTest : public WebApiTest {
  protected:
+  void SetUp() override {
+    WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Every test starts with empty caches, also when one process runs them all.
+    std::filesystem::remove_all(std::string(getenv("XDG_DATA_HOME")) + "/Brixo/t1");
+  }
+
   void TearDown() override {
     BXCDirector::resetDefaultDirector(nullptr);
     XmppClient::ResetSharedClient(nullptr);

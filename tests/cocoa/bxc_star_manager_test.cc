@@ -20,6 +20,7 @@ class BXCStarManagerTest : public BXCSessionTest {
  protected:
   void SetUp() override {
     BXCSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     stars_ = BXCStarManager::sharedManager();

@@ -20,6 +20,8 @@ class ServiceFixture : public testing::Test {
   void TearDown() override;
 
   TestService& service() { return *service_; }
+  // False when the service did not start: SetUp failed, TearDown still runs.
+  bool serviceStarted() const { return service_ != nullptr; }
 
  private:
   std::unique_ptr<TestService> service_;

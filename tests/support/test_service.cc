@@ -14,6 +14,7 @@
 
 #include "core/utils/json_writer.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 
 extern char** environ;
 
@@ -23,7 +24,6 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-constexpr milliseconds kReadyWait{5000};
 constexpr milliseconds kExitWait{2000};
 
 milliseconds Remaining(Clock::time_point deadline) {
@@ -103,8 +103,13 @@ std::unique_ptr<TestService> TestService::Start(Options options) {
   service->domain_ = json::Text(service->scenario_, "domain");
   const std::string path = MakeTempDir("service") + "/scenario.json";
   std::ofstream(path) << json::Write(service->scenario_);
-  if (!service->Spawn(path, options.certificate) || !service->ReadReady()) {
-    ADD_FAILURE() << "the local test service did not start";
+  if (!service->Spawn(path, options.certificate)) {
+    ADD_FAILURE() << "the local test service could not be started: " << BRIXO_TEST_PYTHON;
+    return nullptr;
+  }
+  if (!service->ReadReady()) {
+    ADD_FAILURE() << "the local test service did not report \"ready\" with its ports within "
+                  << kReadyWait.count() << " s";
     return nullptr;
   }
   return service;
@@ -159,7 +164,7 @@ bool TestService::Spawn(const std::string& scenario_path, Certificate certificat
 }
 
 bool TestService::ReadReady() {
-  const auto ready = WaitEvent(IsEvent("ready"), kReadyWait);
+  const auto ready = WaitUntil(IsEvent("ready"), Clock::now() + kReadyWait);
   if (!ready) return false;
   xmpp_port_ = json::Int32(*ready, "xmpp_port");
   https_port_ = json::Int32(*ready, "https_port");
@@ -236,7 +241,11 @@ std::optional<Json> TestService::TakeMatching(const Predicate& predicate) {
 
 std::optional<Json> TestService::WaitEvent(const Predicate& predicate,
                                            std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  return WaitUntil(predicate, Clock::now() + Scaled(timeout));
+}
+
+std::optional<Json> TestService::WaitUntil(const Predicate& predicate,
+                                           std::chrono::steady_clock::time_point deadline) {
   while (true) {
     if (auto event = TakeMatching(predicate)) return event;
     if (Clock::now() >= deadline || ReadEvents(Remaining(deadline)) < 0) {

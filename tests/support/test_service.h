@@ -36,7 +36,8 @@ class TestService {
     Certificate certificate = Certificate::kServer;
   };
 
-  // Null (with a test failure added) when the service is not ready in 5 s.
+  // Null (with a test failure added) when the service is not ready in
+  // kReadyWait.
   static std::unique_ptr<TestService> Start(Options options);
   static std::unique_ptr<TestService> Start(const Json& scenario);
   static std::unique_ptr<TestService> StartWithFile(const std::string& scenario_file);
@@ -61,7 +62,8 @@ class TestService {
   Json Command(Json command, std::chrono::milliseconds timeout = kWait);
 
   // The first event not taken before that matches; it is taken. WaitEvent
-  // blocks up to `timeout`, TakeEvent only looks at what has arrived.
+  // blocks up to `timeout` (times the test time scale), TakeEvent only looks
+  // at what has arrived.
   std::optional<Json> WaitEvent(const Predicate& predicate,
                                 std::chrono::milliseconds timeout = kWait);
   std::optional<Json> TakeEvent(const Predicate& predicate);
@@ -85,6 +87,8 @@ class TestService {
   // -1 at the end of the output.
   ssize_t ReadEvents(std::chrono::milliseconds timeout);
   std::optional<Json> TakeMatching(const Predicate& predicate);
+  std::optional<Json> WaitUntil(const Predicate& predicate,
+                                std::chrono::steady_clock::time_point deadline);
   void Stop();
 
   pid_t pid_ = -1;

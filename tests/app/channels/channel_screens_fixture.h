@@ -37,6 +37,7 @@ class ChannelScreensTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Brixo")
         .removeRecursively();
     ServiceConfig config = *service().Config();

@@ -36,6 +36,7 @@ class ChannelSettingTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches({{"channels", {{{"_id", "c-general"}, {"name", "general"}, {"visibility", 1}}}}});
   }

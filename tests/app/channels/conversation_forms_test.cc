@@ -53,6 +53,7 @@ class ConversationFormsTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
   }
 

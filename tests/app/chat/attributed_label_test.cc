@@ -159,6 +159,7 @@ class AttributedLabelClickTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     label_.resize(400, 40);
     label_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&label_));

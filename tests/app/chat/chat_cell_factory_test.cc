@@ -92,6 +92,7 @@ class ChatCellFactoryTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ServiceConfig config = *ServiceConfig::Current();
     config.Set("object_storage_url", "https://static.brixo.test", "test");
     ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));

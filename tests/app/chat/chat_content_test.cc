@@ -147,6 +147,7 @@ class ChatVoicePlayerTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     auto config = std::make_shared<ServiceConfig>(*TestServiceConfig());
     config->Set("audio_sink", "fakesink sync=true", "test");
     ServiceConfig::Install(config);
@@ -275,6 +276,7 @@ class ChatPictureTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
   }
 

@@ -21,6 +21,7 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
     bar_ = std::make_unique<QProgressBar>();
     bar_->show();

@@ -20,6 +20,7 @@ class ChatViewComposerTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn(), nullptr);
     FillCaches({{"users",
                  {{{"uid", "m2"}, {"name", "ann"}, {"display_name", "Ann"}, {"status", 1}},

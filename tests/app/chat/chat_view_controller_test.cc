@@ -59,6 +59,7 @@ class ChatViewControllerTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn();
     ASSERT_NE(director_, nullptr);
     FillCaches({{"users",

@@ -31,6 +31,7 @@ class ChatViewInputsTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn(), nullptr);
     FillCaches(
         {{"channels", {{{"_id", "c1"}, {"name", "dev"}}, {{"_id", "c2"}, {"name", "ops"}}}}});

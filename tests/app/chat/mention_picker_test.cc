@@ -50,6 +50,7 @@ class MentionPickerTest : public brixo::test::AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches(
         {{"users",

@@ -33,6 +33,7 @@ class UploadSourcesTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     folder_ = QString::fromStdString(brixo::test::MakeTempDir("uploads"));
   }
   void TearDown() override {

@@ -28,6 +28,7 @@ class DemoHostileTest : public DemoSessionTest {
  protected:
   void SetUp() override {
     DemoSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignInAsPrinted(), nullptr);
     chat_ = std::make_unique<ChatViewController>();
     chat_->view()->resize(760, 560);

@@ -55,6 +55,7 @@ class BoxViewControllerTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     Animation::setDefaultDurationMs(0);
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches({{"users", {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}}}},

@@ -44,6 +44,7 @@ class DelegateBridgeTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches(
         {{"users", {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}, {"state", 1}}}}});

@@ -44,6 +44,7 @@ class DesktopNotificationTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches({{"users", {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}}}},

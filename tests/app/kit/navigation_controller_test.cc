@@ -17,6 +17,7 @@ class BXKNavigationControllerTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     Animation::setDefaultDurationMs(0);
     screen.resize(800, 500);
     screen.show();

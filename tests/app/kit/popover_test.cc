@@ -24,6 +24,7 @@ class PopoverTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     source_.setGeometry(300, 300, 400, 300);
     source_.show();
   }

@@ -27,6 +27,7 @@ class BXKRefreshScrollViewTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     Animation::setDefaultDurationMs(0);
     auto content = std::make_unique<QWidget>();
     content->setFixedSize(480, documentHeight);

@@ -23,6 +23,7 @@ class ScrollRefreshScrollViewTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     Animation::setDefaultDurationMs(0);
     auto content = std::make_unique<QWidget>();
     content->setFixedSize(580, 2000);

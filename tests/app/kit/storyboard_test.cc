@@ -25,6 +25,7 @@ class StoryboardTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     Storyboard& storyboard = Storyboard::main();
     storyboard.addScene<SourceTestScene>(kSource);
     storyboard.addScene<DestinationTestScene>(kDestination);

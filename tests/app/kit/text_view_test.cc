@@ -49,6 +49,7 @@ class BXKTextViewTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     view.setInputDelegate(&owner);
     view.setTextDelegate(&owner);
     view.show();

@@ -70,6 +70,7 @@ class ImageCacheTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     QDir(CacheFolder()).removeRecursively();
   }
 
@@ -139,6 +140,7 @@ class WebImageTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     QDir(CacheFolder()).removeRecursively();
   }
 

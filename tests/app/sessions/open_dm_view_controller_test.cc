@@ -33,6 +33,7 @@ class OpenDMViewControllerTest : public SessionListTest {
  protected:
   void SetUp() override {
     SessionListTest::SetUp();
+    if (HasFatalFailure()) return;
     const Json newcomers =
         Json::array({Member("u1", "me", "Myself"), Member("u5", "tannex", "Team Annex"),
                      Member("u6", "annex2", "Bob Two"), Member("u7", "anngone", "Ann Gone", 2),

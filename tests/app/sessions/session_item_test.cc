@@ -37,6 +37,7 @@ class SessionItemTest : public brixo::test::AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches({{"users",
                  {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}, {"avatar", "bob.png"}},

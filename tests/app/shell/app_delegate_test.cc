@@ -43,6 +43,7 @@ class AppDelegateTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     Storyboard::main().addScene<SignInTestScene>(kSignIn);
     Storyboard::main().addSegue(QStringLiteral("ShellShowMain"), kMain,
                                 Storyboard::Presentation::Window);

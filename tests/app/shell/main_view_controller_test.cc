@@ -35,6 +35,7 @@ class MainViewControllerTest : public SessionListTest {
  protected:
   void SetUp() override {
     SessionListTest::SetUp();
+    if (HasFatalFailure()) return;
     previousFactory_ = MainViewController::setReachabilityFactory([this] {
       auto monitor = std::make_unique<FakeReachability>();
       reachability_ = monitor.get();

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "app/kit/ViewController/Storyboard.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -40,28 +41,44 @@ Finished RunProgram(const QString& program, const QStringList& arguments, const 
   return finished;
 }
 
-QStringList Scenes() {
-  const Finished listed = RunProgram(kAppDir + "/brixo_gallery", {"--list"}, "offscreen");
-  EXPECT_TRUE(listed.ok && listed.exitCode == 0) << listed.output.toStdString();
-  return listed.output.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^\\w+$"));
+// The storyboard's scenes as the gallery program has them: read before any
+// test adds scenes of its own.
+const QStringList& GalleryScenes() {
+  static const QStringList scenes = Storyboard::main().sceneIdentifiers();
+  return scenes;
 }
 
-TEST(GalleryTest, EverySceneRendersToAPictureOffscreenAndShown) {
-  const QStringList scenes = Scenes();
-  ASSERT_TRUE(scenes.contains(QStringLiteral("SubdomainViewController")));
+// One test per scene the gallery renders, so that a slow scene has its own
+// time limit and a failure names its scene.
+class GallerySceneTest : public testing::TestWithParam<QString> {};
+
+TEST_P(GallerySceneTest, RendersToAPictureOffscreenAndShown) {
+  const QString scene = GetParam();
   const QString folder = QString::fromStdString(brixo::test::MakeTempDir("gallery"));
-  for (const QString& scene : scenes) {
-    for (const bool show : {false, true}) {
-      const QString shot = folder + "/" + scene + (show ? "-shown.png" : ".png");
-      QStringList arguments = {"--scene", scene, "--shot", shot};
-      if (show) arguments << "--show";
-      const Finished finished = RunProgram(kAppDir + "/brixo_gallery", arguments, "offscreen");
-      ASSERT_TRUE(finished.ok && finished.exitCode == 0) << finished.output.toStdString();
-      const QImage image(shot);
-      EXPECT_FALSE(image.isNull()) << shot.toStdString();
-      EXPECT_GT(image.width(), 0);
-    }
+  for (const bool show : {false, true}) {
+    const QString shot = folder + "/" + scene + (show ? "-shown.png" : ".png");
+    QStringList arguments = {"--scene", scene, "--shot", shot};
+    if (show) arguments << "--show";
+    const Finished finished = RunProgram(kAppDir + "/brixo_gallery", arguments, "offscreen");
+    ASSERT_TRUE(finished.ok && finished.exitCode == 0) << finished.output.toStdString();
+    const QImage image(shot);
+    EXPECT_FALSE(image.isNull()) << shot.toStdString();
+    EXPECT_GT(image.width(), 0);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GallerySceneTest, testing::ValuesIn(GalleryScenes()),
+                         [](const testing::TestParamInfo<QString>& info) {
+                           return info.param.toStdString();
+                         });
+
+TEST(GalleryTest, ListsTheScenesOfTheStoryboard) {
+  const Finished listed = RunProgram(kAppDir + "/brixo_gallery", {"--list"}, "offscreen");
+  ASSERT_TRUE(listed.ok && listed.exitCode == 0) << listed.output.toStdString();
+  const QStringList scenes =
+      listed.output.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^\\w+$"));
+  EXPECT_TRUE(scenes.contains(QStringLiteral("SubdomainViewController")));
+  EXPECT_EQ(scenes, GalleryScenes());
 }
 
 TEST(GalleryTest, RendersUnderAnXServer) {

@@ -66,6 +66,7 @@ class SignInScreensTest : public AppSessionTest {
 
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     previousStore_ =
         BXKKeychain::sharedKeychain().replaceStore(std::make_unique<MemoryCredentialStore>());
     // Newer than the service's client unless a test says otherwise.

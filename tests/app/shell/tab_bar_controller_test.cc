@@ -44,6 +44,7 @@ class TabBarControllerTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     XmppClient::SharedClient()->timeoutSeconds = 1;

@@ -34,6 +34,7 @@ Model Read(const Json& item) {
 
 void AppSessionTest::SetUp() {
   WebApiTest::SetUp();
+  if (HasFatalFailure()) return;
   // Every test starts with empty caches, also when one process runs them all.
   QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
        QStringLiteral("/Brixo/t1"))
@@ -42,7 +43,9 @@ void AppSessionTest::SetUp() {
 }
 
 void AppSessionTest::TearDown() {
-  WaitForPictureDownloads([this] { service().ReadAvailableEvents(); });
+  WaitForPictureDownloads([this] {
+    if (serviceStarted()) service().ReadAvailableEvents();
+  });
   recorder_.reset();
   BXCDirector::resetDefaultDirector(nullptr);
   XmppClient::ResetSharedClient(nullptr);

@@ -11,6 +11,7 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -22,7 +23,7 @@ constexpr std::chrono::seconds kPictureDownloadsWait{30};
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
+  return QTest::qWaitFor(done, static_cast<int>(Scaled(timeout).count()));
 }
 
 void DrainEvents() {

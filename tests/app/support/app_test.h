@@ -19,7 +19,8 @@ namespace brixo::test {
 
 inline constexpr std::chrono::milliseconds kAppWait{5000};
 
-// Runs the GUI loop until `done` holds or `timeout` passes; true when it held.
+// Runs the GUI loop until `done` holds or `timeout` (times the test time
+// scale) passes; true when it held.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = kAppWait);
 
 // Runs what is queued on the GUI loop now, and what that queues, a few turns.

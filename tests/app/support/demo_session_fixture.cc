@@ -14,6 +14,7 @@ TestService::Options DemoSessionTest::Options() const {
 
 void DemoSessionTest::SetUp() {
   AppSessionTest::SetUp();
+  if (HasFatalFailure()) return;
   ServiceConfig config = *service().Config();
   config.Set("object_storage_url", "https://static." + service().domain(), "demo test");
   ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));

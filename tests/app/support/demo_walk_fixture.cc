@@ -38,6 +38,7 @@ Widget* Child(ViewController& screen, const char* name) {
 
 void DemoWalkTest::SetUp() {
   DemoSessionTest::SetUp();
+  if (HasFatalFailure()) return;
   previousStore_ =
       BXKKeychain::sharedKeychain().replaceStore(std::make_unique<MemoryCredentialStore>());
   // As new as the service's client, so no update prompt comes in between.

@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 #include <chrono>
 #include <optional>
 
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 #include "tests/app/support/app_test.h"
 
 namespace brixo::test {
@@ -25,7 +27,6 @@ constexpr char kDaemonProgram[] = "gnome-keyring-daemon";
 constexpr char kSecretsName[] = "org.freedesktop.secrets";
 constexpr char kServicePath[] = "/org/freedesktop/secrets";
 constexpr char kServiceInterface[] = "org.freedesktop.Secret.Service";
-constexpr std::chrono::milliseconds kStartWait{15000};
 
 QDBusMessage serviceCall(const char* method) {
   return QDBusMessage::createMethodCall(QLatin1String(kSecretsName), QLatin1String(kServicePath),
@@ -118,10 +119,15 @@ bool KeyringDaemon::start() {
   // The login collection is made with the password read from stdin.
   process_.write("throw-away keyring password");
   process_.closeWriteChannel();
-  if (!WaitFor([this] { return process_.state() != QProcess::Running || ready(); }, kStartWait) ||
-      process_.state() != QProcess::Running) {
-    error_ = QStringLiteral("the keyring did not come up: ") +
-             QString::fromLocal8Bit(process_.readAll());
+  const bool settled =
+      QTest::qWaitFor([this] { return process_.state() != QProcess::Running || ready(); },
+                      static_cast<int>(std::chrono::milliseconds(kReadyWait).count()));
+  if (!settled || process_.state() != QProcess::Running) {
+    error_ =
+        QStringLiteral("the keyring did not own an unlocked %1 on the session bus within %2 s: ")
+            .arg(QLatin1String(kSecretsName))
+            .arg(kReadyWait.count()) +
+        QString::fromLocal8Bit(process_.readAll());
     return false;
   }
   return true;

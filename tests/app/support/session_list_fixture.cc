@@ -25,6 +25,7 @@ constexpr char kReadCursorPath[] = "/api/messages/unread/clear";
 
 void SessionListTest::SetUp() {
   AppSessionTest::SetUp();
+  if (HasFatalFailure()) return;
   director_ = SignIn("u1");
   ASSERT_NE(director_, nullptr);
   const Json data = TeamData();

@@ -13,6 +13,7 @@
 #include "core/api/web_api_types.h"
 #include "core/utils/json.h"
 #include "core/utils/main_queue.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 
@@ -39,7 +40,8 @@ typename Completed<Completion>::Values Await(Start start) {
     values = Values(std::move(args)...);
   }));
   EXPECT_EQ(calls, 0) << "completions never run inside the call";
-  EXPECT_TRUE(MainQueue::RunUntil([&calls] { return calls > 0; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(
+      MainQueue::RunUntil([&calls] { return calls > 0; }, Scaled(std::chrono::seconds(10))));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
   return values;

@@ -19,6 +19,7 @@
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 
@@ -29,16 +30,22 @@ class WebApiTest : public ServiceFixture {
   static constexpr char kTeamHost[] = "acme.brixo.test";
   static constexpr char kBaseHost[] = "brixo.test";
   static constexpr char kBoxHost[] = "box.brixo.test";
+  static constexpr std::chrono::seconds kHttpDefaultTimeout{30};
 
   void SetUp() override {
     ServiceFixture::SetUp();
-    HttpClient::SharedClient()->set_timeout(std::chrono::seconds(3));
-    HttpClient::SharedClient()->set_connect_timeout(std::chrono::seconds(3));
+    if (HasFatalFailure()) return;
+    HttpClient::SharedClient()->set_timeout(Scaled(std::chrono::seconds(3)));
+    HttpClient::SharedClient()->set_connect_timeout(Scaled(std::chrono::seconds(3)));
     WebApiSetting::ResetInstance(std::make_unique<WebApiSetting>("1", "dev-1", "APPSTORE"));
   }
 
+  // Puts back the process-wide state SetUp changed, for the tests after.
   void TearDown() override {
     Director::ResetDefaultDirector(nullptr);
+    WebApiSetting::ResetInstance(nullptr);
+    HttpClient::SharedClient()->set_timeout(kHttpDefaultTimeout);
+    HttpClient::SharedClient()->set_connect_timeout(kHttpDefaultTimeout);
     ServiceFixture::TearDown();
   }
 
@@ -116,7 +123,8 @@ class WebApiTest : public ServiceFixture {
   // Runs the main queue until the completion ran, then drains it so that a
   // second call would show.
   static bool CompletedOnce(const int& calls) {
-    const bool done = MainQueue::RunUntil([&calls] { return calls > 0; }, std::chrono::seconds(10));
+    const bool done =
+        MainQueue::RunUntil([&calls] { return calls > 0; }, Scaled(std::chrono::seconds(10)));
     MainQueue::RunUntilIdle();
     return done && calls == 1;
   }

@@ -48,6 +48,15 @@ TEST_F(WebApiTest, MessagePageReadsMessagesLatestIdAndMore) {
   EXPECT_TRUE(json::Bool(request, "signature_ok"));
 }
 
+TEST_F(WebApiTest, MessagePageIdsGoOutAsOneEncodedValueEach) {
+  SignIn();
+  Reply("GET", "/api/messages", {{"code", 200}, {"data", Json::object()}});
+  const auto [ok, error, messages, latest_id, more] = GetPage("a&size=1/..", "m 1#x");
+  EXPECT_TRUE(ok) << error;
+  RequestEvent("GET",
+               "/api/messages?ref_id=a%26size%3D1%2F..&ref_type=2&latest_id=m%201%23x&size=20");
+}
+
 TEST_F(WebApiTest, MessagePageHasMoreOnlyForAPositiveNumber) {
   SignIn();
   const struct {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/api/feedback.h"
+#include "support/time_scale.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -74,7 +75,8 @@ TEST_F(WebApiTest, FeedbackAndPushTokensAreSignedJsonRequests) {
   WebApi::Api()->RegisterForRemoteIosNotification("ab12", record);
   WebApi::Api()->RegisterForRemoteIosNotification("ab12", record);
   WebApi::Api()->UnregisterForRemoteIosNotification("ab12", record);
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes.size() == 4; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return outcomes.size() == 4; }, Scaled(std::chrono::seconds(10))));
   std::sort(outcomes.begin(), outcomes.end());
   EXPECT_EQ(outcomes, (std::vector<std::string>{"0SIGNATURE_ERROR", "1", "1", "1"}));
 

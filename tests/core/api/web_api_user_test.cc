@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/log_capture.h"
+#include "support/time_scale.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -80,9 +81,11 @@ TEST_F(WebApiUserTest, OneUserIsTheWholeDataOfEitherAddress) {
                        (user ? user->uid() + "/" + user->username() : "null"));
   };
   WebApi::Api()->GetUserInfo("u2", record);
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes.size() == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return outcomes.size() == 1; }, Scaled(std::chrono::seconds(10))));
   WebApi::Api()->GetTeamMemberByUid("u3", record);
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes.size() == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return outcomes.size() == 2; }, Scaled(std::chrono::seconds(10))));
   EXPECT_EQ(outcomes, (std::vector<std::string>{"1|u2/bo", "0NOT_FOUND|null"}));
 }
 

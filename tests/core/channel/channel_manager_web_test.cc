@@ -60,6 +60,7 @@ class ChannelManagerWebTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     SignIn();
     Clock::SetSource([this] { return now_seconds_ * 1000; });
   }
@@ -410,6 +411,65 @@ TEST_F(ChannelManagerWebTest, AReplyForAReplacedSessionTouchesNoCache) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, "session replaced");
   EXPECT_TRUE(channels()->FetchChannelsFromCache().empty());
+}
+
+// A reply that arrives after the user signed in again belongs to the session
+// before: the accepted change must not reach the cache of the new one, even
+// where both sessions share the data root.
+TEST_F(ChannelManagerWebTest, ChangesAcceptedForAReplacedSessionTouchNoCache) {
+  const struct {
+    const char* name;
+    const char* method;
+    const char* action;
+    Operation operation;
+  } cases[] = {
+      {"join", "PUT", "/join", [](auto done) { channels()->JoinChannel("c1", done); }},
+      {"leave", "PUT", "/leave", [](auto done) { channels()->LeaveChannel("c1", done); }},
+      {"star", "PUT", "/star", [](auto done) { channels()->StarChannel("c1", done); }},
+      {"unstar", "PUT", "/unstar", [](auto done) { channels()->UnstarChannel("c1", done); }},
+      {"enable", "PUT", "/active", [](auto done) { channels()->EnableGroup("c1", done); }},
+      {"disable", "PUT", "/disable", [](auto done) { channels()->DisableGroup("c1", done); }},
+      {"archive", "PUT", "/archive", [](auto done) { channels()->ArchiveChannel("c1", done); }},
+      {"edit", "PUT", "", [](auto done) { channels()->EditChannel("c1", "new", "d", done); }},
+      {"delete", "DELETE", "", [](auto done) { channels()->DeleteChannel("c1", done); }},
+      {"invite", "PUT", "/invite",
+       [](auto done) { channels()->InviteToChannel("c1", std::string("u9"), done); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = MakeTempDir("replaced");
+    const std::shared_ptr<Director> first = InstallTestDirector(root);
+    ASSERT_NE(first, nullptr);
+    first->set_token(U1Token());
+    // Every flag the other way round from what one of the operations sets.
+    Channel stored = StoredChannel("c1");
+    stored.set_joined(std::string(c.name) == "join" ? false : true);
+    stored.set_starred(std::string(c.name) == "unstar");
+    stored.set_disabled(std::string(c.name) == "enable");
+    ASSERT_TRUE(channels()->InsertChannelIntoCache(stored, 1));
+    const std::vector<std::string> row = ChannelRow("c1");
+    const std::vector<std::string> members = MemberRows("c1");
+
+    const std::string path = PathOf("c1", c.action);
+    Route(c.method, path, {{"hold", true}, {"body", kAccepted}});
+    int calls = 0;
+    Outcome outcome;
+    c.operation([&](bool ok, const std::string& error) {
+      ++calls;
+      outcome = {ok, error};
+    });
+    ASSERT_EQ(WaitHeld(), path);
+    const std::shared_ptr<Director> second = InstallTestDirector(root);
+    ASSERT_NE(second, nullptr);
+    second->set_token(U1Token());
+    Release(c.method, path);
+
+    ASSERT_TRUE(CompletedOnce(calls));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "session replaced");
+    EXPECT_EQ(ChannelRow("c1"), row);
+    EXPECT_EQ(MemberRows("c1"), members);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 #include "tests/core/chat/database_rows.h"
 
 namespace brixo::test {
@@ -59,7 +60,9 @@ std::optional<char> ReadSignal(int fd, milliseconds timeout) {
   return byte;
 }
 
-bool PumpUntil(const std::function<bool()>& done) { return MainQueue::RunUntil(done, kChildWait); }
+bool PumpUntil(const std::function<bool()>& done) {
+  return MainQueue::RunUntil(done, Scaled(kChildWait));
+}
 
 // The child process: signs in as the app would before the framework exists
 // (web sign-in, a director over `root`, the XMPP connection), sends one
@@ -113,6 +116,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     root_ = MakeTempDir("crash");
     const Json data = {{"uid", "u1"},
                        {"token", "access-u1"},

@@ -23,6 +23,7 @@
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 #include "tests/core/chat/database_rows.h"
 
 namespace brixo::test {
@@ -30,7 +31,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kWait{8000};
+const milliseconds kWait = Scaled(milliseconds(8000));
 
 // Every listener call, in order, as "kind:id".
 class Recorder : public MessageHandler, public NumUnreadHandler {
@@ -67,6 +68,7 @@ class ChatManagerSendTest : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     root_ = MakeTempDir("chat_send");
     director_ = InstallDirector(root_);
     ASSERT_NE(director_, nullptr);
@@ -82,8 +84,10 @@ class ChatManagerSendTest : public ServiceFixture {
     chat().AddNumUnreadHandler(&recorder_);
   }
   void TearDown() override {
-    chat().RemoveMessageHandler(&recorder_);
-    chat().RemoveNumUnreadHandler(&recorder_);
+    if (director_) {
+      chat().RemoveMessageHandler(&recorder_);
+      chat().RemoveNumUnreadHandler(&recorder_);
+    }
     Clock::SetSource(nullptr);
     Director::ResetDefaultDirector(nullptr);
     client_.reset();
@@ -223,9 +227,10 @@ TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners)
            "' to='u1@brixo.test' client_message_id='9' client_id='" + client_id + "'><body>" +
            body + "</body><bx_tt>1</bx_tt><bx_sid/>" + tail + "</message>";
   };
-  auto direct = [&](const std::string& id, const std::string& from, const std::string& sid) {
-    return "<message type='chat' id='" + id + "' from='" + from +
-           "@brixo.test/phone' to='u1@brixo.test' client_message_id='9' client_id='phone'>"
+  auto direct = [&](const std::string& id, const std::string& from, const std::string& sid,
+                    const std::string& to = "u1") {
+    return "<message type='chat' id='" + id + "' from='" + from + "@brixo.test/phone' to='" + to +
+           "@brixo.test' client_message_id='9' client_id='phone'>"
            "<body>hi</body><bx_tt>2</bx_tt><bx_sid>" +
            sid + "</bx_sid>" + tail + "</message>";
   };
@@ -240,6 +245,10 @@ TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners)
       {"direct",
        direct("d1", "u2", "s7"),
        {"message:d1", "direct:d1", "unread:s7=1/1"},
+       "message_s7"},
+      {"own direct, other device",
+       direct("d2", "u1", "s7", "u2"),
+       {"message:d2", "direct:d2"},
        "message_s7"},
       {"mention",
        channel("c-1", "u2", "hey @u1 look", "phone"),
@@ -282,7 +291,9 @@ TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners)
   }
   EXPECT_EQ(Select("select messageId, timestamp from message_c1 order by messageId"),
             (Rows{{"c-1", "1700000100"}, {"c-2", "1700000100"}, {"c-3", "1700000100"}}));
-  EXPECT_EQ(Select("select messageId from message_s7"), (Rows{{"d1"}}));
+  EXPECT_EQ(Select("select messageId from message_s7 order by messageId"), (Rows{{"d1"}, {"d2"}}));
+  EXPECT_EQ(chat().NumUnreadInChannelFromMemCache("s7"), (uint64_t{1} << 32) + 1)
+      << "one unread of one, the own message from the phone not counted";
   EXPECT_EQ(Select("select messageId from \"message_x\"\"; DROP TABLE contacts; --\""),
             (Rows{{"a'b"}}));
   Rows tables_after = Select("select name from sqlite_master where type = 'table' order by name");

@@ -16,6 +16,7 @@ class ChatManagerWebTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     root_ = MakeTempDir("chat_web");
     director_ = InstallTestDirector(root_);
     director_->set_token(U1Token());

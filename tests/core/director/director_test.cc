@@ -25,9 +25,12 @@
 #include "core/xmpp/xmpp_client.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 
 namespace brixo {
 namespace {
+
+using test::Scaled;
 
 using Schemas = std::map<std::string, std::string>;
 
@@ -202,7 +205,8 @@ TEST_F(DirectorTest, ConnectSetsTheTimeOutAndReportsFailureOnTheMainQueue) {
     result = ok;
     on_main_thread = MainQueue::IsMainThread();
   });
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return result.has_value(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return result.has_value(); }, Scaled(std::chrono::seconds(10))));
   EXPECT_FALSE(*result);
   EXPECT_TRUE(on_main_thread);
   EXPECT_EQ(director->XmppHost(), host) << "fixed for the life of the client";
@@ -216,7 +220,7 @@ TEST_F(DirectorTest, ReconnectAnswersOnceAfterDisconnectAndSignInTimeOuts) {
     EXPECT_FALSE(ok);
     ++calls;
   });
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(std::chrono::seconds(10))));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
 }

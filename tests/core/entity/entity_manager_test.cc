@@ -9,6 +9,7 @@
 
 #include "core/network/url_encoding.h"
 #include "core/utils/clock.h"
+#include "support/time_scale.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -24,6 +25,7 @@ class EntityManagerTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     root_ = MakeTempDir("entity");
     Restart();
     Clock::SetSource([this] { return now_seconds_ * 1000; });
@@ -53,7 +55,7 @@ class EntityManagerTest : public WebApiTest {
   }
 
   static bool QueueEmptied() {
-    return MainQueue::RunUntil([] { return Queued().empty(); }, std::chrono::seconds(10));
+    return MainQueue::RunUntil([] { return Queued().empty(); }, Scaled(std::chrono::seconds(10)));
   }
 
   // The comment posts the service saw for that file.

@@ -19,6 +19,7 @@ class IMManagerTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     SignIn();
   }
 

@@ -14,9 +14,12 @@
 #include "signed_session.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
+#include "support/time_scale.h"
 
 namespace brixo {
 namespace {
+
+using test::Scaled;
 
 using namespace std::chrono_literals;
 using test::IsEvent;
@@ -55,7 +58,7 @@ struct Caught {
   }
 
   bool Wait() {
-    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, 10s);
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(10s));
     MainQueue::RunUntilIdle();
     return came && calls == 1 && on_main_thread && response != nullptr;
   }
@@ -65,7 +68,8 @@ class FileBoxTest : public test::ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    HttpClient::SharedClient()->set_timeout(2s);
+    if (HasFatalFailure()) return;
+    HttpClient::SharedClient()->set_timeout(Scaled(2s));
     test::InstallSession("acme", Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
   }
 

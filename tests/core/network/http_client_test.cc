@@ -12,12 +12,16 @@
 #include "core/network/http_utils.h"
 #include "core/user/token.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
 #include "signed_session.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
+#include "support/time_scale.h"
 
 namespace brixo {
 namespace {
+
+using test::Scaled;
 
 using namespace std::chrono_literals;
 using test::IsEvent;
@@ -40,8 +44,9 @@ class HttpClientTest : public test::ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    HttpClient::SharedClient()->set_timeout(2s);
-    HttpClient::SharedClient()->set_connect_timeout(2s);
+    if (HasFatalFailure()) return;
+    HttpClient::SharedClient()->set_timeout(Scaled(2s));
+    HttpClient::SharedClient()->set_connect_timeout(Scaled(2s));
   }
 
   void TearDown() override {
@@ -69,7 +74,7 @@ class HttpClientTest : public test::ServiceFixture {
       ++calls;
       response = std::move(got);
     });
-    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 60s));
+    EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(60s)));
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls, 1);
     return response;
@@ -166,6 +171,13 @@ TEST_F(HttpClientTest, OnlyGetAndDeleteFollowRedirects) {
 
 TEST_F(HttpClientTest, SignedRedirectsStayOnTheSameSchemeHostAndPort) {
   test::InstallSession("acme", Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
+  // Port 8443 of the team host reaches the service too: a redirect followed
+  // there would arrive, where a refused one never leaves.
+  ServiceConfig config = *service().Config();
+  std::string entries = "acme.brixo.test:8443:127.0.0.1:" + std::to_string(service().https_port());
+  for (const std::string& entry : config.connect_to()) entries += "," + entry;
+  ASSERT_TRUE(config.Set("connect_to", entries, "test"));
+  ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
   const struct {
     const char* location;
     bool follows;
@@ -344,8 +356,8 @@ TEST_F(HttpClientTest, ParallelRequestsCompleteOnceEachOnTheMainThread) {
           ++completions[i];
         });
   }
-  EXPECT_TRUE(
-      MainQueue::RunUntil([&] { return static_cast<int>(completions.size()) == kRequests; }, 10s));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return static_cast<int>(completions.size()) == kRequests; },
+                                  Scaled(10s)));
   MainQueue::RunUntilIdle();
   for (int i = 0; i < kRequests; ++i) EXPECT_EQ(completions[i], 1) << i;
 }
@@ -388,7 +400,7 @@ TEST_P(HttpClientUntrustedTest, RequestsAndUploadsAreRefused) {
                                        ++calls;
                                        uploaded = std::move(response);
                                      });
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, 10s));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(10s)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
   ExpectRefused(uploaded.get());

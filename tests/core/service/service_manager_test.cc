@@ -23,6 +23,7 @@ class ServiceManagerTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     SignIn();
     Clock::SetSource([this] { return now_seconds_ * 1000; });
   }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/sql/bound_statement.h"
 #include "core/sql/sql_exception.h"
 #include "core/sql/statement_cache.h"
 #include "core/sql/table.h"
@@ -224,6 +225,32 @@ TEST(BoundStatementTest, ValuesAreBoundAndEachTextIsPreparedOnce) {
                                       "LIMIT ?"}));
   // The three above and the existence check of create().
   EXPECT_EQ(sql::StatementCache::ForConnection(db.handle()).size(), 4u);
+}
+
+// SQLite compiles only the first statement of a text: a text that holds a
+// second one is refused whole, so that no part of it runs.
+TEST(BoundStatementTest, ATextHoldingASecondStatementIsRefusedWhole) {
+  TempDatabase db;
+  sql::Table table(db.handle(), "t", kSampleFields);
+  ASSERT_TRUE(table.create());
+  sql::RecordSet rows(db.handle());
+  StatementTrace trace(db.handle());
+  for (const char* text : {"select 1; drop table t", "select 1;drop table t;"}) {
+    SCOPED_TRACE(text);
+    sql::BoundStatement statement;
+    statement.append(text);
+    EXPECT_THROW(rows.query(statement), sql::Exception);
+    int result = SQLITE_OK;
+    EXPECT_EQ(sql::StatementCache::ForConnection(db.handle()).prepare(text, &result), nullptr);
+    EXPECT_EQ(result, SQLITE_MISUSE);
+  }
+  EXPECT_EQ(trace.Take(), std::vector<std::string>{}) << "nothing ran";
+  EXPECT_TRUE(table.exists());
+
+  // Blanks and semicolons after the one statement are no second statement.
+  sql::BoundStatement one;
+  one.append("select 1 ;\n ;");
+  EXPECT_TRUE(rows.query(one));
 }
 
 TEST(BoundStatementTest, BoundRowsStoreWhatTheirTextWouldHaveStored) {

@@ -162,9 +162,9 @@ TEST_F(CallManagerCacheTest, TheBillIsKeptPerUser) {
 }
 
 TEST_F(CallManagerCacheTest, AnSQLiteFailureEndsTheOperationAndReleasesLockAndTransaction) {
-  ASSERT_EQ(sqlite3_exec(calls_->MainDatabaseHandler(), "DROP TABLE calls", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(calls_->MainDatabaseHandler(), "DROP TABLE calls", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   Call call;
   std::vector<std::unique_ptr<Call>> calls;
   calls.push_back(std::make_unique<Call>());

@@ -31,6 +31,7 @@ class CallManagerWebTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     SignIn();
     calls_ = CallManager::DefaultManager();
   }

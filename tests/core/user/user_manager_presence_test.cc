@@ -13,11 +13,12 @@
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
 
-constexpr std::chrono::milliseconds kWait{8000};
+const std::chrono::milliseconds kWait = Scaled(std::chrono::milliseconds(8000));
 
 // Presence as a listener hears it, with whether it came on the main thread.
 class StatusRecorder : public UserStatusHandler {
@@ -51,6 +52,7 @@ class UserManagerPresenceTest : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     InstallTestDirector(MakeTempDir("presence"), "u1");
     // The session's client, signed in as u1 of the service.
     auto client = std::make_shared<XmppClient>();

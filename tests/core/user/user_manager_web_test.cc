@@ -43,6 +43,7 @@ class UserManagerWebTest : public WebApiTest {
  protected:
   void SetUp() override {
     WebApiTest::SetUp();
+    if (HasFatalFailure()) return;
     SignIn();
   }
 

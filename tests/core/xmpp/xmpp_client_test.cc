@@ -19,6 +19,7 @@
 #include "core/xmpp/user_status_handler.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 using std::chrono::milliseconds;
 using testing::ElementsAre;
 
-constexpr milliseconds kWait{8000};
+const milliseconds kWait = Scaled(milliseconds(8000));
 
 // What the connection listeners heard, with the last error at that moment.
 class StateRecorder : public ConnectionStateHandler {
@@ -578,7 +579,7 @@ TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
       // What the session's connection listener does.
       client->MaybeAttemptReconnect();
     }
-    ASSERT_TRUE(Pump([&] { return calls > 0; }, milliseconds(15000)));
+    ASSERT_TRUE(Pump([&] { return calls > 0; }, Scaled(milliseconds(15000))));
     ASSERT_TRUE(Pump([&] { return recorder.states().back() == XmppClient::kConnected; }));
     // Long enough for a second completion or a time-out to show.
     Pump([] { return false; }, milliseconds(1500));
@@ -649,8 +650,8 @@ TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
   const int32_t second_connection = json::Int32(*second, "conn");
   // Two ticks on the new connection: a round left over from the old one
   // would have failed by then.
-  ASSERT_TRUE(
-      Pump([&] { return Count(on(second_connection, IsPing())) >= 2; }, milliseconds(15000)));
+  ASSERT_TRUE(Pump([&] { return Count(on(second_connection, IsPing())) >= 2; },
+                   Scaled(milliseconds(15000))));
   ASSERT_TRUE(Pump([&] { return client->ticketsLeft == 3u && recorder.changes().size() >= 3; }));
   EXPECT_EQ(Count(on(first_connection, IsPing())), 3u);
   EXPECT_EQ(Count(IsConnection("xmpp", "open")), 2u);
@@ -892,7 +893,7 @@ TEST_F(XmppClientTest, ListenerRemovedDuringABurstIsNeverCalledAfterRemoveReturn
   ASSERT_TRUE(Pump([&] { return removed.heard > 0; }));
   client->RemoveMessageHandler(&removed);
   removed.removed = true;
-  ASSERT_TRUE(Pump([&] { return witness.heard == kBurst; }, milliseconds(30000)));
+  ASSERT_TRUE(Pump([&] { return witness.heard == kBurst; }, Scaled(milliseconds(30000))));
   EXPECT_EQ(removed.late, 0);
   client->RemoveMessageHandler(&witness);
 }

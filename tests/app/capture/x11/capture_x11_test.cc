@@ -71,6 +71,7 @@ class CaptureOnXTest : public brixo::test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    if (HasFatalFailure()) return;
     token_ = NotificationCenter::defaultCenter().addObserver(
         kNotifyCaptureEnd,
         [this](const Notification& notification) { ends_.push_back(notification.userInfo); });

@@ -21,6 +21,7 @@
 #include "core/xmpp/xmpp_client.h"
 #include "support/test_environment.h"
 #include "support/test_service.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -29,7 +30,7 @@ using std::chrono::milliseconds;
 
 constexpr char kProsody[] = "/usr/bin/prosody";
 constexpr char kProsodyCtl[] = "/usr/bin/prosodyctl";
-constexpr milliseconds kWait{10000};
+const milliseconds kWait = Scaled(milliseconds(10000));
 
 int FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -125,13 +126,18 @@ class ProsodyServer {
 
   int port() const { return port_; }
 
+  std::string NotReady() const {
+    return "Prosody did not accept connections on 127.0.0.1:" + std::to_string(port_) + " within " +
+           std::to_string(kReadyWait.count()) + " s; see " + output_path();
+  }
+
  private:
   std::string config_path() const { return folder_ + "/prosody.cfg.lua"; }
   std::string output_path() const { return folder_ + "/output.txt"; }
 
   bool Launch() {
     pid_ = Spawn({kProsody, "--config", config_path(), "-F"}, output_path());
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    const auto deadline = std::chrono::steady_clock::now() + kReadyWait;
     while (pid_ > 0 && !Accepts(port_)) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(milliseconds(50));
@@ -148,7 +154,7 @@ class XmppProsodyTest : public testing::Test {
  protected:
   void SetUp() override {
     if (access(kProsody, X_OK) != 0) GTEST_SKIP() << "Prosody is not installed";
-    ASSERT_TRUE(prosody_.Start("u1", "xmpp-u1"));
+    ASSERT_TRUE(prosody_.Start("u1", "xmpp-u1")) << prosody_.NotReady();
     ServiceConfig config = *TestServiceConfig();
     config.Set("ca_file", TestService::CaFile(), "test");
     std::string entries;
@@ -220,7 +226,7 @@ TEST_F(XmppProsodyTest, AfterTheServerRestartsTheClientComesBackOnItsOwn) {
   StateRecorder recorder;
   client->AddConnectionStateHandler(&recorder);
   ASSERT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
-  ASSERT_TRUE(prosody_.Restart());
+  ASSERT_TRUE(prosody_.Restart()) << prosody_.NotReady();
   const auto connected = [&] {
     const auto states = recorder.states();
     return !states.empty() && states.back() == XmppClient::kConnected;
