@@ -12,7 +12,7 @@
 namespace {
 
 // Only a picture on this machine is read, whatever the portal names.
-bool isLocalFile(const QUrl& uri) {
+bool namesALocalFile(const QUrl& uri) {
   return uri.isLocalFile() && (uri.host().isEmpty() || uri.host() == QLatin1String("localhost"));
 }
 
@@ -48,7 +48,7 @@ void PortalScreenSource::snapshot(Ready ready) {
       ready(false);
       return;
     }
-    if (!isLocalFile(uri)) {
+    if (!namesALocalFile(uri)) {
       qWarning("capture: the desktop portal's picture is no local file (%s)",
                qPrintable(uri.scheme()));
       ready(false);

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kResponse = QStringLiteral("Response");
@@ -27,7 +27,7 @@ QString nextToken() {
 // name without its colon, dots made underscores.
 QString expectedHandle(const QDBusConnection& bus, const QString& token) {
   const QString sender = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
-  return kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+  return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ ScreenshotPortal::ScreenshotPortal(QDBusConnection bus) : bus_(std::move(bus)) {
 
 ScreenshotPortal::~ScreenshotPortal() {
   if (!answer_ || handle_.isEmpty() || QCoreApplication::instance() == nullptr) return;
-  bus_.send(QDBusMessage::createMethodCall(kService, handle_, kRequestInterface,
+  bus_.send(QDBusMessage::createMethodCall(kPortalService, handle_, kRequestInterface,
                                            QStringLiteral("Close")));
 }
 
@@ -49,12 +49,12 @@ void ScreenshotPortal::take(Answer answer) {
   const QString token = nextToken();
   // Before the call: the answer may come before the call's reply.
   listenAt(expectedHandle(bus_, token));
-  auto* const portalWatcher =
-      new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+  auto* const portalWatcher = new QDBusServiceWatcher(
+      kPortalService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
   connect(portalWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
           [this] { finish({}, "the desktop portal quit before it answered"); });
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenshotInterface,
-                                                     QStringLiteral("Screenshot"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      kPortalService, kPortalPath, kScreenshotInterface, QStringLiteral("Screenshot"));
   call << QString()
        << QVariantMap{{QStringLiteral("handle_token"), token},
                       {QStringLiteral("modal"), true},
@@ -78,10 +78,10 @@ void ScreenshotPortal::onCalled(QDBusPendingCallWatcher* call) {
 
 void ScreenshotPortal::listenAt(const QString& handle) {
   if (!handle_.isEmpty()) {
-    bus_.disconnect(kService, handle_, kRequestInterface, kResponse, this, kResponseSlot);
+    bus_.disconnect(kPortalService, handle_, kRequestInterface, kResponse, this, kResponseSlot);
   }
   handle_ = handle;
-  bus_.connect(kService, handle_, kRequestInterface, kResponse, this, kResponseSlot);
+  bus_.connect(kPortalService, handle_, kRequestInterface, kResponse, this, kResponseSlot);
 }
 
 void ScreenshotPortal::onResponse(uint response, const QVariantMap& results) {
@@ -100,7 +100,7 @@ void ScreenshotPortal::finish(const QUrl& uri, const char* failure, const QStrin
   if (uri.isEmpty() && failure == nullptr) {
     qWarning("capture: the desktop portal named no picture");
   }
-  bus_.disconnect(kService, handle_, kRequestInterface, kResponse, this, kResponseSlot);
+  bus_.disconnect(kPortalService, handle_, kRequestInterface, kResponse, this, kResponseSlot);
   const Answer answer = std::exchange(answer_, nullptr);
   // May end this object: nothing of it is used from here on.
   answer(uri);

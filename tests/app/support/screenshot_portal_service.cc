@@ -6,10 +6,10 @@
 namespace brixo::test {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-QString NextConnectionName() {
+QString NextPortalConnectionName() {
   static int counter = 0;
   return QStringLiteral("brixo-test-portal-%1").arg(++counter);
 }
@@ -17,18 +17,18 @@ QString NextConnectionName() {
 }  // namespace
 
 ScreenshotPortalService::ScreenshotPortalService()
-    : connectionName_(NextConnectionName()),
+    : connectionName_(NextPortalConnectionName()),
       connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {
-  registered_ =
-      connection_.isConnected() &&
-      connection_.registerObject(
-          kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
-      connection_.registerService(kService);
+  registered_ = connection_.isConnected() &&
+                connection_.registerObject(
+                    kPortalPath, this,
+                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
+                connection_.registerService(kPortalService);
 }
 
 ScreenshotPortalService::~ScreenshotPortalService() {
-  connection_.unregisterService(kService);
-  connection_.unregisterObject(kPath);
+  connection_.unregisterService(kPortalService);
+  connection_.unregisterObject(kPortalPath);
   QDBusConnection::disconnectFromBus(connectionName_);
 }
 
@@ -46,7 +46,7 @@ QDBusObjectPath ScreenshotPortalService::Screenshot(const QString& /*parentWindo
   sender.replace(QLatin1Char('.'), QLatin1Char('_'));
   const QString handle =
       QStringLiteral("%1/request/%2/%3")
-          .arg(kPath, sender, options.value(QStringLiteral("handle_token")).toString());
+          .arg(kPortalPath, sender, options.value(QStringLiteral("handle_token")).toString());
   if (!holding_) QTimer::singleShot(0, this, [this, handle] { respond(handle); });
   return QDBusObjectPath(handle);
 }

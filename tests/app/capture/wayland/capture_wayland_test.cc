@@ -141,14 +141,7 @@ class CaptureFromThePortalTest : public AppSessionTest {
   }
 
   std::vector<UploadFileViewController*> Sheets() const {
-    std::vector<UploadFileViewController*> sheets;
-    for (const StoryboardSegue& segue : app().segues()) {
-      if (segue.identifier != QLatin1String("chat2uploadfile")) continue;
-      if (auto* sheet = qobject_cast<UploadFileViewController*>(segue.destination)) {
-        sheets.push_back(sheet);
-      }
-    }
-    return sheets;
+    return app().destinations<UploadFileViewController>(QStringLiteral("chat2uploadfile"));
   }
 
   // Clicks the tool bar's button `tag` on `panel` where it shows.
