@@ -29,6 +29,7 @@ using std::chrono::milliseconds;
 using testing::ElementsAre;
 
 constexpr milliseconds kWait{8000};
+constexpr milliseconds kLongWait{30000};
 
 // What the connection listeners heard, with the last error at that moment.
 class StateRecorder : public ConnectionStateHandler {
@@ -228,7 +229,9 @@ class XmppClientTest : public ServiceFixture {
   void SendRaw(const std::vector<std::pair<std::string, int>>& pieces) {
     Json parts = Json::array();
     for (const auto& [text, count] : pieces) parts.push_back(Json::array({text, count}));
-    const Json sent = service().Command({{"op", "send_raw"}, {"to", "u1"}, {"parts", parts}});
+    // The service encrypts megabytes before it answers.
+    const Json sent =
+        service().Command({{"op", "send_raw"}, {"to", "u1"}, {"parts", parts}}, kLongWait);
     ASSERT_EQ(json::Int32(sent, "count"), 1) << sent.dump();
   }
 
@@ -447,7 +450,7 @@ TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
            {"</a>", 100000},
            {"</message>", 1},
            {IncomingChat("srv3", "third"), 1}});
-  ASSERT_TRUE(Pump([&] { return heard.texts().size() >= 3; }, milliseconds(30000)));
+  ASSERT_TRUE(Pump([&] { return heard.texts().size() >= 3; }, kLongWait));
   const long peak = ResidentKiB("VmHWM");
   std::printf("peak resident memory while skipping: %.1f MB, %.1f MB of it before\n", peak / 1024.0,
               before / 1024.0);
