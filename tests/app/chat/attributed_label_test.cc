@@ -106,6 +106,50 @@ TEST_F(AttributedLabelTest, MarkupBecomesRunsOnTheFirstOccurrenceOfEachDisplayTe
   }
 }
 
+// The characters of the label that `has` holds for.
+template <typename Has>
+QString Where(const BXKAttributedLabel& label, Has has) {
+  QString marks;
+  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+    marks += has(FormatAt(label, i)) ? QLatin1Char('x') : QLatin1Char('.');
+  }
+  return marks;
+}
+
+TEST_F(AttributedLabelTest, LaterResultsWinWhereTheyOverlapAndSwatchesMoveLaterText) {
+  BXKAttributedLabel label;
+  Show(label, "[@u1|Ann] [https://a.test|Ann] *Ann* x");
+  EXPECT_EQ(label.stringValue(), QStringLiteral("@Ann Ann Ann x"));
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.isAnchor(); }),
+            QStringLiteral(".xxx..........")) << "the link's text first occurs in the mention";
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.font().bold(); }),
+            QStringLiteral(".xxx.........."));
+  EXPECT_EQ(Coloured(label, kLinkColor), Span(0, 4));
+
+  // The second colour's first occurrence is split by the first one's swatch.
+  Show(label, "#AABBCC #AABBCC");
+  EXPECT_EQ(label.stringValue(),
+            QStringLiteral("#AABBCC ") + kSwatch + QStringLiteral(" #AABBCC ") + kSwatch + " ");
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.isImageFormat(); }),
+            QStringLiteral("........x.........x."));
+}
+
+TEST_F(AttributedLabelTest, ThousandsOfResultsEachStyleTheirOwnText) {
+  std::string text;
+  QString bold;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    text += "*" + word + "* [@u1|Ann] ";
+    bold += QString(static_cast<qsizetype>(word.size()), QLatin1Char('x')) +
+            QStringLiteral("......");
+  }
+  BXKAttributedLabel label;
+  Show(label, text);
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.font().bold(); }), bold);
+  EXPECT_EQ(Coloured(label, kLinkColor), Span(3, 4))
+      << "a repeated mention styles its first occurrence only";
+}
+
 TEST_F(AttributedLabelTest, ASwatchThatDoesNotReadIsClearAndLinksFindTheirDisplayText) {
   BXKAttributedLabel label;
   label.setStringValue(QStringLiteral("ab"));
