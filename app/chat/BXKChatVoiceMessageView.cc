@@ -1,7 +1,7 @@
 #include "app/chat/BXKChatVoiceMessageView.h"
 
-#include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -47,9 +47,11 @@ BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString&
   font.setPixelSize(kDurationFontSize);
   // Whole seconds show without a fraction, however many there are.
   const QString length = QString::number(duration, 'g', kDurationDigits) + QStringLiteral("''");
+  // Room for the whole seconds, however many digits they have.
+  const QString wholeSeconds = QString::number(std::trunc(duration), 'f', 0) + QStringLiteral("''");
   const int lengthWidth =
       std::max(duration < 10 ? 30 : 38,
-               static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(length))));
+               static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(wholeSeconds))));
   const double room = std::max(0, maxWidth - kLengthGap - lengthWidth);
   const int width = static_cast<int>(std::clamp(bubbleWidthForDuration(duration), 0.0, room));
   const QString side = isMe ? QStringLiteral("me") : QStringLiteral("others");

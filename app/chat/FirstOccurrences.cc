@@ -12,18 +12,6 @@ uint64_t edgeKey(int node, char16_t unit) { return (static_cast<uint64_t>(node) 
 
 }  // namespace
 
-struct FirstOccurrences::Node {
-  int parent = kNone;
-  char16_t unit = 0;
-  int depth = 0;
-  // The longest proper suffix that is also a prefix of some pattern.
-  int fail = kRoot;
-  // The nearest proper suffix that ends a pattern.
-  int output = kNone;
-  // The pattern ending here; equal patterns share their first one's node.
-  int pattern = kNone;
-};
-
 FirstOccurrences::FirstOccurrences(const std::vector<QString>& patterns)
     : nodes_(1), lengths_(patterns.size(), 0), sameAs_(patterns.size(), 0) {
   for (size_t i = 0; i < patterns.size(); ++i) add(static_cast<int>(i), patterns[i]);

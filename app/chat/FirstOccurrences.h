@@ -20,7 +20,17 @@ class FirstOccurrences {
   std::vector<qsizetype> in(QStringView text) const;
 
  private:
-  struct Node;
+  struct Node {
+    int parent = -1;
+    char16_t unit = 0;
+    int depth = 0;
+    // The longest proper suffix that is also a prefix of some pattern.
+    int fail = 0;
+    // The nearest proper suffix that ends a pattern.
+    int output = -1;
+    // The pattern ending here; equal patterns share their first one's node.
+    int pattern = -1;
+  };
 
   int childOf(int node, char16_t unit) const;
   void add(int pattern, QStringView text);

@@ -45,7 +45,8 @@ QRgb ColorAt(const BXKAttributedLabel& label, qsizetype index) {
 // The indexes of the characters coloured `rgb`.
 std::vector<qsizetype> Coloured(const BXKAttributedLabel& label, QRgb rgb) {
   std::vector<qsizetype> indexes;
-  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+  const qsizetype size = label.stringValue().size();
+  for (qsizetype i = 0; i < size; ++i) {
     if (ColorAt(label, i) == rgb) indexes.push_back(i);
   }
   return indexes;
@@ -110,7 +111,8 @@ TEST_F(AttributedLabelTest, MarkupBecomesRunsOnTheFirstOccurrenceOfEachDisplayTe
 template <typename Has>
 QString Where(const BXKAttributedLabel& label, Has has) {
   QString marks;
-  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+  const qsizetype size = label.stringValue().size();
+  for (qsizetype i = 0; i < size; ++i) {
     marks += has(FormatAt(label, i)) ? QLatin1Char('x') : QLatin1Char('.');
   }
   return marks;
@@ -121,7 +123,8 @@ TEST_F(AttributedLabelTest, LaterResultsWinWhereTheyOverlapAndSwatchesMoveLaterT
   Show(label, "[@u1|Ann] [https://a.test|Ann] *Ann* x");
   EXPECT_EQ(label.stringValue(), QStringLiteral("@Ann Ann Ann x"));
   EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.isAnchor(); }),
-            QStringLiteral(".xxx..........")) << "the link's text first occurs in the mention";
+            QStringLiteral(".xxx.........."))
+      << "the link's text first occurs in the mention";
   EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.font().bold(); }),
             QStringLiteral(".xxx.........."));
   EXPECT_EQ(Coloured(label, kLinkColor), Span(0, 4));
@@ -140,8 +143,8 @@ TEST_F(AttributedLabelTest, ThousandsOfResultsEachStyleTheirOwnText) {
   for (int i = 0; i < 4000; ++i) {
     const std::string word = "w" + std::to_string(i);
     text += "*" + word + "* [@u1|Ann] ";
-    bold += QString(static_cast<qsizetype>(word.size()), QLatin1Char('x')) +
-            QStringLiteral("......");
+    bold +=
+        QString(static_cast<qsizetype>(word.size()), QLatin1Char('x')) + QStringLiteral("......");
   }
   BXKAttributedLabel label;
   Show(label, text);
