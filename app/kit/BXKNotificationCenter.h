@@ -33,6 +33,11 @@ class BXKNotificationCenter : public QObject {
       ApplicationState applicationState = QGuiApplication::applicationState);
   ~BXKNotificationCenter() override;
 
+  // Replaces how it tells whether the app is in front.
+  void setApplicationState(ApplicationState applicationState) {
+    applicationState_ = std::move(applicationState);
+  }
+
   // notifyMessage: nothing while the app is in front, for a sender missing
   // from the user cache, or without a notification server.
   void notifyMessage(const std::shared_ptr<BXCMessage>& message);
@@ -61,7 +66,7 @@ class BXKNotificationCenter : public QObject {
   void send(const Notification& notification);
   void logUnavailable(const QString& why);
 
-  const ApplicationState applicationState_;
+  ApplicationState applicationState_;
   Capabilities capabilities_ = Capabilities::kUnknown;
   bool bodyMarkup_ = false;
   bool unavailableLogged_ = false;

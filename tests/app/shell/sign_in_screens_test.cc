@@ -29,6 +29,7 @@
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCAccountManager.h"
 #include "cocoa/BXCTeam.h"
+#include "core/account/account_manager.h"
 #include "core/utils/md5.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/memory_credential_store.h"
@@ -75,6 +76,12 @@ class SignInScreensTest : public AppSessionTest {
 
   void TearDown() override {
     BundleVersion::setTextForTesting(QString());
+    // The registry outlives the test in this process: it forgets the teams
+    // the test registered, for the tests after.
+    const std::shared_ptr<BXCAccountManager> accounts = BXCAccountManager::sharedManager();
+    for (const auto& team : accounts->fetchRegisteredTeams()) {
+      accounts->unregisterWithTeamID(team->teamID());
+    }
     AppSessionTest::TearDown();
     BXKKeychain::sharedKeychain().replaceStore(std::move(previousStore_));
     BXCAuth::setSharedAuth(nullptr);
@@ -274,9 +281,13 @@ TEST_F(SignInScreensTest, DownloadOpensOnlyWebAddressesAndNextTimeClosesOnlyTheP
 }
 
 TEST_F(SignInScreensTest, AnOldCacheIsWipedBeforeTheRegisteredTeamIsOffered) {
-  // A registry left by a cache without its version file.
+  // A registry left by a cache without its version file. Earlier tests of the
+  // process may have made the version file and opened the registry, whose
+  // file stays theirs: the stale one is a new file in its place.
   const QString root = QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + "/Brixo");
   ASSERT_TRUE(QDir().mkpath(root));
+  QFile::remove(root + "/Meta.db");
+  QFile::remove(root + "/Accounts.db");
   QFile stale(root + "/Accounts.db");
   ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
   stale.write("stale");
@@ -288,6 +299,11 @@ TEST_F(SignInScreensTest, AnOldCacheIsWipedBeforeTheRegisteredTeamIsOffered) {
   QFile registry(root + "/Accounts.db");
   EXPECT_FALSE(registry.open(QIODevice::ReadOnly) && registry.readAll() == "stale");
 
+  // A registry opened by an earlier test still holds the removed file, which
+  // SQLite no longer writes: it opens again, as in a program just started.
+  auto reopened = std::make_unique<AccountManager>(root.toStdString());
+  ASSERT_TRUE(reopened->InitOrDie());
+  AccountManager::ResetSharedManager(std::move(reopened));
   BXCAccountManager::sharedManager()->registerWithTeam(
       *BXCTeam::createWithTeamID("t1", "Acme", "acme"), "u1");
   SubdomainViewController& second = ShowSubdomainScreen();

@@ -1,9 +1,11 @@
 #include "tests/app/support/session_list_fixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QUrlQuery>
 #include <QWidget>
 
+#include "app/kit/BXKNotificationCenter.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/sessions/SessionChannelCellView.h"
@@ -34,9 +36,15 @@ void SessionListTest::SetUp() {
   Reply("GET", "/api/channels?filter=all", {{"code", 200}, {"data", data["channels"]}});
   Reply("PUT", kReadCursorPath, {{"code", 200}});
   BXCChatManager::sharedManager()->clearNumUnread();
+  // The list is never shown on a window of the platform, so the app stays in
+  // the background, whatever window an earlier test of the process brought
+  // to the front (offscreen, Qt keeps the app active from then on).
+  BXKNotificationCenter::defaultCenter().setApplicationState(
+      [] { return Qt::ApplicationInactive; });
 }
 
 void SessionListTest::TearDown() {
+  BXKNotificationCenter::defaultCenter().setApplicationState(QGuiApplication::applicationState);
   list_.reset();
   director_.reset();
   AppSessionTest::TearDown();
