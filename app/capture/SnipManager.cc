@@ -10,6 +10,7 @@
 #include "app/capture/QtScreenSource.h"
 #include "app/capture/SnipWindow.h"
 #include "app/capture/SnipWindowController.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/NotificationCenter.h"
 
 namespace {
@@ -69,7 +70,7 @@ void SnipManager::startCapture() {
   // Read before any panel exists, so no panel is ever in it.
   arrayRect_ = screenSource_->windows();
   const std::vector<QRect> screens = screenSource_->screens();
-  qInfo("capture: start on %zu screens, %zu windows", screens.size(), arrayRect_.size());
+  qCInfo(appLog, "capture: start on %zu screens, %zu windows", screens.size(), arrayRect_.size());
   if (screens.empty()) {
     qWarning("capture: no screen to capture");
     endCapture();
@@ -93,7 +94,7 @@ void SnipManager::startCapture() {
 void SnipManager::endCapture(const QImage& picture) {
   if (!isWorking_) return;
   isWorking_ = false;
-  qInfo("capture: end %s", picture.isNull() ? "without a picture" : "with a picture");
+  qCInfo(appLog, "capture: end %s", picture.isNull() ? "without a picture" : "with a picture");
   for (const auto& controller : windowControllerArray_) controller->window()->hide();
   clearController();
   QVariantMap userInfo;

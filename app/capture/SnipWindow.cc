@@ -6,6 +6,7 @@
 
 #include "app/capture/MouseEventProtocol.h"
 #include "app/capture/SnipManager.h"
+#include "app/kit/AppLog.h"
 
 SnipWindow::SnipWindow(const QRect& contentRect)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -72,7 +73,7 @@ void SnipWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  qInfo("capture: escape");
+  qCInfo(appLog, "capture: escape");
   hide();
   SnipManager::sharedManager()->endCapture();
 }
