@@ -5,6 +5,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLayout>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUrl>
@@ -414,8 +415,20 @@ void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& messa
     row->setDelegate(chatDataBridge_);
   }
   chatDatas_.push_back(std::move(row));
+  if (arrivedRowsPending_) return;
+  arrivedRowsPending_ = true;
+  QMetaObject::invokeMethod(this, &ChatViewController::showArrivedRows, Qt::QueuedConnection);
+}
+
+// The arrivals of one event-loop turn reach the table together: each
+// insertion lays the rows out again, and a burst brings thousands.
+void ChatViewController::showArrivedRows() {
+  arrivedRowsPending_ = false;
   if (!chatTableView_) return;
-  chatTableView_->insertRowAtEnd();
+  // A rebuild meanwhile has shown them already.
+  const int arrived = static_cast<int>(chatDatas_.size()) - chatTableView_->numberOfRows();
+  if (arrived <= 0) return;
+  chatTableView_->insertRowsAtEnd(arrived);
   tableContentChanged();
   scrollToEnd();
 }

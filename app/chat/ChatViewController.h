@@ -182,6 +182,7 @@ class ChatViewController : public ViewController,
   void setupIMHeader();
   void mergeOlderMessages(const Messages& page);
   void appendIncoming(const std::shared_ptr<BXCMessage>& message);
+  void showArrivedRows();
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
   void tableContentChanged();
   // The view is there and not on its way out.
@@ -233,6 +234,8 @@ class ChatViewController : public ViewController,
   // clears it.
   bool followsNewest_ = false;
   QTimer resizeSettle_;
+  // Rows have arrived that the table shows at the end of the loop turn.
+  bool arrivedRowsPending_ = false;
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
