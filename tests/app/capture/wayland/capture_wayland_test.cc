@@ -223,11 +223,28 @@ TEST_F(CaptureFromThePortalTest, ASelectedRegionWithARectangleReachesTheUploadSh
   EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
 }
 
-TEST_F(CaptureFromThePortalTest, EscapeOnAPanelEndsTheCapture) {
+TEST_F(CaptureFromThePortalTest, HoverMarksTheWholeScreenUnderThePointerAndEscapeEnds) {
   portal_.answerWith(0, pictures_.Save(PortalPictures::Desktop(), QStringLiteral("desktop.png")));
   manager().startCapture();
-  ASSERT_TRUE(WaitFor([] { return !VisiblePanels().empty(); }));
-  QTest::keyClick(VisiblePanels().front()->windowHandle(), Qt::Key_Escape);
+  const auto& panels = manager().windowControllerArray();
+  ASSERT_TRUE(WaitFor([&] {
+    return panels.size() == size_t(QGuiApplication::screens().size()) &&
+           panels.back()->window()->windowHandle()->isExposed();
+  }));
+  // No window list: the screen under the pointer is the offer, and moving
+  // to another screen takes the offer along.
+  for (const auto& hovered : panels) {
+    QTest::mouseMove(hovered->window()->windowHandle(), QPoint(50, 60));
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& panel : panels) {
+        const bool marked = !panel->snipView()->image().isNull();
+        if (marked != (panel == hovered)) return false;
+      }
+      return true;
+    }));
+    EXPECT_EQ(hovered->snipView()->drawingRect(), QRectF(QPointF(0, 0), hovered->window()->size()));
+  }
+  QTest::keyClick(panels.front()->window()->windowHandle(), Qt::Key_Escape);
   ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));
   EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
   EXPECT_TRUE(Sheets().empty());
