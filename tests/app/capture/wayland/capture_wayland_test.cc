@@ -205,20 +205,22 @@ TEST_F(CaptureFromThePortalTest, ASelectedRegionWithARectangleReachesTheUploadSh
   ASSERT_TRUE(WaitFor([&] { return Sheets().size() == 1; }));
   EXPECT_FALSE(manager().isWorking());
   const QImage picture = Sheets().front()->filePreviewImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(picture.size(), QSize(301, 201));
+  // The picture keeps the screen's pixels: `scale` of them per point.
+  const int scale = qRound(screens.back()->devicePixelRatio());
+  ASSERT_EQ(picture.size(), QSize(301, 201) * scale);
   // The picture starts at (100, 100) of the screen; the rectangle from
   // (150, 150) to (250, 220) is red on its edges, the desktop elsewhere.
   const QRgb red = qRgb(255, 0, 0);
   for (const QPoint& edge : {QPoint(100, 50), QPoint(50, 85), QPoint(150, 85), QPoint(100, 120)}) {
-    EXPECT_TRUE(Near(picture.pixel(edge), red))
-        << edge.x() << ", " << edge.y() << ": " << Describe(picture.pixel(edge));
+    const QRgb shown = picture.pixel(edge * scale);
+    EXPECT_TRUE(Near(shown, red)) << edge.x() << ", " << edge.y() << ": " << Describe(shown);
   }
-  const QPoint desktopOrigin = origin - DesktopFrame().topLeft() + QPoint(100, 100);
+  const QPoint pictureOrigin = origin - DesktopFrame().topLeft() + QPoint(100, 100);
   for (const QPoint& plain : {QPoint(100, 85), QPoint(10, 10), QPoint(290, 190)}) {
-    const QRgb expected = desktop.pixel(desktopOrigin + plain);
-    EXPECT_TRUE(Near(picture.pixel(plain), expected))
-        << plain.x() << ", " << plain.y() << ": " << Describe(picture.pixel(plain)) << " for "
-        << Describe(expected);
+    const QRgb shown = picture.pixel(plain * scale);
+    const QRgb expected = desktop.pixel((pictureOrigin + plain) * scale);
+    EXPECT_TRUE(Near(shown, expected)) << plain.x() << ", " << plain.y() << ": " << Describe(shown)
+                                       << " for " << Describe(expected);
   }
   EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
 }
