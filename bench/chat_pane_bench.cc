@@ -273,21 +273,30 @@ std::shared_ptr<BXCMessage> Arriving(int i, const std::string& text, uint64_t co
   return message;
 }
 
-std::vector<std::shared_ptr<BXCMessage>> HostileMessages() {
+struct Hostile {
+  const char* counter;
+  std::shared_ptr<BXCMessage> message;
+};
+
+std::vector<Hostile> HostileMessages() {
   std::string lines;
   for (int i = 0; i < 10000; ++i) lines += "line " + std::to_string(i) + "\n";
   auto voice = Arriving(5, "", 33);
   voice->setEntityJSON(R"({"_id": "v1", "addition": {"duration": 2147483647}})");
-  return {Arriving(1, Repeated("word ", 1 << 20)), Arriving(2, lines), Arriving(3, NestedMarkup()),
-          Arriving(4, Repeated("abc \u202E\u05E9\u05DC\u05D5\u05DD\u202C \u200B\u200D e\u0301\u0302"
-                               "\u0303 \u0645\u0631\u062D\u0628\u0627 ",
-                               1 << 16)),
-          voice};
+  const std::string mixed = Repeated(
+      "abc \u202E\u05E9\u05DC\u05D5\u05DD\u202C \u200B\u200D e\u0301\u0302\u0303 "
+      "\u0645\u0631\u062D\u0628\u0627 ",
+      1 << 16);
+  return {{"stall_1mib_text_ms", Arriving(1, Repeated("word ", 1 << 20))},
+          {"stall_10000_lines_ms", Arriving(2, lines)},
+          {"stall_nested_markup_ms", Arriving(3, NestedMarkup())},
+          {"stall_bidi_marks_ms", Arriving(4, mixed)},
+          {"stall_voice_ms", voice}};
 }
 
-// The longest lateness of a 10 ms timer while every hostile message arrives
-// in the open pane and is shown.
-double LongestStallMs() {
+// The longest lateness of a 10 ms timer while each hostile message arrives
+// in the open pane and is shown, by kind.
+void MeasureStalls(benchmark::State& state) {
   const auto pane = ShowPane();
   pane->resetData(1, QString::fromLatin1(kChannel));
   double longest = 0;
@@ -296,23 +305,25 @@ double LongestStallMs() {
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const double late = static_cast<double>(since.nsecsElapsed()) / 1e6 - 10;
-    longest = std::max(longest, late);
+    longest = std::max(longest, static_cast<double>(since.nsecsElapsed()) / 1e6 - 10);
     since.restart();
   });
   ticker.start(10);
-  for (const auto& message : HostileMessages()) {
-    QTimer::singleShot(0, pane.get(),
-                       [&pane, message] { pane->didReceiveChannelMessage(message); });
+  double overall = 0;
+  for (const Hostile& hostile : HostileMessages()) {
+    QTimer::singleShot(0, pane.get(), [&pane, message = hostile.message] {
+      pane->didReceiveChannelMessage(message);
+    });
+    longest = 0;
     RunFor(kShow);
+    state.counters[hostile.counter] = longest;
+    overall = std::max(overall, longest);
   }
-  return longest;
+  state.counters[kStallMs] = overall;
 }
 
 void BM_HostileArrivalsLongestStall(benchmark::State& state) {
-  double stall = 0;
-  for (auto _ : state) stall = LongestStallMs();
-  state.counters[kStallMs] = stall;
+  for (auto _ : state) MeasureStalls(state);
 }
 BENCHMARK(BM_HostileArrivalsLongestStall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -326,6 +337,7 @@ void BuildLabel(benchmark::State& state, const std::string& text) {
 }
 
 void BM_LabelNestedMarkup(benchmark::State& state) { BuildLabel(state, NestedMarkup()); }
+
 BENCHMARK(BM_LabelNestedMarkup)->Unit(benchmark::kMillisecond);
 
 void BM_LabelSameTextWithoutMarkup(benchmark::State& state) {
