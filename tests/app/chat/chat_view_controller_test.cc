@@ -295,6 +295,9 @@ TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
 TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepTheirPlace) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
   chat_->resetData(1, QStringLiteral("c1"));
+  // The rows are at the pane's settled width: no rebuild is still to come.
+  ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().back()->maxWidth() == Table().width(); }));
+  DrainEvents();
   ScrollRefreshScrollView& scroll = Scroll();
   QScrollBar& bar = *scroll.verticalScrollBar();
   bar.setValue(0);
