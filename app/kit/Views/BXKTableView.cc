@@ -39,7 +39,7 @@ void BXKTableView::reloadData() {
   layoutRows();
 }
 
-void BXKTableView::insertRowAtEnd() { insertRows(numberOfRows(), 1); }
+void BXKTableView::insertRowsAtEnd(int count) { insertRows(numberOfRows(), count); }
 
 void BXKTableView::insertRows(int row, int count) {
   if (!dataSource_ || count <= 0 || row < 0 || row > numberOfRows()) return;

@@ -31,9 +31,9 @@ class BXKTableView : public QAbstractScrollArea {
   // the new end is cleared without a report.
   void reloadData();
   int numberOfRows() const { return static_cast<int>(heights_.size()); }
-  // Adds one row after the last, as the data source now counts it, keeping
-  // the widgets of the others.
-  void insertRowAtEnd();
+  // Adds `count` rows after the last, as the data source now counts them,
+  // keeping the widgets of the others; the rows are laid out once.
+  void insertRowsAtEnd(int count);
   // Adds `count` rows before `row` and removes `count` rows from `row`, as
   // the data source now counts them; the other rows keep their widgets.
   void insertRows(int row, int count);

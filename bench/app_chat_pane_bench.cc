@@ -23,6 +23,7 @@
 #include "app/chat/ChatViewController.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "app/shell/AppEnvironment.h"
+#include "bench/app_support/gui_loop.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
@@ -46,15 +47,16 @@
 namespace {
 
 using brixo::Json;
+using brixo::bench::RunFor;
+using brixo::bench::RunUntil;
 using brixo::test::TestService;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kHistory = 10000;
 constexpr int kPage = 20;
 constexpr int kCompared = 50;
 constexpr int kMarkupRepeats = 2500;
 constexpr double kFirstMessageTime = 1767225600.0;
-constexpr std::chrono::milliseconds kWait{20000};
+constexpr std::chrono::milliseconds kWalkPageWait{20000};
 constexpr std::chrono::milliseconds kShow{300};
 constexpr char kChannel[] = "c1";
 constexpr char kPageMs[] = "page_ms";
@@ -70,23 +72,6 @@ struct Walk {
   bool finished = false;
 };
 Walk walk;
-
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  QTimer wake;
-  wake.start(20);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
-void RunFor(std::chrono::milliseconds span) {
-  QEventLoop loop;
-  QTimer::singleShot(span, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 double ResidentMb() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -203,7 +188,7 @@ void WalkBack() {
     QElapsedTimer timer;
     timer.start();
     Pull(*pane);
-    if (!RunUntil([&] { return pane->messages().size() > count; })) return;
+    if (!RunUntil([&] { return pane->messages().size() > count; }, kWalkPageWait)) return;
     // What the page changed is laid out and painted.
     QCoreApplication::processEvents();
     walk.pageMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
@@ -347,8 +332,7 @@ BENCHMARK(BM_LabelSameTextWithoutMarkup)->Unit(benchmark::kMillisecond);
 
 int RunBenchmarks(int argc, char** argv) {
   brixo::test::UseTempXdgFolders();
-  QApplication app(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+  const auto app = brixo::bench::MakeApplication(argc, argv);
   int result = 1;
   {
     Json scenario = TestService::BasicScenario();
