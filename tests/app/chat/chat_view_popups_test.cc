@@ -33,6 +33,7 @@ class ChatViewPopupsTest : public AppSessionTest {
  protected:
   void SetUp() override {
     AppSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(SignIn(), nullptr);
     FillCaches({{"channels", {{{"_id", "c1"}, {"name", "dev"}}}}});
     for (int i = 0; i < 5; ++i) {
