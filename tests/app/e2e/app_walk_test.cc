@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -310,6 +312,11 @@ TEST_F(AppWalkTest,
   auto* const row = dynamic_cast<JoinCellView*>(
       list->tableView()->rowViewAtRow(static_cast<int>(releases - shown.begin()), true));
   ASSERT_NE(row, nullptr);
+  // Carol made it; the date in the medium style with hours and minutes.
+  const QDateTime created =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*releases)->createTime()), Qt::LocalTime);
+  EXPECT_EQ(row->createdInfoLabel()->text(),
+            "Created by Carol Chen on " + QLocale().toString(created, "MMM d, yyyy HH:mm"));
   QTest::mouseClick(row->joinButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("c3"); }));
   EXPECT_EQ(Chat().channelID(), QStringLiteral("c3"));
