@@ -5,10 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFile>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,13 +15,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +35,8 @@
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/MainViewController.h"
+#include "bench/app_support/gui_loop.h"
+#include "bench/app_support/paint_watch.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
@@ -58,15 +55,16 @@
 
 // The main window against a bare Qt window of the same widgets, offscreen:
 // built to its first paint, its resident memory, and opening a long
-// conversation against a short one. A "first paint" ends with the event-loop
-// turn in which a widget of the window first got a paint event: Qt paints
-// the whole first frame and flushes it in that turn.
+// conversation against a short one.
 
 namespace {
 
 using brixo::Json;
+using brixo::bench::MakeApplication;
+using brixo::bench::PaintWatch;
+using brixo::bench::RunFor;
+using brixo::bench::RunUntil;
 using brixo::test::TestService;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kChannels = 120;
 constexpr int kStarredChannels = 10;
@@ -185,52 +183,6 @@ std::string MessageText(int i) {
 double MessageTime(int i) { return kFirstMessageTime + kMessageInterval * i; }
 
 std::string Sender(int i) { return Numbered("u", i % 8); }
-
-// Runs the GUI loop until `done` holds; false when `timeout` passed first.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  // Wakes the loop while nothing else comes.
-  QTimer wake;
-  wake.start(20);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
-void RunFor(std::chrono::milliseconds span) {
-  QEventLoop loop;
-  QTimer::singleShot(span, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Notes the first paint event of `root` or a widget inside it.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(const QWidget& root) : root_(root) { qApp->installEventFilter(this); }
-  ~PaintWatch() override { qApp->removeEventFilter(this); }
-  PaintWatch(const PaintWatch&) = delete;
-  PaintWatch& operator=(const PaintWatch&) = delete;
-
-  // Runs the GUI loop to the end of the turn with the first paint.
-  bool RunToFirstPaint() const {
-    return RunUntil([this] { return painted_; });
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-      const auto* const widget = static_cast<QWidget*>(watched);
-      if (widget == &root_ || root_.isAncestorOf(widget)) painted_ = true;
-    }
-    return false;
-  }
-
- private:
-  const QWidget& root_;
-  bool painted_ = false;
-};
 
 long ResidentKilobytes() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -557,14 +509,6 @@ void BM_BareWindowResident(benchmark::State& state) { MeasureResident(state, "ba
 BENCHMARK(BM_BareWindowResident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Processes
-
-// The GUI the app tests and the gallery use: a fixed font, offscreen.
-std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
-  auto app = std::make_unique<QApplication>(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-  QApplication::setQuitOnLastWindowClosed(false);
-  return app;
-}
 
 // The product session: the service, the app's environment and u1 signed in.
 class Session {

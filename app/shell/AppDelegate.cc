@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DockBadge.h"
@@ -101,7 +102,7 @@ void AppDelegate::applicationDidFinishLaunching(const QString& notification) {
     statusItem_->setContextMenu(statusItemMenu_.get());
     statusItem_->show();
   }
-  qInfo("launch with notification %s", qPrintable(notification));
+  qCInfo(appLog, "launch with notification %s", qPrintable(notification));
 }
 
 void AppDelegate::_statusItemDidClick() {
@@ -119,12 +120,12 @@ void AppDelegate::applicationDidBecomeActive() { post(appDidBecomeActiveNotifica
 
 void AppDelegate::applicationWillResignActive() {
   post(appDidResignActiveNotification());
-  qInfo("will resign active");
+  qCInfo(appLog, "will resign active");
 }
 
-void AppDelegate::applicationWillHide() { qInfo("will hide"); }
+void AppDelegate::applicationWillHide() { qCInfo(appLog, "will hide"); }
 
-void AppDelegate::applicationWillTerminate() { qInfo("will terminate"); }
+void AppDelegate::applicationWillTerminate() { qCInfo(appLog, "will terminate"); }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
   const std::shared_ptr<WindowController> window = defaultWindow_();
@@ -147,7 +148,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
 
 bool AppDelegate::continueUserActivity(const UserActivity& activity) {
   if (activity.type != UserActivity::kChatViewType) return false;
-  qInfo().noquote() << "continue user activity" << activity.userInfo;
+  qCInfo(appLog).noquote() << "continue user activity" << activity.userInfo;
   const std::shared_ptr<WindowController> window = defaultWindow_();
   if (!window) return false;
   auto* const main = qobject_cast<MainViewController*>(window->contentViewController());
@@ -157,7 +158,7 @@ bool AppDelegate::continueUserActivity(const UserActivity& activity) {
 }
 
 void AppDelegate::didUpdateUserActivity(const UserActivity& activity) {
-  qInfo().noquote() << "did update user activity" << activity.userInfo;
+  qCInfo(appLog).noquote() << "did update user activity" << activity.userInfo;
 }
 
 void AppDelegate::didFailToContinueUserActivity(const QString&, const QString&) {}

@@ -10,6 +10,7 @@
 
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
@@ -186,7 +187,7 @@ std::unique_ptr<QMenu> TabBarController::statusMenu() {
     action->setCheckable(true);
     action->setChecked(status == entry.status);
   }
-  if (status == BXCStatusTypeOffline) qInfo("offline");
+  if (status == BXCStatusTypeOffline) qCInfo(appLog, "offline");
   return menu;
 }
 
@@ -256,7 +257,7 @@ void TabBarController::setStatus(BXCStatusType status) {
         }
       },
       [](const BXCError& error) {
-        qInfo("set status failed with error %s", error.localizedDescription.c_str());
+        qCInfo(appLog, "set status failed with error %s", error.localizedDescription.c_str());
       });
 }
 
