@@ -6,8 +6,10 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -181,6 +183,13 @@ class ChatViewController : public ViewController,
   void setupChannelHeader();
   void setupIMHeader();
   void mergeOlderMessages(const Messages& page);
+  // Rows for `older`, all before the first row, go above it: the rows there
+  // stay as they are and so does what the user looks at.
+  void insertOlderMessages(const Messages& older);
+  // Message rows with a day header before each day's first, from the rows
+  // in `reusable` where their message is unchanged.
+  ChatDatas rowsWithDayHeaders(const Messages& messages,
+                               const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable);
   void appendIncoming(const std::shared_ptr<BXCMessage>& message);
   void showArrivedRows();
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;

@@ -31,6 +31,20 @@ using testing::ElementsAre;
 constexpr milliseconds kWait{8000};
 constexpr milliseconds kLongWait{30000};
 
+// Sanitizers keep freed memory aside for a while: the resident size tells
+// nothing about what the code holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // What the connection listeners heard, with the last error at that moment.
 class StateRecorder : public ConnectionStateHandler {
  public:
@@ -470,10 +484,10 @@ TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
   }
   EXPECT_THAT(
       skips, ElementsAre("XMPP stanza skipped: too large", "XMPP stanza skipped: nested too deep"));
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Neither stanza was held whole: 20 MB of it would show, several times over.
-  EXPECT_LT(peak - before, 16 * 1024);
-#endif
+  if (!kSanitized) {
+    EXPECT_LT(peak - before, 16 * 1024);
+  }
   client->RemoveMessageHandler(&heard);
   client->RemoveConnectionStateHandler(&recorder);
 }
