@@ -13,6 +13,8 @@
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <set>
 #include <utility>
 
@@ -332,6 +334,8 @@ std::shared_ptr<BXKChatData> ChatViewController::rowFor(
 }
 
 void ChatViewController::resetChatDataFromMemory() {
+  // The rebuild makes their rows.
+  arrivedMessages_.clear();
   std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
   for (const auto& row : chatDatas_) {
     if (row->message() && !row->message()->messageID().empty()) {
@@ -476,28 +480,39 @@ void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessag
 
 void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& message) {
   messages_.push_back(message);
-  auto row = rowFor(message);
-  if (!row) {
-    row = BXKChatData::createWithView(nullptr, QMargins());
-    row->setMessage(message);
-    row->setDate(message->createdAt());
-    row->setDelegate(chatDataBridge_);
-  }
-  chatDatas_.push_back(std::move(row));
+  arrivedMessages_.push_back(message);
+  scheduleArrivedRows();
+}
+
+void ChatViewController::scheduleArrivedRows() {
   if (arrivedRowsPending_) return;
   arrivedRowsPending_ = true;
   QMetaObject::invokeMethod(this, &ChatViewController::showArrivedRows, Qt::QueuedConnection);
 }
 
-// The arrivals of one event-loop turn reach the table together: each
-// insertion lays the rows out again, and a burst brings thousands.
+// Arrivals reach the table together, a loop turn's worth of rows at a time:
+// each insertion lays the rows out again, and a burst brings thousands.
 void ChatViewController::showArrivedRows() {
   arrivedRowsPending_ = false;
-  if (!chatTableView_) return;
-  // A rebuild meanwhile has shown them already.
-  const int arrived = static_cast<int>(chatDatas_.size()) - chatTableView_->numberOfRows();
-  if (arrived <= 0) return;
-  chatTableView_->insertRowsAtEnd(arrived);
+  const auto until = std::chrono::steady_clock::now() + kArrivedRowsSlice;
+  size_t made = 0;
+  for (; made < arrivedMessages_.size(); ++made) {
+    if (made > 0 && std::chrono::steady_clock::now() >= until) break;
+    const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
+    auto row = rowFor(message);
+    if (!row) {
+      row = BXKChatData::createWithView(nullptr, QMargins());
+      row->setMessage(message);
+      row->setDate(message->createdAt());
+      row->setDelegate(chatDataBridge_);
+    }
+    chatDatas_.push_back(std::move(row));
+  }
+  arrivedMessages_.erase(arrivedMessages_.begin(),
+                         arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
+  if (!arrivedMessages_.empty()) scheduleArrivedRows();
+  if (!chatTableView_ || made == 0) return;
+  chatTableView_->insertRowsAtEnd(static_cast<int>(made));
   tableContentChanged();
   scrollToEnd();
 }
