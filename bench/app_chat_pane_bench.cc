@@ -24,6 +24,7 @@
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "app/shell/AppEnvironment.h"
 #include "bench/app_support/gui_loop.h"
+#include "bench/app_support/resident_memory.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
@@ -73,15 +74,7 @@ struct Walk {
 };
 Walk walk;
 
-double ResidentMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-  }
-  return -1;
-}
+double ResidentMb() { return static_cast<double>(brixo::bench::ResidentKilobytes()) / 1024; }
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -178,42 +179,40 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   }
 }
 
+namespace {
+
+// What an answer about sender `id` does: keeps the sender in `known` and
+// reloads the table, or counts a failure when the answer names nobody.
+template <typename Senders, typename Sender>
+std::function<void(std::shared_ptr<Sender>)> keepAnswer(
+    std::weak_ptr<Senders> weak, std::string key, std::string id,
+    std::map<std::string, std::shared_ptr<Sender>> Senders::*known) {
+  return [weak, key, id, known](const std::shared_ptr<Sender>& found) {
+    const auto senders = weak.lock();
+    if (!senders) return;
+    if (!found) return senders->failed(key);
+    senders->questions.erase(key);
+    (senders.get()->*known)[id] = found;
+    senders->reloadTable();
+  };
+}
+
+}  // namespace
+
 void ChatCellFactory::askForSender(const BXCMessage& message) {
   const std::string uid = message.uid();
   const bool isUser = message.fromType() == BXCMessageFromTypeUser;
   const std::string key = (isUser ? "u" : "s") + uid;
-  if (!senders_->mayAsk(key)) return;
+  const auto users = BXCUserManager::defaultManager();
+  const auto services = BXCServiceManager::defaultManager();
+  if ((isUser ? !users : !services) || !senders_->mayAsk(key)) return;
   const std::weak_ptr<Senders> weak = senders_;
   const auto failed = [weak, key](const BXCError&) {
     if (const auto senders = weak.lock()) senders->failed(key);
   };
   if (isUser) {
-    const auto users = BXCUserManager::defaultManager();
-    if (!users) return;
-    users->getUserByUID(
-        uid,
-        [weak, key, uid](const std::shared_ptr<BXCUser>& user) {
-          const auto senders = weak.lock();
-          if (!senders) return;
-          if (!user) return senders->failed(key);
-          senders->questions.erase(key);
-          senders->users[uid] = user;
-          senders->reloadTable();
-        },
-        failed);
-    return;
+    users->getUserByUID(uid, keepAnswer(weak, key, uid, &Senders::users), failed);
+  } else {
+    services->getServiceByServiceID(uid, keepAnswer(weak, key, uid, &Senders::services), failed);
   }
-  const auto services = BXCServiceManager::defaultManager();
-  if (!services) return;
-  services->getServiceByServiceID(
-      uid,
-      [weak, key, uid](const std::shared_ptr<BXCService>& service) {
-        const auto senders = weak.lock();
-        if (!senders) return;
-        if (!service) return senders->failed(key);
-        senders->questions.erase(key);
-        senders->services[uid] = service;
-        senders->reloadTable();
-      },
-      failed);
 }

@@ -225,10 +225,11 @@ class XmppClientTest : public ServiceFixture {
   }
 
   static int Request(const std::function<void(XmppClient::RequestCompletion)>& start, bool* ok) {
-    int calls = 0;
+    // A ping completes on the receive thread; the flag is set before the count.
+    std::atomic<int> calls{0};
     start([&calls, ok](bool result) {
-      ++calls;
       *ok = result;
+      ++calls;
     });
     Pump([&] { return calls > 0; });
     MainQueue::RunUntilIdle();
