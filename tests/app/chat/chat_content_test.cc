@@ -20,6 +20,7 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKView.h"
+#include "app/shell/GalleryPictures.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCAudioHelper.h"
 #include "cocoa/BXCEntity.h"
@@ -212,6 +213,44 @@ TEST_F(ChatContentTest, AnimationStepsThroughTheFramesAndStopsOnTheLast) {
   view.stopAnimating();
   EXPECT_FALSE(view.isAnimating());
   EXPECT_EQ(view.image(), frames[2]);
+}
+
+TEST_F(ChatContentTest, AMovingPicturePlaysWhileShownAndRestsWhileHidden) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(30, 20, 3), 2);
+  QWidget window;
+  window.resize(60, 40);
+  auto* const view = new BXKImageView(&window);
+  view->setGeometry(0, 0, 30, 20);
+  view->setPicture(BXKWebImage{QImage::fromData(gif, "GIF"), gif});
+  EXPECT_FALSE(view->isPlayingMovie()) << "nobody sees it yet";
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return view->isPlayingMovie(); }));
+  const QImage first = view->grab().toImage();
+  EXPECT_TRUE(WaitFor([&] { return view->grab().toImage() != first; }));
+  window.hide();
+  EXPECT_FALSE(view->isPlayingMovie());
+
+  view->setPicture(BXKWebImage{Filled({4, 4}, Qt::red), {}});
+  window.show();
+  EXPECT_FALSE(view->isPlayingMovie());
+  EXPECT_EQ(view->image().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ChatContentTest, TheGrayBezelFramesThePictureInsideItsCorners) {
+  BXKImageView view;
+  view.resize(40, 30);
+  view.setScaling(BXKImageView::Scaling::kFill);
+  view.setImage(Filled({4, 4}, Qt::white));
+  view.setCornerRadius(5);
+  const QImage plain = RenderOwnPixels(view);
+  view.setGrayBezel(true);
+  const QImage framed = RenderOwnPixels(view);
+  EXPECT_EQ(plain.pixelColor(20, 0), QColor(Qt::white));
+  const QColor edge = framed.pixelColor(20, 0);
+  EXPECT_EQ(edge.red(), edge.blue());
+  EXPECT_LT(edge.red(), 0xE0) << "a grey line on the top edge";
+  EXPECT_EQ(framed.pixelColor(20, 15), QColor(Qt::white)) << "the picture inside stays";
+  EXPECT_EQ(qAlpha(framed.pixel(0, 0)), 0) << "outside the rounded corner";
 }
 
 TEST_F(ChatContentTest, DoubleClickOpensTheFullPictureElseTheThumbnail) {
