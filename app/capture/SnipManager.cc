@@ -7,14 +7,25 @@
 #include <QVariantMap>
 
 #include "app/capture/DesktopChangeFilter.h"
+#include "app/capture/PortalScreenSource.h"
 #include "app/capture/QtScreenSource.h"
 #include "app/capture/SnipWindow.h"
 #include "app/capture/SnipWindowController.h"
+#include "app/kit/BXKUtils.h"
 #include "app/kit/NotificationCenter.h"
 
 namespace {
 
 QPointF cursorLocation() { return QCursor::pos(); }
+
+// A Wayland client reads no screen itself: the desktop portal takes the
+// picture, and there is no window list to offer.
+std::unique_ptr<ScreenSource> platformScreenSource() {
+  if (BXKUtils::isWaylandSession()) {
+    return std::make_unique<PortalScreenSource>();
+  }
+  return std::make_unique<QtScreenSource>();
+}
 
 }  // namespace
 
@@ -24,7 +35,7 @@ SnipManager* SnipManager::sharedManager() {
 }
 
 SnipManager::SnipManager()
-    : screenSource_(std::make_unique<QtScreenSource>()),
+    : screenSource_(platformScreenSource()),
       mouseLocation_(cursorLocation),
       desktopChangeFilter_(std::make_unique<DesktopChangeFilter>([this] { screenChanged(); })) {
   QCoreApplication::instance()->installNativeEventFilter(desktopChangeFilter_.get());
@@ -49,7 +60,7 @@ void SnipManager::watchScreen(QScreen* screen) {
 }
 
 void SnipManager::setScreenSource(std::unique_ptr<ScreenSource> source) {
-  screenSource_ = std::move(source);
+  screenSource_ = source ? std::move(source) : platformScreenSource();
 }
 
 void SnipManager::setMouseLocation(MouseLocation mouseLocation) {
@@ -68,6 +79,19 @@ void SnipManager::startCapture() {
   isWorking_ = true;
   // Read before any panel exists, so no panel is ever in it.
   arrayRect_ = screenSource_->windows();
+  const uint64_t capture = ++captureGeneration_;
+  screenSource_->snapshot([this, capture](bool taken) {
+    // A capture that ended meanwhile, or a later one, keeps its own course.
+    if (capture != captureGeneration_ || !isWorking_) return;
+    if (!taken) {
+      endCapture();
+      return;
+    }
+    showPanels();
+  });
+}
+
+void SnipManager::showPanels() {
   const std::vector<QRect> screens = screenSource_->screens();
   qInfo("capture: start on %zu screens, %zu windows", screens.size(), arrayRect_.size());
   if (screens.empty()) {

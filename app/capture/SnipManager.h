@@ -38,7 +38,8 @@ class SnipManager : public QObject {
 
   static SnipManager* sharedManager();
 
-  // Ignored while a capture runs.
+  // Ignored while a capture runs. The panels show once the screens' pictures
+  // are taken, which may be a while later.
   void startCapture();
   // Ends a running capture and announces it, with `picture` unless it is null.
   void endCapture(const QImage& picture = {});
@@ -60,6 +61,7 @@ class SnipManager : public QObject {
   bool isCurrent(const SnipWindowController* controller) const;
 
   ScreenSource& screenSource() const { return *screenSource_; }
+  // Null: the platform's own.
   void setScreenSource(std::unique_ptr<ScreenSource> source);
   // The pointer in global coordinates (QCursor::pos() unless replaced).
   QPointF mouseLocation() const { return mouseLocation_(); }
@@ -70,12 +72,15 @@ class SnipManager : public QObject {
   ~SnipManager() override;
 
   void watchScreen(QScreen* screen);
+  void showPanels();
 
   std::vector<std::unique_ptr<SnipWindowController>> windowControllerArray_;
   std::vector<ScreenSource::WindowInfo> arrayRect_;
   int64_t captureState_ = 0;
   int32_t drawType_ = 0;
   bool isWorking_ = false;
+  // Tells a snapshot taken for an ended capture from the current one's.
+  uint64_t captureGeneration_ = 0;
   std::unique_ptr<ScreenSource> screenSource_;
   MouseLocation mouseLocation_;
   std::unique_ptr<DesktopChangeFilter> desktopChangeFilter_;

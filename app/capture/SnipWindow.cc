@@ -1,18 +1,45 @@
 #include "app/capture/SnipWindow.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 
 #include "app/capture/MouseEventProtocol.h"
 #include "app/capture/SnipManager.h"
+#include "app/kit/BXKUtils.h"
 
-SnipWindow::SnipWindow(const QRect& contentRect)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint) {
-  setAttribute(Qt::WA_ShowWithoutActivating);
+namespace {
+
+// A Wayland client places no window and stacks none above the others: a
+// panel is a full-screen window on its screen, and takes the keyboard as the
+// compositor activates it.
+Qt::WindowFlags panelFlags() {
+  if (BXKUtils::isWaylandSession()) return Qt::Window | Qt::FramelessWindowHint;
+  return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+         Qt::X11BypassWindowManagerHint;
+}
+
+QScreen* screenWithFrame(const QRect& frame) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry() == frame) return screen;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SnipWindow::SnipWindow(const QRect& contentRect) : QWidget(nullptr, panelFlags()) {
   setMouseTracking(true);
   setGeometry(contentRect);
+  if (!BXKUtils::isWaylandSession()) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    return;
+  }
+  create();
+  if (QScreen* const screen = screenWithFrame(contentRect)) windowHandle()->setScreen(screen);
 }
 
 void SnipWindow::setMouseDelegate(MouseEventProtocol* delegate, QObject* owner) {
@@ -36,7 +63,11 @@ void SnipWindow::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void SnipWindow::showAndMakeKey() {
-  show();
+  if (BXKUtils::isWaylandSession()) {
+    showFullScreen();
+  } else {
+    show();
+  }
   raise();
   // Keys come through the grab; the app itself is not activated.
   grabKeyboard();

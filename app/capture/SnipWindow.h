@@ -8,8 +8,8 @@
 class MouseEventProtocol;
 
 // A borderless panel over one whole screen, above every other window and
-// outside the window manager's care. It passes its mouse input on to its
-// delegate; Escape ends the capture.
+// outside the window manager's care (on Wayland: full screen on its screen). It passes its mouse
+// input on to its delegate; Escape ends the capture.
 class SnipWindow : public QWidget {
   Q_OBJECT
 

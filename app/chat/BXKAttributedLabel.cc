@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/chat/MessageTextStyle.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/TextDocumentAddition.h"
 #include "app/kit/ExternalUrl.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kFontSize = 14;
-constexpr QRgb kMentionColor = 0x51BCB6;
 constexpr qreal kSwatchSide = 11;
 
 QFont systemFont(bool bold) {
@@ -151,32 +151,27 @@ void BXKAttributedLabel::insertColorBlock(const QString& colorText, qsizetype in
 
 void BXKAttributedLabel::addMessageCheckingResults(
     const std::vector<BXCMessageCheckingResult>& results, const QString& displayString) {
-  setStringValue(displayString);
-  for (const BXCMessageCheckingResult& result : results) styleResult(result);
+  font_ = systemFont(false);
+  MessageTextStyle(displayString, results).write(document_, font_, kSwatchSide);
+  changed();
 }
 
-void BXKAttributedLabel::styleResult(const BXCMessageCheckingResult& result) {
-  const QString shown = QString::fromStdString(result.displayString());
-  const BXKRange range = firstOccurrence(shown);
-  // A text that is not there would stand for the whole label.
-  if (range.location < 0 || range.length == 0) return;
-  switch (result.type()) {
-    case BXCMessageCheckingTypeUser:
-      setTextColor(bxk::colorWithHexRGB(kMentionColor), range);
-      break;
-    case BXCMessageCheckingTypeLink:
-      addLinkString(QString::fromStdString(result.url().value_or(std::string())), range);
-      break;
-    case BXCMessageCheckingTypeBold:
-      setFont(systemFont(true), range);
-      break;
-    case BXCMessageCheckingTypeHexColor:
-      insertColorBlock(shown, range.location + range.length - 1, QSizeF(kSwatchSide, kSwatchSide));
-      break;
-    case BXCMessageCheckingTypeChannel:
-    case BXCMessageCheckingTypeCommand:
-      break;
-  }
+QSize BXKAttributedLabel::sizeThatFits(const QString& displayString,
+                                       const std::vector<BXCMessageCheckingResult>& results,
+                                       QSizeF maxSize) {
+  QTextDocument document;
+  document.setDocumentMargin(0);
+  document.setUndoRedoEnabled(false);
+  MessageTextStyle(displayString, results).write(document, systemFont(false), kSwatchSide);
+  return fittingSize(document, maxSize);
+}
+
+QSize BXKAttributedLabel::fittingSize(QTextDocument& document, QSizeF maxSize) {
+  document.setTextWidth(maxSize.width());
+  const QSize fitted(static_cast<int>(std::ceil(document.idealWidth())),
+                     static_cast<int>(std::ceil(document.size().height())));
+  return fitted.boundedTo(QSize(static_cast<int>(std::ceil(maxSize.width())),
+                                static_cast<int>(std::ceil(maxSize.height()))));
 }
 
 std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyperlinkInfos()
@@ -203,12 +198,9 @@ std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyp
 }
 
 QSize BXKAttributedLabel::sizeThatFits(QSizeF maxSize) {
-  document_.setTextWidth(maxSize.width());
-  const QSize fitted(static_cast<int>(std::ceil(document_.idealWidth())),
-                     static_cast<int>(std::ceil(document_.size().height())));
+  const QSize fitted = fittingSize(document_, maxSize);
   layOut();
-  return fitted.boundedTo(QSize(static_cast<int>(std::ceil(maxSize.width())),
-                                static_cast<int>(std::ceil(maxSize.height()))));
+  return fitted;
 }
 
 QString BXKAttributedLabel::selectedText() const {

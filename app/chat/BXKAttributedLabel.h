@@ -73,6 +73,10 @@ class BXKAttributedLabel : public QWidget {
   // The size the text needs when it wraps at `maxSize`'s width, in whole
   // pixels: the widest line and the height.
   QSize sizeThatFits(QSizeF maxSize);
+  // The same for the label that addMessageCheckingResults would make, with
+  // no label made.
+  static QSize sizeThatFits(const QString& displayString,
+                            const std::vector<BXCMessageCheckingResult>& results, QSizeF maxSize);
 
   // Laid out at the label's width.
   QTextDocument& document();
@@ -95,7 +99,7 @@ class BXKAttributedLabel : public QWidget {
   // The character under `point`, -1 when there is none.
   int characterIndexAt(const QPointF& point) const;
   bool reportActionLinksAt(int index, const QPointF& point);
-  void styleResult(const BXCMessageCheckingResult& result);
+  static QSize fittingSize(QTextDocument& document, QSizeF maxSize);
   void changed();
 
   mutable QTextDocument document_;

@@ -371,7 +371,7 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessag
   const auto chat = BXCChatManager::sharedManager();
   const QString path = chat ? bxk::toQString(chat->voiceMessagePathByMessage(message)) : QString();
   auto bubble = std::make_unique<BXKChatVoiceMessageView>(entity ? entity->duration() : 0, path,
-                                                          message.isFromMe());
+                                                          message.isFromMe(), maxWidth);
   bubble->setGeometry(kLeft, kTop, maxWidth, 50);
   auto* const view = bubble.get();
   auto data = createWithView(std::move(bubble), {});

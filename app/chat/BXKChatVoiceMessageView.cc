@@ -1,6 +1,8 @@
 #include "app/chat/BXKChatVoiceMessageView.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 
 #include "app/chat/BXKImageView.h"
@@ -17,6 +19,9 @@ namespace {
 constexpr int kBubbleHeight = 44;
 constexpr double kSpeakerSeconds = 1.2;
 constexpr QRgb kDurationColor = 0x999999;
+constexpr int kDurationFontSize = 15;
+constexpr int kDurationDigits = 15;
+constexpr int kLengthGap = 8;
 
 QPixmap bubbleImage(const QString& name, int width) {
   return bxk::stretchableImageByCenterPointWithSize(BXKImage::named(name),
@@ -35,10 +40,20 @@ std::vector<QImage> speakerFrames(const QString& side) {
 }  // namespace
 
 BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString& voiceFilePath,
-                                                 bool isMe, QWidget* parent)
+                                                 bool isMe, int maxWidth, QWidget* parent)
     : QWidget(parent), voiceMessageDuration_(duration), voiceFilePath_(voiceFilePath) {
-  setGeometry(0, 0, 300, kBubbleHeight);
-  const int width = bubbleWidthForDuration(duration);
+  setGeometry(0, 0, kDefaultWidth, kBubbleHeight);
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(kDurationFontSize);
+  // Whole seconds show without a fraction, however many there are.
+  const QString length = QString::number(duration, 'g', kDurationDigits) + QStringLiteral("''");
+  // Room for the whole seconds, however many digits they have.
+  const QString wholeSeconds = QString::number(std::trunc(duration), 'f', 0) + QStringLiteral("''");
+  const int lengthWidth =
+      std::max(duration < 10 ? 30 : 38,
+               static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(wholeSeconds))));
+  const double room = std::max(0, maxWidth - kLengthGap - lengthWidth);
+  const int width = static_cast<int>(std::clamp(bubbleWidthForDuration(duration), 0.0, room));
   const QString side = isMe ? QStringLiteral("me") : QStringLiteral("others");
 
   auto* const button = new BXKButton(this);
@@ -60,11 +75,9 @@ BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString&
 
   auto* const label = new QLabel(this);
   label->setTextFormat(Qt::PlainText);
-  label->setText(QString::number(duration) + QStringLiteral("''"));
-  label->setGeometry(width + 8, 18, duration < 10 ? 30 : 38, 30);
+  label->setText(length);
+  label->setGeometry(width + kLengthGap, 18, lengthWidth, 30);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(15);
   label->setFont(font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, bxk::colorWithHexRGB(kDurationColor));
@@ -77,10 +90,9 @@ BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString&
 
 BXKChatVoiceMessageView::~BXKChatVoiceMessageView() = default;
 
-int BXKChatVoiceMessageView::bubbleWidthForDuration(double duration) {
-  if (duration <= 10) return static_cast<int>(std::lround(6 * duration + 60));
-  const auto tens = static_cast<int>(std::trunc(duration)) / 10;
-  return 8 * tens + 160;
+double BXKChatVoiceMessageView::bubbleWidthForDuration(double duration) {
+  if (duration <= 10) return std::round(6 * duration + 60);
+  return 8 * std::floor(std::trunc(duration) / 10) + 160;
 }
 
 void BXKChatVoiceMessageView::voiceButtonDidClick() {

@@ -22,12 +22,18 @@ class BXKChatVoiceMessageView : public QWidget {
   Q_OBJECT
 
  public:
-  // initWithDuration:voiceFilePath:status:isMe: (the status is not used)
+  // The view's own width before a row places it.
+  static constexpr int kDefaultWidth = 300;
+
+  // initWithDuration:voiceFilePath:status:isMe: (the status is not used).
+  // Bubble and length text stay within `maxWidth`: a longer message draws
+  // the widest bubble that fits, and the text still gives its length.
   BXKChatVoiceMessageView(double duration, const QString& voiceFilePath, bool isMe,
-                          QWidget* parent = nullptr);
+                          int maxWidth = kDefaultWidth, QWidget* parent = nullptr);
   ~BXKChatVoiceMessageView() override;
 
-  static int bubbleWidthForDuration(double duration);
+  // The width the length asks for, whatever room there is.
+  static double bubbleWidthForDuration(double duration);
 
   double voiceMessageDuration() const { return voiceMessageDuration_; }
   const QString& voiceFilePath() const { return voiceFilePath_; }

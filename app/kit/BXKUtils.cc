@@ -69,6 +69,10 @@ double BXKUtils::screenScale() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+bool BXKUtils::isWaylandSession() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 BXKRange BXKUtils::rangeAdjustEmojiString(const QString& string, BXKRange range) {
   const qsizetype start = std::clamp<qsizetype>(range.location, 0, string.size());
   const qsizetype length = std::clamp<qsizetype>(range.length, 0, string.size() - start);

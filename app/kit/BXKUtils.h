@@ -38,6 +38,10 @@ class BXKUtils {
   // + (CGFloat)screenScale
   static double screenScale();
 
+  // Whether the program is a client of a Wayland compositor, which places
+  // its windows itself and shows a client nothing of the others.
+  static bool isWaylandSession();
+
   // + (NSRange)rangeAdjustEmojiString:(NSString *)string range:(NSRange)range
   // Both fields of the result are the number of user-perceived characters
   // inside `range` (clipped to the text).

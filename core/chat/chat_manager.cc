@@ -209,12 +209,16 @@ void ChatManager::FailSendsOfEndedSessions() const {
     // Only a send leaves a row in the queue; without one there is nothing to look for.
     if (local_queue_table_->totalRecordCount() == 0) return true;
     ScopedTransaction transaction = Transaction();
+    const std::string failed = std::string(" SET ") + kMessageState + "=" +
+                               std::to_string(Message::kStateFailed) + " WHERE " + kMessageState +
+                               "=" + std::to_string(Message::kStateSending);
     for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
       sql::Table table(MainDatabaseHandler(), name, ConversationFields());
-      table.query("UPDATE " + sql::ident(name) + " SET " + kMessageState + "=" +
-                  std::to_string(Message::kStateFailed) + " WHERE " + kMessageState + "=" +
-                  std::to_string(Message::kStateSending));
+      table.query("UPDATE " + sql::ident(name) + failed);
     }
+    // The queue row stays, failed like its conversation's copy: it is what a
+    // resend of queued messages reads, and a resend of the copy takes its place.
+    local_queue_table_->query("UPDATE " + sql::ident(kLocalMessageQueueTbName) + failed);
     return transaction.Commit();
   });
 }

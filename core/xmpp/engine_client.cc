@@ -18,16 +18,20 @@ bool IsRoutedStanza(const std::string& name) {
 
 const char* DescribeRefusal(StanzaGuard::Verdict verdict) {
   switch (verdict) {
-    case StanzaGuard::Verdict::kTooDeep:
-      return "stanza nested too deep";
-    case StanzaGuard::Verdict::kTooLarge:
-      return "stanza too large";
+    case StanzaGuard::Verdict::kHeaderTooLarge:
+      return "stream header too large";
+    case StanzaGuard::Verdict::kNotAStream:
+      return "no stream header";
     case StanzaGuard::Verdict::kStreamClosed:
       return "end of stream";
     case StanzaGuard::Verdict::kPass:
       break;
   }
   return "";
+}
+
+const char* DescribeSkip(StanzaGuard::Skip skip) {
+  return skip == StanzaGuard::Skip::kTooDeep ? "nested too deep" : "too large";
 }
 
 }  // namespace
@@ -98,7 +102,12 @@ void EngineClient::handleDecryptedData(const gloox::TLSBase* base, const std::st
 
 std::string EngineClient::Guarded(const std::string& data) {
   std::string pass;
-  const StanzaGuard::Verdict verdict = guard_.Scan(data, &pass);
+  skipped_.clear();
+  const StanzaGuard::Verdict verdict = guard_.Scan(data, &pass, &skipped_);
+  // Never the content: it is someone else's, and may be megabytes.
+  for (const StanzaGuard::Skip skip : skipped_) {
+    log_warning("XMPP stanza skipped: %s", DescribeSkip(skip));
+  }
   if (verdict != StanzaGuard::Verdict::kPass && !refusal_) {
     log_warning("XMPP stream refused: %s", DescribeRefusal(verdict));
     refusal_ = verdict == StanzaGuard::Verdict::kStreamClosed ? gloox::ConnStreamClosed

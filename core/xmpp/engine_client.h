@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/xmpp/stanza_guard.h"
 
@@ -48,8 +49,9 @@ class EngineClient : public gloox::Client,
   // No event reaches the owner any more.
   void ForgetOwner() { owner_.reset(); }
 
-  // Every received byte passes the guard before gloox parses it; a refused
-  // stream is closed once recv() is done with it.
+  // Every received byte passes the guard before gloox parses it: a stanza
+  // over its limits never reaches gloox, and a refused stream is closed once
+  // recv() is done with it.
   gloox::ConnectionError recv(int timeout = -1) override;
   void handleReceivedData(const gloox::ConnectionBase* connection,
                           const std::string& data) override;
@@ -67,6 +69,7 @@ class EngineClient : public gloox::Client,
 
   gloox::TLSDefault* tls_;  // owned by gloox::ClientBase
   StanzaGuard guard_;
+  std::vector<StanzaGuard::Skip> skipped_;
   // Why the stream was refused; onDisconnect reports it in place of the
   // user's own disconnect that closes the connection.
   std::optional<gloox::ConnectionError> refusal_;

@@ -2,31 +2,43 @@
 #define BRIXO_CORE_XMPP_STANZA_GUARD_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brixo {
 
 // Watches the raw XML stream before the XML library parses it. gloox builds,
 // renders and frees stanzas recursively and holds each one whole, so a
-// hostile server could overflow the stack with deep nesting or fill memory
-// with one huge stanza; both are refused here, and the end of the stream is
-// seen at once.
+// stanza nested too deep would overflow the stack and a huge one fill memory.
+// Such a stanza is dropped as it arrives, keeping only a depth count, and the
+// stream goes on with the next one: whoever can get a stanza to us (any peer,
+// through the server) must not be able to cut the connection with it. What
+// breaks the stream itself (its end, a stream header over the limit, or no
+// stream header at all) refuses it.
 class StanzaGuard {
  public:
-  enum class Verdict { kPass, kTooDeep, kTooLarge, kStreamClosed };
+  enum class Verdict { kPass, kHeaderTooLarge, kNotAStream, kStreamClosed };
+  enum class Skip { kTooDeep, kTooLarge };
 
   // Levels of one stanza, counted from the stanza element itself.
   static constexpr int kMaxDepth = 64;
   static constexpr size_t kMaxStanzaBytes = 1024 * 1024;
 
+  // `max_stanza_bytes` (at least 1) is settable for the fuzzer, which would
+  // not reach a mebibyte.
+  explicit StanzaGuard(size_t max_stanza_bytes = kMaxStanzaBytes);
+
   // Scans the next bytes of the stream and appends to `*pass` what may go on
-  // to the parser: text as it comes, a tag, comment or the like only once it
-  // is complete, so that the parser is never left inside one when the stream
-  // is refused. Once refused, nothing more passes until Reset.
-  Verdict Scan(std::string_view data, std::string* pass);
+  // to the parser: text between stanzas as it comes, a stanza (or a stream
+  // header) only once it is complete and within the limits, so that the
+  // parser never holds part of one that is dropped later. Appends to
+  // `*skipped` why each stanza whose skip began in these bytes is dropped.
+  // Once refused, nothing more passes until Reset.
+  Verdict Scan(std::string_view data, std::string* pass, std::vector<Skip>* skipped);
   // For a new connection.
-  void Reset() { *this = StanzaGuard(); }
+  void Reset() { *this = StanzaGuard(max_stanza_bytes_); }
 
  private:
   enum class State {
@@ -42,25 +54,60 @@ class StanzaGuard {
     kDeclaration,
   };
 
-  Verdict Step(char c);
-  Verdict StartTagDone();
-  Verdict EndTagDone();
-  void StepMarkup(char c);
-  bool EndsWith(std::string_view tail) const;
+  // What one byte did: nothing to note, put its stanza over a limit, or
+  // refused the stream.
+  enum class Step { kPass, kSkip, kRefuse };
+  // A tag that the last byte closed.
+  enum class Closed { kNothing, kStartTag, kEmptyTag, kEndTag };
 
+  Step PassByte(char c);
+  // A byte of a stanza being dropped: only its nesting is followed.
+  Step SkipByte(char c);
+  Step StartSkip(Skip why);
+  Step StartTagDone();
+  Step EndTagDone();
+  Step Refuse(Verdict verdict);
+  // What passing and skipping share: where the byte leaves the markup.
+  Closed Lex(char c);
+  void OpenTag(char c);
+  void LexStartTag(char c);
+  void LexAttributeValue(char c);
+  void LexMarkup(char c);
+  // Between stanzas (or before the stream header), outside any markup.
+  bool AtTopLevel() const;
+  // A start tag whose name is a stream root's and which declares the
+  // stream namespace for it, as the parser would take a stream header.
+  bool IsStreamHeader() const;
+  bool EndsWith(std::string_view tail) const;
+  // Hands on the held bytes and `complete`.
+  void Release(std::string_view complete, std::string* pass);
+
+  size_t max_stanza_bytes_;
   State state_ = State::kText;
   // 1 inside the stream's root element, 2 inside a stanza, and so on.
-  int depth_ = 0;
+  int64_t depth_ = 0;
   size_t stanza_bytes_ = 0;
+  bool skipping_ = false;
+  Skip skip_reason_ = Skip::kTooDeep;
+  Verdict verdict_ = Verdict::kPass;
+  // The element name of the tag being read, up to one byte past the longest
+  // name it is compared with.
   std::string name_;
   bool name_done_ = false;
+  // The attribute name last read, and whether it declares the namespace of
+  // the element's own prefix; whether the last such declaration named the
+  // stream namespace.
+  std::string attribute_;
+  bool attribute_done_ = false;
+  bool declaring_ = false;
+  std::string value_;
+  bool stream_namespace_ = false;
   char quote_ = 0;
   char last_ = 0;
   // The last few bytes inside a comment, CDATA section or instruction.
   std::string recent_;
-  // The markup begun and not yet complete.
-  std::string markup_;
-  Verdict verdict_ = Verdict::kPass;
+  // The bytes of the current stanza or header that earlier scans held back.
+  std::string held_;
 };
 
 }  // namespace brixo

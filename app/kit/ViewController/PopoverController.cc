@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/BXKUtils.h"
+
 QPointer<PopoverController> PopoverController::show(std::unique_ptr<ViewController> content,
                                                     QWidget& relativeTo, const QRect& rect,
                                                     Edge preferredEdge) {
@@ -46,7 +48,10 @@ void PopoverController::place(QWidget& relativeTo, const QRect& rect, Edge edge)
       origin = QPoint(anchor.right() + 1, anchor.center().y() - size.height() / 2);
       break;
   }
-  if (const QScreen* const screen = relativeTo.screen()) {
+  // A Wayland client knows no window's place on the screen: the compositor
+  // keeps the popup on it.
+  const QScreen* const screen = BXKUtils::isWaylandSession() ? nullptr : relativeTo.screen();
+  if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
     origin.setX(std::clamp(origin.x(), area.left(),
                            std::max(area.left(), area.right() + 1 - size.width())));

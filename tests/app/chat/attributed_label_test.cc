@@ -45,7 +45,8 @@ QRgb ColorAt(const BXKAttributedLabel& label, qsizetype index) {
 // The indexes of the characters coloured `rgb`.
 std::vector<qsizetype> Coloured(const BXKAttributedLabel& label, QRgb rgb) {
   std::vector<qsizetype> indexes;
-  for (qsizetype i = 0; i < label.stringValue().size(); ++i) {
+  const qsizetype size = label.stringValue().size();
+  for (qsizetype i = 0; i < size; ++i) {
     if (ColorAt(label, i) == rgb) indexes.push_back(i);
   }
   return indexes;
@@ -104,6 +105,52 @@ TEST_F(AttributedLabelTest, MarkupBecomesRunsOnTheFirstOccurrenceOfEachDisplayTe
     EXPECT_FALSE(FormatAt(label, i).font().bold()) << i;
     EXPECT_EQ(FormatAt(label, i).font().pixelSize(), 14) << i;
   }
+}
+
+// The characters of the label that `has` holds for.
+template <typename Has>
+QString Where(const BXKAttributedLabel& label, Has has) {
+  QString marks;
+  const qsizetype size = label.stringValue().size();
+  for (qsizetype i = 0; i < size; ++i) {
+    marks += has(FormatAt(label, i)) ? QLatin1Char('x') : QLatin1Char('.');
+  }
+  return marks;
+}
+
+TEST_F(AttributedLabelTest, LaterResultsWinWhereTheyOverlapAndSwatchesMoveLaterText) {
+  BXKAttributedLabel label;
+  Show(label, "[@u1|Ann] [https://a.test|Ann] *Ann* x");
+  EXPECT_EQ(label.stringValue(), QStringLiteral("@Ann Ann Ann x"));
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.isAnchor(); }),
+            QStringLiteral(".xxx.........."))
+      << "the link's text first occurs in the mention";
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.font().bold(); }),
+            QStringLiteral(".xxx.........."));
+  EXPECT_EQ(Coloured(label, kLinkColor), Span(0, 4));
+
+  // The second colour's first occurrence is split by the first one's swatch.
+  Show(label, "#AABBCC #AABBCC");
+  EXPECT_EQ(label.stringValue(),
+            QStringLiteral("#AABBCC ") + kSwatch + QStringLiteral(" #AABBCC ") + kSwatch + " ");
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.isImageFormat(); }),
+            QStringLiteral("........x.........x."));
+}
+
+TEST_F(AttributedLabelTest, ThousandsOfResultsEachStyleTheirOwnText) {
+  std::string text;
+  QString bold;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    text += "*" + word + "* [@u1|Ann] ";
+    bold +=
+        QString(static_cast<qsizetype>(word.size()), QLatin1Char('x')) + QStringLiteral("......");
+  }
+  BXKAttributedLabel label;
+  Show(label, text);
+  EXPECT_EQ(Where(label, [](const QTextCharFormat& f) { return f.font().bold(); }), bold);
+  EXPECT_EQ(Coloured(label, kLinkColor), Span(3, 4))
+      << "a repeated mention styles its first occurrence only";
 }
 
 TEST_F(AttributedLabelTest, ASwatchThatDoesNotReadIsClearAndLinksFindTheirDisplayText) {

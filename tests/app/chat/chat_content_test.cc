@@ -116,6 +116,24 @@ TEST_F(ChatContentTest, VoiceBubblesGrowWithTheLength) {
       << "the row relays its bubble to the chat view";
 }
 
+TEST_F(ChatContentTest, AVeryLongVoiceMessageDrawsTheWidestBubbleTheRowAllows) {
+  for (const char* seconds : {"10000000", "2147483647"}) {
+    SCOPED_TRACE(seconds);
+    const auto message = BXCMessage::create();
+    message->setEntityJSON(std::string(R"({"_id": "v1", "addition": {"duration": )") + seconds +
+                           "}}");
+    const auto row = BXKChatData::createWithVoiceMessage(*message, kWidth);
+    auto* const bubble = dynamic_cast<BXKChatVoiceMessageView*>(row->view());
+    ASSERT_NE(bubble, nullptr);
+    const QPixmap& picture = bubble->voiceButton()->image();
+    EXPECT_LE(picture.width(), kWidth);
+    EXPECT_LT(qint64(picture.width()) * picture.height() * 4, 1 << 20) << "a picture under 1 MB";
+    EXPECT_GT(bubble->voiceButton()->width(), 200) << "wider than a minute's bubble";
+    EXPECT_EQ(bubble->durationLabel()->text(), QString::fromLatin1(seconds) + QStringLiteral("''"));
+    EXPECT_LE(bubble->durationLabel()->geometry().right(), kWidth) << "the length stays in the row";
+  }
+}
+
 TEST_F(ChatContentTest, OneBubblePlaysAtATime) {
   const auto recorder = std::make_shared<Recorder>();
   BXKChatVoiceMessageView a(3, QStringLiteral("/a.amr"), true);

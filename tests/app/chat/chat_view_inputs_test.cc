@@ -53,14 +53,7 @@ class ChatViewInputsTest : public AppSessionTest {
 
   // The upload sheets opened so far.
   std::vector<UploadFileViewController*> Sheets() const {
-    std::vector<UploadFileViewController*> sheets;
-    for (const StoryboardSegue& segue : app().segues()) {
-      if (segue.identifier != QLatin1String("chat2uploadfile")) continue;
-      if (auto* sheet = dynamic_cast<UploadFileViewController*>(segue.destination)) {
-        sheets.push_back(sheet);
-      }
-    }
-    return sheets;
+    return app().destinations<UploadFileViewController>(QStringLiteral("chat2uploadfile"));
   }
 
   QString Write(const QString& name, const QByteArray& contents) const {

@@ -54,6 +54,17 @@ class AppRecorder {
   // as long as their windows.
   const std::vector<StoryboardSegue>& segues() const { return segues_; }
   int segueCount(const QString& identifier) const;
+  // The destinations of the segues `identifier` so far that are `Screen`s,
+  // in order.
+  template <typename Screen>
+  std::vector<Screen*> destinations(const QString& identifier) const {
+    std::vector<Screen*> screens;
+    for (const StoryboardSegue& segue : segues_) {
+      if (segue.identifier != identifier) continue;
+      if (auto* screen = qobject_cast<Screen*>(segue.destination)) screens.push_back(screen);
+    }
+    return screens;
+  }
   // The destination of the last segue `identifier`, once it happened; null
   // when it did not within `timeout` or is no `Screen`.
   template <typename Screen>

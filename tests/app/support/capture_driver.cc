@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "app/capture/ImageButton.h"
-#include "app/capture/QtScreenSource.h"
 #include "app/capture/SnipManager.h"
 #include "app/capture/SnipView.h"
 #include "app/capture/SnipWindow.h"
@@ -74,7 +73,7 @@ CaptureDriver::~CaptureDriver() {
   DrainEvents();
   // The panels go a turn after their capture; no test leaves them behind.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  manager->setScreenSource(std::make_unique<QtScreenSource>());
+  manager->setScreenSource(nullptr);
   manager->setMouseLocation({});
 }
 

@@ -272,9 +272,16 @@ TEST_P(SendCrashTest, TheMessageSurvivesExactlyOnce) {
   // Nothing will ever complete the killed send: a resend button, not a spinner.
   EXPECT_EQ(message.state, Message::kStateFailed);
   EXPECT_EQ(message.messageID.rfind("local_", 0), 0u) << message.messageID;
+  // The queue says the same of it.
+  const ChatManager::Messages queued =
+      director_->chat_manager()->FetchLocalMessagesNotDeliveredFromCache(ChatManager::kAnyAge);
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued.front()->messageID, message.messageID);
+  EXPECT_EQ(queued.front()->state, Message::kStateFailed);
 
-  // A cached row does not keep its channel: the resend comes from the conversation shown.
-  Message resent = *message.Clone();
+  // A cached row does not keep its channel: the resend of the queued row
+  // gives the conversation it is shown in.
+  Message resent = *queued.front()->Clone();
   resent.channelID = "c1";
   Resend(resent);
   const ChatManager::Messages after = Shown();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -27,6 +29,7 @@ using std::chrono::milliseconds;
 using testing::ElementsAre;
 
 constexpr milliseconds kWait{8000};
+constexpr milliseconds kLongWait{30000};
 
 // What the connection listeners heard, with the last error at that moment.
 class StateRecorder : public ConnectionStateHandler {
@@ -94,6 +97,25 @@ class StatusRecorder : public UserStatusHandler {
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, User::Status>> statuses_;
+};
+
+// The texts of the messages it hears, in order.
+class TextRecorder : public MessageHandler {
+ public:
+  void HandleMessage(const Message& message) override {
+    std::lock_guard lock(mutex_);
+    texts_.push_back(message.text);
+  }
+  void HandleDirectMessage(const Message&) override {}
+  void HandleChannelMessage(const Message&) override {}
+  std::vector<std::string> texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> texts_;
 };
 
 // Counts the messages it hears; a call once `removed` is set is a late one.
@@ -202,6 +224,23 @@ class XmppClientTest : public ServiceFixture {
     Json command = modes;
     command["op"] = "set";
     ASSERT_TRUE(json::Bool(service().Command(command), "ok")) << modes.dump();
+  }
+
+  void SendRaw(const std::vector<std::pair<std::string, int>>& pieces) {
+    Json parts = Json::array();
+    for (const auto& [text, count] : pieces) parts.push_back(Json::array({text, count}));
+    // The service encrypts megabytes before it answers.
+    const Json sent =
+        service().Command({{"op", "send_raw"}, {"to", "u1"}, {"parts", parts}}, kLongWait);
+    ASSERT_EQ(json::Int32(sent, "count"), 1) << sent.dump();
+  }
+
+  // A direct message from u2 to u1 as the server relays it.
+  static std::string IncomingChat(const std::string& id, const std::string& body) {
+    return "<message type='chat' from='u2@brixo.test/desk' to='u1@brixo.test' id='" + id +
+           "'><body>" + body +
+           "</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>im1</bx_sid>"
+           "<tstamp>1700000000.000</tstamp></message>";
   }
 
   void Kick(const std::string& mode) {
@@ -335,17 +374,18 @@ TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
   }
 }
 
-TEST_F(XmppClientTest, HostileStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
+TEST_F(XmppClientTest, BrokenStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
   const struct {
     const char* name;
     std::vector<std::pair<std::string, int>> parts;
   } cases[] = {
-      {"100,000 levels",
-       {{"<message type='chat'>", 1}, {"<a>", 100000}, {"</a>", 100000}, {"</message>", 1}}},
-      {"a 2 MiB stanza",
-       {{"<message type='chat'><body>", 1}, {"x", 2 * 1024 * 1024}, {"</body></message>", 1}}},
+      {"malformed XML", {{"<message type='chat'><body>x</bod></message>", 1}}},
       // The TCP connection stays open.
       {"the end of the stream", {{"</stream:stream>", 1}}},
+      {"a stream header over the limit",
+       {{"<stream:stream xmlns:stream='http://etherx.jabber.org/streams' a='", 1},
+        {"x", 2 * 1024 * 1024},
+        {"'>", 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,10 +393,7 @@ TEST_F(XmppClientTest, HostileStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
     StateRecorder recorder(client.get());
     client->AddConnectionStateHandler(&recorder);
     ExpectSignedIn(*client);
-    Json parts = Json::array();
-    for (const auto& [text, count] : c.parts) parts.push_back(Json::array({text, count}));
-    const Json sent = service().Command({{"op", "send_raw"}, {"to", "u1"}, {"parts", parts}});
-    ASSERT_EQ(json::Int32(sent, "count"), 1) << sent.dump();
+    SendRaw(c.parts);
     ASSERT_TRUE(WaitChanges(recorder, 1));
     EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
     Pump([] { return false; }, milliseconds(300));
@@ -369,6 +406,76 @@ TEST_F(XmppClientTest, HostileStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
     ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
     EXPECT_TRUE(result.ok);
   }
+}
+
+// A figure of /proc/self/status in KiB: "VmRSS" now, "VmHWM" the peak
+// since the last reset.
+long ResidentKiB(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+// Measures the peak from now on (Linux 4.0 and later); the resident size now.
+long ResetPeakResident() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return ResidentKiB("VmRSS");
+}
+
+// Stanzas the server relays from anyone: one that would take the connection
+// down with it costs only itself.
+TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
+  LogCapture capture;
+  auto client = NewClient();
+  StateRecorder recorder(client.get());
+  TextRecorder heard;
+  client->AddConnectionStateHandler(&recorder);
+  client->AddMessageHandler(&heard);
+  ExpectSignedIn(*client);
+  const size_t bound = Count(IsConnection("xmpp", "bound"));
+
+  // What earlier tests of the program left resident counts in the peak, not
+  // in what the skip added to it.
+  const long before = ResetPeakResident();
+  SendRaw({{IncomingChat("srv1", "first"), 1},
+           {"<message type='chat' from='u2@brixo.test/desk' to='u1@brixo.test'><body>", 1},
+           {"x", 20 * 1024 * 1024},
+           {"</body></message>", 1},
+           {IncomingChat("srv2", "second"), 1},
+           {"<message type='chat' from='u2@brixo.test/desk' to='u1@brixo.test'>", 1},
+           {"<a>", 100000},
+           {"</a>", 100000},
+           {"</message>", 1},
+           {IncomingChat("srv3", "third"), 1}});
+  ASSERT_TRUE(Pump([&] { return heard.texts().size() >= 3; }, kLongWait));
+  const long peak = ResidentKiB("VmHWM");
+  std::printf("peak resident memory while skipping: %.1f MB, %.1f MB of it before\n", peak / 1024.0,
+              before / 1024.0);
+  EXPECT_THAT(heard.texts(), ElementsAre("first", "second", "third"));
+  // A ping still comes back: the stream is in step.
+  bool pinged = false;
+  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &pinged), 1);
+  EXPECT_TRUE(pinged);
+  EXPECT_TRUE(recorder.states().empty());
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound);
+  EXPECT_FALSE(service().TakeEvent(IsConnection("xmpp", "closed")));
+  std::vector<std::string> skips;
+  for (const auto& [level, line] : capture.lines()) {
+    if (line.rfind("XMPP stanza skipped", 0) == 0) skips.push_back(line);
+    EXPECT_EQ(line.find("xxxx"), std::string::npos) << "content in the log";
+    EXPECT_EQ(line.find("<a><a>"), std::string::npos) << "content in the log";
+  }
+  EXPECT_THAT(
+      skips, ElementsAre("XMPP stanza skipped: too large", "XMPP stanza skipped: nested too deep"));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Neither stanza was held whole: 20 MB of it would show, several times over.
+  EXPECT_LT(peak - before, 16 * 1024);
+#endif
+  client->RemoveMessageHandler(&heard);
+  client->RemoveConnectionStateHandler(&recorder);
 }
 
 // The service's XMPP port restarts: with five sends waiting for their echo,

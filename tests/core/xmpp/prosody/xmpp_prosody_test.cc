@@ -9,16 +9,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/chat/chat_manager.h"
+#include "core/chat/message.h"
+#include "core/director/director.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
 #include "core/xmpp/connection_state_handler.h"
+#include "core/xmpp/message_handler.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/log_capture.h"
+#include "support/test_director.h"
 #include "support/test_environment.h"
 #include "support/test_service.h"
 
@@ -83,7 +90,8 @@ class ProsodyServer {
   ProsodyServer() : folder_(MakeTempDir("prosody")), port_(FreePort()) {}
   ~ProsodyServer() { Stop(); }
 
-  bool Start(const std::string& uid, const std::string& password) {
+  // Accounts as user id and password.
+  bool Start(const std::vector<std::pair<std::string, std::string>>& accounts) {
     const std::string pki = std::filesystem::path(TestService::CaFile()).parent_path();
     std::filesystem::create_directories(folder_ + "/data");
     std::filesystem::create_directories(folder_ + "/certs");
@@ -103,9 +111,11 @@ class ProsodyServer {
                                  << "VirtualHost \"brixo.test\"\n"
                                  << "  ssl = { certificate = \"" << pki << "/server.pem\", key = \""
                                  << pki << "/server.key\" }\n";
-    if (Run({kProsodyCtl, "--config", config_path(), "register", uid, "brixo.test", password},
-            output_path()) != 0) {
-      return false;
+    for (const auto& [uid, password] : accounts) {
+      if (Run({kProsodyCtl, "--config", config_path(), "register", uid, "brixo.test", password},
+              output_path()) != 0) {
+        return false;
+      }
     }
     return Launch();
   }
@@ -148,7 +158,7 @@ class XmppProsodyTest : public testing::Test {
  protected:
   void SetUp() override {
     if (access(kProsody, X_OK) != 0) GTEST_SKIP() << "Prosody is not installed";
-    ASSERT_TRUE(prosody_.Start("u1", "xmpp-u1"));
+    ASSERT_TRUE(prosody_.Start({{"u1", "xmpp-u1"}, {"u2", "xmpp-u2"}}));
     ServiceConfig config = *TestServiceConfig();
     config.Set("ca_file", TestService::CaFile(), "test");
     std::string entries;
@@ -195,6 +205,14 @@ TEST_F(XmppProsodyTest, SignsInSendsPresencePingsAndReconnectsWithVerifiedTls) {
   EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
 }
 
+std::shared_ptr<XmppClient> SignedInClient(const std::string& uid, const std::string& resource) {
+  auto client = std::make_shared<XmppClient>();
+  client->Init(uid + "@brixo.test", "xmpp-" + uid, resource);
+  client->timeoutSeconds = 5;
+  EXPECT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
+  return client;
+}
+
 class StateRecorder : public ConnectionStateHandler {
  public:
   void HandleConnectionStateChanged(XmppClient::ConnectionState state) override {
@@ -231,6 +249,76 @@ TEST_F(XmppProsodyTest, AfterTheServerRestartsTheClientComesBackOnItsOwn) {
   EXPECT_EQ(std::count(states.begin(), states.end(), XmppClient::kDisconnected), 1);
   EXPECT_TRUE(RequestSucceeds([&](auto done) { client->SendPingToServer(done); }));
   client->RemoveConnectionStateHandler(&recorder);
+}
+
+// The texts of the messages it hears, in order.
+class TextRecorder : public MessageHandler {
+ public:
+  void HandleMessage(const Message& message) override {
+    std::lock_guard lock(mutex_);
+    texts_.push_back(message.text);
+  }
+  void HandleDirectMessage(const Message&) override {}
+  void HandleChannelMessage(const Message&) override {}
+  std::vector<std::string> texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+// A direct message of the product from u2 to u1 on dev1, with `inner` inside.
+std::string DirectMessage(const std::string& id, const std::string& body,
+                          const std::string& inner = "") {
+  return "<message type='chat' to='u1@brixo.test/dev1' id='" + id + "'><body>" + body +
+         "</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>im1</bx_sid>" + inner +
+         "</message>";
+}
+
+// Any member can get a stanza to any other through an ordinary server: one
+// nested past the limit costs only itself, not the recipient's connection.
+TEST_F(XmppProsodyTest, AMessageNestedTooDeepFromAPeerIsDroppedAndTheNextArrives) {
+  LogCapture capture;
+  const std::shared_ptr<Director> director = InstallTestDirector(MakeTempDir("cache"));
+  const std::shared_ptr<XmppClient> recipient = SignedInClient("u1", "dev1");
+  StateRecorder recorder;
+  TextRecorder heard;
+  recipient->AddConnectionStateHandler(&recorder);
+  recipient->AddMessageHandler(&heard);
+  const std::shared_ptr<XmppClient> sender = SignedInClient("u2", "dev2");
+  // The server never echoes a direct message: no send of the peer's may end.
+  sender->timeoutSeconds = 600;
+  sender->ackIntervalSeconds = 600;
+
+  std::string levels;
+  for (int i = 0; i < 30000; ++i) levels += "<a>";
+  for (int i = 0; i < 30000; ++i) levels += "</a>";
+  const auto ignore = [](bool, std::unique_ptr<Message>) {};
+  sender->SendTextMessage(DirectMessage("deep", "deep", levels), "1", ignore);
+  sender->SendTextMessage(DirectMessage("second", "second"), "2", ignore);
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return !heard.texts().empty(); }, kWait));
+  EXPECT_EQ(heard.texts(), std::vector<std::string>{"second"});
+  EXPECT_TRUE(recorder.states().empty());
+  EXPECT_EQ(recipient->state(), XmppClient::kConnected);
+  long newest = 0;
+  bool more = false;
+  const ChatManager::Messages stored = director->chat_manager()->FetchMessagesFromCache(
+      "im1", 0, LONG_MAX, 50, &newest, &more, false);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.front()->messageID, "second");
+  EXPECT_TRUE(RequestSucceeds([&](auto done) { recipient->SendPingToServer(done); }));
+  size_t skips = 0;
+  for (const auto& [level, line] : capture.lines()) {
+    skips += line == "XMPP stanza skipped: nested too deep" ? 1 : 0;
+  }
+  EXPECT_EQ(skips, 1u);
+
+  recipient->RemoveMessageHandler(&heard);
+  recipient->RemoveConnectionStateHandler(&recorder);
+  Director::ResetDefaultDirector(nullptr);
 }
 
 }  // namespace

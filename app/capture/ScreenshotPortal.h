@@ -1,0 +1,45 @@
+#ifndef BRIXO_APP_CAPTURE_SCREENSHOT_PORTAL_H_
+#define BRIXO_APP_CAPTURE_SCREENSHOT_PORTAL_H_
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+
+class QDBusPendingCallWatcher;
+
+// One request for a picture of the whole desktop to the desktop portal on
+// the session bus. The portal answers through a request object of its own,
+// whose path the caller knows beforehand, and may first ask the user.
+class ScreenshotPortal : public QObject {
+  Q_OBJECT
+
+ public:
+  // The picture's address as the portal gave it; an empty one when there is
+  // none, after a line on stderr that says why.
+  using Answer = std::function<void(const QUrl& uri)>;
+
+  explicit ScreenshotPortal(QDBusConnection bus = QDBusConnection::sessionBus());
+  // A request still open is closed: the portal drops any question it shows.
+  ~ScreenshotPortal() override;
+
+  // Asks once; `answer` runs once, unless this goes first.
+  void take(Answer answer);
+
+ private Q_SLOTS:
+  void onResponse(uint response, const QVariantMap& results);
+
+ private:
+  void onCalled(QDBusPendingCallWatcher* call);
+  void listenAt(const QString& handle);
+  void finish(const QUrl& uri, const char* failure = nullptr, const QString& detail = {});
+
+  QDBusConnection bus_;
+  QString handle_;
+  Answer answer_;
+};
+
+#endif  // BRIXO_APP_CAPTURE_SCREENSHOT_PORTAL_H_

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/capture/ImageButton.h"
+#include "app/capture/SnipManager.h"
+#include "app/capture/SnipView.h"
+#include "app/capture/SnipWindow.h"
+#include "app/capture/SnipWindowController.h"
+#include "app/capture/ToolContainer.h"
+#include "app/chat/ChatViewController.h"
+#include "app/files/UploadFileViewController.h"
+#include "app/kit/BXKUtils.h"
+#include "app/kit/NotificationCenter.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/capture_driver.h"
+#include "tests/app/support/screenshot_portal_service.h"
+
+// These run as clients of a headless Weston of their own (ctest label
+// wayland), with Qt on Wayland: the panels are real full-screen windows of
+// the compositor and the pictures come from a desktop portal of the test's
+// own on the private session bus. The headless compositor has no input
+// devices, so pointer input enters at the panels' windows, as the platform
+// layer hands it to Qt.
+namespace brixo::test {
+namespace {
+
+SnipManager& manager() { return *SnipManager::sharedManager(); }
+
+QRect DesktopFrame() {
+  QRect frame;
+  for (const QScreen* screen : QGuiApplication::screens()) frame |= screen->geometry();
+  return frame;
+}
+
+std::vector<SnipWindow*> VisiblePanels() {
+  std::vector<SnipWindow*> panels;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* const panel = qobject_cast<SnipWindow*>(widget);
+    if (panel != nullptr && panel->isVisible()) panels.push_back(panel);
+  }
+  return panels;
+}
+
+bool Near(QRgb shown, QRgb expected) {
+  constexpr int kJpegError = 12;
+  return std::abs(qRed(shown) - qRed(expected)) <= kJpegError &&
+         std::abs(qGreen(shown) - qGreen(expected)) <= kJpegError &&
+         std::abs(qBlue(shown) - qBlue(expected)) <= kJpegError;
+}
+
+std::string Describe(QRgb pixel) {
+  return QStringLiteral("(%1, %2, %3)")
+      .arg(qRed(pixel))
+      .arg(qGreen(pixel))
+      .arg(qBlue(pixel))
+      .toStdString();
+}
+
+// The test's portal and the pictures it hands out, in a folder of the test.
+class PortalPictures {
+ public:
+  PortalPictures() : folder_(QString::fromStdString(MakeTempDir("portal"))) {}
+
+  // The file: address of `picture` saved as `name` in `format`.
+  QString Save(const QImage& picture, const QString& name, const char* format = "PNG") const {
+    EXPECT_TRUE(picture.save(folder_ + QLatin1Char('/') + name, format)) << name.toStdString();
+    return Address(name);
+  }
+
+  QString Write(const QString& name, const QByteArray& contents) const {
+    QFile file(folder_ + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    return Address(name);
+  }
+
+  // The file: address of `name` in the folder, whether or not it is there.
+  QString Address(const QString& name) const {
+    return QUrl::fromLocalFile(folder_ + QLatin1Char('/') + name).toString();
+  }
+
+  // The whole desktop at the screens' pixel density, each pixel telling
+  // where it is.
+  static QImage Desktop() {
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return PositionPicture(DesktopFrame().size() * scale, 40);
+  }
+
+ private:
+  const QString folder_;
+};
+
+TEST(WaylandSessionTest, TheAppIsAWaylandClientWithScreens) {
+  EXPECT_TRUE(BXKUtils::isWaylandSession()) << QGuiApplication::platformName().toStdString();
+  EXPECT_FALSE(QGuiApplication::screens().isEmpty());
+}
+
+// Sends the left button's press, moves and release to `window` at points of
+// its own, as the platform layer does.
+void Drag(QWindow* window, const QPoint& from, const QPoint& to) {
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, (from + to) / 2);
+  QTest::mouseMove(window, to);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+}
+
+class CaptureFromThePortalTest : public AppSessionTest {
+ protected:
+  void SetUp() override {
+    AppSessionTest::SetUp();
+    ASSERT_TRUE(portal_.registered());
+    ASSERT_NE(SignIn(), nullptr);
+    FillCaches({{"channels", {{{"_id", "c1"}, {"name", "dev"}}}}});
+    chat_ = std::make_unique<ChatViewController>();
+    chat_->setStoryboard(&Storyboard::main());
+    chat_->view()->resize(700, 560);
+    chat_->view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
+    chat_->resetData(1, QStringLiteral("c1"));
+  }
+
+  void TearDown() override {
+    manager().endCapture();
+    chat_.reset();
+    AppSessionTest::TearDown();
+  }
+
+  std::vector<UploadFileViewController*> Sheets() const {
+    return app().destinations<UploadFileViewController>(QStringLiteral("chat2uploadfile"));
+  }
+
+  // Clicks the tool bar's button `tag` on `panel` where it shows.
+  static void ClickTool(SnipWindowController& panel, int tag) {
+    for (ImageButton* button : panel.snipView()->toolContainer()->findChildren<ImageButton*>()) {
+      if (button->tag() != tag) continue;
+      ASSERT_TRUE(button->isVisible());
+      QTest::mouseClick(panel.window()->windowHandle(), Qt::LeftButton, {},
+                        button->mapTo(panel.window(), button->rect().center()));
+      return;
+    }
+    ADD_FAILURE() << "no button " << tag;
+  }
+
+  ScreenshotPortalService portal_;
+  PortalPictures pictures_;
+  std::unique_ptr<ChatViewController> chat_;
+};
+
+TEST_F(CaptureFromThePortalTest, ASelectedRegionWithARectangleReachesTheUploadSheet) {
+  const QImage desktop = PortalPictures::Desktop();
+  portal_.answerWith(0, pictures_.Save(desktop, QStringLiteral("desktop.png")));
+  QTest::mouseClick(chat_->view()->findChild<QPushButton*>(QStringLiteral("_screenShotButton")),
+                    Qt::LeftButton);
+  EXPECT_TRUE(manager().isWorking());
+
+  // One full-screen panel per screen once the portal has answered, on its
+  // own screen, and no window list to hover over.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_TRUE(WaitFor([&] {
+    const auto& panels = manager().windowControllerArray();
+    if (panels.size() != size_t(screens.size())) return false;
+    for (const auto& panel : panels) {
+      const QWindow* const window = panel->window()->windowHandle();
+      if (window == nullptr || !window->isExposed()) return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(portal_.requests(), 1);
+  EXPECT_FALSE(portal_.lastOptions().value(QStringLiteral("handle_token")).toString().isEmpty());
+  EXPECT_TRUE(manager().arrayRect().empty());
+  for (int i = 0; i < screens.size(); ++i) {
+    SnipWindow* const panel = manager().windowControllerArray().at(i)->window();
+    EXPECT_EQ(panel->windowHandle()->screen(), screens.at(i));
+    EXPECT_TRUE(panel->isFullScreen());
+  }
+
+  // A region of the last screen, a rectangle inside it, OK: the picture is
+  // that screen's part of the desktop.
+  SnipWindowController& last = *manager().windowControllerArray().back();
+  QWindow* const window = last.window()->windowHandle();
+  const QPoint origin = screens.back()->geometry().topLeft();
+  Drag(window, QPoint(100, 100), QPoint(400, 300));
+  ASSERT_TRUE(WaitFor([] { return manager().captureState() == SnipManager::kStateSelected; }));
+  EXPECT_EQ(last.captureWindowRect(), QRectF(origin + QPoint(100, 100), QSize(301, 201)));
+  ClickTool(last, ToolContainer::kRectTag);
+  ASSERT_EQ(manager().captureState(), SnipManager::kStateAnnotating);
+  Drag(window, QPoint(150, 150), QPoint(250, 220));
+  ClickTool(last, ToolContainer::kOKTag);
+
+  ASSERT_TRUE(WaitFor([&] { return Sheets().size() == 1; }));
+  EXPECT_FALSE(manager().isWorking());
+  const QImage picture = Sheets().front()->filePreviewImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), QSize(301, 201));
+  // The picture starts at (100, 100) of the screen; the rectangle from
+  // (150, 150) to (250, 220) is red on its edges, the desktop elsewhere.
+  const QRgb red = qRgb(255, 0, 0);
+  for (const QPoint& edge : {QPoint(100, 50), QPoint(50, 85), QPoint(150, 85), QPoint(100, 120)}) {
+    EXPECT_TRUE(Near(picture.pixel(edge), red))
+        << edge.x() << ", " << edge.y() << ": " << Describe(picture.pixel(edge));
+  }
+  const QPoint desktopOrigin = origin - DesktopFrame().topLeft() + QPoint(100, 100);
+  for (const QPoint& plain : {QPoint(100, 85), QPoint(10, 10), QPoint(290, 190)}) {
+    const QRgb expected = desktop.pixel(desktopOrigin + plain);
+    EXPECT_TRUE(Near(picture.pixel(plain), expected))
+        << plain.x() << ", " << plain.y() << ": " << Describe(picture.pixel(plain)) << " for "
+        << Describe(expected);
+  }
+  EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
+}
+
+TEST_F(CaptureFromThePortalTest, HoverMarksTheWholeScreenUnderThePointerAndEscapeEnds) {
+  portal_.answerWith(0, pictures_.Save(PortalPictures::Desktop(), QStringLiteral("desktop.png")));
+  manager().startCapture();
+  const auto& panels = manager().windowControllerArray();
+  ASSERT_TRUE(WaitFor([&] {
+    return panels.size() == size_t(QGuiApplication::screens().size()) &&
+           panels.back()->window()->windowHandle()->isExposed();
+  }));
+  // No window list: the screen under the pointer is the offer, and moving
+  // to another screen takes the offer along.
+  for (const auto& hovered : panels) {
+    QTest::mouseMove(hovered->window()->windowHandle(), QPoint(50, 60));
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& panel : panels) {
+        const bool marked = !panel->snipView()->image().isNull();
+        if (marked != (panel == hovered)) return false;
+      }
+      return true;
+    }));
+    EXPECT_EQ(hovered->snipView()->drawingRect(), QRectF(QPointF(0, 0), hovered->window()->size()));
+  }
+  QTest::keyClick(panels.front()->window()->windowHandle(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));
+  EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
+  EXPECT_TRUE(Sheets().empty());
+}
+
+// What the portal does with a request; no portal at all without `set`.
+struct BadAnswer {
+  const char* name;
+  std::function<void(ScreenshotPortalService&, const PortalPictures&)> set;
+  // The portal leaves the bus once it has the request.
+  bool portalQuits = false;
+};
+
+class BadPortalAnswerTest : public AppTest {
+ protected:
+  void TearDown() override {
+    manager().endCapture();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppTest::TearDown();
+  }
+};
+
+TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
+  const QSize desktop = PortalPictures::Desktop().size();
+  const std::vector<BadAnswer> answers = {
+      {"absent", nullptr},
+      {"cancelled", [](auto& portal, const auto&) { portal.answerWith(1); }},
+      {"failed", [](auto& portal, const auto&) { portal.answerWith(2); }},
+      {"success without a picture", [](auto& portal, const auto&) { portal.answerWith(0); }},
+      {"a missing file",
+       [](auto& portal, const auto& pictures) {
+         portal.answerWith(0, pictures.Address(QStringLiteral("gone.png")));
+       }},
+      {"a text file",
+       [](auto& portal, const auto& pictures) {
+         portal.answerWith(0, pictures.Write(QStringLiteral("notes.png"), "no picture here"));
+       }},
+      {"a JPEG",
+       [desktop](auto& portal, const auto& pictures) {
+         portal.answerWith(
+             0, pictures.Save(PositionPicture(desktop, 9), QStringLiteral("desktop.jpg"), "JPG"));
+       }},
+      {"a picture smaller than the screens",
+       [desktop](auto& portal, const auto& pictures) {
+         portal.answerWith(0, pictures.Save(PositionPicture(desktop - QSize(1, 0), 9),
+                                            QStringLiteral("small.png")));
+       }},
+      {"an http address",
+       [](auto& portal, const auto&) {
+         portal.answerWith(0, QStringLiteral("http://127.0.0.1:9/desktop.png"));
+       }},
+      {"a file on another host",
+       [](auto& portal, const auto& pictures) {
+         QUrl uri(pictures.Save(PortalPictures::Desktop(), QStringLiteral("far.png")));
+         uri.setHost(QStringLiteral("example.org"));
+         portal.answerWith(0, uri.toString());
+       }},
+      {"the portal quits before it answers",
+       [](auto& portal, const auto&) { portal.holdAnswers(); }, true},
+  };
+  const PortalPictures pictures;
+  for (const BadAnswer& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    std::optional<ScreenshotPortalService> portal;
+    if (answer.set) {
+      portal.emplace();
+      ASSERT_TRUE(portal->registered());
+      answer.set(*portal, pictures);
+    }
+    std::vector<QVariantMap> ends;
+    const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
+        kNotifyCaptureEnd,
+        [&ends](const Notification& notification) { ends.push_back(notification.userInfo); });
+    manager().startCapture();
+    if (answer.portalQuits) {
+      ASSERT_TRUE(WaitFor([&] { return portal->requests() == 1; }));
+      EXPECT_TRUE(manager().isWorking());
+      portal.reset();
+    }
+    ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends.front().isEmpty());
+    EXPECT_TRUE(manager().windowControllerArray().empty());
+    EXPECT_TRUE(VisiblePanels().empty());
+  }
+}
+
+}  // namespace
+}  // namespace brixo::test
