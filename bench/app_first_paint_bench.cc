@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <chrono>
@@ -40,6 +38,7 @@
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/MainViewController.h"
+#include "bench/support/app/app_bench_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
@@ -66,7 +65,6 @@ namespace {
 
 using brixo::Json;
 using brixo::test::TestService;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kChannels = 120;
 constexpr int kStarredChannels = 10;
@@ -186,24 +184,11 @@ double MessageTime(int i) { return kFirstMessageTime + kMessageInterval * i; }
 
 std::string Sender(int i) { return Numbered("u", i % 8); }
 
-// Runs the GUI loop until `done` holds; false when `timeout` passed first.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  // Wakes the loop while nothing else comes.
-  QTimer wake;
-  wake.start(20);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
+  return brixo::bench::RunUntil(done, timeout);
 }
 
-void RunFor(std::chrono::milliseconds span) {
-  QEventLoop loop;
-  QTimer::singleShot(span, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using brixo::bench::RunFor;
 
 // Notes the first paint event of `root` or a widget inside it.
 class PaintWatch : public QObject {
@@ -243,20 +228,7 @@ long ResidentKilobytes() {
 
 // ---- The product: the main window of a signed-in session.
 
-std::shared_ptr<BXCDirector> SignIn() {
-  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
-  const auto me =
-      BXCUser::createWithUserID("u1", "name-u1", "User u1", "u1@brixo.test", "", 1, 1, "", "", "");
-  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
-  auto director = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "dev-1", "APPSTORE");
-  if (!director) return nullptr;
-  BXCDirector::resetDefaultDirector(director);
-  director->resetManagers();
-  const auto outcome = std::make_shared<int>(0);
-  director->connect([outcome] { *outcome = 1; }, [outcome](const BXCError&) { *outcome = -1; });
-  if (!RunUntil([&outcome] { return *outcome != 0; }) || *outcome != 1) return nullptr;
-  return director;
-}
+std::shared_ptr<BXCDirector> SignIn() { return brixo::bench::SignInU1(kWait); }
 
 brixo::ChatManager::Messages MakeMessages(const std::string& channelID, int count) {
   brixo::ChatManager::Messages messages;

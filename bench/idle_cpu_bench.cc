@@ -6,17 +6,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QMap>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,12 +22,10 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
 #include "app/shell/AppEnvironment.h"
+#include "bench/support/app/app_bench_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCSQLMigrate.h"
-#include "cocoa/BXCTeam.h"
-#include "cocoa/BXCToken.h"
-#include "cocoa/BXCUser.h"
 #include "cocoa/Utils/BXCRuntime.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/test_environment.h"
@@ -44,7 +39,6 @@
 namespace {
 
 using brixo::test::TestService;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kWait{10000};
 // Past the text cursor's blinking after the window appeared.
@@ -53,20 +47,7 @@ constexpr std::chrono::milliseconds kMeasured{10000};
 constexpr char kCounter[] = "cpu_s_per_10s";
 constexpr double kTarget = 0.02;
 
-bool RunUntil(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + kWait;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
-void RunFor(std::chrono::milliseconds span) {
-  QEventLoop loop;
-  QTimer::singleShot(span, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using brixo::bench::RunFor;
 
 double ProcessCpuSeconds() {
   timespec now{};
@@ -172,22 +153,6 @@ void BM_MainWindowIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// u1 of the basic scenario, connected to the chat server.
-std::shared_ptr<BXCDirector> SignIn() {
-  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
-  const auto me =
-      BXCUser::createWithUserID("u1", "name-u1", "User u1", "u1@brixo.test", "", 1, 1, "", "", "");
-  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
-  auto director = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "dev-1", "APPSTORE");
-  if (!director) return nullptr;
-  BXCDirector::resetDefaultDirector(director);
-  director->resetManagers();
-  const auto outcome = std::make_shared<int>(0);
-  director->connect([outcome] { *outcome = 1; }, [outcome](const BXCError&) { *outcome = -1; });
-  if (!RunUntil([&outcome] { return *outcome != 0; }) || *outcome != 1) return nullptr;
-  return director;
-}
-
 int RunBenchmarks(int argc, char** argv) {
   brixo::test::UseTempXdgFolders();
   QApplication app(argc, argv);
@@ -202,7 +167,7 @@ int RunBenchmarks(int argc, char** argv) {
     const AlertPresenter::Recorder previous = AlertPresenter::setRecorder([](const QString&) {});
     // A current cache, so that the sign-in window does not wipe the session's.
     BXCSQLMigrate::sharedInstance();
-    std::shared_ptr<BXCDirector> director = SignIn();
+    std::shared_ptr<BXCDirector> director = brixo::bench::SignInU1(kWait);
     if (!director) {
       fprintf(stderr, "the session did not connect\n");
     } else {

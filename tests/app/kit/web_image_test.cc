@@ -249,9 +249,11 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
   downloader.setTransferDeadline(std::chrono::seconds(60));
   ASSERT_TRUE(done);
 
-  const long peak = PeakMegabytes();
-  std::printf("peak memory while loading: %ld MB, %ld MB before (target < 100 MB)\n", peak, before);
-  EXPECT_LT(peak, 100);
+  // What loading added to the process, whatever earlier tests left in it.
+  const long added = PeakMegabytes() - before;
+  std::printf("peak memory while loading: %ld MB over the %ld MB before (target < 100 MB)\n", added,
+              before);
+  EXPECT_LT(added, 100);
   // The three pictures came before the trickle gave up; both hostile ones
   // gave nothing.
   for (size_t i = 0; i < 3; ++i) {
