@@ -5,9 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QEvent>
 #include <QFile>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +20,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,13 +35,13 @@
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/MainViewController.h"
-#include "bench/support/app/app_bench_session.h"
+#include "bench/app_support/gui_loop.h"
+#include "bench/app_support/paint_watch.h"
+#include "bench/app_support/signed_in_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCIMManager.h"
-#include "cocoa/BXCTeam.h"
-#include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Utils/BXCRuntime.h"
@@ -57,13 +54,15 @@
 
 // The main window against a bare Qt window of the same widgets, offscreen:
 // built to its first paint, its resident memory, and opening a long
-// conversation against a short one. A "first paint" ends with the event-loop
-// turn in which a widget of the window first got a paint event: Qt paints
-// the whole first frame and flushes it in that turn.
+// conversation against a short one.
 
 namespace {
 
 using brixo::Json;
+using brixo::bench::MakeApplication;
+using brixo::bench::PaintWatch;
+using brixo::bench::RunFor;
+using brixo::bench::RunUntil;
 using brixo::test::TestService;
 
 constexpr int kChannels = 120;
@@ -184,39 +183,6 @@ double MessageTime(int i) { return kFirstMessageTime + kMessageInterval * i; }
 
 std::string Sender(int i) { return Numbered("u", i % 8); }
 
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
-  return brixo::bench::RunUntil(done, timeout);
-}
-
-using brixo::bench::RunFor;
-
-// Notes the first paint event of `root` or a widget inside it.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(const QWidget& root) : root_(root) { qApp->installEventFilter(this); }
-  ~PaintWatch() override { qApp->removeEventFilter(this); }
-  PaintWatch(const PaintWatch&) = delete;
-  PaintWatch& operator=(const PaintWatch&) = delete;
-
-  // Runs the GUI loop to the end of the turn with the first paint.
-  bool RunToFirstPaint() const {
-    return RunUntil([this] { return painted_; });
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-      const auto* const widget = static_cast<QWidget*>(watched);
-      if (widget == &root_ || root_.isAncestorOf(widget)) painted_ = true;
-    }
-    return false;
-  }
-
- private:
-  const QWidget& root_;
-  bool painted_ = false;
-};
-
 long ResidentKilobytes() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -228,7 +194,7 @@ long ResidentKilobytes() {
 
 // ---- The product: the main window of a signed-in session.
 
-std::shared_ptr<BXCDirector> SignIn() { return brixo::bench::SignInU1(kWait); }
+using brixo::bench::SignInU1;
 
 brixo::ChatManager::Messages MakeMessages(const std::string& channelID, int count) {
   brixo::ChatManager::Messages messages;
@@ -530,14 +496,6 @@ BENCHMARK(BM_BareWindowResident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Processes
 
-// The GUI the app tests and the gallery use: a fixed font, offscreen.
-std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
-  auto app = std::make_unique<QApplication>(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-  QApplication::setQuitOnLastWindowClosed(false);
-  return app;
-}
-
 // The product session: the service, the app's environment and u1 signed in.
 class Session {
  public:
@@ -548,7 +506,7 @@ class Session {
     environment_ = std::make_unique<AppEnvironment>();
     previousRecorder_ =
         AlertPresenter::setRecorder([this](const QString& text) { alerts_.append(text); });
-    director_ = SignIn();
+    director_ = SignInU1();
   }
   ~Session() {
     WindowManager::sharedManager().setDefaultWindow(nullptr);

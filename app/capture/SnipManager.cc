@@ -11,6 +11,7 @@
 #include "app/capture/QtScreenSource.h"
 #include "app/capture/SnipWindow.h"
 #include "app/capture/SnipWindowController.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/NotificationCenter.h"
 
@@ -93,7 +94,7 @@ void SnipManager::startCapture() {
 
 void SnipManager::showPanels() {
   const std::vector<QRect> screens = screenSource_->screens();
-  qInfo("capture: start on %zu screens, %zu windows", screens.size(), arrayRect_.size());
+  qCInfo(appLog, "capture: start on %zu screens, %zu windows", screens.size(), arrayRect_.size());
   if (screens.empty()) {
     qWarning("capture: no screen to capture");
     endCapture();
@@ -117,7 +118,7 @@ void SnipManager::showPanels() {
 void SnipManager::endCapture(const QImage& picture) {
   if (!isWorking_) return;
   isWorking_ = false;
-  qInfo("capture: end %s", picture.isNull() ? "without a picture" : "with a picture");
+  qCInfo(appLog, "capture: end %s", picture.isNull() ? "without a picture" : "with a picture");
   for (const auto& controller : windowControllerArray_) controller->window()->hide();
   clearController();
   QVariantMap userInfo;

@@ -9,6 +9,7 @@
 
 #include "app/capture/MouseEventProtocol.h"
 #include "app/capture/SnipManager.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
 
 namespace {
@@ -103,7 +104,7 @@ void SnipWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  qInfo("capture: escape");
+  qCInfo(appLog, "capture: escape");
   hide();
   SnipManager::sharedManager()->endCapture();
 }

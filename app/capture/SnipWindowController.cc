@@ -14,6 +14,7 @@
 #include "app/capture/SnipView.h"
 #include "app/capture/SnipWindow.h"
 #include "app/capture/ToolContainer.h"
+#include "app/kit/AppLog.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ bool SnipWindowController::doSnapshot(const QRect& screen) {
   dimmer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
   dimmer.fillRect(QRectF(QPointF(0, 0), darkImage_.deviceIndependentSize()),
                   QColor(0, 0, 0, kDimAlpha));
-  qInfo("capture: snapshot (%d, %d, %d, %d)", screen.x(), screen.y(), screen.width(),
-        screen.height());
+  qCInfo(appLog, "capture: snapshot (%d, %d, %d, %d)", screen.x(), screen.y(), screen.width(),
+         screen.height());
   return true;
 }
 
@@ -149,7 +150,7 @@ void SnipWindowController::mouseMoved(QMouseEvent& /*event*/) {
 
 void SnipWindowController::mouseDown(QMouseEvent& event) {
   const int64_t state = manager()->captureState();
-  qInfo("capture: press in state %lld", static_cast<long long>(state));
+  qCInfo(appLog, "capture: press in state %lld", static_cast<long long>(state));
   if (event.type() == QEvent::MouseButtonDblClick && state != SnipManager::kStateHovering) {
     onOK();
     return;
@@ -179,7 +180,7 @@ void SnipWindowController::mouseDragged(QMouseEvent& /*event*/) {
   } else if (state == SnipManager::kStateAnnotating) {
     dragShape();
   } else if (state == SnipManager::kStateSelected && selection_.adjustTo(mouse, panelFrame_)) {
-    qInfo("capture: drag with handle %d", selection_.dragDirection());
+    qCInfo(appLog, "capture: drag with handle %d", selection_.dragDirection());
     snipView_->showTip();
     redrawView(originImage_);
   }
@@ -265,7 +266,7 @@ void SnipWindowController::onOK() {
     clipboard->clear();
     clipboard->setImage(picture);
   }
-  qInfo("capture: OK, %dx%d", picture.width(), picture.height());
+  qCInfo(appLog, "capture: OK, %dx%d", picture.width(), picture.height());
   // Ends every panel, this one too.
   manager()->endCapture(picture);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/kit/AppLog.h"
 #include "cocoa/BXCEntityManager.h"
 
 ChatUploader::ChatUploader(QProgressBar& progressBar, QObject* parent)
@@ -20,12 +21,12 @@ bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const
                           const QString& fileExtension, const QString& channelID,
                           uint64_t channelType) {
   if (isUploading_) {
-    qInfo("an upload is running; %s is dropped", qPrintable(fileName));
+    qCInfo(appLog, "an upload is running; %s is dropped", qPrintable(fileName));
     return false;
   }
   const std::shared_ptr<BXCEntityManager> files = BXCEntityManager::sharedManager();
   if (!files) {
-    qInfo("no session to upload %s into", qPrintable(fileName));
+    qCInfo(appLog, "no session to upload %s into", qPrintable(fileName));
     return false;
   }
   if (progressBar_) progressBar_->show();

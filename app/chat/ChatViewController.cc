@@ -1,15 +1,16 @@
 #include "app/chat/ChatViewController.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLayout>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUrl>
 #include <QVariant>
+#include <QWindowStateChangeEvent>
 #include <QtGlobal>
 #include <algorithm>
 #include <set>
@@ -34,6 +35,7 @@
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DelegateBridge.h"
@@ -140,7 +142,7 @@ ChatViewController::ChatViewController()
 }
 
 ChatViewController::~ChatViewController() {
-  qApp->removeEventFilter(this);
+  if (followedWindow_) followedWindow_->removeEventFilter(this);
   if (chatTableView_) {
     chatTableView_->setDataSource(nullptr);
     chatTableView_->setDelegate(nullptr);
@@ -243,8 +245,7 @@ void ChatViewController::viewDidLoad() {
       if (self) self->mergeOlderMessages(page);
     });
   });
-  // The end of a live resize or a full-screen change of any window.
-  qApp->installEventFilter(this);
+  followWindow();
 }
 
 void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString& /*channelID*/) {
@@ -414,8 +415,20 @@ void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& messa
     row->setDelegate(chatDataBridge_);
   }
   chatDatas_.push_back(std::move(row));
+  if (arrivedRowsPending_) return;
+  arrivedRowsPending_ = true;
+  QMetaObject::invokeMethod(this, &ChatViewController::showArrivedRows, Qt::QueuedConnection);
+}
+
+// The arrivals of one event-loop turn reach the table together: each
+// insertion lays the rows out again, and a burst brings thousands.
+void ChatViewController::showArrivedRows() {
+  arrivedRowsPending_ = false;
   if (!chatTableView_) return;
-  chatTableView_->insertRowAtEnd();
+  // A rebuild meanwhile has shown them already.
+  const int arrived = static_cast<int>(chatDatas_.size()) - chatTableView_->numberOfRows();
+  if (arrived <= 0) return;
+  chatTableView_->insertRowsAtEnd(arrived);
   tableContentChanged();
   scrollToEnd();
 }
@@ -452,20 +465,42 @@ void ChatViewController::scrollRowToVisible(int row) {
   chatScrollView_->ensureVisible(0, rect.center().y(), 0, (rect.height() + 1) / 2);
 }
 
+namespace {
+
+bool resizesWindow(const QWidget& window, const QEvent& event) {
+  if (event.type() == QEvent::Resize) return true;
+  if (event.type() != QEvent::WindowStateChange) return false;
+  const auto& change = static_cast<const QWindowStateChangeEvent&>(event);
+  return ((change.oldState() ^ window.windowState()) & Qt::WindowFullScreen) != 0;
+}
+
+}  // namespace
+
 bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   // Only guarded pointers here: this also sees the events of widgets on
   // their way out, this view's own among them.
   if (watched == chatViewport_.data() && type == QEvent::Resize) {
     tableContentChanged();
-  } else if (viewAlive() && watched == view() && type == QEvent::Resize) {
-    placePanel();
+  } else if (viewAlive() && watched == view()) {
+    if (type == QEvent::Resize) placePanel();
+    if (type == QEvent::Show || type == QEvent::ParentChange) followWindow();
   }
-  if ((type == QEvent::Resize || type == QEvent::WindowStateChange) && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->isWindow()) {
+  if (followedWindow_ && watched == followedWindow_.data() &&
+      resizesWindow(*followedWindow_, *event)) {
     resizeSettle_.start();
   }
   return ViewController::eventFilter(watched, event);
+}
+
+void ChatViewController::followWindow() {
+  if (!viewAlive()) return;
+  QWidget* const window = view()->window();
+  if (window == followedWindow_.data()) return;
+  // The view's own filter stays: it serves more than resizes.
+  if (followedWindow_ && followedWindow_ != view()) followedWindow_->removeEventFilter(this);
+  followedWindow_ = window;
+  if (window != view()) window->installEventFilter(this);
 }
 
 void ChatViewController::windowDidResize() {
@@ -876,7 +911,7 @@ void ChatViewController::saveDraft(const QString& text) const {
 bool ChatViewController::sendMessage(const QString& text) {
   if (text.trimmed().isEmpty()) return true;
   if (!IM_ && !channel_) {
-    qInfo("no conversation to send the message to; the input keeps it");
+    qCInfo(appLog, "no conversation to send the message to; the input keeps it");
     return false;
   }
   const std::string formatted =
@@ -884,10 +919,10 @@ bool ChatViewController::sendMessage(const QString& text) {
   if (!postFormatDict_.isEmpty()) postFormatDict_.clear();
   std::shared_ptr<BXCMessage> message;
   if (IM_) {
-    qInfo("Send IM message");
+    qCInfo(appLog, "Send IM message");
     message = BXCMessage::createTextMessageWithToIM(IM_, formatted, false);
   } else {
-    qInfo("Send channel message");
+    qCInfo(appLog, "Send channel message");
     message = BXCMessage::createTextMessageWithToChannel(channel_, formatted, false);
   }
   const auto chat = BXCChatManager::sharedManager();
@@ -897,7 +932,7 @@ bool ChatViewController::sendMessage(const QString& text) {
       message, {},
       [self](std::shared_ptr<BXCMessage>) {
         if (!self) return;
-        qInfo("Success post message");
+        qCInfo(appLog, "Success post message");
         self->reloadData(self->channelType_, self->channelID_,
                          static_cast<int>(self->messages_.size()), true);
       },

@@ -167,6 +167,9 @@ class ChatViewController : public ViewController,
                           const std::shared_ptr<BXCUser>& user) override;
   SelectContactsViewController* contactsViewController() const { return contactsVC_.get(); }
   const MentionMap& postFormatDict() const { return postFormatDict_; }
+  // A resize or full-screen change of the window is settling; the rows are
+  // rebuilt when it has.
+  bool rebuildPending() const { return resizeSettle_.isActive(); }
 
  protected:
   void setupUi(QWidget* root) override;
@@ -179,6 +182,7 @@ class ChatViewController : public ViewController,
   void setupIMHeader();
   void mergeOlderMessages(const Messages& page);
   void appendIncoming(const std::shared_ptr<BXCMessage>& message);
+  void showArrivedRows();
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
   void tableContentChanged();
   // The view is there and not on its way out.
@@ -188,6 +192,8 @@ class ChatViewController : public ViewController,
   void keepToNewestWhileThere();
   void scrollRowToVisible(int row);
   void windowDidResize();
+  // Follows the resizes of the window that holds the view now.
+  void followWindow();
   void showToast(const QString& text, bool failed);
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
@@ -228,6 +234,10 @@ class ChatViewController : public ViewController,
   // clears it.
   bool followsNewest_ = false;
   QTimer resizeSettle_;
+  // Rows have arrived that the table shows at the end of the loop turn.
+  bool arrivedRowsPending_ = false;
+  // Only its own resizes count: popups, menus and alerts are windows too.
+  QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
   // What the upload sheet being opened is prepared with.
   std::optional<UploadPreparation> pendingUpload_;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "app/kit/AppLog.h"
 #include "cocoa/Utils/BXCUtils.h"
 
 namespace {
@@ -37,7 +38,7 @@ BXKImageCache& BXKImageCache::sharedImageCache() {
 
 BXKImageCache::BXKImageCache() : diskCachePath_(cachePath()) {
   ioQueue_.setMaxThreadCount(1);
-  qInfo("Cache directory is %s", qPrintable(diskCachePath_));
+  qCInfo(appLog, "Cache directory is %s", qPrintable(diskCachePath_));
 }
 
 BXKImageCache::~BXKImageCache() { ioQueue_.waitForDone(); }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "app/kit/AppLog.h"
 #include "app/kit/SecretServiceCredentialStore.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
@@ -47,7 +48,7 @@ std::optional<QList<QVariantMap>> BXKKeychain::fetchAllAccountsForSubdomain(
                      {QLatin1String(kModifiedKey), record.modified}});
     names.append(record.account);
   }
-  qDebug("Accounts are (%s)", qPrintable(names.join(QLatin1String(", "))));
+  qCDebug(appLog, "Accounts are (%s)", qPrintable(names.join(QLatin1String(", "))));
   if (accounts.isEmpty()) {
     return std::nullopt;
   }

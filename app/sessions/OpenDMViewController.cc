@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -144,7 +145,7 @@ void OpenDMViewController::openIM(const QString& userID) {
         }
       },
       [](const BXCError& error) {
-        qInfo("Open DM failed with error %s", error.localizedDescription.c_str());
+        qCInfo(appLog, "Open DM failed with error %s", error.localizedDescription.c_str());
       });
 }
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <limits>
 
+#include "app/kit/AppLog.h"
 #include "app/kit/Constants.h"
 #include "app/sessions/SessionRowLook.h"
 #include "cocoa/BXCTypes.h"
@@ -18,7 +19,7 @@ void SessionIMCellView::setStatus(uint64_t status) {
   if (status <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
     shown = fromRaw<BXKUserStatus>(static_cast<int>(status));
   }
-  if (!shown) qDebug("Unknwon status");
+  if (!shown) qCDebug(appLog, "Unknwon status");
   if (userStatusView_) userStatusView_->setUserStatus(shown.value_or(BXKUserStatus::offline));
 }
 

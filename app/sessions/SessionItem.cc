@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/AppLog.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCTypes.h"
@@ -138,7 +139,7 @@ uint64_t SessionItem::numAllUnreadForItem(const Item& item) const {
 
 ConversationRef SessionItem::channelForRow(int row) const {
   if (row < 0 || row >= static_cast<int>(selectedChannelRows_.size())) {
-    qDebug("Unknown message");
+    qCDebug(appLog, "Unknown message");
     return {};
   }
   return selectedChannelRows_[row];

@@ -15,6 +15,7 @@
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Animation.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKAlert.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BXKNotificationCenter.h"
@@ -82,12 +83,18 @@ void moveView(QWidget& view, const QRect& frame, bool animated) {
 
 SessionViewController::SessionViewController()
     : ui_(std::make_unique<Ui::SessionViewController>()),
-      sessionItem_(std::make_unique<SessionItem>()) {}
+      sessionItem_(std::make_unique<SessionItem>()) {
+  readMarkDelay_.setSingleShot(true);
+  readMarkDelay_.setInterval(kReadMarkDelay);
+  connect(&readMarkDelay_, &QTimer::timeout, this, &SessionViewController::markPendingReads);
+}
 
 // The list goes with the view, after this object, or with a window that took
 // the view; it must not call back either way.
 SessionViewController::~SessionViewController() {
   unregisterFromFramework();
+  // What arrived while the conversation was open stays read.
+  markPendingReads();
   if (isViewLoaded()) {
     ui_->_sessionOutlineView->setDataSource(nullptr);
     ui_->_sessionOutlineView->setDelegate(nullptr);
@@ -312,16 +319,49 @@ void SessionViewController::markChannelAsRead(int channelType, const QString& ch
   const std::string id = channelID.toStdString();
   const bool unread =
       chat->numUnreadInChannelFromCache(id) > 0 || chat->numAllUnreadInChannelFromCache(id) > 0;
-  if (unread && channelType == BXCChannelTypeIM) {
-    chat->markReadCursorForIMOnServer(id, now(), {}, [channelID](const BXCError&) {
-      qInfo("Mark read cursor for IM %s failed", qPrintable(channelID));
+  markRead(*chat, channelType, channelID, unread);
+}
+
+void SessionViewController::markRead(BXCChatManager& chat, int channelType,
+                                     const QString& channelID, bool onServer) {
+  const std::string id = channelID.toStdString();
+  if (onServer && channelType == BXCChannelTypeIM) {
+    chat.markReadCursorForIMOnServer(id, now(), {}, [channelID](const BXCError&) {
+      qCInfo(appLog, "Mark read cursor for IM %s failed", qPrintable(channelID));
     });
-  } else if (unread && channelType == BXCChannelTypeChannel) {
-    chat->markReadCursorForChannelOnServer(id, now(), {}, [channelID](const BXCError&) {
-      qInfo("Mark read cursor for channel %s failed", qPrintable(channelID));
+  } else if (onServer && channelType == BXCChannelTypeChannel) {
+    chat.markReadCursorForChannelOnServer(id, now(), {}, [channelID](const BXCError&) {
+      qCInfo(appLog, "Mark read cursor for channel %s failed", qPrintable(channelID));
     });
   }
-  chat->markReadCursorForChannelInCache(id, now());
+  chat.markReadCursorForChannelInCache(id, now());
+}
+
+// One write per conversation and burst: a write per message would hold the
+// GUI thread through a burst of thousands.
+void SessionViewController::markReadSoon(const ConversationRef& conversation) {
+  const std::shared_ptr<BXCChatManager> chat = chatManager_.lock();
+  if (!chat) return;
+  const std::string id = conversation.id.toStdString();
+  PendingRead& pending = pendingReads_[conversation.id];
+  pending.channelType = conversation.type;
+  if (chat->numUnreadInChannelFromCache(id) > 0) {
+    pending.unread = true;
+    chat->setNumUnread(0, id);
+  }
+  if (chat->numAllUnreadInChannelFromCache(id) > 0) {
+    pending.unread = true;
+    chat->setNumAllUnread(0, id);
+  }
+  if (!readMarkDelay_.isActive()) readMarkDelay_.start();
+}
+
+void SessionViewController::markPendingReads() {
+  readMarkDelay_.stop();
+  const std::map<QString, PendingRead> pending = std::exchange(pendingReads_, {});
+  const std::shared_ptr<BXCChatManager> chat = chatManager_.lock();
+  if (!chat) return;
+  for (const auto& [id, read] : pending) markRead(*chat, read.channelType, id, read.unread);
 }
 
 int SessionViewController::numberOfRows(BXKTableView&) { return static_cast<int>(items_.size()); }
@@ -462,7 +502,7 @@ void SessionViewController::numUnreadDidChangedInChannel(const QString& channelI
       dynamic_cast<SessionCellProtocol*>(ui_->_sessionOutlineView->rowViewAtRow(row, true));
   const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
   if (!cell || !chat) return;
-  qInfo("Set num unread from sessionVC for row %d", row);
+  qCInfo(appLog, "Set num unread from sessionVC for row %d", row);
   const std::string id = channelID.toStdString();
   cell->setNumUnread(chat->numUnreadInChannelFromCache(id));
   cell->setNumAllUnread(chat->numAllUnreadInChannelFromCache(id));
@@ -471,9 +511,9 @@ void SessionViewController::numUnreadDidChangedInChannel(const QString& channelI
 void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
   const QString channelID = bxk::toQString(message.channelID());
   if (selectedChannel_ && selectedChannel_->id == channelID && APPIsVisible_) {
-    markChannelAsRead(selectedChannel_->type, selectedChannel_->id);
+    markReadSoon(*selectedChannel_);
     if (const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager()) {
-      qInfo("Numunread : %llu", static_cast<unsigned long long>(chat->numUnread()));
+      qCInfo(appLog, "Numunread : %llu", static_cast<unsigned long long>(chat->numUnread()));
       // What other conversations still hold stays on the badge.
       BXKUtils::setDockNumUnread(chat->numUnread());
     }
@@ -491,7 +531,7 @@ void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
 
 void SessionViewController::didReceiveChannelMessage(const BXCMessage& message) {
   if (selectedChannel_ && selectedChannel_->id == bxk::toQString(message.channelID())) {
-    markChannelAsRead(selectedChannel_->type, selectedChannel_->id);
+    markReadSoon(*selectedChannel_);
   }
   if (_isNewChannel(bxk::toQString(message.fromID()))) _refreshSessionOutlineViewViaNetwork();
 }
@@ -531,7 +571,8 @@ void SessionViewController::userStatusChanged(const BXCUser& user, uint64_t stat
 }
 
 void SessionViewController::connectionStateDidChanged(uint64_t state) {
-  qInfo("======================ConnectionState:%llu", static_cast<unsigned long long>(state));
+  qCInfo(appLog, "======================ConnectionState:%llu",
+         static_cast<unsigned long long>(state));
   handleConnectToXMPPStateChange(state);
 }
 

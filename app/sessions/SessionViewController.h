@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +81,10 @@ class SessionViewController : public ViewController,
   void _selectRow(int row);
   int _rowIndexByChannelID(const QString& channelID) const;
   void markChannelAsRead(int channelType, const QString& channelID);
+  // How long arrivals in the open conversation gather before their one
+  // read mark.
+  static constexpr std::chrono::milliseconds kReadMarkDelay{200};
+  void setReadMarkDelay(std::chrono::milliseconds delay) { readMarkDelay_.setInterval(delay); }
 
   // The table's rows, heights and selection.
   int numberOfRows(BXKTableView& tableView) override;
@@ -147,6 +154,19 @@ class SessionViewController : public ViewController,
   void placeListViews(bool animated);
   void afterClose(size_t sectionSize);
   void fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM);
+  // A message arrived in the open conversation: its counts go to 0 at once,
+  // the cache and the server hear of it once for a whole burst.
+  void markReadSoon(const ConversationRef& conversation);
+  void markPendingReads();
+  static void markRead(BXCChatManager& chat, int channelType, const QString& channelID,
+                       bool onServer);
+
+  // What a gathered read mark is for.
+  struct PendingRead {
+    int channelType = 0;
+    // Whether an arrival counted as unread, so the server hears of it.
+    bool unread = false;
+  };
 
   std::unique_ptr<Ui::SessionViewController> ui_;
   WeakDelegate<SessionViewControllerDelegate> delegate_;
@@ -168,6 +188,9 @@ class SessionViewController : public ViewController,
   std::weak_ptr<BXCChatManager> chatManager_;
   std::weak_ptr<BXCUserManager> userManager_;
   std::weak_ptr<BXCDirector> director_;
+  // By conversation id.
+  std::map<QString, PendingRead> pendingReads_;
+  QTimer readMarkDelay_;
 };
 
 #endif  // BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_H_

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DockBadge.h"
@@ -90,7 +91,7 @@ void AppDelegate::applicationDidFinishLaunching(const QString& notification) {
             });
     statusItem_->show();
   }
-  qInfo("launch with notification %s", qPrintable(notification));
+  qCInfo(appLog, "launch with notification %s", qPrintable(notification));
 }
 
 void AppDelegate::_statusItemDidClick() {
@@ -108,12 +109,12 @@ void AppDelegate::applicationDidBecomeActive() { post(appDidBecomeActiveNotifica
 
 void AppDelegate::applicationWillResignActive() {
   post(appDidResignActiveNotification());
-  qInfo("will resign active");
+  qCInfo(appLog, "will resign active");
 }
 
-void AppDelegate::applicationWillHide() { qInfo("will hide"); }
+void AppDelegate::applicationWillHide() { qCInfo(appLog, "will hide"); }
 
-void AppDelegate::applicationWillTerminate() { qInfo("will terminate"); }
+void AppDelegate::applicationWillTerminate() { qCInfo(appLog, "will terminate"); }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
   const std::shared_ptr<WindowController> window = defaultWindow_();
@@ -123,7 +124,7 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
 
 bool AppDelegate::continueUserActivity(const UserActivity& activity) {
   if (activity.type != UserActivity::kChatViewType) return false;
-  qInfo().noquote() << "continue user activity" << activity.userInfo;
+  qCInfo(appLog).noquote() << "continue user activity" << activity.userInfo;
   const std::shared_ptr<WindowController> window = defaultWindow_();
   if (!window) return false;
   auto* const main = qobject_cast<MainViewController*>(window->contentViewController());
@@ -133,7 +134,7 @@ bool AppDelegate::continueUserActivity(const UserActivity& activity) {
 }
 
 void AppDelegate::didUpdateUserActivity(const UserActivity& activity) {
-  qInfo().noquote() << "did update user activity" << activity.userInfo;
+  qCInfo(appLog).noquote() << "did update user activity" << activity.userInfo;
 }
 
 void AppDelegate::didFailToContinueUserActivity(const QString&, const QString&) {}

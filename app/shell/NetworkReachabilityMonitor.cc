@@ -2,13 +2,15 @@
 
 #include <QObject>
 
+#include "app/kit/AppLog.h"
+
 NetworkReachabilityMonitor::~NetworkReachabilityMonitor() { QObject::disconnect(connection_); }
 
 bool NetworkReachabilityMonitor::startNotifier() {
   if (connection_) return true;
   if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
     static bool logged = false;
-    if (!logged) qInfo("no network information backend; reachability is not watched");
+    if (!logged) qCInfo(appLog, "no network information backend; reachability is not watched");
     logged = true;
     return false;
   }

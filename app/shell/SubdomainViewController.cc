@@ -8,6 +8,7 @@
 
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ExternalUrl.h"
@@ -51,7 +52,7 @@ void SubdomainViewController::setupUi(QWidget* root) {
 void SubdomainViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   const QString deviceID = BXKUtils::serialNumber().value_or(QString());
-  qInfo("device ID is %s", qPrintable(deviceID));
+  qCInfo(appLog, "device ID is %s", qPrintable(deviceID));
   const std::shared_ptr<BXCAuth> auth = BXCAuth::createWithClientVersion(
       clientVersion().toStdString(), deviceID.toStdString(), appChannelName().toStdString());
   BXCAuth::setSharedAuth(auth);
@@ -74,9 +75,9 @@ void SubdomainViewController::clientVersionDidArrive(const BXCClientVersion& ver
 void SubdomainViewController::viewWillAppear() {
   ViewController::viewWillAppear();
   prepareSignInWindow(*this);
-  qInfo("App document path: %s",
-        qPrintable(QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation)
-                       .join(QDir::listSeparator())));
+  qCInfo(appLog, "App document path: %s",
+         qPrintable(QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation)
+                        .join(QDir::listSeparator())));
   migrateCacheIfExpired();
   ui_->_subdomainTextField->setFocus();
   const std::shared_ptr<BXCAccountManager> accounts = BXCAccountManager::sharedManager();
@@ -88,15 +89,15 @@ void SubdomainViewController::viewWillAppear() {
 // so it runs before anything opens the registry.
 void SubdomainViewController::migrateCacheIfExpired() {
   if (BXCSQLMigrate::isV1()) {
-    qInfo("Database is expired (v1), migrating...");
+    qCInfo(appLog, "Database is expired (v1), migrating...");
   } else if (BXCSQLMigrate::sharedInstance()->isExpired()) {
-    qInfo("Database is expired, migrating...");
+    qCInfo(appLog, "Database is expired, migrating...");
   } else {
-    qInfo("Database is up to date");
+    qCInfo(appLog, "Database is up to date");
     return;
   }
   BXCSQLMigrate::sharedInstance()->migrate();
-  qInfo("Database migrated");
+  qCInfo(appLog, "Database migrated");
 }
 
 void SubdomainViewController::_continueButtonDidClick() {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
@@ -185,7 +186,7 @@ std::unique_ptr<QMenu> TabBarController::statusMenu() {
     action->setCheckable(true);
     action->setChecked(status == entry.status);
   }
-  if (status == BXCStatusTypeOffline) qInfo("offline");
+  if (status == BXCStatusTypeOffline) qCInfo(appLog, "offline");
   return menu;
 }
 
@@ -255,7 +256,7 @@ void TabBarController::setStatus(BXCStatusType status) {
         }
       },
       [](const BXCError& error) {
-        qInfo("set status failed with error %s", error.localizedDescription.c_str());
+        qCInfo(appLog, "set status failed with error %s", error.localizedDescription.c_str());
       });
 }
 

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/Views/BXKLabel.h"
 
 namespace {
@@ -87,7 +88,7 @@ void BXKSearchField::textEdited() {
   // loses the focus.
   if (!editing_) {
     editing_ = true;
-    qDebug("------begin");
+    qCDebug(appLog, "------begin");
   }
-  qDebug().noquote() << QStringLiteral("------changed:") + searchTextField_->text();
+  qCDebug(appLog).noquote() << QStringLiteral("------changed:") + searchTextField_->text();
 }

@@ -38,12 +38,15 @@ void BXKTableView::reloadData() {
   layoutRows();
 }
 
-void BXKTableView::insertRowAtEnd() {
-  if (!dataSource_) return;
-  const int top = contentHeight();
-  const int row = numberOfRows();
-  tops_.push_back(top);
-  heights_.push_back(std::max(0, dataSource_->heightOfRow(*this, row)));
+void BXKTableView::insertRowsAtEnd(int count) {
+  if (!dataSource_ || count <= 0) return;
+  for (int added = 0; added < count; ++added) {
+    const int row = numberOfRows();
+    const int top = contentHeight();
+    const int height = std::max(0, dataSource_->heightOfRow(*this, row));
+    tops_.push_back(top);
+    heights_.push_back(height);
+  }
   updateScrollRange();
   layoutRows();
 }

@@ -29,9 +29,9 @@ class BXKTableView : public QAbstractScrollArea {
   // the new end is cleared without a report.
   void reloadData();
   int numberOfRows() const { return static_cast<int>(heights_.size()); }
-  // Adds one row after the last, as the data source now counts it, keeping
-  // the widgets of the others.
-  void insertRowAtEnd();
+  // Adds `count` rows after the last, as the data source now counts them,
+  // keeping the widgets of the others; the rows are laid out once.
+  void insertRowsAtEnd(int count);
   // The height of all rows together.
   int contentHeight() const;
 

@@ -173,20 +173,22 @@ TEST_F(BXKTableViewTest, NewRowsAreToldOnlyOfASelection) {
   EXPECT_TRUE(table_.rowViewAtRow(1, false)->isSelected());
 }
 
-TEST_F(BXKTableViewTest, ARowAddedAtTheEndKeepsTheOthersAndCanBeScrolledTo) {
+TEST_F(BXKTableViewTest, RowsAddedAtTheEndKeepTheOthersAndCanBeScrolledTo) {
   Show({40, 40, 40}, 100);
   BXKTableRowView* const first = table_.rowViewAtRow(0, false);
   ASSERT_NE(first, nullptr);
   const int madeBefore = rows_.made;
   rows_.heights.push_back(70);
-  table_.insertRowAtEnd();
-  EXPECT_EQ(table_.numberOfRows(), 4);
-  EXPECT_EQ(table_.contentHeight(), 190);
+  rows_.heights.push_back(30);
+  table_.insertRowsAtEnd(2);
+  EXPECT_EQ(table_.numberOfRows(), 5);
+  EXPECT_EQ(table_.contentHeight(), 220);
   EXPECT_EQ(table_.rectOfRow(3), QRect(0, 120, table_.viewport()->width(), 70));
+  EXPECT_EQ(table_.rectOfRow(4), QRect(0, 190, table_.viewport()->width(), 30));
   EXPECT_EQ(table_.rowViewAtRow(0, false), first) << "not made again";
-  EXPECT_EQ(rows_.made, madeBefore + 1);
+  EXPECT_EQ(rows_.made, madeBefore + 2);
   table_.scrollToEnd();
-  EXPECT_EQ(table_.verticalScrollBar()->value(), 190 - table_.viewport()->height());
+  EXPECT_EQ(table_.verticalScrollBar()->value(), 220 - table_.viewport()->height());
 }
 
 }  // namespace

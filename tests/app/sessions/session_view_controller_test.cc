@@ -44,6 +44,35 @@ struct StateRecorder : BXCDirectorDelegate {
   bool disconnected = false;
 };
 
+// Counts the channel messages routed; registered after the list, it hears
+// each one after the list did.
+struct ArrivalCounter : BXCChatManagerDelegate {
+  void didReceiveChannelMessage(BXCChatManager&, std::shared_ptr<BXCMessage>) override {
+    ++arrived;
+  }
+  int arrived = 0;
+};
+
+// Every line Qt logs while it lives, whatever the categories let through.
+class PlainLog {
+ public:
+  PlainLog() : previous_(qInstallMessageHandler(Keep)) { lines().clear(); }
+  ~PlainLog() { qInstallMessageHandler(previous_); }
+  PlainLog(const PlainLog&) = delete;
+  PlainLog& operator=(const PlainLog&) = delete;
+
+  static QStringList& lines() {
+    static QStringList kept;
+    return kept;
+  }
+
+ private:
+  static void Keep(QtMsgType, const QMessageLogContext&, const QString& line) {
+    lines().append(line);
+  }
+  QtMessageHandler previous_;
+};
+
 class SessionViewControllerTest : public SessionListTest {
  protected:
   std::shared_ptr<BXCChatManager> Chat() const { return BXCChatManager::sharedManager(); }
@@ -192,6 +221,42 @@ TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNew
   DrainEvents();
   EXPECT_EQ(Listings("/api/sessions"), 3);
   EXPECT_EQ(Listings("/api/channels?filter=all"), 3) << "sysadmin fetched nothing";
+}
+
+TEST_F(SessionViewControllerTest, ABurstInTheOpenConversationIsMarkedReadOnceAndLogsNothing) {
+  constexpr int kBurst = 40;
+  MakeList();
+  list_->selectChannel(1, QStringLiteral("c1"));
+  DrainEvents();
+  TakeReadCursors();
+  const auto counter = std::make_shared<ArrivalCounter>();
+  Chat()->addDelegateForChannelMessage(counter);
+  // Nothing is marked until the test says so.
+  list_->setReadMarkDelay(std::chrono::hours(1));
+
+  std::string burst;
+  for (int i = 0; i < kBurst; ++i) burst += ChannelStanza("b" + std::to_string(i), "c1", "u2");
+  {
+    const PlainLog log;
+    Inject(burst);
+    ASSERT_TRUE(WaitFor([&] { return counter->arrived == kBurst; }));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+  }
+  EXPECT_EQ(Chat()->numUnreadInChannelFromCache("c1"), 0u);
+  EXPECT_EQ(Chat()->numAllUnreadInChannelFromCache("c1"), 0u) << "the open row shows no unread";
+  DrainEvents();
+  EXPECT_TRUE(TakeReadCursors().isEmpty()) << "no read mark per message";
+
+  list_->setReadMarkDelay(std::chrono::milliseconds(0));
+  QStringList cursors;
+  ASSERT_TRUE(WaitFor([&] {
+    cursors += TakeReadCursors();
+    return !cursors.isEmpty();
+  }));
+  DrainEvents();
+  cursors += TakeReadCursors();
+  EXPECT_EQ(cursors, QStringList{"c1"});
+  Chat()->removeChannelMessageDelegate(counter);
 }
 
 TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnlyWhenDisconnected) {

@@ -13,10 +13,12 @@ namespace {
 constexpr int kSecondLaunchWaitMs = 30000;
 
 // Both launches share a data and a runtime folder of their own, away from the
-// test's; the killed first one leaves its socket in the test's folder.
+// test's; the killed first one leaves its socket in the test's folder. Their
+// developer lines, off by default, tell when a launch got going.
 QProcessEnvironment programEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("BRIXO_APP_LOG"), QStringLiteral("1"));
   environment.insert(QStringLiteral("XDG_DATA_HOME"),
                      QString::fromStdString(brixo::test::MakeTempDir("launch-data")));
   const QString runtime = QString::fromStdString(brixo::test::MakeTempDir("launch-runtime"));

@@ -1,5 +1,7 @@
 #include "tests/app/support/message_capture.h"
 
+#include <QLoggingCategory>
+
 namespace brixo::test {
 namespace {
 
@@ -14,11 +16,16 @@ void Capture(QtMsgType, const QMessageLogContext&, const QString& message) {
 
 }  // namespace
 
+// The app's info and debug lines are off unless asked for; a capture asks.
 MessageCapture::MessageCapture() : previous_(qInstallMessageHandler(Capture)) {
   captured().clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("brixo.app=true"));
 }
 
-MessageCapture::~MessageCapture() { qInstallMessageHandler(previous_); }
+MessageCapture::~MessageCapture() {
+  QLoggingCategory::setFilterRules(QString());
+  qInstallMessageHandler(previous_);
+}
 
 const QStringList& MessageCapture::messages() const { return captured(); }
 

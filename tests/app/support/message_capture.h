@@ -7,8 +7,8 @@
 
 namespace brixo::test {
 
-// Collects Qt's log messages (qDebug, qWarning, ...) while it lives; they are
-// not printed.
+// Collects Qt's log messages (qDebug, qWarning, ...) while it lives, the
+// app's own info and debug lines included; they are not printed.
 class MessageCapture {
  public:
   MessageCapture();

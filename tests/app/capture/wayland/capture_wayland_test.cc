@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -30,12 +32,10 @@
 #include "tests/app/support/capture_driver.h"
 #include "tests/app/support/screenshot_portal_service.h"
 
-// These run as clients of a headless Weston of their own (ctest label
-// wayland), with Qt on Wayland: the panels are real full-screen windows of
-// the compositor and the pictures come from a desktop portal of the test's
-// own on the private session bus. The headless compositor has no input
-// devices, so pointer input enters at the panels' windows, as the platform
-// layer hands it to Qt.
+// These run as clients of a Weston of their own (ctest label wayland), with
+// Qt on Wayland: the panels are real full-screen windows of the compositor
+// and the pictures come from a desktop portal of the test's own on the
+// private session bus.
 namespace brixo::test {
 namespace {
 
@@ -110,14 +110,75 @@ TEST(WaylandSessionTest, TheAppIsAWaylandClientWithScreens) {
   EXPECT_FALSE(QGuiApplication::screens().isEmpty());
 }
 
-// Sends the left button's press, moves and release to `window` at points of
-// its own, as the platform layer does.
-void Drag(QWindow* window, const QPoint& from, const QPoint& to) {
-  QTest::mousePress(window, Qt::LeftButton, {}, from);
-  QTest::mouseMove(window, (from + to) / 2);
-  QTest::mouseMove(window, to);
-  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-}
+// The user's pointer and keyboard over the panels. Where the compositor's
+// seat is an X server's (DISPLAY set), xdotool moves that pointer, and the
+// compositor hands the input to the panel under it; the headless compositor
+// has no seat, and events enter at the panel's window as the platform layer
+// hands them to Qt. Real input arrives a while later: callers wait for its
+// effect.
+class User {
+ public:
+  static bool HasRealInput() { return qEnvironmentVariableIsSet("DISPLAY"); }
+
+  static void Drag(QWindow* window, const QPoint& from, const QPoint& to) {
+    const QPoint middle = (from + to) / 2;
+    if (!HasRealInput()) {
+      QTest::mousePress(window, Qt::LeftButton, {}, from);
+      QTest::mouseMove(window, middle);
+      QTest::mouseMove(window, to);
+      QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+      return;
+    }
+    Xdotool(MoveTo(window, from) + QStringList{"mousedown", "1"} + MoveTo(window, middle) +
+            MoveTo(window, to) + QStringList{"mouseup", "1"});
+  }
+
+  static void Click(QWindow* window, const QPoint& at) {
+    if (!HasRealInput()) {
+      QTest::mouseClick(window, Qt::LeftButton, {}, at);
+      return;
+    }
+    Xdotool(MoveTo(window, at));
+    // The press lands where the program last saw the pointer.
+    WaitFor([&] { return QCursor::pos() == Global(window, at); });
+    Xdotool({"click", "1"});
+  }
+
+  static void Hover(QWindow* window, const QPoint& at) {
+    if (!HasRealInput()) {
+      QTest::mouseMove(window, at);
+      return;
+    }
+    Xdotool(MoveTo(window, at));
+  }
+
+  static void PressEscape(QWindow* window) {
+    if (!HasRealInput()) {
+      QTest::keyClick(window, Qt::Key_Escape);
+      return;
+    }
+    Xdotool({"key", "Escape"});
+  }
+
+ private:
+  // A full-screen panel's points are its screen's.
+  static QPoint Global(const QWindow* window, const QPoint& at) {
+    return window->screen()->geometry().topLeft() + at;
+  }
+
+  static QStringList MoveTo(const QWindow* window, const QPoint& at) {
+    const QPoint global = Global(window, at);
+    return {"mousemove", QString::number(global.x()), QString::number(global.y())};
+  }
+
+  static void Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(xdotool.waitForStarted());
+    WaitFor([&] { return xdotool.state() == QProcess::NotRunning; });
+    EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+  }
+};
 
 class CaptureFromThePortalTest : public AppSessionTest {
  protected:
@@ -144,13 +205,23 @@ class CaptureFromThePortalTest : public AppSessionTest {
     return app().destinations<UploadFileViewController>(QStringLiteral("chat2uploadfile"));
   }
 
-  // Clicks the tool bar's button `tag` on `panel` where it shows.
+  // Clicks the tool bar's button `tag` on `panel` where it shows, once the
+  // bar has followed the selection (a turn after it).
   static void ClickTool(SnipWindowController& panel, int tag) {
     for (ImageButton* button : panel.snipView()->toolContainer()->findChildren<ImageButton*>()) {
       if (button->tag() != tag) continue;
-      ASSERT_TRUE(button->isVisible());
-      QTest::mouseClick(panel.window()->windowHandle(), Qt::LeftButton, {},
-                        button->mapTo(panel.window(), button->rect().center()));
+      const SnipView& view = *panel.snipView();
+      const QRectF selection = panel.captureWindowRect().translated(
+          -QPointF(panel.window()->windowHandle()->screen()->geometry().topLeft()));
+      QPoint at;
+      ASSERT_TRUE(WaitFor([&] {
+        // The view shows the selection, and the bar hangs under it.
+        const QRect bar = view.toolContainer()->geometry();
+        at = button->mapTo(panel.window(), button->rect().center());
+        return view.drawingRect() == selection && bar.top() > selection.bottom() &&
+               bar.top() <= selection.bottom() + 4 && panel.window()->childAt(at) == button;
+      }));
+      User::Click(panel.window()->windowHandle(), at);
       return;
     }
     ADD_FAILURE() << "no button " << tag;
@@ -194,31 +265,33 @@ TEST_F(CaptureFromThePortalTest, ASelectedRegionWithARectangleReachesTheUploadSh
   SnipWindowController& last = *manager().windowControllerArray().back();
   QWindow* const window = last.window()->windowHandle();
   const QPoint origin = screens.back()->geometry().topLeft();
-  Drag(window, QPoint(100, 100), QPoint(400, 300));
+  User::Drag(window, QPoint(100, 100), QPoint(400, 300));
   ASSERT_TRUE(WaitFor([] { return manager().captureState() == SnipManager::kStateSelected; }));
   EXPECT_EQ(last.captureWindowRect(), QRectF(origin + QPoint(100, 100), QSize(301, 201)));
   ClickTool(last, ToolContainer::kRectTag);
-  ASSERT_EQ(manager().captureState(), SnipManager::kStateAnnotating);
-  Drag(window, QPoint(150, 150), QPoint(250, 220));
+  ASSERT_TRUE(WaitFor([] { return manager().captureState() == SnipManager::kStateAnnotating; }));
+  User::Drag(window, QPoint(150, 150), QPoint(250, 220));
   ClickTool(last, ToolContainer::kOKTag);
 
   ASSERT_TRUE(WaitFor([&] { return Sheets().size() == 1; }));
   EXPECT_FALSE(manager().isWorking());
   const QImage picture = Sheets().front()->filePreviewImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(picture.size(), QSize(301, 201));
+  // The picture keeps the screen's pixels: `scale` of them per point.
+  const int scale = qRound(screens.back()->devicePixelRatio());
+  ASSERT_EQ(picture.size(), QSize(301, 201) * scale);
   // The picture starts at (100, 100) of the screen; the rectangle from
   // (150, 150) to (250, 220) is red on its edges, the desktop elsewhere.
   const QRgb red = qRgb(255, 0, 0);
   for (const QPoint& edge : {QPoint(100, 50), QPoint(50, 85), QPoint(150, 85), QPoint(100, 120)}) {
-    EXPECT_TRUE(Near(picture.pixel(edge), red))
-        << edge.x() << ", " << edge.y() << ": " << Describe(picture.pixel(edge));
+    const QRgb shown = picture.pixel(edge * scale);
+    EXPECT_TRUE(Near(shown, red)) << edge.x() << ", " << edge.y() << ": " << Describe(shown);
   }
-  const QPoint desktopOrigin = origin - DesktopFrame().topLeft() + QPoint(100, 100);
+  const QPoint pictureOrigin = origin - DesktopFrame().topLeft() + QPoint(100, 100);
   for (const QPoint& plain : {QPoint(100, 85), QPoint(10, 10), QPoint(290, 190)}) {
-    const QRgb expected = desktop.pixel(desktopOrigin + plain);
-    EXPECT_TRUE(Near(picture.pixel(plain), expected))
-        << plain.x() << ", " << plain.y() << ": " << Describe(picture.pixel(plain)) << " for "
-        << Describe(expected);
+    const QRgb shown = picture.pixel(plain * scale);
+    const QRgb expected = desktop.pixel((pictureOrigin + plain) * scale);
+    EXPECT_TRUE(Near(shown, expected)) << plain.x() << ", " << plain.y() << ": " << Describe(shown)
+                                       << " for " << Describe(expected);
   }
   EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
 }
@@ -234,7 +307,7 @@ TEST_F(CaptureFromThePortalTest, HoverMarksTheWholeScreenUnderThePointerAndEscap
   // No window list: the screen under the pointer is the offer, and moving
   // to another screen takes the offer along.
   for (const auto& hovered : panels) {
-    QTest::mouseMove(hovered->window()->windowHandle(), QPoint(50, 60));
+    User::Hover(hovered->window()->windowHandle(), QPoint(50, 60));
     ASSERT_TRUE(WaitFor([&] {
       for (const auto& panel : panels) {
         const bool marked = !panel->snipView()->image().isNull();
@@ -244,7 +317,7 @@ TEST_F(CaptureFromThePortalTest, HoverMarksTheWholeScreenUnderThePointerAndEscap
     }));
     EXPECT_EQ(hovered->snipView()->drawingRect(), QRectF(QPointF(0, 0), hovered->window()->size()));
   }
-  QTest::keyClick(panels.front()->window()->windowHandle(), Qt::Key_Escape);
+  User::PressEscape(panels.front()->window()->windowHandle());
   ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));
   EXPECT_TRUE(WaitFor([] { return VisiblePanels().empty(); }));
   EXPECT_TRUE(Sheets().empty());

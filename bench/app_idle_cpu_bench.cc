@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QMap>
 #include <QWidget>
 #include <chrono>
@@ -22,7 +21,8 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
 #include "app/shell/AppEnvironment.h"
-#include "bench/support/app/app_bench_session.h"
+#include "bench/app_support/gui_loop.h"
+#include "bench/app_support/signed_in_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCSQLMigrate.h"
@@ -40,7 +40,6 @@ namespace {
 
 using brixo::test::TestService;
 
-constexpr std::chrono::milliseconds kWait{10000};
 // Past the text cursor's blinking after the window appeared.
 constexpr std::chrono::milliseconds kSettle{12000};
 constexpr std::chrono::milliseconds kMeasured{10000};
@@ -155,9 +154,7 @@ BENCHMARK(BM_MainWindowIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int RunBenchmarks(int argc, char** argv) {
   brixo::test::UseTempXdgFolders();
-  QApplication app(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-  QApplication::setQuitOnLastWindowClosed(false);
+  const auto app = brixo::bench::MakeApplication(argc, argv);
   int result = 1;
   {
     const std::unique_ptr<TestService> service = TestService::Start(TestService::BasicScenario());
@@ -167,7 +164,7 @@ int RunBenchmarks(int argc, char** argv) {
     const AlertPresenter::Recorder previous = AlertPresenter::setRecorder([](const QString&) {});
     // A current cache, so that the sign-in window does not wipe the session's.
     BXCSQLMigrate::sharedInstance();
-    std::shared_ptr<BXCDirector> director = brixo::bench::SignInU1(kWait);
+    std::shared_ptr<BXCDirector> director = brixo::bench::SignInU1();
     if (!director) {
       fprintf(stderr, "the session did not connect\n");
     } else {

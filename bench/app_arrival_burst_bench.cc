@@ -1,0 +1,290 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/chat/ChatViewController.h"
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/Constants.h"
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/WindowManager.h"
+#include "app/sessions/SessionItem.h"
+#include "app/sessions/SessionViewController.h"
+#include "app/shell/AppEnvironment.h"
+#include "app/shell/MainViewController.h"
+#include "bench/app_support/gui_loop.h"
+#include "bench/app_support/paint_watch.h"
+#include "bench/support/bench_ratio.h"
+#include "cocoa/Authorization/BXCAuth.h"
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCTeam.h"
+#include "cocoa/Utils/BXCRuntime.h"
+#include "core/utils/service_config.h"
+#include "core/xmpp/xmpp_client.h"
+#include "support/test_environment.h"
+#include "support/test_service.h"
+
+// The demo team's main window, offscreen: 2,000 messages arriving at once in
+// the open conversation, with the GUI thread's longest stall while they come
+// (the lateness of a 10 ms timer), and the switch to another conversation
+// right after against the same switch before any burst.
+
+namespace {
+
+using brixo::Json;
+using brixo::bench::MakeApplication;
+using brixo::bench::PaintWatch;
+using brixo::bench::RunFor;
+using brixo::bench::RunUntil;
+using brixo::test::TestService;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBurst = 2000;
+// "general", open first, and "random" of the demo team.
+constexpr char kOpenChannel[] = "c1";
+constexpr char kOtherChannel[] = "c2";
+constexpr char kSender[] = "u2";
+constexpr char kStallCounter[] = "stall_ms";
+constexpr std::chrono::milliseconds kTick{10};
+constexpr std::chrono::milliseconds kSettle{200};
+// The burst before any of this issue's work took minutes.
+constexpr std::chrono::milliseconds kBurstWait{600000};
+constexpr double kFirstBurstTime = 1800000000.0;
+
+TestService* service = nullptr;
+std::shared_ptr<WindowController> window;
+int burstsSent = 0;
+
+MainViewController& Main() {
+  return *qobject_cast<MainViewController*>(window->contentViewController());
+}
+
+ChatViewController& Chat() { return *Main().chatViewController(); }
+
+// The longest lateness of a 10 ms timer while it runs: how long the GUI
+// thread was held at one stretch.
+class StallMeter : public QObject {
+ public:
+  StallMeter() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    last_ = Clock::now();
+    timer_.start(kTick);
+  }
+
+  double LongestMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
+
+ private:
+  void Tick() {
+    const Clock::time_point now = Clock::now();
+    longest_ = std::max(longest_, now - last_ - kTick);
+    last_ = now;
+  }
+
+  QTimer timer_;
+  Clock::time_point last_;
+  Clock::duration longest_{};
+};
+
+std::string ChannelStanza(int i) {
+  const std::string id = "burst-" + std::to_string(i);
+  const auto seconds = static_cast<long long>(kFirstBurstTime) + i;
+  return "<message type='groupchat' id='" + id + "' from='" + kOpenChannel + "@channel." +
+         service->domain() + "/" + kSender + "' to='u1@" + service->domain() +
+         "'><body>Burst message " + std::to_string(i) +
+         " about the *release*, notes at https://example.test/n/" + std::to_string(i) +
+         "</body><bx_tt>1</bx_tt><bx_sid/><bx_type>1</bx_type><bx_ft>1</bx_ft><tstamp>" +
+         std::to_string(seconds) + ".000</tstamp></message>";
+}
+
+// kBurst channel messages to u1 in one write.
+bool SendBurst() {
+  std::string xml;
+  const int first = burstsSent * kBurst;
+  for (int i = first; i < first + kBurst; ++i) xml += ChannelStanza(i);
+  ++burstsSent;
+  const Json ack = service->Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}});
+  return brixo::json::Int32(ack, "count") >= 1;
+}
+
+// Selects the conversation's row as a click does, to the chat pane's first
+// paint and the deletions it left for later.
+bool Open(const std::string& conversation) {
+  if (Chat().channelID().toStdString() == conversation) return true;
+  SessionViewController& list = *Main().sessionViewController();
+  const PaintWatch watch(*Chat().view());
+  list.sessionOutlineView().selectRow(
+      list.sessionItem().rowForChannelID(QString::fromStdString(conversation)));
+  const bool painted = watch.RunToFirstPaint();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return painted && Chat().channelID().toStdString() == conversation;
+}
+
+// ---- Benchmarks
+
+// The baseline: from "general" to "random" of the demo team.
+void BM_DemoSwitch(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Open(kOpenChannel);
+    RunFor(kSettle);
+    state.ResumeTiming();
+    if (!Open(kOtherChannel)) state.SkipWithError("the other conversation was not painted");
+  }
+}
+BENCHMARK(BM_DemoSwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same switch right after a burst came into "general" while it was open.
+void BM_SwitchAfterBurst(benchmark::State& state) {
+  double longest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Open(kOpenChannel);
+    RunFor(kSettle);
+    const size_t before = Chat().messages().size();
+    if (!SendBurst()) {
+      state.SkipWithError("the burst was not sent");
+      break;
+    }
+    std::optional<StallMeter> meter(std::in_place);
+    const bool arrived =
+        RunUntil([before] { return Chat().messages().size() >= before + kBurst; }, kBurstWait);
+    longest = std::max(longest, meter->LongestMs());
+    meter.reset();
+    if (!arrived) {
+      state.SkipWithError("the burst did not arrive");
+      break;
+    }
+    state.ResumeTiming();
+    if (!Open(kOtherChannel)) state.SkipWithError("the other conversation was not painted");
+  }
+  state.counters[kStallCounter] = longest;
+}
+BENCHMARK(BM_SwitchAfterBurst)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- The session
+
+// The demo team of scripts/run on the local test service, signed in as its
+// printed user, with avatars from the static host that the script sets.
+class DemoSession {
+ public:
+  DemoSession() {
+    TestService::Options options;
+    options.scenario_file = "service/demo_scenario.json";
+    service_ = TestService::Start(options);
+    if (!service_) return;
+    service = service_.get();
+    brixo::ServiceConfig config = *service_->Config();
+    config.Set("object_storage_url", "https://static." + service_->domain(), "demo bench");
+    brixo::ServiceConfig::Install(std::make_shared<const brixo::ServiceConfig>(std::move(config)));
+    environment_ = std::make_unique<AppEnvironment>();
+    previousRecorder_ =
+        AlertPresenter::setRecorder([this](const QString& text) { alerts_.append(text); });
+    signedIn_ = SignIn();
+  }
+  ~DemoSession() {
+    window.reset();
+    WindowManager::sharedManager().setDefaultWindow(nullptr);
+    WindowController::closeAll();
+    BXCDirector::resetDefaultDirector(nullptr);
+    BXCAuth::setSharedAuth(nullptr);
+    brixo::XmppClient::ResetSharedClient(nullptr);
+    AlertPresenter::setRecorder(previousRecorder_);
+    environment_.reset();
+    BXCWaitForBackgroundThreads();
+    service = nullptr;
+  }
+  DemoSession(const DemoSession&) = delete;
+  DemoSession& operator=(const DemoSession&) = delete;
+
+  bool signedIn() const { return signedIn_; }
+  const QStringList& alerts() const { return alerts_; }
+
+ private:
+  bool SignIn() {
+    const Json demo = service_->scenario().value("demo", Json::object());
+    auth_ = BXCAuth::createWithClientVersion(clientVersion().toStdString(), "dev-bench",
+                                             appChannelName().toStdString());
+    std::shared_ptr<BXCTeam> team;
+    bool failed = false;
+    auth_->getTeamBySubdomain(
+        brixo::json::Text(demo, "team"),
+        [&team](std::shared_ptr<BXCTeam> found) { team = std::move(found); },
+        [&failed](BXCAuthError) { failed = true; });
+    if (!RunUntil([&] { return team || failed; }) || !team) return false;
+    bool done = false;
+    auth_->signInWithUsername(
+        brixo::json::Text(demo, "username"), brixo::json::Text(demo, "password"), *team,
+        std::nullopt,
+        [&done](std::shared_ptr<BXCToken>, std::shared_ptr<BXCUser>, std::shared_ptr<BXCDirector>) {
+          done = true;
+        },
+        [&failed](BXCAuthError) { failed = true; });
+    return RunUntil([&] { return done || failed; }) && done;
+  }
+
+  std::unique_ptr<TestService> service_;
+  std::unique_ptr<AppEnvironment> environment_;
+  AlertPresenter::Recorder previousRecorder_;
+  QStringList alerts_;
+  std::shared_ptr<BXCAuth> auth_;
+  bool signedIn_ = false;
+};
+
+// The main window the way signing in opens it, with "general" open.
+bool ShowMainWindow() {
+  window = WindowController::create(
+      Storyboard::main().instantiate(QStringLiteral("MainViewController")));
+  const PaintWatch watch(*window->window());
+  window->showWindow();
+  if (!watch.RunToFirstPaint()) return false;
+  // The list's first listings replace the rows once.
+  RunFor(std::chrono::milliseconds(1000));
+  return Open(kOpenChannel);
+}
+
+int RunBenchmarks(int argc, char** argv) {
+  brixo::test::UseTempXdgFolders();
+  const auto app = MakeApplication(argc, argv);
+  int result = 1;
+  {
+    const DemoSession session;
+    if (!session.signedIn() || !ShowMainWindow()) {
+      fprintf(stderr, "the demo session or its main window failed\n");
+    } else {
+      result = brixo::bench::RunWithRatios(
+          argc, argv,
+          {{"2,000 arrivals in the open conversation: longest GUI stall, ms",
+            "BM_SwitchAfterBurst/iterations:3", "", 100.0, kStallCounter},
+           {"conversation switch after 2,000 arrivals / a switch on the demo team",
+            "BM_SwitchAfterBurst/iterations:3", "BM_DemoSwitch/min_time:2.000", 2.0}});
+    }
+    for (const QString& alert : session.alerts()) {
+      fprintf(stderr, "alert during the run: %s\n", qPrintable(alert));
+    }
+  }
+  std::filesystem::remove_all(brixo::test::TempRoot());
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return RunBenchmarks(argc, argv);
+}
