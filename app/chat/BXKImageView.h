@@ -34,6 +34,7 @@ class BXKImageView : public QWidget {
   void setImageFile(const QString& path);
   // Plays a loaded picture that moves; a still one just shows.
   void setPicture(const BXKWebImage& picture);
+  bool hasMovie() const { return movie_ != nullptr; }
   // Whether a movie is playing (it rests while the view is hidden).
   bool isPlayingMovie() const;
   // The file name a drag-out gets.

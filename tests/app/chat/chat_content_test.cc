@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,26 @@ namespace brixo::test {
 namespace {
 
 constexpr int kWidth = 427;
+
+// Compares a rendering with the picture kept in tests/fixtures/looks, allowing
+// a step of antialiasing per channel; BRIXO_KEEP_LOOKS=1 keeps a new one.
+void ExpectLooksLikeReference(const QImage& rendered, const char* name) {
+  const QString path =
+      QString::fromStdString(TestSourceDir() + "/fixtures/looks/") + name + QStringLiteral(".png");
+  const QImage actual = rendered.convertToFormat(QImage::Format_ARGB32);
+  if (!qEnvironmentVariableIsEmpty("BRIXO_KEEP_LOOKS")) actual.save(path);
+  const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(actual.size(), expected.size()) << name;
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      const QRgb a = actual.pixel(x, y);
+      const QRgb e = expected.pixel(x, y);
+      const int step = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                 std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+      ASSERT_LE(step, 8) << name << " at " << x << "," << y;
+    }
+  }
+}
 
 class Recorder : public BXKChatVoiceMessageViewDelegate, public BXKChatDataDelegate {
  public:
@@ -401,6 +422,33 @@ TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesIts
   EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
 }
 
+TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {
+  const auto entity = Picture("pics/sun", 120, 80);
+  entity->setExt("gif");
+  const double scale = BXKUtils::screenScale();
+  const QString thumb =
+      QString::fromStdString(BXCThumbURLWithSize("pics/sun", "gif", 120 * scale, 80 * scale));
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/sun", "gif"));
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(120, 80, 4), 3);
+  Serve(thumb.toStdString(), Qt::green);
+  Route("GET", QUrl(full).path(QUrl::FullyEncoded).toStdString(),
+        {{"raw_base64", gif.toBase64().toStdString()},
+         {"unsigned", true},
+         {"headers", {{"Content-Type", "image/gif"}}}});
+
+  const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+  row->view()->show();
+  auto* const picture = row->view()->findChild<BXKImageView*>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->grayBezel());
+  ASSERT_TRUE(WaitFor([&] { return picture->isPlayingMovie(); }));
+  // The sky of every frame, under the rounded corner and the bezel.
+  ExpectLooksLikeReference(RenderOwnPixels(*picture).copy(0, 0, 12, 12), "picture_corner");
+  const QImage first = picture->grab().toImage();
+  EXPECT_TRUE(WaitFor([&] { return picture->grab().toImage() != first; }));
+  EXPECT_EQ(picture->originalPath(), BXKImageCache::sharedImageCache().cachePathForKey(full));
+}
+
 TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
   const auto entity = Picture("pics/p2", 100, 50);
   const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p2", "png"));
@@ -432,6 +480,7 @@ TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   EXPECT_TRUE(size->stringValue().endsWith(QStringLiteral("PDF  • Download")))
       << size->stringValue().toStdString();
   EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth - 20, size->y() - 17 + 47));
+  ExpectLooksLikeReference(RenderOwnPixels(*row->view()).copy(0, 0, 12, 12), "file_box_corner");
 
   row->setMessage(message);
   const auto recorder = std::make_shared<Recorder>();
