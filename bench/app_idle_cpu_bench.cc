@@ -168,12 +168,11 @@ int RunBenchmarks(int argc, char** argv) {
     if (!director) {
       fprintf(stderr, "the session did not connect\n");
     } else {
-      const std::string limit = " (target <= " + std::to_string(kTarget).substr(0, 4) + ")";
       result =
           brixo::bench::RunWithRatios(argc, argv,
-                                      {{"sign-in window idle: CPU s per 10 s" + limit,
+                                      {{"sign-in window at rest: CPU s per 10 s",
                                         "BM_SignInWindowIdle/iterations:1", "", kTarget, kCounter},
-                                       {"signed-in main window idle: CPU s per 10 s" + limit,
+                                       {"signed-in main window at rest: CPU s per 10 s",
                                         "BM_MainWindowIdle/iterations:1", "", kTarget, kCounter}});
     }
     WindowManager::sharedManager().setDefaultWindow(nullptr);
