@@ -155,14 +155,20 @@ void BM_SwitchAfterBurst(benchmark::State& state) {
     state.PauseTiming();
     Open(kOpenChannel);
     RunFor(kSettle);
-    const size_t before = Chat().messages().size();
+    const size_t before = Chat().chatDatas().size();
     if (!SendBurst()) {
       state.SkipWithError("the burst was not sent");
       break;
     }
     std::optional<StallMeter> meter(std::in_place);
-    const bool arrived =
-        RunUntil([before] { return Chat().messages().size() >= before + kBurst; }, kBurstWait);
+    // Until every arrival has its row in the table.
+    const bool arrived = RunUntil(
+        [before] {
+          const size_t rows = Chat().chatDatas().size();
+          return rows >= before + kBurst &&
+                 static_cast<size_t>(Chat().chatTableView()->numberOfRows()) == rows;
+        },
+        kBurstWait);
     longest = std::max(longest, meter->LongestMs());
     meter.reset();
     if (!arrived) {

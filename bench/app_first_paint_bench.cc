@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +36,7 @@
 #include "app/shell/MainViewController.h"
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/paint_watch.h"
+#include "bench/app_support/resident_memory.h"
 #include "bench/app_support/signed_in_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
@@ -61,6 +61,7 @@ namespace {
 using brixo::Json;
 using brixo::bench::MakeApplication;
 using brixo::bench::PaintWatch;
+using brixo::bench::ResidentKilobytes;
 using brixo::bench::RunFor;
 using brixo::bench::RunUntil;
 using brixo::test::TestService;
@@ -182,15 +183,6 @@ std::string MessageText(int i) {
 double MessageTime(int i) { return kFirstMessageTime + kMessageInterval * i; }
 
 std::string Sender(int i) { return Numbered("u", i % 8); }
-
-long ResidentKilobytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
-  }
-  return -1;
-}
 
 // ---- The product: the main window of a signed-in session.
 

@@ -211,6 +211,14 @@ QString BXKAttributedLabel::selectedText() const {
   return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
+void BXKAttributedLabel::setSelectionRange(int anchor, int end) {
+  const int last = document_.characterCount() - 1;
+  const bool valid = anchor >= 0 && end >= 0 && anchor <= last && end <= last;
+  selectionAnchor_ = valid ? anchor : -1;
+  selectionEnd_ = valid ? end : -1;
+  update();
+}
+
 void BXKAttributedLabel::paintEvent(QPaintEvent* /*event*/) {
   layOut();
   QPainter painter(this);

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/chat/BXKAttributedLabelDelegate.h"
@@ -82,6 +83,9 @@ class BXKAttributedLabel : public QWidget {
   QTextDocument& document();
   const QTextDocument& document() const;
   QString selectedText() const;
+  // The selection's anchor and moving end, character positions; -1 when none.
+  std::pair<int, int> selectionRange() const { return {selectionAnchor_, selectionEnd_}; }
+  void setSelectionRange(int anchor, int end);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
@@ -15,7 +16,6 @@
 #include "cocoa/BXCAttachment.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCMessageFormatter.h"
-#include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 
 namespace {
@@ -54,6 +54,24 @@ Formatted format(const QString& text) {
   return formatted;
 }
 
+std::unique_ptr<BXKAttributedLabel> labelWithFormatted(const Formatted& formatted, QSizeF maxSize,
+                                                       const QFont& font,
+                                                       const std::optional<QColor>& textColor,
+                                                       QPoint origin, QSizeF* actualSize) {
+  const int width = static_cast<int>(maxSize.width()) - kLabelInset;
+  auto label = std::make_unique<BXKAttributedLabel>();
+  label->resize(width, 0);
+  label->setStringValue(formatted.display);
+  label->setFont(font);
+  label->setTextColor(textColor.value_or(QColor(Qt::black)));
+  label->addMessageCheckingResults(formatted.results, formatted.display);
+  // Measured as drawn: at the label's own width, with its own styles.
+  const QSize fitted = label->sizeThatFits(QSizeF(width, maxSize.height()));
+  label->setGeometry(origin.x(), origin.y(), width, fitted.height());
+  if (actualSize) *actualSize = QSizeF(fitted);
+  return label;
+}
+
 BXKChatData::Card cardOf(const BXCMessage& message) {
   BXKChatData::Card card;
   card.date = message.createdAt();
@@ -72,13 +90,13 @@ BXKChatData::Card cardOf(const BXCMessage& message) {
   return card;
 }
 
+// The comment row shows the file's creator, not the sender: no look-up of
+// the sender for it.
 std::shared_ptr<BXKChatData> commentData(const BXCMessage& message, int width) {
   const auto entity = message.entity();
-  const auto users = BXCUserManager::defaultManager();
-  return BXKChatData::dataWithCommentContent(
-      bxk::toQString(message.text()), entity ? bxk::toQString(entity->name()) : QString(),
-      entity ? entity->creator() : nullptr,
-      users ? users->fetchUserFromCacheByUID(message.uid()) : nullptr, width);
+  return BXKChatData::dataWithCommentContent(bxk::toQString(message.text()),
+                                             entity ? bxk::toQString(entity->name()) : QString(),
+                                             entity ? entity->creator() : nullptr, nullptr, width);
 }
 
 }  // namespace
@@ -90,7 +108,14 @@ std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
   if (!message) return nullptr;
   const uint64_t from = message->fromType();
   if (from != 1 && from != 2 && from != 3) return nullptr;
-  const int width = maxWidth - kContentLeft;
+  auto data = contentFor(message, maxWidth - kContentLeft);
+  data->source_ = message;
+  data->maxWidth_ = maxWidth;
+  return data;
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMessage>& message,
+                                                     int width) {
   const QString text = QString::fromStdString(message->text());
   switch (message->contentType()) {
     case 1:
@@ -121,6 +146,16 @@ std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
   }
 }
 
+void BXKChatData::setMaxWidth(int maxWidth) {
+  if (maxWidth == maxWidth_ || !source_) return;
+  const auto fresh = contentFor(source_, maxWidth - kContentLeft);
+  releaseView();
+  make_ = std::move(fresh->make_);
+  measure_ = std::move(fresh->measure_);
+  height_.reset();
+  maxWidth_ = maxWidth;
+}
+
 std::shared_ptr<BXKChatData> BXKChatData::createWithDate(double date) {
   auto data = withoutView();
   data->date_ = date;
@@ -137,44 +172,129 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithView(std::unique_ptr<QWidget
 
 std::shared_ptr<BXKChatData> BXKChatData::withoutView() { return createWithView(nullptr, kInsets); }
 
+std::shared_ptr<BXKChatData> BXKChatData::lazy(Make make, Measure measure) {
+  std::shared_ptr<BXKChatData> data(new BXKChatData());
+  data->make_ = std::move(make);
+  data->measure_ = std::move(measure);
+  return data;
+}
+
+QWidget* BXKChatData::view() {
+  if (!view_ && make_) adoptView(make_());
+  return view_.get();
+}
+
+void BXKChatData::adoptView(Made made) {
+  view_ = std::move(made.view);
+  label_ = made.label;
+  statusImageView_ = made.failed;
+  statusProgressIndicator_ = made.spinner;
+  bubble_ = made.bubble;
+  if (made.linkLabel) made.linkLabel->setLabelDelegate(weak_from_this());
+  if (label_ && selection_) label_->setSelectionRange(selection_->first, selection_->second);
+  if (bubble_) {
+    bubble_->setDelegate(weak_from_this());
+    if (voicePlaying_) bubble_->setAnimating(true);
+    voicePlaying_ = false;
+    voiceStopToken_ = {};
+  }
+  showStatus();
+}
+
+void BXKChatData::releaseView() {
+  if (!make_ || !view_) return;
+  if (label_) selection_ = label_->selectionRange();
+  if (bubble_ && bubble_->isAnimating()) keepPlayingUntilStopped();
+  view_.reset();
+}
+
+// The bubble is gone but its message still plays: the end of playback
+// (or another bubble starting) is heard here.
+void BXKChatData::keepPlayingUntilStopped() {
+  voicePlaying_ = true;
+  voiceStopToken_ = NotificationCenter::defaultCenter().addObserver(
+      kBXKChatVoiceMessageViewStopAnimating, [weak = weak_from_this()](const Notification&) {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->voicePlaying_ = false;
+        self->voiceStopToken_ = {};
+      });
+}
+
+std::optional<int> BXKChatData::contentHeight() {
+  if (!height_) {
+    if (measure_) {
+      height_ = measure_();
+    } else if (view_ || !make_) {
+      height_ = view_ ? std::optional<int>(view_->height()) : std::nullopt;
+    } else {
+      const Made made = make_();
+      height_ = made.view ? std::optional<int>(made.view->height()) : std::nullopt;
+    }
+  }
+  return *height_;
+}
+
 std::shared_ptr<BXKChatData> BXKChatData::dataWithText(const QString& text, int maxWidth) {
   return createWithText(text, maxWidth);
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithText(const QString& text, int maxWidth) {
-  auto container = std::make_unique<BXKView>();
-  auto* const label = new BXKAttributedLabel(container.get());
-  const Formatted formatted = format(text);
-  label->addMessageCheckingResults(formatted.results, formatted.display);
-  const QSize fitted = label->sizeThatFits(QSizeF(maxWidth - kTextInset, kUnbounded));
-  const int height = std::max(fitted.height(), kTextRowMinHeight);
-  const int width = height == kTextRowMinHeight ? fitted.width() + 10 : maxWidth - kTextInset;
-  label->setGeometry(0, 0, width, height);
+  const auto formatted = std::make_shared<const Formatted>(format(text));
+  const QSizeF fitIn(maxWidth - kTextInset, kUnbounded);
+  auto make = [formatted, fitIn, maxWidth] {
+    auto container = std::make_unique<BXKView>();
+    auto* const label = new BXKAttributedLabel(container.get());
+    label->addMessageCheckingResults(formatted->results, formatted->display);
+    const QSize fitted = label->sizeThatFits(fitIn);
+    const int height = std::max(fitted.height(), kTextRowMinHeight);
+    const int width = height == kTextRowMinHeight ? fitted.width() + 10 : maxWidth - kTextInset;
+    label->setGeometry(0, 0, width, height);
 
-  const QRect statusFrame(width + 3, height - kTextRowMinHeight, kStatusSide, kStatusSide);
-  auto* const failed = new QLabel(container.get());
-  failed->setPixmap(BXKImage::named(QStringLiteral("chat_message_failed")));
-  failed->setScaledContents(true);
-  failed->setGeometry(statusFrame);
-  failed->hide();
-  auto* const spinner = new BXKSpinner(container.get());
-  spinner->setGeometry(statusFrame);
-  spinner->hide();
-  container->setGeometry(kContentLeft, kContentTop, maxWidth, height);
-
-  auto data = createWithView(std::move(container), kInsets);
-  data->label_ = label;
-  data->statusImageView_ = failed;
-  data->statusProgressIndicator_ = spinner;
-  return data;
+    const QRect statusFrame(width + 3, height - kTextRowMinHeight, kStatusSide, kStatusSide);
+    auto* const failed = new QLabel(container.get());
+    failed->setPixmap(BXKImage::named(QStringLiteral("chat_message_failed")));
+    failed->setScaledContents(true);
+    failed->setGeometry(statusFrame);
+    failed->hide();
+    auto* const spinner = new BXKSpinner(container.get());
+    spinner->setGeometry(statusFrame);
+    spinner->hide();
+    container->setGeometry(kContentLeft, kContentTop, maxWidth, height);
+    Made made;
+    made.view = std::move(container);
+    made.label = label;
+    made.failed = failed;
+    made.spinner = spinner;
+    return made;
+  };
+  auto measure = [formatted, fitIn]() -> std::optional<int> {
+    const QSize fitted =
+        BXKAttributedLabel::sizeThatFits(formatted->display, formatted->results, fitIn);
+    return std::max(fitted.height(), kTextRowMinHeight);
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithActivityContent(const QString& text,
                                                                     int maxWidth) {
-  return createWithView(labelWithText(text, QSizeF(maxWidth, kUnbounded), systemFont14(),
-                                      bxk::colorWithHexRGB(kActivityColor),
-                                      QPoint(kContentLeft, kContentTop), nullptr),
-                        kInsets);
+  if (text.isEmpty()) return withoutView();
+  const auto formatted = std::make_shared<const Formatted>(format(text));
+  auto make = [formatted, maxWidth] {
+    Made made;
+    auto label = labelWithFormatted(*formatted, QSizeF(maxWidth, kUnbounded), systemFont14(),
+                                    bxk::colorWithHexRGB(kActivityColor),
+                                    QPoint(kContentLeft, kContentTop), nullptr);
+    made.label = label.get();
+    made.view = std::move(label);
+    return made;
+  };
+  auto measure = [formatted, maxWidth]() -> std::optional<int> {
+    return BXKAttributedLabel::sizeThatFits(formatted->display, formatted->results,
+                                            QSizeF(maxWidth - kLabelInset, kUnbounded))
+        .height();
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::unique_ptr<BXKAttributedLabel> BXKChatData::labelWithText(
@@ -182,32 +302,35 @@ std::unique_ptr<BXKAttributedLabel> BXKChatData::labelWithText(
     QPoint origin, QSizeF* actualSize) {
   if (actualSize) *actualSize = QSizeF();
   if (text.isEmpty()) return nullptr;
-  const Formatted formatted = format(text);
-  const int width = static_cast<int>(maxSize.width()) - kLabelInset;
-  auto label = std::make_unique<BXKAttributedLabel>();
-  label->resize(width, 0);
-  label->setStringValue(formatted.display);
-  label->setFont(font);
-  label->setTextColor(textColor.value_or(QColor(Qt::black)));
-  label->addMessageCheckingResults(formatted.results, formatted.display);
-  // Measured as drawn: at the label's own width, with its own styles.
-  const QSize fitted = label->sizeThatFits(QSizeF(width, maxSize.height()));
-  label->setGeometry(origin.x(), origin.y(), width, fitted.height());
-  if (actualSize) *actualSize = QSizeF(fitted);
-  return label;
+  return labelWithFormatted(format(text), maxSize, font, textColor, origin, actualSize);
 }
 
-BXKAttributedLabel* BXKChatData::label() const { return label_; }
+BXKAttributedLabel* BXKChatData::label() {
+  view();
+  return label_;
+}
 
-QLabel* BXKChatData::statusImageView() const { return statusImageView_; }
+QLabel* BXKChatData::statusImageView() {
+  view();
+  return statusImageView_;
+}
 
-BXKSpinner* BXKChatData::statusProgressIndicator() const { return statusProgressIndicator_; }
+BXKSpinner* BXKChatData::statusProgressIndicator() {
+  view();
+  return statusProgressIndicator_;
+}
 
 void BXKChatData::setStatus(uint64_t status) {
   status_ = status;
-  if (statusImageView_) statusImageView_->setVisible(status == kStatusFailed);
+  statusSet_ = true;
+  showStatus();
+}
+
+void BXKChatData::showStatus() {
+  if (!statusSet_) return;
+  if (statusImageView_) statusImageView_->setVisible(status_ == kStatusFailed);
   if (!statusProgressIndicator_) return;
-  if (status == kStatusSending) {
+  if (status_ == kStatusSending) {
     statusProgressIndicator_->show();
     statusProgressIndicator_->startAnimation();
   } else {
@@ -230,11 +353,4 @@ void BXKChatData::chatVoiceMessageViewShouldPlayVoice(BXKChatVoiceMessageView& /
 void BXKChatData::chatVoiceMessageViewShouldStopPlaying(BXKChatVoiceMessageView& /*view*/) {
   if (const auto delegate = delegate_.lock())
     delegate->chatDataShouldStopPlayingVoiceMessage(*this);
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::withLinkLabel(std::unique_ptr<QWidget> view,
-                                                        BXKAttributedLabel* label) {
-  auto data = createWithView(std::move(view), kInsets);
-  if (label) label->setLabelDelegate(data);
-  return data;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,16 +21,21 @@
 #include "app/chat/BXKAttributedLabelDelegate.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/BXKChatVoiceMessageViewDelegate.h"
+#include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKSpinner.h"
 
 class BXCAttachmentField;
 class BXCEntity;
 class BXCMessage;
 class BXCUser;
+class BXKChatVoiceMessageView;
 
-// One row of the message table: a day header (a date only) or a message
-// with the content view built once from it for one table width. The model
-// owns the view; a cell only borrows it.
+// One row of the message table: a day header (a date only) or a message.
+// A message row holds what its content needs and that content's height at
+// the row's width, measured without making a widget; the content view is
+// made only when a cell shows the row, and let go when the cell goes. What
+// the user did to the view (a selection, a playing bubble) outlives it
+// here. The model owns the view; a cell only borrows it.
 class BXKChatData : public BXKAttributedLabelDelegate,
                     public BXKChatVoiceMessageViewDelegate,
                     public std::enable_shared_from_this<BXKChatData> {
@@ -97,7 +103,20 @@ class BXKChatData : public BXKAttributedLabelDelegate,
                                                            const std::optional<QColor>& textColor,
                                                            QPoint origin, QSizeF* actualSize);
 
-  QWidget* view() const { return view_.get(); }
+  // The content view, made when first asked for; null when the row shows
+  // nothing.
+  QWidget* view();
+  bool hasMadeView() const { return view_ != nullptr; }
+  // Lets the content view go; the next view() makes it again. A view given
+  // to createWithView is kept.
+  void releaseView();
+  // The content view's height, measured once per width; none when the row
+  // shows nothing.
+  std::optional<int> contentHeight();
+  // Measures and makes the content again for a table `maxWidth` wide; only
+  // for rows made from a message by chatDataWithMesage.
+  void setMaxWidth(int maxWidth);
+  int maxWidth() const { return maxWidth_; }
   double date() const { return date_; }
   void setDate(double date) { date_ = date; }
   const std::shared_ptr<BXCMessage>& message() const { return message_; }
@@ -110,9 +129,10 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   // 3 shows a text row's failed icon, 0 its spinner, anything else neither.
   void setStatus(uint64_t status);
 
-  BXKAttributedLabel* label() const;
-  QLabel* statusImageView() const;
-  BXKSpinner* statusProgressIndicator() const;
+  // Parts of the content view, made with it.
+  BXKAttributedLabel* label();
+  QLabel* statusImageView();
+  BXKSpinner* statusProgressIndicator();
 
   void attributedLabelDidSelectActionLink(BXKAttributedLabel& label, const QPointF& point) override;
   void chatVoiceMessageViewShouldPlayVoice(BXKChatVoiceMessageView& view,
@@ -120,20 +140,54 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   void chatVoiceMessageViewShouldStopPlaying(BXKChatVoiceMessageView& view) override;
 
  private:
+  // A content view with the parts the model reaches into.
+  struct Made {
+    std::unique_ptr<QWidget> view;
+    BXKAttributedLabel* label = nullptr;
+    QLabel* failed = nullptr;
+    BXKSpinner* spinner = nullptr;
+    // The label whose action link the model relays.
+    BXKAttributedLabel* linkLabel = nullptr;
+    BXKChatVoiceMessageView* bubble = nullptr;
+  };
+  using Make = std::function<Made()>;
+  // None: the row shows nothing.
+  using Measure = std::function<std::optional<int>()>;
+
   BXKChatData() = default;
 
+  // A row whose view `make` builds on demand; without `measure`, its height
+  // is measured by making the view once.
+  static std::shared_ptr<BXKChatData> lazy(Make make, Measure measure);
   static std::shared_ptr<BXKChatData> createWithText(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
-  // The model as the delegate of the label that carries its action link.
-  static std::shared_ptr<BXKChatData> withLinkLabel(std::unique_ptr<QWidget> view,
-                                                    BXKAttributedLabel* label);
+  // The content of `message` for content width `width`.
+  static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
+                                                 int width);
+  static Made cardView(const Card& card, int maxWidth);
+  void adoptView(Made made);
+  void showStatus();
+  void keepPlayingUntilStopped();
 
   std::unique_ptr<QWidget> view_;
+  // The message the content was made from, for a new width.
+  std::shared_ptr<BXCMessage> source_;
+  Make make_;
+  Measure measure_;
+  std::optional<std::optional<int>> height_;
+  int maxWidth_ = 0;
   double date_ = 0;
   QPointer<BXKAttributedLabel> label_;
+  QPointer<BXKAttributedLabel> linkLabel_;
   QPointer<QLabel> statusImageView_;
   QPointer<BXKSpinner> statusProgressIndicator_;
+  QPointer<BXKChatVoiceMessageView> bubble_;
   uint64_t status_ = 0;
+  bool statusSet_ = false;
+  // What the user left in the last view: its selection, a playing bubble.
+  std::optional<std::pair<int, int>> selection_;
+  bool voicePlaying_ = false;
+  NotificationCenter::Token voiceStopToken_;
   std::weak_ptr<BXKChatDataDelegate> delegate_;
   std::shared_ptr<BXCMessage> message_;
   bool isSectionHeader_ = false;

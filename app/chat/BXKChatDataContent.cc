@@ -31,6 +31,7 @@ constexpr int kLeft = 73;
 constexpr int kTop = 23;
 constexpr int kMinLine = 23;
 constexpr int kPictureSide = 240;
+constexpr int kVoiceRowHeight = 50;
 constexpr QRgb kAccent = 0x51BCB6;
 constexpr QRgb kSummaryColor = 0x777777;
 constexpr QRgb kUploadedColor = 0x9E9EA6;
@@ -148,37 +149,51 @@ void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
   });
 }
 
+// The height of an "uploaded" caption, as uploadedCaption makes it.
+int captionHeight(const QString& name, int width) {
+  const QString text = QStringLiteral("%1 %2").arg(qtTrId("S_CHAT_UPLOADED"), name);
+  const int height =
+      BXKAttributedLabel::sizeThatFits(text, {}, QSizeF(width, BXKChatData::kUnbounded)).height();
+  return std::max(height, kMinLine);
+}
+
 }  // namespace
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
     const std::shared_ptr<BXCEntity>& entity, const QString& text, int maxWidth) {
-  auto container = std::make_unique<BXKView>();
-  int textHeight = 0;
-  auto textLabel = sharedLabel(text, maxWidth + 15, std::nullopt, QPoint(0, 0), &textHeight);
-  int y = textHeight > 0 ? textHeight + 5 : 0;
+  return lazy(
+      [entity, text, maxWidth] {
+        auto container = std::make_unique<BXKView>();
+        int textHeight = 0;
+        auto textLabel = sharedLabel(text, maxWidth + 15, std::nullopt, QPoint(0, 0), &textHeight);
+        int y = textHeight > 0 ? textHeight + 5 : 0;
 
-  const QString publicURL = entity ? bxk::toQString(entity->publicURL()) : QString();
-  int nameHeight = 0;
-  auto nameLabel = sharedLabel(entity ? bxk::toQString(entity->name()) : QString(), maxWidth,
-                               std::nullopt, QPoint(0, y), &nameHeight);
-  if (nameLabel && !publicURL.isEmpty()) nameLabel->addLinkString(publicURL, BXKRange{});
-  if (nameHeight > 0) y += nameHeight + 5;
+        const QString publicURL = entity ? bxk::toQString(entity->publicURL()) : QString();
+        int nameHeight = 0;
+        auto nameLabel = sharedLabel(entity ? bxk::toQString(entity->name()) : QString(), maxWidth,
+                                     std::nullopt, QPoint(0, y), &nameHeight);
+        if (nameLabel && !publicURL.isEmpty()) nameLabel->addLinkString(publicURL, BXKRange{});
+        if (nameHeight > 0) y += nameHeight + 5;
 
-  QString summary = entity ? bxk::toQString(entity->summary()).trimmed() : QString();
-  summary.remove(QLatin1Char('\n'));
-  int summaryHeight = 0;
-  auto summaryLabel =
-      sharedLabel(summary, maxWidth, rgb(kSummaryColor), QPoint(15, y), &summaryHeight);
-  const int height = y + summaryHeight + (summaryHeight > 0 ? 5 : 0);
-  const int summaryTop = summaryLabel ? summaryLabel->y() : 0;
+        QString summary = entity ? bxk::toQString(entity->summary()).trimmed() : QString();
+        summary.remove(QLatin1Char('\n'));
+        int summaryHeight = 0;
+        auto summaryLabel =
+            sharedLabel(summary, maxWidth, rgb(kSummaryColor), QPoint(15, y), &summaryHeight);
+        const int height = y + summaryHeight + (summaryHeight > 0 ? 5 : 0);
+        const int summaryTop = summaryLabel ? summaryLabel->y() : 0;
 
-  adopt(std::move(textLabel), container.get());
-  filledView(QRect(2, summaryTop + 5, 4, std::max(0, height - nameHeight - 5)), kAccent,
-             container.get());
-  adopt(std::move(nameLabel), container.get());
-  adopt(std::move(summaryLabel), container.get());
-  container->setGeometry(kLeft, kTop, maxWidth, height);
-  return createWithView(std::move(container), {});
+        adopt(std::move(textLabel), container.get());
+        filledView(QRect(2, summaryTop + 5, 4, std::max(0, height - nameHeight - 5)), kAccent,
+                   container.get());
+        adopt(std::move(nameLabel), container.get());
+        adopt(std::move(summaryLabel), container.get());
+        container->setGeometry(kLeft, kTop, maxWidth, height);
+        Made made;
+        made.view = std::move(container);
+        return made;
+      },
+      nullptr);
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
@@ -189,133 +204,194 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
                                                static_cast<double>(entity->thumbHeight())),
                                         QSizeF(kPictureSide, kPictureSide))
           .toSize();
-  auto container = std::make_unique<BXKView>();
-  int caption = 0;
-  auto* const label = uploadedCaption(bxk::toQString(entity->name()), QString(), kUploadedColor,
-                                      maxWidth, container.get(), &caption);
+  const QString name = bxk::toQString(entity->name());
+  auto make = [entity, shown, name, maxWidth] {
+    auto container = std::make_unique<BXKView>();
+    int caption = 0;
+    auto* const label =
+        uploadedCaption(name, QString(), kUploadedColor, maxWidth, container.get(), &caption);
 
-  auto* const picture = new BXKImageView(container.get());
-  picture->setGeometry(0, caption + 5, shown.width(), shown.height());
-  picture->setCornerRadius(5);
-  picture->setGrayBezel(true);
-  picture->setScaling(BXKImageView::Scaling::kFill);
-  picture->setAllowDrag(true);
-  container->setGeometry(kLeft, kTop, maxWidth, shown.height() + 5 + caption);
-  loadPicture(picture, *entity, shown);
-  return withLinkLabel(std::move(container), label);
+    auto* const picture = new BXKImageView(container.get());
+    picture->setGeometry(0, caption + 5, shown.width(), shown.height());
+    picture->setCornerRadius(5);
+    picture->setGrayBezel(true);
+    picture->setScaling(BXKImageView::Scaling::kFill);
+    picture->setAllowDrag(true);
+    container->setGeometry(kLeft, kTop, maxWidth, shown.height() + 5 + caption);
+    loadPicture(picture, *entity, shown);
+    Made made;
+    made.view = std::move(container);
+    made.linkLabel = label;
+    return made;
+  };
+  auto measure = [shown, name, maxWidth]() -> std::optional<int> {
+    return captionHeight(name, maxWidth) + 5 + shown.height();
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCMessage& message,
                                                                       int maxWidth) {
   const auto entity = message.entity();
   if (!entity) return withoutView();
-  auto box = std::make_unique<BXKView>();
-  auto* const icon = new QLabel(box.get());
-  icon->setGeometry(10, 0, 40, 65);
-  icon->setAlignment(Qt::AlignCenter);
-  const QString iconName = fileIconName(*entity);
-  icon->setPixmap(BXKImage::named(iconName).scaled(icon->size(), Qt::KeepAspectRatio,
-                                                   Qt::SmoothTransformation));
-  icon->setObjectName(iconName);
+  const QString link = entityInChatURL(*entity, message);
+  return lazy(
+      [entity, link, maxWidth] {
+        auto box = std::make_unique<BXKView>();
+        auto* const icon = new QLabel(box.get());
+        icon->setGeometry(10, 0, 40, 65);
+        icon->setAlignment(Qt::AlignCenter);
+        const QString iconName = fileIconName(*entity);
+        icon->setPixmap(BXKImage::named(iconName).scaled(icon->size(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+        icon->setObjectName(iconName);
 
-  const QString name = bxk::toQString(entity->name());
-  int nameHeight = 0;
-  auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
-  nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
-  nameLabel->setTextColor(rgb(0x424242));
-  if (!name.isEmpty()) nameLabel->addLinkString(entityInChatURL(*entity, message), name, true);
+        const QString name = bxk::toQString(entity->name());
+        int nameHeight = 0;
+        auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
+        nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
+        nameLabel->setTextColor(rgb(0x424242));
+        if (!name.isEmpty()) nameLabel->addLinkString(link, name, true);
 
-  const QString download = qtTrId("S_DOWNLOAD_WORD");
-  const QString sizeText = QStringLiteral("%1   %2  • %3")
-                               .arg(BXKUtils::fileLengthStringWithLength(entity->size()),
-                                    bxk::toQString(entity->ext()).toUpper(), download);
-  int ignored = 0;
-  auto* const sizeLabel = textLabel(sizeText, maxWidth, box.get(), &ignored);
-  sizeLabel->setGeometry(60, nameHeight + 17, maxWidth, 20);
-  sizeLabel->setTextColor(rgb(0x9E9FA6));
-  sizeLabel->addLinkString(bxk::toQString(BXCEntityDownloadURLWithPath(entity->path())),
-                           BXKRange{sizeText.size() - download.size(), download.size()});
+        const QString download = qtTrId("S_DOWNLOAD_WORD");
+        const QString sizeText = QStringLiteral("%1   %2  • %3")
+                                     .arg(BXKUtils::fileLengthStringWithLength(entity->size()),
+                                          bxk::toQString(entity->ext()).toUpper(), download);
+        int ignored = 0;
+        auto* const sizeLabel = textLabel(sizeText, maxWidth, box.get(), &ignored);
+        sizeLabel->setGeometry(60, nameHeight + 17, maxWidth, 20);
+        sizeLabel->setTextColor(rgb(0x9E9FA6));
+        sizeLabel->addLinkString(bxk::toQString(BXCEntityDownloadURLWithPath(entity->path())),
+                                 BXKRange{sizeText.size() - download.size(), download.size()});
 
-  box->setBackgroundColor(rgb(0xF8F8F8));
-  box->setCornerRadius(3);
-  box->setGeometry(kLeft, kTop, maxWidth - 20, nameHeight + 47);
-  return withLinkLabel(std::move(box), nameLabel);
+        box->setBackgroundColor(rgb(0xF8F8F8));
+        box->setCornerRadius(3);
+        box->setGeometry(kLeft, kTop, maxWidth - 20, nameHeight + 47);
+        Made made;
+        made.view = std::move(box);
+        made.linkLabel = nameLabel;
+        return made;
+      },
+      nullptr);
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessage& message,
                                                                  int maxWidth) {
   const auto entity = message.entity();
   const QString link = entity ? entityInChatURL(*entity, message) : QString();
-  int height = 0;
-  auto* const label = uploadedCaption(entity ? bxk::toQString(entity->name()) : QString(), link,
-                                      kMutedColor, maxWidth, nullptr, &height);
-  std::unique_ptr<QWidget> owned(label);
-  label->move(kLeft, kTop);
-  return withLinkLabel(std::move(owned), label);
+  const QString name = entity ? bxk::toQString(entity->name()) : QString();
+  auto make = [link, name, maxWidth] {
+    int height = 0;
+    auto* const label = uploadedCaption(name, link, kMutedColor, maxWidth, nullptr, &height);
+    Made made;
+    made.view.reset(label);
+    label->move(kLeft, kTop);
+    made.label = label;
+    made.linkLabel = label;
+    return made;
+  };
+  auto measure = [name, maxWidth]() -> std::optional<int> { return captionHeight(name, maxWidth); };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<BXCEntity>& entity,
                                                          int maxWidth) {
-  auto container = std::make_unique<BXKView>();
-  int pretext = 0;
-  auto pretextLabel =
-      sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor), QPoint(0, 0), &pretext);
-  int y = pretext > 0 ? pretext + 5 : 0;
+  return lazy(
+      [entity, maxWidth] {
+        auto container = std::make_unique<BXKView>();
+        int pretext = 0;
+        auto pretextLabel = sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor),
+                                        QPoint(0, 0), &pretext);
+        int y = pretext > 0 ? pretext + 5 : 0;
 
-  const QString subject = entity ? bxk::toQString(entity->subject()) : QString();
-  int title = 0;
-  auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth, std::nullopt,
-                                QPoint(15, y), &title);
-  if (titleLabel && entity && !subject.isEmpty()) {
-    titleLabel->addLinkString(bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())),
-                              subject);
-  }
-  if (title > 0) y += title + 5;
+        const QString subject = entity ? bxk::toQString(entity->subject()) : QString();
+        int title = 0;
+        auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth,
+                                      std::nullopt, QPoint(15, y), &title);
+        if (titleLabel && entity && !subject.isEmpty()) {
+          titleLabel->addLinkString(bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())),
+                                    subject);
+        }
+        if (title > 0) y += title + 5;
 
-  const QString from = entity ? bxk::toQString(entity->from()) : QString();
-  int sender = 0;
-  auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth, rgb(kMailColor),
-                                 QPoint(15, y), &sender);
-  if (sender > 0) y += sender + 5;
-  if (senderLabel) colorFirst(*senderLabel, from, QColor(Qt::gray));
+        const QString from = entity ? bxk::toQString(entity->from()) : QString();
+        int sender = 0;
+        auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth,
+                                       rgb(kMailColor), QPoint(15, y), &sender);
+        if (sender > 0) y += sender + 5;
+        if (senderLabel) colorFirst(*senderLabel, from, QColor(Qt::gray));
 
-  adopt(std::move(pretextLabel), container.get());
-  filledView(QRect(2, pretext + 5, 4, std::max(0, y - pretext - 5)), kAccent, container.get());
-  adopt(std::move(titleLabel), container.get());
-  adopt(std::move(senderLabel), container.get());
-  container->setGeometry(kLeft, kTop, maxWidth, y);
-  return createWithView(std::move(container), {});
+        adopt(std::move(pretextLabel), container.get());
+        filledView(QRect(2, pretext + 5, 4, std::max(0, y - pretext - 5)), kAccent,
+                   container.get());
+        adopt(std::move(titleLabel), container.get());
+        adopt(std::move(senderLabel), container.get());
+        container->setGeometry(kLeft, kTop, maxWidth, y);
+        Made made;
+        made.view = std::move(container);
+        return made;
+      },
+      nullptr);
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     const QString& content, const QString& entityName, const std::shared_ptr<BXCUser>& creator,
     const std::shared_ptr<BXCUser>& /*user*/, int maxWidth) {
-  auto container = std::make_unique<BXKView>();
-  const QString commented = qtTrId("S_CHAT_COMMENTED");
-  const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
   const QString creatorName =
       QStringLiteral("@") + (creator ? bxk::toQString(creator->displayName()) : QString());
-  int header = 0;
-  auto* const headerLabel =
-      textLabel(QStringLiteral("%1 %2%3 %4").arg(commented, creatorName, commentedFile, entityName),
-                maxWidth, container.get(), &header);
-  headerLabel->setGeometry(0, 0, maxWidth, std::max(header, kMinLine));
-  colorFirst(*headerLabel, commented, rgb(kMutedColor));
-  colorFirst(*headerLabel, commentedFile, rgb(kMutedColor));
-  colorFirst(*headerLabel, creatorName, rgb(kAccent));
-  colorFirst(*headerLabel, entityName, QColor(Qt::black));
+  return lazy(
+      [content, entityName, creatorName, maxWidth] {
+        auto container = std::make_unique<BXKView>();
+        const QString commented = qtTrId("S_CHAT_COMMENTED");
+        const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
+        int header = 0;
+        auto* const headerLabel = textLabel(
+            QStringLiteral("%1 %2%3 %4").arg(commented, creatorName, commentedFile, entityName),
+            maxWidth, container.get(), &header);
+        headerLabel->setGeometry(0, 0, maxWidth, std::max(header, kMinLine));
+        colorFirst(*headerLabel, commented, rgb(kMutedColor));
+        colorFirst(*headerLabel, commentedFile, rgb(kMutedColor));
+        colorFirst(*headerLabel, creatorName, rgb(kAccent));
+        colorFirst(*headerLabel, entityName, QColor(Qt::black));
 
-  int comment = 0;
-  auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
-  auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
-  const int commentBox = std::max(comment, kMinLine);
-  quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
-  commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
-  container->setGeometry(kLeft, kTop, maxWidth, header + comment + 16);
-  return createWithView(std::move(container), {});
+        int comment = 0;
+        auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
+        auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
+        const int commentBox = std::max(comment, kMinLine);
+        quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
+        commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
+        container->setGeometry(kLeft, kTop, maxWidth, header + comment + 16);
+        Made made;
+        made.view = std::move(container);
+        return made;
+      },
+      nullptr);
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {
+  return lazy([card, maxWidth] { return cardView(card, maxWidth); }, nullptr);
+}
+
+std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
+                                                                 int maxWidth) {
+  const auto entity = message.entity();
+  const auto chat = BXCChatManager::sharedManager();
+  const QString path = chat ? bxk::toQString(chat->voiceMessagePathByMessage(message)) : QString();
+  const double duration = entity ? entity->duration() : 0;
+  const bool isMe = message.isFromMe();
+  return lazy(
+      [duration, path, isMe, maxWidth] {
+        auto bubble = std::make_unique<BXKChatVoiceMessageView>(duration, path, isMe, maxWidth);
+        bubble->setGeometry(kLeft, kTop, maxWidth, kVoiceRowHeight);
+        Made made;
+        made.bubble = bubble.get();
+        made.view = std::move(bubble);
+        return made;
+      },
+      [] { return std::optional<int>(kVoiceRowHeight); });
+}
+
+BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
   auto container = std::make_unique<BXKView>();
   int pretext = 0;
   auto pretextLabel = sharedLabel(card.pretext.value_or(QString()), maxWidth + 15, std::nullopt,
@@ -367,19 +443,7 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int 
   adopt(std::move(author), container.get());
   adopt(std::move(textLabel), container.get());
   container->setGeometry(kLeft, kTop, maxWidth, y);
-  return createWithView(std::move(container), {});
-}
-
-std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
-                                                                 int maxWidth) {
-  const auto entity = message.entity();
-  const auto chat = BXCChatManager::sharedManager();
-  const QString path = chat ? bxk::toQString(chat->voiceMessagePathByMessage(message)) : QString();
-  auto bubble = std::make_unique<BXKChatVoiceMessageView>(entity ? entity->duration() : 0, path,
-                                                          message.isFromMe(), maxWidth);
-  bubble->setGeometry(kLeft, kTop, maxWidth, 50);
-  auto* const view = bubble.get();
-  auto data = createWithView(std::move(bubble), {});
-  view->setDelegate(data);
-  return data;
+  Made made;
+  made.view = std::move(container);
+  return made;
 }

@@ -109,8 +109,10 @@ void BXKChatVoiceMessageView::voiceButtonDidClick() {
   if (delegate) delegate->chatVoiceMessageViewShouldPlayVoice(*this, voiceFilePath_);
 }
 
-void BXKChatVoiceMessageView::stopAnimating() {
-  if (!isAnimating_) return;
-  speakerImageView_->stopAnimating();
-  isAnimating_ = false;
+void BXKChatVoiceMessageView::stopAnimating() { setAnimating(false); }
+
+void BXKChatVoiceMessageView::setAnimating(bool animating) {
+  if (animating == isAnimating_) return;
+  animating ? speakerImageView_->startAnimating() : speakerImageView_->stopAnimating();
+  isAnimating_ = animating;
 }

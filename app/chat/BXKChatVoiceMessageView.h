@@ -38,6 +38,9 @@ class BXKChatVoiceMessageView : public QWidget {
   double voiceMessageDuration() const { return voiceMessageDuration_; }
   const QString& voiceFilePath() const { return voiceFilePath_; }
   bool isAnimating() const { return isAnimating_; }
+  // Shows a playing or idle speaker without telling anyone: for a bubble
+  // made again while its message plays.
+  void setAnimating(bool animating);
   BXKButton* voiceButton() const { return voiceButton_; }
   BXKImageView* speakerImageView() const { return speakerImageView_; }
   QLabel* durationLabel() const { return durationLabel_; }

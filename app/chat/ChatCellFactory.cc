@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -56,15 +58,70 @@ void showSenderLine(BXKAttributedLabel* label, const QString& name, double creat
 
 }  // namespace
 
-// Ids asked of the service, shared with the answers still to come.
+// Senders read so far (null: not in the cache) and the questions asked of
+// the service, shared with the answers still to come.
 struct ChatCellFactory::Senders {
+  using Clock = std::chrono::steady_clock;
+  struct Question {
+    bool open = true;
+    Clock::time_point failedAt;
+  };
+
   ReloadTable reloadTable;
-  std::set<std::string> askedUsers;
-  std::set<std::string> askedServices;
+  std::chrono::milliseconds retryInterval = kSenderRetryInterval;
+  std::map<std::string, std::shared_ptr<BXCUser>> users;
+  std::map<std::string, std::shared_ptr<BXCService>> services;
+  // By "u" or "s" and the id.
+  std::map<std::string, Question> questions;
+
+  std::shared_ptr<BXCUser> user(const std::string& uid) {
+    const auto [entry, added] = users.try_emplace(uid);
+    const auto manager = BXCUserManager::defaultManager();
+    if (added && manager) entry->second = manager->fetchUserFromCacheByUID(uid);
+    return entry->second;
+  }
+  std::shared_ptr<BXCService> service(const std::string& id) {
+    const auto [entry, added] = services.try_emplace(id);
+    const auto manager = BXCServiceManager::defaultManager();
+    if (added && manager) entry->second = manager->fetchServiceFromCacheByServiceID(id);
+    return entry->second;
+  }
+  // True when `key` may be asked now; it then counts as asked.
+  bool mayAsk(const std::string& key) {
+    const auto [entry, added] = questions.try_emplace(key);
+    if (added) return true;
+    Question& question = entry->second;
+    if (question.open || Clock::now() - question.failedAt < retryInterval) return false;
+    question.open = true;
+    return true;
+  }
+  void failed(const std::string& key) { questions[key] = {false, Clock::now()}; }
 };
 
-ChatCellFactory::ChatCellFactory(ReloadTable reloadTable)
-    : senders_(std::make_shared<Senders>(Senders{std::move(reloadTable), {}, {}})) {}
+ChatCellFactory::ChatCellFactory(ReloadTable reloadTable) : senders_(std::make_shared<Senders>()) {
+  senders_->reloadTable = std::move(reloadTable);
+}
+
+void ChatCellFactory::setSenderRetryInterval(std::chrono::milliseconds interval) {
+  senders_->retryInterval = interval;
+}
+
+void ChatCellFactory::lookUpSenders(const std::vector<std::shared_ptr<BXCMessage>>& messages) {
+  std::set<std::string> users;
+  std::set<std::string> services;
+  for (const auto& message : messages) {
+    if (!message) continue;
+    (message->fromType() == BXCMessageFromTypeUser ? users : services).insert(message->uid());
+  }
+  for (const std::string& uid : users) {
+    senders_->users.erase(uid);
+    senders_->user(uid);
+  }
+  for (const std::string& id : services) {
+    senders_->services.erase(id);
+    senders_->service(id);
+  }
+}
 
 ChatCellFactory::~ChatCellFactory() = default;
 
@@ -101,31 +158,61 @@ std::unique_ptr<BXKTableRowView> ChatCellFactory::chatCellWithChatData(
 }
 
 void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& message) {
-  const std::weak_ptr<Senders> weak = senders_;
-  const auto reload = [weak](const auto&) {
-    if (const auto senders = weak.lock()) senders->reloadTable();
-  };
   const std::string uid = message.uid();
   if (message.fromType() == BXCMessageFromTypeUser) {
-    const auto users = BXCUserManager::defaultManager();
-    if (!users) return;
-    if (const auto user = users->fetchUserFromCacheByUID(uid)) {
+    if (const auto user = senders_->user(uid)) {
       showSenderLine(cell.nameLabel(), QString::fromStdString(user->displayName()),
                      message.createdAt());
       showAvatar(cell.avatarImageView(),
                  user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
-    } else if (senders_->askedUsers.insert(uid).second) {
-      users->getUserByUID(uid, reload, nullptr);
+    } else {
+      askForSender(message);
     }
     return;
   }
-  const auto services = BXCServiceManager::defaultManager();
-  if (!services) return;
-  if (const auto service = services->fetchServiceFromCacheByServiceID(uid)) {
+  if (const auto service = senders_->service(uid)) {
     showSenderLine(cell.nameLabel(), QString::fromStdString(service->displayName()),
                    message.createdAt());
     showAvatar(cell.avatarImageView(), service->headerURL());
-  } else if (senders_->askedServices.insert(uid).second) {
-    services->getServiceByServiceID(uid, reload, nullptr);
+  } else {
+    askForSender(message);
+  }
+}
+
+namespace {
+
+// What an answer about sender `id` does: keeps the sender in `known` and
+// reloads the table, or counts a failure when the answer names nobody.
+template <typename Senders, typename Sender>
+std::function<void(std::shared_ptr<Sender>)> keepAnswer(
+    std::weak_ptr<Senders> weak, std::string key, std::string id,
+    std::map<std::string, std::shared_ptr<Sender>> Senders::*known) {
+  return [weak, key, id, known](const std::shared_ptr<Sender>& found) {
+    const auto senders = weak.lock();
+    if (!senders) return;
+    if (!found) return senders->failed(key);
+    senders->questions.erase(key);
+    (senders.get()->*known)[id] = found;
+    senders->reloadTable();
+  };
+}
+
+}  // namespace
+
+void ChatCellFactory::askForSender(const BXCMessage& message) {
+  const std::string uid = message.uid();
+  const bool isUser = message.fromType() == BXCMessageFromTypeUser;
+  const std::string key = (isUser ? "u" : "s") + uid;
+  const auto users = BXCUserManager::defaultManager();
+  const auto services = BXCServiceManager::defaultManager();
+  if ((isUser ? !users : !services) || !senders_->mayAsk(key)) return;
+  const std::weak_ptr<Senders> weak = senders_;
+  const auto failed = [weak, key](const BXCError&) {
+    if (const auto senders = weak.lock()) senders->failed(key);
+  };
+  if (isUser) {
+    users->getUserByUID(uid, keepAnswer(weak, key, uid, &Senders::users), failed);
+  } else {
+    services->getServiceByServiceID(uid, keepAnswer(weak, key, uid, &Senders::services), failed);
   }
 }

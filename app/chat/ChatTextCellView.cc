@@ -16,7 +16,11 @@ constexpr int kNameRightMargin = 20;
 
 ChatTextCellView::ChatTextCellView(QWidget* parent) : BXKTableRowView(parent) {}
 
-ChatTextCellView::~ChatTextCellView() { prepareForReuse(); }
+// A row that leaves the view lets its content view go with the cell.
+ChatTextCellView::~ChatTextCellView() {
+  if (chatData_ && contentView_ && contentView_->parentWidget() == this) chatData_->releaseView();
+  prepareForReuse();
+}
 
 void ChatTextCellView::setChatData(std::shared_ptr<BXKChatData> chatData) {
   if (chatData && chatData->view()) {

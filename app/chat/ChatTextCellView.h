@@ -17,7 +17,8 @@ class ChatTextCellView : public BXKTableRowView {
 
  public:
   explicit ChatTextCellView(QWidget* parent = nullptr);
-  // Hands the borrowed content view back before the children go.
+  // Hands the borrowed content view back before the children go; the model
+  // lets it go when no other cell took it.
   ~ChatTextCellView() override;
 
   BXKAttributedLabel* nameLabel() const { return nameLabel_; }

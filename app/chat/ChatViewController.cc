@@ -13,6 +13,8 @@
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <set>
 #include <utility>
 
@@ -116,6 +118,16 @@ void setButton(QAbstractButton& button, bool shown, const QString& image, const 
   button.setVisible(shown);
   button.setIcon(image.isEmpty() ? QIcon() : QIcon(BXKImage::named(image)));
   button.setText(title);
+}
+
+bool byCreation(const std::shared_ptr<BXCMessage>& a, const std::shared_ptr<BXCMessage>& b) {
+  return a->createdAt() < b->createdAt();
+}
+
+// A row made for `before` serves `after` unchanged.
+bool sameContent(const BXCMessage& before, const BXCMessage& after) {
+  return before.state() == after.state() && before.contentType() == after.contentType() &&
+         before.text() == after.text() && before.createdAt() == after.createdAt();
 }
 
 // Number of neighbouring pairs, in the page's order, on different days.
@@ -314,26 +326,49 @@ std::shared_ptr<BXKChatData> ChatViewController::rowFor(
 }
 
 void ChatViewController::resetChatDataFromMemory() {
-  chatDatas_.clear();
+  // The rebuild makes their rows.
+  arrivedMessages_.clear();
+  std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
+  for (const auto& row : chatDatas_) {
+    if (row->message() && !row->message()->messageID().empty()) {
+      reusable.emplace(row->message()->messageID(), row);
+    }
+  }
+  cellFactory_->lookUpSenders(messages_);
+  chatDatas_ = rowsWithDayHeaders(messages_, reusable);
+  if (!chatTableView_) return;
+  chatTableView_->reloadData();
+  tableContentChanged();
+}
+
+ChatViewController::ChatDatas ChatViewController::rowsWithDayHeaders(
+    const Messages& messages, const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable) {
   ChatDatas rows;
-  for (const auto& message : messages_) {
-    auto row = rowFor(message);
+  for (const auto& message : messages) {
+    const auto found = reusable.find(message->messageID());
+    std::shared_ptr<BXKChatData> row;
+    if (found != reusable.end() && sameContent(*found->second->message(), *message)) {
+      row = found->second;
+      row->setMessage(message);
+      row->setMaxWidth(chatContentViewWidth_);
+    } else {
+      row = rowFor(message);
+    }
     if (!row) continue;
     if (message->state() == BXCMessageStateFailed) row->setStatus(3);
     if (message->state() == BXCMessageStateSending) row->setStatus(0);
     rows.push_back(std::move(row));
   }
+  ChatDatas withHeaders;
   for (size_t j = 0; j < rows.size(); ++j) {
     if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
       auto header = BXKChatData::createWithDate(rows[j]->date());
       header->setIsSectionHeader(true);
-      chatDatas_.push_back(std::move(header));
+      withHeaders.push_back(std::move(header));
     }
-    chatDatas_.push_back(rows[j]);
+    withHeaders.push_back(rows[j]);
   }
-  if (!chatTableView_) return;
-  chatTableView_->reloadData();
-  tableContentChanged();
+  return withHeaders;
 }
 
 void ChatViewController::loadMoreMessagesFromNetWork(
@@ -361,13 +396,42 @@ void ChatViewController::loadMoreMessagesFromNetWork(
 void ChatViewController::mergeOlderMessages(const Messages& page) {
   if (!page.empty()) {
     followsNewest_ = false;
-    messages_.insert(messages_.end(), page.begin(), page.end());
-    std::stable_sort(messages_.begin(), messages_.end(),
-                     [](const auto& a, const auto& b) { return a->createdAt() < b->createdAt(); });
-    resetChatDataFromMemory();
-    scrollRowToVisible(static_cast<int>(page.size()) + 1 + dayChanges(page));
+    Messages older = page;
+    std::stable_sort(older.begin(), older.end(), byCreation);
+    if (!messages_.empty() && older.back()->createdAt() <= messages_.front()->createdAt()) {
+      insertOlderMessages(older);
+    } else {
+      // A page that reaches into the window: the window again, in order.
+      messages_.insert(messages_.end(), page.begin(), page.end());
+      std::stable_sort(messages_.begin(), messages_.end(), byCreation);
+      resetChatDataFromMemory();
+      scrollRowToVisible(static_cast<int>(page.size()) + 1 + dayChanges(page));
+    }
   }
   if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
+}
+
+void ChatViewController::insertOlderMessages(const Messages& older) {
+  cellFactory_->lookUpSenders(older);
+  ChatDatas rows = rowsWithDayHeaders(older, {});
+  messages_.insert(messages_.begin(), older.begin(), older.end());
+  // The day the window began with keeps one header: the page's, when the
+  // page ends on that day.
+  const bool sameFirstDay = !rows.empty() && chatDatas_.size() > 1 &&
+                            chatDatas_.front()->isSectionHeader() &&
+                            bxk::isSameDay(rows.back()->date(), chatDatas_[1]->date());
+  if (sameFirstDay) chatDatas_.erase(chatDatas_.begin());
+  chatDatas_.insert(chatDatas_.begin(), rows.begin(), rows.end());
+  if (!chatTableView_ || !chatScrollView_) return;
+  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
+  const int heightBefore = chatTableView_->contentHeight();
+  const int place = bar.value();
+  chatTableView_->beginUpdates();
+  if (sameFirstDay) chatTableView_->removeRows(0, 1);
+  chatTableView_->insertRows(0, static_cast<int>(rows.size()));
+  tableContentChanged();
+  bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
+  chatTableView_->endUpdates();
 }
 
 int ChatViewController::numberOfRows(BXKTableView& /*tableView*/) {
@@ -383,7 +447,8 @@ int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
   if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return 0;
   const auto& data = chatDatas_[static_cast<size_t>(row)];
   if (data->isSectionHeader()) return kSectionHeaderRowHeight;
-  return data->view() ? data->view()->height() + kRowBelowContent : kEmptyRowHeight;
+  const std::optional<int> content = data->contentHeight();
+  return content ? *content + kRowBelowContent : kEmptyRowHeight;
 }
 
 void ChatViewController::selectionDidChange(BXKTableView& tableView) {
@@ -407,28 +472,39 @@ void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessag
 
 void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& message) {
   messages_.push_back(message);
-  auto row = rowFor(message);
-  if (!row) {
-    row = BXKChatData::createWithView(nullptr, QMargins());
-    row->setMessage(message);
-    row->setDate(message->createdAt());
-    row->setDelegate(chatDataBridge_);
-  }
-  chatDatas_.push_back(std::move(row));
+  arrivedMessages_.push_back(message);
+  scheduleArrivedRows();
+}
+
+void ChatViewController::scheduleArrivedRows() {
   if (arrivedRowsPending_) return;
   arrivedRowsPending_ = true;
   QMetaObject::invokeMethod(this, &ChatViewController::showArrivedRows, Qt::QueuedConnection);
 }
 
-// The arrivals of one event-loop turn reach the table together: each
-// insertion lays the rows out again, and a burst brings thousands.
+// Arrivals reach the table together, a loop turn's worth of rows at a time:
+// each insertion lays the rows out again, and a burst brings thousands.
 void ChatViewController::showArrivedRows() {
   arrivedRowsPending_ = false;
-  if (!chatTableView_) return;
-  // A rebuild meanwhile has shown them already.
-  const int arrived = static_cast<int>(chatDatas_.size()) - chatTableView_->numberOfRows();
-  if (arrived <= 0) return;
-  chatTableView_->insertRowsAtEnd(arrived);
+  const auto until = std::chrono::steady_clock::now() + kArrivedRowsSlice;
+  size_t made = 0;
+  for (; made < arrivedMessages_.size(); ++made) {
+    if (made > 0 && std::chrono::steady_clock::now() >= until) break;
+    const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
+    auto row = rowFor(message);
+    if (!row) {
+      row = BXKChatData::createWithView(nullptr, QMargins());
+      row->setMessage(message);
+      row->setDate(message->createdAt());
+      row->setDelegate(chatDataBridge_);
+    }
+    chatDatas_.push_back(std::move(row));
+  }
+  arrivedMessages_.erase(arrivedMessages_.begin(),
+                         arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
+  if (!arrivedMessages_.empty()) scheduleArrivedRows();
+  if (!chatTableView_ || made == 0) return;
+  chatTableView_->insertRowsAtEnd(static_cast<int>(made));
   tableContentChanged();
   scrollToEnd();
 }
@@ -482,6 +558,7 @@ bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
   // their way out, this view's own among them.
   if (watched == chatViewport_.data() && type == QEvent::Resize) {
     tableContentChanged();
+    if (chatTableView_) chatTableView_->visibleAreaChanged();
   } else if (viewAlive() && watched == view()) {
     if (type == QEvent::Resize) placePanel();
     if (type == QEvent::Show || type == QEvent::ParentChange) followWindow();
@@ -503,9 +580,13 @@ void ChatViewController::followWindow() {
   if (window != view()) window->installEventFilter(this);
 }
 
+// Only a new width changes the rows: they are measured again and the
+// widgets in view made again.
 void ChatViewController::windowDidResize() {
   if (!chatTableView_) return;
-  chatContentViewWidth_ = tableWidth();
+  const int width = tableWidth();
+  if (width == chatContentViewWidth_) return;
+  chatContentViewWidth_ = width;
   resetChatDataFromMemory();
 }
 

@@ -5,9 +5,12 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -67,6 +70,7 @@ class ChatViewController : public ViewController,
   static constexpr int kFirstPageCount = 20;
   static constexpr int kServerPageCount = 20;
   static constexpr int kResizeSettleMs = 150;
+  static constexpr std::chrono::milliseconds kArrivedRowsSlice{8};
 
   ChatViewController();
   ~ChatViewController() override;
@@ -181,7 +185,15 @@ class ChatViewController : public ViewController,
   void setupChannelHeader();
   void setupIMHeader();
   void mergeOlderMessages(const Messages& page);
+  // Rows for `older`, all before the first row, go above it: the rows there
+  // stay as they are and so does what the user looks at.
+  void insertOlderMessages(const Messages& older);
+  // Message rows with a day header before each day's first, from the rows
+  // in `reusable` where their message is unchanged.
+  ChatDatas rowsWithDayHeaders(const Messages& messages,
+                               const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable);
   void appendIncoming(const std::shared_ptr<BXCMessage>& message);
+  void scheduleArrivedRows();
   void showArrivedRows();
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
   void tableContentChanged();
@@ -234,7 +246,9 @@ class ChatViewController : public ViewController,
   // clears it.
   bool followsNewest_ = false;
   QTimer resizeSettle_;
-  // Rows have arrived that the table shows at the end of the loop turn.
+  // Messages that arrived, appended to `messages_`, whose rows are made in
+  // slices of a loop turn each, so that a burst never holds the window.
+  Messages arrivedMessages_;
   bool arrivedRowsPending_ = false;
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;

@@ -1,6 +1,7 @@
 #include "app/kit/Views/BXKTableView.h"
 
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -38,17 +39,61 @@ void BXKTableView::reloadData() {
   layoutRows();
 }
 
-void BXKTableView::insertRowsAtEnd(int count) {
-  if (!dataSource_ || count <= 0) return;
-  for (int added = 0; added < count; ++added) {
-    const int row = numberOfRows();
-    const int top = contentHeight();
-    const int height = std::max(0, dataSource_->heightOfRow(*this, row));
-    tops_.push_back(top);
-    heights_.push_back(height);
-  }
+void BXKTableView::insertRowsAtEnd(int count) { insertRows(numberOfRows(), count); }
+
+void BXKTableView::insertRows(int row, int count) {
+  if (!dataSource_ || count <= 0 || row < 0 || row > numberOfRows()) return;
+  std::vector<int> added;
+  for (int i = 0; i < count; ++i)
+    added.push_back(std::max(0, dataSource_->heightOfRow(*this, row + i)));
+  heights_.insert(heights_.begin() + row, added.begin(), added.end());
+  tops_.insert(tops_.begin() + row, added.size(), 0);
+  std::map<int, QPointer<BXKTableRowView>> moved;
+  for (auto& [index, view] : rows_) moved.emplace(index < row ? index : index + count, view);
+  rows_ = std::move(moved);
+  if (selectedRow_ >= row) selectedRow_ += count;
+  updateTops(row);
   updateScrollRange();
   layoutRows();
+}
+
+void BXKTableView::removeRows(int row, int count) {
+  if (count <= 0 || row < 0 || row + count > numberOfRows()) return;
+  heights_.erase(heights_.begin() + row, heights_.begin() + row + count);
+  tops_.erase(tops_.begin() + row, tops_.begin() + row + count);
+  std::map<int, QPointer<BXKTableRowView>> kept;
+  for (auto& [index, view] : rows_) {
+    if (index >= row && index < row + count) {
+      releaseRow(view);
+    } else {
+      kept.emplace(index < row ? index : index - count, view);
+    }
+  }
+  rows_ = std::move(kept);
+  if (selectedRow_ >= row + count) {
+    selectedRow_ -= count;
+  } else if (selectedRow_ >= row) {
+    selectedRow_ = -1;
+  }
+  updateTops(row);
+  updateScrollRange();
+  layoutRows();
+}
+
+void BXKTableView::updateTops(int fromRow) {
+  int top = fromRow > 0 ? tops_[fromRow - 1] + heights_[fromRow - 1] : 0;
+  for (size_t row = static_cast<size_t>(std::max(0, fromRow)); row < tops_.size(); ++row) {
+    tops_[row] = top;
+    top += heights_[row];
+  }
+}
+
+void BXKTableView::visibleAreaChanged() { layoutRows(); }
+
+void BXKTableView::beginUpdates() { ++updates_; }
+
+void BXKTableView::endUpdates() {
+  if (updates_ > 0 && --updates_ == 0) layoutRows();
 }
 
 BXKTableRowView* BXKTableView::rowViewAtRow(int row, bool make) {
@@ -102,6 +147,12 @@ bool BXKTableView::viewportEvent(QEvent* event) {
 
 void BXKTableView::scrollContentsBy(int /*dx*/, int /*dy*/) { layoutRows(); }
 
+// A scroll area around the table scrolls it by moving it.
+void BXKTableView::moveEvent(QMoveEvent* event) {
+  QAbstractScrollArea::moveEvent(event);
+  layoutRows();
+}
+
 void BXKTableView::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
@@ -117,13 +168,25 @@ void BXKTableView::updateScrollRange() {
   bar.setRange(0, std::max(0, contentHeight() - viewport()->height()));
 }
 
-// Keeps widgets for the visible rows and one screen above and below them.
+QRect BXKTableView::shownContent() const {
+  QRect shown = viewport()->rect();
+  for (const QWidget* outer = viewport()->parentWidget(); outer && !shown.isEmpty();
+       outer = outer->isWindow() ? nullptr : outer->parentWidget()) {
+    shown &= QRect(viewport()->mapFrom(outer, QPoint(0, 0)), outer->size());
+  }
+  return shown.translated(0, verticalScrollBar()->value());
+}
+
+// Keeps widgets for the rows shown and one screen above and below them.
 void BXKTableView::layoutRows() {
-  const int screen = viewport()->height();
-  const int top = verticalScrollBar()->value();
+  if (updates_ > 0) return;
+  const QRect shown = shownContent();
+  const int screen = shown.height();
+  const int top = shown.top();
   const int first = std::max(0, rowAtContentY(std::max(0, top - screen)));
   int last = rowAtContentY(top + 2 * screen);
   if (last < 0) last = numberOfRows() - 1;
+  if (shown.isEmpty()) last = first - 1;
   for (auto it = rows_.begin(); it != rows_.end();) {
     if (it->first < first || it->first > last) {
       releaseRow(it->second);

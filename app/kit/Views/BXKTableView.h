@@ -14,7 +14,9 @@ class BXKTableViewDelegate;
 
 // A scrolling list of whole-row widgets. Only the rows in view and a screen
 // either side have widgets; the scroll range comes from the row heights
-// alone, so long tables stay cheap. One row at most is selected.
+// alone, so long tables stay cheap. The view is the part of the table that
+// its own scrolling and any scroll area around it let show. One row at most
+// is selected.
 class BXKTableView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -32,6 +34,17 @@ class BXKTableView : public QAbstractScrollArea {
   // Adds `count` rows after the last, as the data source now counts them,
   // keeping the widgets of the others; the rows are laid out once.
   void insertRowsAtEnd(int count);
+  // Adds `count` rows before `row` and removes `count` rows from `row`, as
+  // the data source now counts them; the other rows keep their widgets.
+  void insertRows(int row, int count);
+  void removeRows(int row, int count);
+  // Between the two, rows keep their widgets while the caller changes rows
+  // and moves the view; the end makes and lets go of widgets for the view.
+  void beginUpdates();
+  void endUpdates();
+  // Makes and lets go of widgets for what shows now: for a scroll area
+  // around the table whose size changed.
+  void visibleAreaChanged();
   // The height of all rows together.
   int contentHeight() const;
 
@@ -56,10 +69,14 @@ class BXKTableView : public QAbstractScrollArea {
  protected:
   bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void moveEvent(QMoveEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void updateScrollRange();
+  void updateTops(int fromRow);
+  // The part of the content shown, in content coordinates.
+  QRect shownContent() const;
   void layoutRows();
   void placeRow(int row, BXKTableRowView& view) const;
   BXKTableRowView* makeRow(int row);
@@ -74,6 +91,7 @@ class BXKTableView : public QAbstractScrollArea {
   std::vector<int> tops_;
   std::map<int, QPointer<BXKTableRowView>> rows_;
   int selectedRow_ = -1;
+  int updates_ = 0;
 };
 
 #endif  // BRIXO_APP_KIT_VIEWS_BXK_TABLE_VIEW_H_

@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,8 @@ class Rows : public BXKTableViewDataSource {
   int heightOfRow(BXKTableView&, int row) override {
     const auto& model = models[row];
     if (model->isSectionHeader()) return 40;
-    return model->view() ? model->view()->height() + 25 : 1;
+    const std::optional<int> content = model->contentHeight();
+    return content ? *content + 25 : 1;
   }
 
   ChatTextCellView* Cell(int row) {
@@ -172,7 +175,7 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
             QLocale().toString(QDate(2026, 5, 10), QStringLiteral("MMM d, yyyy")));
 }
 
-TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndItsAnswerReloadsOnce) {
+TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterTheRetryInterval) {
   Reply("GET", "/api/team/members/u9",
         {{"code", 200}, {"data", {{"uid", "u9"}, {"name", "zed"}, {"display_name", "Zed"}}}});
   Reply("GET", "/api/team/members/u8", {{"code", 500}});
@@ -194,7 +197,16 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndItsAnswerReloadsOnce) {
   DrainEvents();
   EXPECT_EQ(rows.reloads, 1);
   EXPECT_EQ(RequestsFor("/api/team/members/u9"), 1);
-  EXPECT_EQ(RequestsFor("/api/team/members/u8"), 1);
+  EXPECT_EQ(RequestsFor("/api/team/members/u8"), 1) << "not again within the retry interval";
+
+  Reply("GET", "/api/team/members/u8",
+        {{"code", 200}, {"data", {{"uid", "u8"}, {"name", "yan"}, {"display_name", "Yan"}}}});
+  rows.factory.setSenderRetryInterval(std::chrono::milliseconds(0));
+  rows.table.reloadData();
+  ASSERT_TRUE(WaitFor([&] { return rows.reloads == 2; }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return rows.Cell(3)->nameLabel()->stringValue() == QStringLiteral("Yan   09:05"); }));
+  EXPECT_EQ(RequestsFor("/api/team/members/u8"), 2);
 }
 
 TEST_F(ChatCellFactoryTest, AContentViewLivesInOneCellAtMostThroughReloadsAndScrolling) {

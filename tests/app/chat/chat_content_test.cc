@@ -453,7 +453,9 @@ TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
   const auto entity = Picture("pics/p2", 100, 50);
   const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p2", "png"));
   Serve(full.toStdString(), Qt::blue);
-  BXKChatData::dataWithUploadedImage(entity, kWidth).reset();
+  auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+  ASSERT_NE(row->view(), nullptr) << "the download starts with the view";
+  row.reset();
   ASSERT_TRUE(WaitFor(
       [&] { return QFile::exists(BXKImageCache::sharedImageCache().cachePathForKey(full)); }));
   DrainEvents();

@@ -3,13 +3,17 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTest>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
+#include "app/chat/BXKChatVoiceMessageView.h"
+#include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/Chat/BXCMessage.h"
@@ -159,6 +163,32 @@ TEST_F(ChatDataTest, AnActionLinkRelaysTheMessagesEntityWhileTheDelegateLives) {
   EXPECT_EQ(recorder->last->name(), "notes.txt");
   recorder.reset();
   data->attributedLabelDidSelectActionLink(*data->label(), QPointF());
+}
+
+TEST_F(ChatDataTest, ARowMeasuresWithoutAViewAndWhatTheUserDidOutlivesIt) {
+  const auto text = Build(Message(1, 1, "hello *there* world"));
+  const std::optional<int> height = text->contentHeight();
+  EXPECT_FALSE(text->hasMadeView()) << "measured without a widget";
+  ASSERT_TRUE(height.has_value());
+  EXPECT_EQ(*height, text->view()->height());
+  text->label()->setSelectionRange(2, 7);
+  text->releaseView();
+  EXPECT_FALSE(text->hasMadeView());
+  EXPECT_EQ(text->label()->selectedText(), QStringLiteral("llo t")) << "made again, still selected";
+
+  const auto voice = Message(1, 33, "");
+  voice->setEntityJSON(R"({"_id": "v1", "addition": {"duration": 8}})");
+  const auto row = Build(voice);
+  EXPECT_EQ(row->contentHeight(), 50);
+  const auto bubble = [&row] { return dynamic_cast<BXKChatVoiceMessageView*>(row->view()); };
+  ASSERT_NE(bubble(), nullptr);
+  QTest::mouseClick(bubble()->voiceButton(), Qt::LeftButton);
+  ASSERT_TRUE(bubble()->isAnimating());
+  row->releaseView();
+  EXPECT_TRUE(bubble()->isAnimating()) << "made again while its message plays";
+  row->releaseView();
+  NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
+  EXPECT_FALSE(bubble()->isAnimating()) << "playback ended while it had no view";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/Views/BXKButton.h"
+#include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
@@ -215,21 +217,23 @@ TEST_F(ChatViewControllerTest, TheNewestRowStaysInViewAsThePaneResizesUntilTheUs
 
   chat_->view()->window()->resize(700, 360);
   EXPECT_TRUE(WaitFor(atEnd)) << bar.value() << " of " << bar.maximum();
-  // Rows are made anew once the size settles.
-  const auto rebuilt = [&](std::shared_ptr<BXKChatData> before) {
-    return WaitFor([&] { return chat_->chatDatas().back() != before; });
+  // Rows are laid out anew once the new width settles.
+  const auto laidOutAgain = [&] {
+    const int before = chat_->chatDatas().back()->maxWidth();
+    return WaitFor([&] {
+      const int now = chat_->chatDatas().back()->maxWidth();
+      return now != before && now == Table().width();
+    });
   };
-  ASSERT_TRUE(rebuilt(chat_->chatDatas().back()));
-  EXPECT_TRUE(atEnd()) << "rows laid out again at the new size";
 
   bar.triggerAction(QAbstractSlider::SliderToMinimum);
-  const auto shown = chat_->chatDatas().back();
   chat_->view()->window()->resize(640, 300);
-  ASSERT_TRUE(rebuilt(shown));
+  ASSERT_TRUE(laidOutAgain());
   EXPECT_EQ(bar.value(), 0) << "the user's place is kept";
 
   bar.triggerAction(QAbstractSlider::SliderToMaximum);
   chat_->view()->window()->resize(700, 260);
+  ASSERT_TRUE(laidOutAgain());
   EXPECT_TRUE(WaitFor(atEnd));
 }
 
@@ -286,6 +290,56 @@ TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
   const int top = scroll.verticalScrollBar()->value();
   EXPECT_TRUE(row23.top() < top + scroll.viewport()->height() && row23.bottom() >= top)
       << "row 23 (the header before the old first message) is in view";
+}
+
+TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepTheirPlace) {
+  for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
+  chat_->resetData(1, QStringLiteral("c1"));
+  // The rows are at the pane's settled width: no rebuild is still to come.
+  ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().back()->maxWidth() == Table().width(); }));
+  DrainEvents();
+  ScrollRefreshScrollView& scroll = Scroll();
+  QScrollBar& bar = *scroll.verticalScrollBar();
+  bar.setValue(0);
+  const auto firstRow = chat_->chatDatas()[1];
+  const QPointer<BXKTableRowView> firstCell = Table().rowViewAtRow(1, false);
+  ASSERT_FALSE(firstCell.isNull());
+  const int shownAt = Table().rectOfRow(1).top() - bar.value();
+
+  Json page = Json::array();
+  for (int i = 0; i < 20; ++i) page.push_back(PageMessage("p" + std::to_string(i), At(14, 8, i)));
+  Route("GET", "/api/messages",
+        {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
+  wheel(scroll, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing() && chat_->messages().size() == 40U; }));
+  EXPECT_EQ(Kinds(), "H" + std::string(40, 'M')) << "one header for the one day";
+  EXPECT_EQ(chat_->messages().front()->messageID(), "p0");
+  EXPECT_EQ(chat_->chatDatas()[21], firstRow) << "the rows there are not made again";
+  EXPECT_EQ(Table().rowViewAtRow(21, false), firstCell.data()) << "nor their widgets";
+  EXPECT_EQ(Table().rectOfRow(21).top() - bar.value(), shownAt) << "what was shown stays in place";
+}
+
+TEST_F(ChatViewControllerTest, OnlyRowsNearTheViewHaveWidgets) {
+  for (int i = 0; i < 300; ++i) Save("c1", "m" + std::to_string(1000 + i), At(14, i / 60, i % 60));
+  chat_->resetData(1, QStringLiteral("c1"), std::nullopt);
+  chat_->reloadData(1, QStringLiteral("c1"), 300, true);
+  ASSERT_EQ(chat_->messages().size(), 300U);
+  const auto made = [this] {
+    int count = 0;
+    for (const auto& row : chat_->chatDatas()) count += row->hasMadeView();
+    return count;
+  };
+  DrainEvents();
+  EXPECT_GT(made(), 0);
+  EXPECT_LT(made(), 100) << "rows far from the view have no widgets";
+  EXPECT_TRUE(chat_->chatDatas().back()->hasMadeView());
+  EXPECT_FALSE(chat_->chatDatas()[1]->hasMadeView());
+
+  Scroll().verticalScrollBar()->setValue(0);
+  DrainEvents();
+  EXPECT_TRUE(chat_->chatDatas()[1]->hasMadeView()) << "made when scrolled to";
+  EXPECT_FALSE(chat_->chatDatas().back()->hasMadeView()) << "let go when scrolled away";
+  EXPECT_LT(made(), 100);
 }
 
 TEST_F(ChatViewControllerTest, TheHeaderFollowsTheConversationKind) {

@@ -53,7 +53,7 @@ TEST_F(DemoScenarioTest, AnotherPasswordIsRefusedAsWrong) {
 }
 
 // Every text a row's content shows, its labels' in order.
-QString RowText(const BXKChatData& row) {
+QString RowText(BXKChatData& row) {
   QStringList texts;
   QList<QWidget*> widgets = row.view()->findChildren<QWidget*>();
   widgets.prepend(row.view());
@@ -72,17 +72,17 @@ QString Text(const Json& object, const char* key) {
 }
 
 // An empty text stands for a key the scenario misspelt.
-bool Shows(const BXKChatData& row, const QString& text) {
+bool Shows(BXKChatData& row, const QString& text) {
   return !text.isEmpty() && RowText(row).contains(text);
 }
 
 template <typename View>
-bool Has(const BXKChatData& row) {
+bool Has(BXKChatData& row) {
   return qobject_cast<View*>(row.view()) || row.view()->findChild<View*>();
 }
 
 // What a row of each content type must show of its message.
-using Check = std::function<bool(const BXKChatData& row, const Json& message)>;
+using Check = std::function<bool(BXKChatData& row, const Json& message)>;
 
 const std::map<int, Check>& Checks() {
   const auto body = [](const Json& message) { return json::Object(message, "body"); };
@@ -92,46 +92,46 @@ const std::map<int, Check>& Checks() {
   const auto addition = [entity](const Json& message) {
     return json::Object(entity(message), "addition");
   };
-  const Check uploaded = [entity](const BXKChatData& row, const Json& message) {
+  const Check uploaded = [entity](BXKChatData& row, const Json& message) {
     const QString name = Text(entity(message), "name");
     return !name.isEmpty() && RowText(row) == qtTrId("S_CHAT_UPLOADED") + QLatin1Char(' ') + name;
   };
   static const std::map<int, Check> checks = {
-      {1, [](const BXKChatData& row, const Json&) { return row.statusImageView() != nullptr; }},
-      {3, [body](const BXKChatData& row,
+      {1, [](BXKChatData& row, const Json&) { return row.statusImageView() != nullptr; }},
+      {3, [body](BXKChatData& row,
                  const Json& message) { return Shows(row, Text(body(message), "content")); }},
       {4,
-       [entity](const BXKChatData& row, const Json& message) {
+       [entity](BXKChatData& row, const Json& message) {
          return Shows(row, Text(entity(message), "name")) &&
                 Shows(row, Text(json::Object(entity(message), "addition"), "summary"));
        }},
       {5,
-       [entity](const BXKChatData& row, const Json& message) {
+       [entity](BXKChatData& row, const Json& message) {
          return Has<BXKImageView>(row) && Shows(row, Text(entity(message), "name"));
        }},
       {6,
-       [entity](const BXKChatData& row, const Json& message) {
+       [entity](BXKChatData& row, const Json& message) {
          return Shows(row, Text(entity(message), "name")) && Shows(row, qtTrId("S_DOWNLOAD_WORD"));
        }},
       {7, uploaded},
       {8, uploaded},
       {31, uploaded},
       {12,
-       [addition](const BXKChatData& row, const Json& message) {
+       [addition](BXKChatData& row, const Json& message) {
          return Shows(row, Text(addition(message), "subject")) &&
                 Shows(row, Text(addition(message), "from"));
        }},
       {22,
-       [body, entity](const BXKChatData& row, const Json& message) {
+       [body, entity](BXKChatData& row, const Json& message) {
          return Shows(row, Text(body(message), "content")) &&
                 Shows(row, Text(entity(message), "name"));
        }},
       {32,
-       [body](const BXKChatData& row, const Json& message) {
+       [body](BXKChatData& row, const Json& message) {
          const Json card = json::Object(body(message), "inline_attachment");
          return Shows(row, Text(card, "title")) && Shows(row, Text(card, "text"));
        }},
-      {33, [](const BXKChatData& row, const Json&) { return Has<BXKChatVoiceMessageView>(row); }},
+      {33, [](BXKChatData& row, const Json&) { return Has<BXKChatVoiceMessageView>(row); }},
   };
   return checks;
 }

@@ -79,7 +79,7 @@ class AppWalkTest : public DemoWalkTest {
     return false;
   }
 
-  static bool Spins(const BXKChatData& row) {
+  static bool Spins(BXKChatData& row) {
     const BXKSpinner* const spinner = row.statusProgressIndicator();
     return spinner && spinner->isVisibleTo(spinner->parentWidget()) && spinner->isAnimating();
   }

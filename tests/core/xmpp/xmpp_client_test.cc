@@ -31,6 +31,20 @@ using testing::ElementsAre;
 constexpr milliseconds kWait{8000};
 constexpr milliseconds kLongWait{30000};
 
+// Sanitizers keep freed memory aside for a while: the resident size tells
+// nothing about what the code holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // What the connection listeners heard, with the last error at that moment.
 class StateRecorder : public ConnectionStateHandler {
  public:
@@ -210,10 +224,11 @@ class XmppClientTest : public ServiceFixture {
   }
 
   static int Request(const std::function<void(XmppClient::RequestCompletion)>& start, bool* ok) {
-    int calls = 0;
+    // A ping completes on the receive thread; the flag is set before the count.
+    std::atomic<int> calls{0};
     start([&calls, ok](bool result) {
-      ++calls;
       *ok = result;
+      ++calls;
     });
     Pump([&] { return calls > 0; });
     MainQueue::RunUntilIdle();
@@ -470,10 +485,10 @@ TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
   }
   EXPECT_THAT(
       skips, ElementsAre("XMPP stanza skipped: too large", "XMPP stanza skipped: nested too deep"));
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Neither stanza was held whole: 20 MB of it would show, several times over.
-  EXPECT_LT(peak - before, 16 * 1024);
-#endif
+  if (!kSanitized) {
+    EXPECT_LT(peak - before, 16 * 1024);
+  }
   client->RemoveMessageHandler(&heard);
   client->RemoveConnectionStateHandler(&recorder);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -175,11 +176,12 @@ class XmppProsodyTest : public testing::Test {
 };
 
 bool RequestSucceeds(const std::function<void(XmppClient::RequestCompletion)>& start) {
-  int calls = 0;
+  // A ping completes on the receive thread; the flag is set before the count.
+  std::atomic<int> calls{0};
   bool ok = false;
   start([&](bool result) {
-    ++calls;
     ok = result;
+    ++calls;
   });
   MainQueue::RunUntil([&] { return calls > 0; }, kWait);
   return calls == 1 && ok;

@@ -1,0 +1,380 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFont>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatViewController.h"
+#include "app/kit/Views/ScrollRefreshScrollView.h"
+#include "app/shell/AppEnvironment.h"
+#include "bench/app_support/gui_loop.h"
+#include "bench/app_support/resident_memory.h"
+#include "bench/support/bench_ratio.h"
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCDirector.h"
+#include "cocoa/BXCTeam.h"
+#include "cocoa/BXCToken.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCRuntime.h"
+#include "core/xmpp/xmpp_client.h"
+#include "support/test_environment.h"
+#include "support/test_service.h"
+
+// The conversation pane at any history length and under hostile messages,
+// offscreen against the local test service: paging back through 10,000
+// messages served 20 at a time, the GUI thread's longest stall while one
+// hostile message of each kind arrives and shows, and the label of a text
+// full of nested markup against the same text without it.
+
+namespace {
+
+using brixo::Json;
+using brixo::bench::RunFor;
+using brixo::bench::RunUntil;
+using brixo::test::TestService;
+
+constexpr int kHistory = 10000;
+constexpr int kPage = 20;
+constexpr int kCompared = 50;
+constexpr int kMarkupRepeats = 2500;
+constexpr double kFirstMessageTime = 1767225600.0;
+constexpr std::chrono::milliseconds kWalkPageWait{20000};
+constexpr std::chrono::milliseconds kShow{300};
+constexpr char kChannel[] = "c1";
+constexpr char kPageMs[] = "page_ms";
+constexpr char kResidentMb[] = "resident_mb";
+constexpr char kStallMs[] = "stall_ms";
+
+TestService* service = nullptr;
+
+struct Walk {
+  std::vector<double> pageMs;
+  double residentMb = 0;
+  double kbPerMessage = 0;
+  bool finished = false;
+};
+Walk walk;
+
+double ResidentMb() { return static_cast<double>(brixo::bench::ResidentKilobytes()) / 1024; }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string MessageID(int i) { return "m" + std::to_string(100000 + i); }
+
+// Message i of the history, oldest first: a few kinds of text.
+std::string HistoryText(int i) {
+  switch (i % 4) {
+    case 0:
+      return "Message " + std::to_string(i) + " about the *release* plan";
+    case 1:
+      return "[@u2|Ann] see https://example.test/n/" + std::to_string(i);
+    case 2:
+      return "a longer note that wraps over more than one line of the pane, with a word or two "
+             "more than fits, number " +
+             std::to_string(i);
+    default:
+      return "ok";
+  }
+}
+
+Json ServerMessage(int i) {
+  return {{"_id", MessageID(i)},
+          {"from", {{"uid", i % 3 == 0 ? "u1" : "u2"}, {"type", 1}}},
+          {"to", {{"id", kChannel}, {"type", 1}}},
+          {"type", 1},
+          {"body", {{"content", HistoryText(i)}}},
+          {"created_at", static_cast<long long>(kFirstMessageTime + 60.0 * i)}};
+}
+
+// The page the service answers next: the 20 before message `before`.
+void ServePageBefore(int before) {
+  Json messages = Json::array();
+  for (int i = std::max(0, before - kPage); i < before; ++i) messages.push_back(ServerMessage(i));
+  service->Command({{"op", "route"},
+                    {"method", "GET"},
+                    {"path", "/api/messages"},
+                    {"body", {{"code", 200}, {"data", {{"messages", messages}, {"more", 1}}}}}});
+}
+
+std::shared_ptr<BXCMessage> CachedMessage(int i) {
+  auto message = BXCMessage::createTextMessageWithToChannel(kChannel, HistoryText(i), false);
+  message->setMessageID(MessageID(i));
+  message->setCreatedAt(kFirstMessageTime + 60.0 * i);
+  message->setFromType(1);
+  message->setUid(i % 3 == 0 ? "u1" : "u2");
+  message->setContentType(1);
+  return message;
+}
+
+std::shared_ptr<BXCDirector> SignIn() {
+  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
+  const auto me =
+      BXCUser::createWithUserID("u1", "name-u1", "User u1", "u1@brixo.test", "", 1, 1, "", "", "");
+  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
+  auto director = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "dev-1", "APPSTORE");
+  if (!director) return nullptr;
+  BXCDirector::resetDefaultDirector(director);
+  director->resetManagers();
+  BXCUserManager::defaultManager()->saveUserListToCache(
+      {me, BXCUser::createWithUserID("u2", "ann", "Ann", "u2@brixo.test", "", 1, 1, "", "", "")});
+  // The open channel in the cache, as the list's listing stores it.
+  int listed = 0;
+  BXCChannelManager::defaultManager()->listAllChannels([&listed](const auto&) { listed = 1; },
+                                                       [&listed](const BXCError&) { listed = -1; });
+  if (!RunUntil([&listed] { return listed != 0; }) || listed != 1) return nullptr;
+  return director;
+}
+
+// The pane, shown offscreen at a main window's size.
+std::unique_ptr<ChatViewController> ShowPane() {
+  auto chat = std::make_unique<ChatViewController>();
+  chat->view()->resize(700, 560);
+  chat->view()->show();
+  RunFor(std::chrono::milliseconds(50));
+  return chat;
+}
+
+// As the user pulls at the top: a notched wheel while the view is there.
+void Pull(ChatViewController& chat) {
+  auto* const scroll = chat.view()->findChild<ScrollRefreshScrollView*>();
+  scroll->verticalScrollBar()->setValue(0);
+  QWheelEvent event(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(scroll->viewport(), &event);
+}
+
+// ---- Scrolling back to the oldest message
+
+void WalkBack() {
+  const auto chat = BXCChatManager::sharedManager();
+  for (int i = kHistory - kPage; i < kHistory; ++i) chat->saveMessageToCache(*CachedMessage(i));
+  const auto pane = ShowPane();
+  pane->resetData(1, QString::fromLatin1(kChannel));
+  const double residentBefore = ResidentMb();
+  const size_t first = pane->messages().size();
+  for (int before = kHistory - kPage; before > 0; before -= kPage) {
+    ServePageBefore(before);
+    const size_t count = pane->messages().size();
+    QElapsedTimer timer;
+    timer.start();
+    Pull(*pane);
+    if (!RunUntil([&] { return pane->messages().size() > count; }, kWalkPageWait)) return;
+    // What the page changed is laid out and painted.
+    QCoreApplication::processEvents();
+    walk.pageMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  walk.finished = pane->messages().size() == static_cast<size_t>(kHistory) &&
+                  pane->messages().front()->messageID() == MessageID(0);
+  walk.residentMb = ResidentMb();
+  walk.kbPerMessage = (walk.residentMb - residentBefore) * 1024 / (kHistory - first);
+}
+
+void BM_ScrollBackLast50Pages(benchmark::State& state) {
+  for (auto _ : state) WalkBack();
+  if (!walk.finished || walk.pageMs.size() < 2 * kCompared) {
+    state.SkipWithError("the walk to the oldest message did not finish");
+    return;
+  }
+  state.counters[kPageMs] = Median({walk.pageMs.end() - kCompared, walk.pageMs.end()});
+  state.counters[kResidentMb] = walk.residentMb;
+  state.counters["kb_per_message"] = walk.kbPerMessage;
+  state.counters["pages"] = static_cast<double>(walk.pageMs.size());
+}
+BENCHMARK(BM_ScrollBackLast50Pages)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollBackFirst50Pages(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(walk.pageMs.size());
+  if (walk.pageMs.size() < kCompared) {
+    state.SkipWithError("no walk");
+    return;
+  }
+  state.counters[kPageMs] = Median({walk.pageMs.begin(), walk.pageMs.begin() + kCompared});
+}
+BENCHMARK(BM_ScrollBackFirst50Pages)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Hostile messages
+
+std::string Repeated(const std::string& piece, size_t size) {
+  std::string text;
+  while (text.size() < size) text += piece;
+  return text;
+}
+
+std::string NestedMarkup() {
+  std::string text;
+  for (int i = 0; i < kMarkupRepeats; ++i) {
+    const std::string n = std::to_string(i);
+    text += "*x[https://a.test/" + n + "|*y" + n + "*]x* ";
+  }
+  return text;
+}
+
+// The same characters less the markers.
+std::string WithoutMarkup(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(),
+                            [](char c) { return c == '*' || c == '[' || c == ']' || c == '|'; }),
+             text.end());
+  return text;
+}
+
+std::shared_ptr<BXCMessage> Arriving(int i, const std::string& text, uint64_t contentType = 1) {
+  auto message = BXCMessage::createTextMessageWithToChannel(kChannel, text, false);
+  message->setMessageID("h" + std::to_string(i));
+  message->setCreatedAt(kFirstMessageTime + 60.0 * (kHistory + i));
+  message->setFromType(1);
+  message->setUid("u2");
+  message->setContentType(contentType);
+  message->setFromID(kChannel);
+  return message;
+}
+
+struct Hostile {
+  const char* counter;
+  std::shared_ptr<BXCMessage> message;
+};
+
+std::vector<Hostile> HostileMessages() {
+  std::string lines;
+  for (int i = 0; i < 10000; ++i) lines += "line " + std::to_string(i) + "\n";
+  auto voice = Arriving(5, "", 33);
+  voice->setEntityJSON(R"({"_id": "v1", "addition": {"duration": 2147483647}})");
+  const std::string mixed = Repeated(
+      "abc \u202E\u05E9\u05DC\u05D5\u05DD\u202C \u200B\u200D e\u0301\u0302\u0303 "
+      "\u0645\u0631\u062D\u0628\u0627 ",
+      1 << 16);
+  return {{"stall_1mib_text_ms", Arriving(1, Repeated("word ", 1 << 20))},
+          {"stall_10000_lines_ms", Arriving(2, lines)},
+          {"stall_nested_markup_ms", Arriving(3, NestedMarkup())},
+          {"stall_bidi_marks_ms", Arriving(4, mixed)},
+          {"stall_voice_ms", voice}};
+}
+
+// The longest lateness of a 10 ms timer while each hostile message arrives
+// in the open pane and is shown, by kind.
+void MeasureStalls(benchmark::State& state) {
+  const auto pane = ShowPane();
+  pane->resetData(1, QString::fromLatin1(kChannel));
+  double longest = 0;
+  QElapsedTimer since;
+  since.start();
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, static_cast<double>(since.nsecsElapsed()) / 1e6 - 10);
+    since.restart();
+  });
+  ticker.start(10);
+  double overall = 0;
+  for (const Hostile& hostile : HostileMessages()) {
+    QTimer::singleShot(0, pane.get(), [&pane, message = hostile.message] {
+      pane->didReceiveChannelMessage(message);
+    });
+    longest = 0;
+    RunFor(kShow);
+    state.counters[hostile.counter] = longest;
+    overall = std::max(overall, longest);
+  }
+  state.counters[kStallMs] = overall;
+}
+
+void BM_HostileArrivalsLongestStall(benchmark::State& state) {
+  for (auto _ : state) MeasureStalls(state);
+}
+BENCHMARK(BM_HostileArrivalsLongestStall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The message label of a row as the pane makes it.
+void BuildLabel(benchmark::State& state, const std::string& text) {
+  const auto message = Arriving(0, text);
+  for (auto _ : state) {
+    const auto row = BXKChatData::chatDataWithMesage(message, 700);
+    benchmark::DoNotOptimize(row->view());
+  }
+}
+
+void BM_LabelNestedMarkup(benchmark::State& state) { BuildLabel(state, NestedMarkup()); }
+
+BENCHMARK(BM_LabelNestedMarkup)->Unit(benchmark::kMillisecond);
+
+void BM_LabelSameTextWithoutMarkup(benchmark::State& state) {
+  BuildLabel(state, WithoutMarkup(NestedMarkup()));
+}
+BENCHMARK(BM_LabelSameTextWithoutMarkup)->Unit(benchmark::kMillisecond);
+
+int RunBenchmarks(int argc, char** argv) {
+  brixo::test::UseTempXdgFolders();
+  const auto app = brixo::bench::MakeApplication(argc, argv);
+  int result = 1;
+  {
+    Json scenario = TestService::BasicScenario();
+    scenario["routes"] =
+        Json::array({{{"method", "GET"},
+                      {"path", "/api/channels?filter=all"},
+                      {"body",
+                       {{"code", 200},
+                        {"data", Json::array({{{"_id", kChannel},
+                                               {"name", "dev"},
+                                               {"joined", 1},
+                                               {"visibility", 1},
+                                               {"created_by", {{"uid", "u1"}}}}})}}}}});
+    const std::unique_ptr<TestService> started = TestService::Start(scenario);
+    service = started.get();
+    if (!service) return 1;
+    service->InstallConfig();
+    auto environment = std::make_unique<AppEnvironment>();
+    auto director = SignIn();
+    if (!director) {
+      fprintf(stderr, "no session\n");
+    } else {
+      result = brixo::bench::RunWithRatios(
+          argc, argv,
+          {{"pane paged back 10,000 by 20: median page, last 50 / first 50",
+            "BM_ScrollBackLast50Pages/iterations:1", "BM_ScrollBackFirst50Pages/iterations:1", 1.5,
+            kPageMs},
+           {"pane resident MB with 10,000 messages loaded", "BM_ScrollBackLast50Pages/iterations:1",
+            "", 150.0, kResidentMb},
+           {"pane's longest GUI stall (ms) as hostile messages arrive",
+            "BM_HostileArrivalsLongestStall/iterations:1", "", 250.0, kStallMs},
+           {"label of nested markup / the same text without markup", "BM_LabelNestedMarkup",
+            "BM_LabelSameTextWithoutMarkup", 3.0}});
+    }
+    BXCDirector::resetDefaultDirector(nullptr);
+    director.reset();
+    brixo::XmppClient::ResetSharedClient(nullptr);
+    environment.reset();
+    BXCWaitForBackgroundThreads();
+    service = nullptr;
+  }
+  std::filesystem::remove_all(brixo::test::TempRoot());
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return RunBenchmarks(argc, argv);
+}
