@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/utils/log.h"
+
 namespace {
 
 std::mutex g_slots_mutex;
@@ -22,6 +24,8 @@ BXCStopHandler& StopSlot() {
 }  // namespace
 
 void BXCLogLine(const char* function, int line, const char* format, ...) {
+  // Formatting costs a message burst dearly; skip it when nobody listens.
+  if (!brixo::LogEnabled()) return;
   va_list args;
   va_start(args, format);
   va_list measure;
@@ -31,7 +35,7 @@ void BXCLogLine(const char* function, int line, const char* format, ...) {
   std::string text(size > 0 ? size : 0, '\0');
   if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
   va_end(args);
-  std::fprintf(stderr, "%s [Line %d] %s\n", function, line, text.c_str());
+  brixo::log("%s [Line %d] %s", function, line, text.c_str());
 }
 
 std::string BXCLocalizedString(const std::string& key) {

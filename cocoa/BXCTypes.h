@@ -129,7 +129,8 @@ using BXCDelegateList = BXCDelegateCollection<Delegate, true>;
 
 // ---- Developer log, texts and stops
 
-// Writes "<function> [Line <line>] " and the formatted text to stderr.
+// Writes "<function> [Line <line>] " and the formatted text to the core's
+// diagnostics, which stay silent unless asked for.
 void BXCLogLine(const char* function, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 #define BXC_LOG(...) BXCLogLine(__func__, __LINE__, __VA_ARGS__)

@@ -73,6 +73,17 @@ auto ValueCompletion(Success success, BXCFailureBlock failure, Convert convert) 
   };
 }
 
+// The signed-in user of the session the change was made in shows the
+// presence the server accepted.
+void RememberMyStatus(const std::weak_ptr<brixo::Director>& session, User::Status status) {
+  const std::shared_ptr<brixo::Director> director = session.lock();
+  const std::shared_ptr<const User> me = director ? director->me() : nullptr;
+  if (!me) return;
+  User changed = *me;
+  changed.set_status(status);
+  director->set_me(changed);
+}
+
 Preference::PushNotificationType NotificationType(uint64_t setting) {
   return static_cast<Preference::PushNotificationType>(BXCLowInt32(setting));
 }
@@ -292,12 +303,13 @@ void BXCUserManager::setUserStatus(BXCStatusType status, BXCSuccessBlock success
                                    BXCFailureBlock failure) const {
   const auto users = Core();
   if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->SetMyStatus(
-      static_cast<User::Status>(BXCLowInt32(status)),
-      [success = std::move(success), failure = std::move(failure)](bool ok) {
-        if (ok) return BXCInvoke(success);
-        BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, "XMPP set my status failed"});
-      });
+  const auto coreStatus = static_cast<User::Status>(BXCLowInt32(status));
+  users->SetMyStatus(coreStatus, [director = core_, coreStatus, success = std::move(success),
+                                  failure = std::move(failure)](bool ok) {
+    if (!ok) return BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, "XMPP set my status failed"});
+    RememberMyStatus(director, coreStatus);
+    BXCInvoke(success);
+  });
 }
 
 void BXCUserManager::getMenusByUserID(const std::string& userID, MenusBlock success,

@@ -3,14 +3,18 @@
 #include <QPushButton>
 
 #include "app/channels/RoundedCorners.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/NotificationCenter.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "ui_ChannelAddMemberCell.h"
 
 ChannelAddMemberCell::ChannelAddMemberCell(QWidget* parent)
     : BXKTableRowView(parent), ui_(std::make_unique<Ui::channel_add_member_cell>()) {
   ui_->setupUi(this);
-  ui_->_inviteButton->setText(qtTrId("S_CHAT_BUTTON_TITLE_INVITE"));
+  LabelTruncation::install(*ui_->nameLabel);
+  LabelTruncation::install(*ui_->usernameLabel);
+  ui_->_inviteButton->setText(bxk::literalTitle(qtTrId("S_CHAT_BUTTON_TITLE_INVITE")));
   RoundedCorners::apply(*ui_->avatarImageView, smallCornerRadius());
   connect(ui_->_inviteButton, &QPushButton::clicked, this,
           &ChannelAddMemberCell::_inviteButtonDidClick);

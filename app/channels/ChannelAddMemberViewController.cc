@@ -14,6 +14,7 @@
 #include "app/channels/RoundedCorners.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
+#include "app/kit/DialogKeys.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -50,6 +51,7 @@ void ChannelAddMemberViewController::setupUi(QWidget* root) {
           &ChannelAddMemberViewController::controlTextDidChange);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
           &ChannelAddMemberViewController::_cancelButtonDidClick);
+  bxk::bindDialogKeys(*root, nullptr, ui_->_cancelButton);
 }
 
 void ChannelAddMemberViewController::viewDidLoad() {
@@ -71,7 +73,7 @@ void ChannelAddMemberViewController::viewWillAppear() {
 
 void ChannelAddMemberViewController::_setupApperance() {
   ui_->_searchField->setPlaceholderText(qtTrId("S_SESSION_SEARCH_USER_PLACEHOLDER"));
-  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_CANCEL"));
+  ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
   RoundedCorners::apply(*ui_->_membersTableView, largeCornerRadius());
   QWidget* const window = view()->window();
   if (window != view()) window->setFixedSize(window->size());

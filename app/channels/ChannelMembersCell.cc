@@ -6,6 +6,7 @@
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "ui_ChannelMembersCell.h"
 
 namespace {
@@ -35,6 +36,8 @@ void setFill(QWidget& view, const QColor& color) {
 ChannelMembersCell::ChannelMembersCell(QWidget* parent)
     : BXKTableRowView(parent), ui_(std::make_unique<Ui::channel_member_cell>()) {
   ui_->setupUi(this);
+  LabelTruncation::install(*ui_->nameLabel);
+  LabelTruncation::install(*ui_->usernameLabel);
   // Set, not inherited: inside the table it would be the viewport's base.
   ui_->backView->setBackgroundRole(QPalette::Window);
   ui_->backView->setAutoFillBackground(true);

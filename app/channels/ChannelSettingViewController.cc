@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/kit/Additions/ButtonAddition.h"
+#include "app/kit/Additions/StringAddition.h"
+#include "app/kit/DialogKeys.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -24,8 +27,10 @@ ChannelSettingViewController::~ChannelSettingViewController() = default;
 
 void ChannelSettingViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::showTitlesLiterally(*root);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
           &ChannelSettingViewController::cancelButtonDidClick);
+  bxk::bindDialogKeys(*root, nullptr, ui_->_cancelButton);
 }
 
 void ChannelSettingViewController::viewDidLoad() {
@@ -39,7 +44,7 @@ void ChannelSettingViewController::viewDidLoad() {
   }
   ui_->settingButtons->buttons().at(kShownOption)->setChecked(true);
   ui_->_settingMatrix->setEnabled(false);
-  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_CANCEL"));
+  ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
 }
 
 void ChannelSettingViewController::cancelButtonDidClick() {

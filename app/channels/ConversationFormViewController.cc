@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/channels/ConversationOutcome.h"
+#include "app/kit/Additions/StringAddition.h"
+#include "app/kit/DialogKeys.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
 #include "ui_ConversationFormViewController.h"
@@ -23,6 +25,7 @@ void ConversationFormViewController::setupUi(QWidget* root) {
           &ConversationFormViewController::createButtonDidClick);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
           &ConversationFormViewController::cancelButtonDidClick);
+  bxk::bindDialogKeys(*root, ui_->_createButton, ui_->_cancelButton);
 }
 
 void ConversationFormViewController::viewWillAppear() {
@@ -31,8 +34,8 @@ void ConversationFormViewController::viewWillAppear() {
   ui_->_nameLabel->setText(qtTrId("S_SESSION_CREATE_NAME_LABEL"));
   ui_->_purposeLabel->setText(qtTrId("S_SESSION_CREATE_PURPOSE_LABEL"));
   ui_->_optionalLabel->setText(qtTrId("S_SESSION_CREATE_OPTIONAL_LABEL"));
-  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_CANCEL"));
-  ui_->_createButton->setText(qtTrId("S_BUTTON_TITLE_CREATE"));
+  ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
+  ui_->_createButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CREATE")));
 }
 
 void ConversationFormViewController::createButtonDidClick() {

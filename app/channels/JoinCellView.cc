@@ -4,14 +4,18 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/NotificationCenter.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "app/sessions/SessionRowLook.h"
 #include "ui_JoinCellView.h"
 
 JoinCellView::JoinCellView(const Kind& kind, QWidget* parent)
     : BXKTableRowView(parent), kind_(kind), ui_(std::make_unique<Ui::JoinCellView>()) {
   ui_->setupUi(this);
+  LabelTruncation::install(*ui_->nameLabel);
+  LabelTruncation::install(*ui_->createdInfoLabel);
   connect(ui_->_joinButton, &QPushButton::clicked, this, &JoinCellView::joinButtonDidClick);
   applyLook();
 }
@@ -39,5 +43,5 @@ void JoinCellView::paintEvent(QPaintEvent* event) {
 // Both setters leave an unchanged value alone, so a paint causes no repaint.
 void JoinCellView::applyLook() {
   session_row_look::setFillColor(ui_->splitLine, joinListSplitLineColor());
-  ui_->_joinButton->setText(qtTrId(kind_.joinTitleKey));
+  ui_->_joinButton->setText(bxk::literalTitle(qtTrId(kind_.joinTitleKey)));
 }

@@ -67,7 +67,7 @@ void JoinListViewController::viewDidLoad() {
 void JoinListViewController::viewWillAppear() {
   ViewController::viewWillAppear();
   ui_->_searchField->setPlaceholderText(qtTrId(kind_.searchPlaceholderKey));
-  ui_->_newButton->setText(qtTrId(kind_.newButtonKey));
+  ui_->_newButton->setText(bxk::literalTitle(qtTrId(kind_.newButtonKey)));
   if (!mayCreateConversations()) ui_->_newButton->hide();
   session_row_look::setCornerRadius(ui_->_tableView, largeCornerRadius());
   if (kind_.refillsOnAppearance) {

@@ -275,6 +275,22 @@ void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (!href.isEmpty()) openExternalUrl(QUrl(href));
 }
 
+// A double-click on an action link has already reported the link.
+void BXKAttributedLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (pressConsumed_ || event->button() != Qt::LeftButton) return;
+  layOut();
+  const int position = document_.documentLayout()->hitTest(event->position(), Qt::ExactHit);
+  if (position < 0) return;
+  QTextCursor word(&document_);
+  word.setPosition(position);
+  word.select(QTextCursor::WordUnderCursor);
+  if (!word.hasSelection()) return;
+  selectionAnchor_ = word.selectionStart();
+  selectionEnd_ = word.selectionEnd();
+  update();
+  event->accept();
+}
+
 void BXKAttributedLabel::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
     QGuiApplication::clipboard()->setText(selectedText());

@@ -46,6 +46,7 @@
 #include "app/kit/ViewController/StoryboardSegue.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "app/sessions/SessionRowLook.h"
 #include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCChannel.h"
@@ -173,6 +174,8 @@ BXKNavigationController* ChatViewController::childNavigationController() const {
 
 void ChatViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  LabelTruncation::install(*ui_->_channelNameLabel);
+  LabelTruncation::install(*ui_->_channelTopicLabel);
   auto table = std::make_unique<BXKTableView>();
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -245,6 +248,11 @@ void ChatViewController::viewDidLoad() {
   connect(ui_->_uploadButton, &QPushButton::clicked, this,
           &ChatViewController::uploadFileButtonDidClick);
   connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
+  // The input bar's buttons leave the keyboard in the input, as the
+  // platform's buttons do.
+  for (QPushButton* button : {ui_->_uploadButton, ui_->_emojiButton, ui_->_screenShotButton}) {
+    button->setFocusPolicy(Qt::NoFocus);
+  }
   captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
         if (self) self->didEndCapture(notification);
@@ -891,8 +899,10 @@ void ChatViewController::emojiButtonClick() {
 // Closing the popup lets go of the picker a loop turn later, after the
 // press that got here.
 void ChatViewController::didSelectEmoji(EmojiViewController& picker, const QString& emoji) {
-  if (chatInputView_) chatInputView_->insertTextBeforeSelection(emoji);
   if (picker.isViewLoaded()) picker.view()->window()->close();
+  if (!chatInputView_) return;
+  chatInputView_->insertTextBeforeSelection(emoji);
+  chatInputView_->setFocus(Qt::PopupFocusReason);
 }
 
 // ---- Composer

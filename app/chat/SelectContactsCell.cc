@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "ui_SelectContactsCell.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr uint32_t kHighlightColor = 0xEDEDED;
 SelectContactsCell::SelectContactsCell(QWidget* parent)
     : BXKTableRowView(parent), ui_(std::make_unique<Ui::select_contacts_cell>()) {
   ui_->setupUi(this);
+  LabelTruncation::install(*ui_->nameLabel);
 }
 
 SelectContactsCell::~SelectContactsCell() = default;

@@ -6,6 +6,7 @@
 #include "app/files/FileLabelLook.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "ui_BoxDefaultCellView.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr uint32_t kHoverBackground = 0xEDF8F8;
 BoxDefaultCellView::BoxDefaultCellView(QWidget* parent)
     : BXKTableRowView(parent), ui_(std::make_unique<Ui::box_default_cell>()) {
   ui_->setupUi(this);
+  LabelTruncation::install(*ui_->titleLabel);
+  LabelTruncation::install(*ui_->usernameLabel);
   ui_->_backgroundView->setAttribute(Qt::WA_StyledBackground);
   ui_->_backgroundView->lower();
   ui_->_moreButton->setIcon(BXKImage::named(QStringLiteral("box_more")));

@@ -118,10 +118,10 @@ void BoxViewController::viewDidLoad() {
   ui_->_refreshScrollView->setRefreshFooter(std::make_unique<BXKRefreshFooter>([self] {
     if (self) self->loadMoreEntities();
   }));
-  ui_->_filterAllButton->setText(qtTrId("S_BOX_ALL_BUTTON"));
-  ui_->_filterPictureButton->setText(qtTrId("S_BOX_PICTURE_BUTTON"));
-  ui_->_filterSnippetButton->setText(qtTrId("S_BOX_SNIPPET_BUTTON"));
-  ui_->_filterDocumentButton->setText(qtTrId("S_BOX_DOCUMENT_BUTTON"));
+  ui_->_filterAllButton->setText(bxk::literalTitle(qtTrId("S_BOX_ALL_BUTTON")));
+  ui_->_filterPictureButton->setText(bxk::literalTitle(qtTrId("S_BOX_PICTURE_BUTTON")));
+  ui_->_filterSnippetButton->setText(bxk::literalTitle(qtTrId("S_BOX_SNIPPET_BUTTON")));
+  ui_->_filterDocumentButton->setText(bxk::literalTitle(qtTrId("S_BOX_DOCUMENT_BUTTON")));
   ui_->_headerView->setBackgroundColor(QColor(Qt::white));
   ui_->_headerViewBottomLine->setBackgroundColor(splitLineColor());
   ui_->_headViewSelectedIndicator->setBackgroundColor(bxk::colorWithHexRGB(kIndicatorColor));
@@ -312,7 +312,8 @@ void BoxViewController::showEntityMenu(int row, const std::shared_ptr<BXCEntity>
                                        QAbstractButton* button) {
   entityMenu_ = std::make_unique<QMenu>();
   if (channelType == BXCChannelTypeChannel && _channel && _channel->isPublicChannel()) {
-    QAction* const item = entityMenu_->addAction(qtTrId("S_BOX_OPEN_IN_BROWSER"));
+    QAction* const item =
+        entityMenu_->addAction(bxk::literalTitle(qtTrId("S_BOX_OPEN_IN_BROWSER")));
     item->setData(row);
     connect(item, &QAction::triggered, this,
             [this, item] { _openEntityInBrowserForMenuItem(item); });

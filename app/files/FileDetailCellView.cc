@@ -11,6 +11,7 @@
 #include "app/files/FileAvatar.h"
 #include "app/files/FileLabelLook.h"
 #include "app/files/FilePreviewView.h"
+#include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
@@ -45,6 +46,7 @@ QUrl address(const std::string& value) { return QUrl(QString::fromStdString(valu
 FileDetailCellView::FileDetailCellView(QWidget* parent)
     : BXKTableRowView(parent), ui_(std::make_unique<Ui::file_detail_cell>()) {
   ui_->setupUi(this);
+  bxk::showTitlesLiterally(*this);
   ui_->_bottomLineView->setBackgroundColor(splitLineColor());
   ui_->_descBackView->setBackgroundColor(bxk::colorWithHexRGB(0xF5F7F9));
   for (QLabel* label : {ui_->descLabel, ui_->_commentWordLabel, ui_->commentsNumLabel})

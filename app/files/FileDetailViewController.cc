@@ -11,6 +11,7 @@
 #include "app/files/FileCommentCellView.h"
 #include "app/files/FileDetailCellView.h"
 #include "app/files/FileDetailHeaderRowView.h"
+#include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BXKUtils.h"
@@ -71,6 +72,7 @@ QPushButton* FileDetailViewController::closeButton() const { return ui_->_closeB
 
 void FileDetailViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::showTitlesLiterally(*root);
   ui_->_closeButton->setIcon(BXKImage::named(QStringLiteral("box_close")));
   ui_->_tableView->setDataSource(this);
   ui_->_commentTextField->installEventFilter(this);
@@ -124,8 +126,8 @@ void FileDetailViewController::updateNavigationButtons() {
   ui_->_closeButton->setHidden(stack.size() > 1);
   ViewController* const below = stack.size() >= 2 ? navigation->previousViewController() : nullptr;
   backButtonActive_ = below != nullptr;
-  ui_->_backButton->setText(below ? below->view()->windowTitle()
-                                  : qtTrId("S_BOX_TITLE_FILE_DETAIL"));
+  ui_->_backButton->setText(
+      bxk::literalTitle(below ? below->view()->windowTitle() : qtTrId("S_BOX_TITLE_FILE_DETAIL")));
   ui_->_backButton->setIcon(below ? QIcon(BXKImage::named(QStringLiteral("box_back"))) : QIcon());
   ui_->_backButton->setCursor(below ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

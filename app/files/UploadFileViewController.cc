@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
+#include "app/kit/DialogKeys.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "ui_UploadFileViewController.h"
 
@@ -37,6 +39,7 @@ void UploadFileViewController::setupUi(QWidget* root) {
           &UploadFileViewController::_submitButtonClick);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
           &UploadFileViewController::_cancelButtonClick);
+  bxk::bindDialogKeys(*root, ui_->_uplaodButton, ui_->_cancelButton);
 }
 
 void UploadFileViewController::prepareForUploadField(const QByteArray& data,
@@ -70,8 +73,8 @@ void UploadFileViewController::viewWillAppear() {
   ViewController::viewWillAppear();
   ui_->_descLabel->setText(qtTrId("S_UPLOAD_FILE_DESC_LABEL"));
   ui_->_fileNameLabel->setText(qtTrId("S_UPLOAD_FILE_NAME_LABEL"));
-  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_CANCEL"));
-  ui_->_uplaodButton->setText(qtTrId("S_BUTTON_TITLE_UPLOAD"));
+  ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
+  ui_->_uplaodButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_UPLOAD")));
 }
 
 // The extension stays the prepared one, whatever ending the edited name has.

@@ -427,6 +427,10 @@
         <source>busy</source>
         <translation>busy</translation>
     </message>
+    <message id="S_STATUS_ITEM_QUIT">
+        <source>Quit %1</source>
+        <translation>Quit %1</translation>
+    </message>
     <message id="S_STATUS_ITEM_UNREAD">
         <source>%1: %2 unread</source>
         <translation>%1: %2 unread</translation>

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "app/kit/Views/LabelTruncation.h"
 #include "app/sessions/SessionChannelCellView.h"
 #include "app/sessions/SessionGroupCellView.h"
 #include "app/sessions/SessionHeaderCellView.h"
@@ -36,18 +37,21 @@ const std::map<QString, Maker>& makers() {
       {QStringLiteral("session_channel_cell"),
        maker<SessionChannelCellView, Ui::session_channel_cell>([](auto& row, auto& form) {
          row.setSessionNameLabel(form.sessionNameLabel);
+         LabelTruncation::install(*form.sessionNameLabel);
          row.badge().setLabel(form.numUnreadLabel);
          row.badge().setBackground(form.numUnreadBackgroundView);
        })},
       {QStringLiteral("session_group_cell"),
        maker<SessionGroupCellView, Ui::session_group_cell>([](auto& row, auto& form) {
          row.setNameLabel(form.nameLabel);
+         LabelTruncation::install(*form.nameLabel);
          row.badge().setLabel(form.numUnreadLabel);
          row.badge().setBackground(form.numUnreadBackgroundView);
        })},
       {QStringLiteral("session_im_cell"),
        maker<SessionIMCellView, Ui::session_im_cell>([](auto& row, auto& form) {
          row.setNameLabel(form.nameLabel);
+         LabelTruncation::install(*form.nameLabel);
          row.setAvatarImageView(form.avatarImageView);
          row.setUserStatusView(form.userStatusView);
          row.badge().setLabel(form.numUnreadLabel);

@@ -24,6 +24,7 @@
 #include "app/kit/Constants.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "app/kit/WindowManager.h"
 #include "app/sessions/SessionChannelCellView.h"
 #include "app/sessions/SessionGroupCellView.h"
@@ -103,6 +104,7 @@ SessionViewController::~SessionViewController() {
 
 void SessionViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  LabelTruncation::install(*ui_->_teamNameLabel);
   ui_->_sessionOutlineView->setDataSource(this);
   ui_->_sessionOutlineView->setDelegate(this);
   ui_->_sessionOutlineView->raise();
@@ -201,7 +203,7 @@ void SessionViewController::unregisterFromFramework() {
 
 void SessionViewController::styleBanner() {
   QPushButton& banner = *ui_->_disConnectionButton;
-  banner.setText(qtTrId("S_RECONNECTING_LABEL"));
+  banner.setText(bxk::literalTitle(qtTrId("S_RECONNECTING_LABEL")));
   banner.setAutoFillBackground(true);
   QPalette palette = banner.palette();
   palette.setColor(QPalette::Button, bxk::colorWithHexRGB(kBannerBackground));
@@ -581,8 +583,12 @@ void SessionViewController::connectionStateDidChanged(uint64_t state) {
 void SessionViewController::handleConnectToXMPPStateChange(uint64_t state) {
   if (!isViewLoaded()) return;
   QPushButton& banner = *ui_->_disConnectionButton;
-  if (state == BXCConnectionStateConnecting) banner.setText(qtTrId("S_RECONNECTING_LABEL"));
-  if (state == BXCConnectionStateDisconnected) banner.setText(qtTrId("S_DISCONNECTED_LABEL"));
+  if (state == BXCConnectionStateConnecting) {
+    banner.setText(bxk::literalTitle(qtTrId("S_RECONNECTING_LABEL")));
+  }
+  if (state == BXCConnectionStateDisconnected) {
+    banner.setText(bxk::literalTitle(qtTrId("S_DISCONNECTED_LABEL")));
+  }
   bxk::setTextColor(banner, bxk::colorWithHexRGB(kBannerTitleColor));
   const bool banner_state =
       state == BXCConnectionStateConnecting || state == BXCConnectionStateDisconnected;
@@ -680,7 +686,7 @@ std::unique_ptr<QMenu> SessionViewController::addMenu() {
   auto menu = std::make_unique<QMenu>(isViewLoaded() ? view() : nullptr);
   const QPointer<SessionViewController> self(this);
   const auto item = [&menu, self](const char* key, void (SessionViewController::*action)()) {
-    menu->addAction(qtTrId(key), [self, action] {
+    menu->addAction(bxk::literalTitle(qtTrId(key)), [self, action] {
       if (self) (self.data()->*action)();
     });
   };

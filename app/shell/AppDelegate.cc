@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
@@ -47,6 +50,12 @@ AppDelegate::AppDelegate()
       defaultWindow_([] { return WindowManager::sharedManager().defaultWindow(); }),
       applicationState_(QGuiApplication::applicationState()) {
   if (QSystemTrayIcon::isSystemTrayAvailable()) statusItem_ = std::make_unique<QSystemTrayIcon>();
+  statusItemMenu_ = std::make_unique<QMenu>();
+  statusItemMenu_->addAction(
+      bxk::literalTitle(
+          qtTrId("S_STATUS_ITEM_QUIT").arg(QGuiApplication::applicationDisplayName())),
+      this, &AppDelegate::terminate);
+  qApp->installEventFilter(this);
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           &AppDelegate::applicationStateDidChange);
   connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
@@ -56,6 +65,7 @@ AppDelegate::AppDelegate()
 }
 
 AppDelegate::~AppDelegate() {
+  qApp->removeEventFilter(this);
   WindowController::setAnyWindowCloseHook({});
   DockBadge::shared().setCountObserver({});
 }
@@ -89,6 +99,7 @@ void AppDelegate::applicationDidFinishLaunching(const QString& notification) {
             [this](QSystemTrayIcon::ActivationReason reason) {
               if (reason == QSystemTrayIcon::Trigger) _statusItemDidClick();
             });
+    statusItem_->setContextMenu(statusItemMenu_.get());
     statusItem_->show();
   }
   qCInfo(appLog, "launch with notification %s", qPrintable(notification));
@@ -120,6 +131,19 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
   const std::shared_ptr<WindowController> window = defaultWindow_();
   if (!window || !window->contentViewController()) return true;
   return qobject_cast<MainViewController*>(window->contentViewController()) == nullptr;
+}
+
+void AppDelegate::terminate() {
+  if (quit_) quit_();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  // The desktop's own binding for Quit, whatever platform theme is in use.
+  const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+  if (pressed != QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) return false;
+  terminate();
+  return true;
 }
 
 bool AppDelegate::continueUserActivity(const UserActivity& activity) {

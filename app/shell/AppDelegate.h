@@ -9,6 +9,7 @@
 
 #include "app/shell/UserActivity.h"
 
+class QMenu;
 class QSystemTrayIcon;
 class SingleInstance;
 class WindowController;
@@ -29,6 +30,8 @@ class AppDelegate : public QObject {
 
   // Null where the desktop has no tray.
   QSystemTrayIcon* statusItem() const;
+  // The status item's context menu: Quit.
+  QMenu& statusItemMenu() const { return *statusItemMenu_; }
   // The status item's tooltip for an unread count.
   static QString statusItemToolTip(quint64 unreadCount);
 
@@ -48,6 +51,9 @@ class AppDelegate : public QObject {
   void applicationWillHide();
   void applicationWillTerminate();
   bool applicationShouldTerminateAfterLastWindowClosed() const;
+  // Quit from the status item's menu or Ctrl+Q in any window of the app:
+  // the app ends as when the quit rule says so.
+  void terminate();
 
   // Nothing on this desktop delivers activities from other devices; these
   // answer those handed in directly.
@@ -56,12 +62,14 @@ class AppDelegate : public QObject {
   void didFailToContinueUserActivity(const QString& activityType, const QString& error);
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void applicationStateDidChange(Qt::ApplicationState state);
   void quitIfNoWindowIsVisible();
   void bringDefaultWindowToFront() const;
   void updateStatusItemToolTip(quint64 unreadCount);
 
   std::unique_ptr<QSystemTrayIcon> statusItem_;
+  std::unique_ptr<QMenu> statusItemMenu_;
   QuitFunction quit_;
   DefaultWindowLookup defaultWindow_;
   Qt::ApplicationState applicationState_;

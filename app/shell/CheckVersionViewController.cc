@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/kit/Additions/StringAddition.h"
+#include "app/kit/DialogKeys.h"
 #include "app/kit/ExternalUrl.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/MainWindowController.h"
@@ -19,6 +21,7 @@ void CheckVersionViewController::setupUi(QWidget* root) {
           &CheckVersionViewController::_downloadButtonClick);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
           &CheckVersionViewController::_cancelButtonClick);
+  bxk::bindDialogKeys(*root, ui_->_downloadButton, ui_->_cancelButton);
 }
 
 void CheckVersionViewController::viewWillAppear() {
@@ -26,8 +29,8 @@ void CheckVersionViewController::viewWillAppear() {
   if (const auto window = windowController()) styleMainWindow(window->window());
   ui_->_versionNameLabel->setText(qtTrId("S_NEW_VERSION_WORD") + versionName);
   ui_->_versionDescTextView->setPlainText(qtTrId("S_NEW_VERSION_DESC_WORD") + versionDesc);
-  ui_->_cancelButton->setText(qtTrId("S_BUTTON_TITLE_NEXT_TIME"));
-  ui_->_downloadButton->setText(qtTrId("S_BUTTON_TITLE_DOWNLOAD"));
+  ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_NEXT_TIME")));
+  ui_->_downloadButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_DOWNLOAD")));
 }
 
 // Only web addresses leave the app: the address comes from the network.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKAlert.h"
@@ -22,6 +23,7 @@ InitPasswordViewController::~InitPasswordViewController() = default;
 
 void InitPasswordViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::showTitlesLiterally(*root);
   connect(ui_->_loginButton, &QPushButton::clicked, this,
           &InitPasswordViewController::_loginButtonDidClick);
   ui_->passwordTextField->installEventFilter(this);

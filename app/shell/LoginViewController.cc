@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/BXKKeychain.h"
@@ -22,6 +23,7 @@ LoginViewController::~LoginViewController() = default;
 
 void LoginViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::showTitlesLiterally(*root);
   ui_->_loginButton->setDefault(true);
   connect(ui_->_loginButton, &QPushButton::clicked, this,
           &LoginViewController::_loginButtonDidClick);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <utility>
 
+#include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/AppLog.h"
@@ -38,6 +39,7 @@ SubdomainViewController::~SubdomainViewController() = default;
 
 void SubdomainViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::showTitlesLiterally(*root);
   ui_->_continueButton->setDefault(true);
   connect(ui_->_continueButton, &QPushButton::clicked, this,
           &SubdomainViewController::_continueButtonDidClick);

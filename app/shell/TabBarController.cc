@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BXKUtils.h"
@@ -181,8 +182,8 @@ std::unique_ptr<QMenu> TabBarController::statusMenu() {
         Entry{"S_STATUS_BUSY", "status_busy", &TabBarController::_busyStatusButtonDidClick,
               BXCStatusTypeBusy}}) {
     QAction* const action =
-        menu->addAction(QIcon(BXKImage::named(QString::fromLatin1(entry.image))), qtTrId(entry.key),
-                        this, entry.action);
+        menu->addAction(QIcon(BXKImage::named(QString::fromLatin1(entry.image))),
+                        bxk::literalTitle(qtTrId(entry.key)), this, entry.action);
     action->setCheckable(true);
     action->setChecked(status == entry.status);
   }
@@ -192,7 +193,7 @@ std::unique_ptr<QMenu> TabBarController::statusMenu() {
 
 std::unique_ptr<QMenu> TabBarController::personalMenu() {
   auto menu = std::make_unique<QMenu>();
-  menu->addAction(qtTrId("S_ACTION_YOUR_ACCOUNT"), this,
+  menu->addAction(bxk::literalTitle(qtTrId("S_ACTION_YOUR_ACCOUNT")), this,
                   &TabBarController::_accountSettingButtonDidClick);
   return menu;
 }
@@ -203,20 +204,20 @@ std::unique_ptr<QMenu> TabBarController::teamMenu() {
   const std::shared_ptr<BXCUser> me = signedInUser();
   const bool administrator = me && me->role() == kAdministratorRole;
   if (director && director->hasPermission(kIntegrationsPermission)) {
-    menu->addAction(qtTrId("S_ACTION_CONFIGURE_INTEGRATIONS"), this,
+    menu->addAction(bxk::literalTitle(qtTrId("S_ACTION_CONFIGURE_INTEGRATIONS")), this,
                     &TabBarController::_configureIntegrationsButtonDidClick);
   }
   if (administrator) {
-    menu->addAction(qtTrId("S_ACTION_SEND_INVITATIONS"), this,
+    menu->addAction(bxk::literalTitle(qtTrId("S_ACTION_SEND_INVITATIONS")), this,
                     &TabBarController::_sendInvitesButtonDidClick);
   }
-  menu->addAction(qtTrId("S_ACTION_OPEN_TEAM_SITE"), this,
+  menu->addAction(bxk::literalTitle(qtTrId("S_ACTION_OPEN_TEAM_SITE")), this,
                   &TabBarController::_openTeamSiteButtonDidClick);
   if (administrator) {
-    menu->addAction(qtTrId("S_ACTION_OPEN_TEAM_SETTING"), this,
+    menu->addAction(bxk::literalTitle(qtTrId("S_ACTION_OPEN_TEAM_SETTING")), this,
                     &TabBarController::_openTeamSettingButtonDidClick);
   }
-  menu->addAction(qtTrId("S_ACTION_HELP_AND_FEEDBACK"), this,
+  menu->addAction(bxk::literalTitle(qtTrId("S_ACTION_HELP_AND_FEEDBACK")), this,
                   &TabBarController::_helpButtonDidClick);
   return menu;
 }

@@ -7,6 +7,7 @@
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCMessageFormatter.h"
 #include "cocoa/BXCUser.h"
+#include "support/log_capture.h"
 
 namespace brixo::test {
 namespace {
@@ -117,10 +118,11 @@ TEST(BXCMessageFormatterTest, LinkTargetsThatAreNoUriReference) {
 }
 
 TEST(BXCMessageFormatterTest, TextsWithoutRecognisedTokens) {
-  testing::internal::CaptureStderr();
+  LogCapture log;
   const Scan unsupported = ScanText("[abc] stays");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Message formatter unsupported format"),
-            std::string::npos);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].second.find("Message formatter unsupported format"), std::string::npos);
   EXPECT_TRUE(unsupported.calls.empty());
   EXPECT_EQ(unsupported.returned, "[abc] stays");
 

@@ -11,6 +11,7 @@
 #include "cocoa/BXCTypes.h"
 #include "support/bxc_stop.h"
 #include "support/check_capture.h"
+#include "support/log_capture.h"
 
 namespace brixo::test {
 namespace {
@@ -140,6 +141,17 @@ TEST(BXCLocalizedStringTest, KeyItselfUntilALookupIsInstalled) {
   EXPECT_EQ(BXCLocalizedString("S_KEY"), "text of S_KEY");
   BXCSetLocalizedStringLookup(std::move(previous));
   EXPECT_EQ(BXCLocalizedString("S_KEY"), "S_KEY");
+}
+
+TEST(BXCLogLineTest, DeveloperLinesGoToTheCoreDiagnosticsWithTheirPlace) {
+  LogCapture log;
+  BXC_LOG("Channel %s has %d unread messages", "c1", 3);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, LogLevel::kInfo);
+  EXPECT_NE(lines[0].second.find(" [Line "), std::string::npos) << lines[0].second;
+  EXPECT_NE(lines[0].second.find("] Channel c1 has 3 unread messages"), std::string::npos)
+      << lines[0].second;
 }
 
 TEST(BXCCheckTest, AFailedCheckIsReportedThenStops) {

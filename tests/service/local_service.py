@@ -83,12 +83,18 @@ Scenario file (JSON object; every key optional):
         a body may hold bytes that are not UTF-8),
         "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
-        "mode": "normal"|"chunked"|"slow"|"cut"|"silent"|"trickle"|"endless"}]
+        "mode": "normal"|"chunked"|"slow"|"cut"|"silent"|"trickle"|"endless",
+        "creates_channel": bool}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
         20 ms apart; cut: half the body, then the connection ends; silent:
         no reply until the client leaves; trickle: a length of 1000, then
         one byte every 50 ms until the client leaves; endless: the body over
-        and over in chunks of 64 KiB, as fast as the client reads
+        and over in chunks of 64 KiB, as fast as the client reads.
+        creates_channel: the reply's "data"
+        object also gets a new "_id", the request body's "name", "desc" and
+        "visibility", "created_by" {"uid": the requester}, "created_at" (now)
+        and "members" (the requester and the body's comma-separated
+        "default_uids"); the channel then routes groupchats to them
 
 Message routing: every routed message gets id="srvN" and a <tstamp> child
 (seconds, three decimals). A groupchat to <cid>@channel.<domain> reaches every
@@ -716,6 +722,8 @@ class HttpsConnection:
             return await self.write(service.serve_box(request, parts, self.conn_id))
         if route.get("hold"):
             await service.wait_release(route)
+        if route.get("creates_channel"):
+            return await self.write(service.create_channel(request, route))
         return await self.write(Reply.from_route(route))
 
     async def write(self, reply):
@@ -790,6 +798,7 @@ class Service:
         self.conn_ids = itertools.count(1)
         self.message_ids = itertools.count(1)
         self.file_ids = itertools.count(1)
+        self.channel_ids = itertools.count(1)
         self.done = asyncio.Event()
 
     # -- lifecycle
@@ -934,6 +943,27 @@ class Service:
         text = method + "".join("&%s=%s" % (f, header(f)) for f in fields)
         text += "".join("&" + s for s in secrets)
         return header("signature") == scenario.sign(text.encode("latin-1"))
+
+    def create_channel(self, request, route):
+        """The route's answer with a channel made from the request's body."""
+        try:
+            asked = json.loads(request.body or b"{}")
+        except ValueError:
+            asked = {}
+        if not isinstance(asked, dict):
+            asked = {}
+        user = self.scenario.user_by_token(request.header("access-token")) or {}
+        uids = [user.get("uid", "")] + [u for u in str(asked.get("default_uids", "")).split(",")
+                                         if u]
+        channel_id = "n%d" % next(self.channel_ids)
+        self.scenario.channels[channel_id] = uids
+        answer = json.loads(json.dumps(route.get("body", {"code": 200})))
+        data = answer.setdefault("data", {})
+        data.update({key: asked[key] for key in ("name", "desc", "visibility") if key in asked})
+        data.update({"_id": channel_id, "created_by": {"uid": uids[0]},
+                     "created_at": int(time.time()),
+                     "members": [{"uid": uid} for uid in uids]})
+        return Reply.json(answer)
 
     def is_box_path(self, request):
         upload = request.method == "POST" and request.path in (

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QPalette>
+#include <QWidget>
+
+#include "app/kit/Additions/StringAddition.h"
 
 namespace bxk {
 
@@ -9,6 +12,12 @@ void setTextColor(QAbstractButton& button, const QColor& color) {
   QPalette palette = button.palette();
   palette.setColor(QPalette::ButtonText, color);
   button.setPalette(palette);
+}
+
+void showTitlesLiterally(QWidget& root) {
+  for (QAbstractButton* const button : root.findChildren<QAbstractButton*>()) {
+    button->setText(literalTitle(button->text()));
+  }
 }
 
 }  // namespace bxk

@@ -4,11 +4,16 @@
 #include <QColor>
 
 class QAbstractButton;
+class QWidget;
 
 namespace bxk {
 
 // Draws the whole title in `color`; its font and alignment stay.
 void setTextColor(QAbstractButton& button, const QColor& color);
+
+// The buttons inside `root` show their titles (as a form file gave them)
+// literally: an "&" stays an "&" instead of marking a mnemonic.
+void showTitlesLiterally(QWidget& root);
 
 }  // namespace bxk
 

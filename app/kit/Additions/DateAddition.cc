@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -21,6 +22,13 @@ std::optional<QDate> localDay(double secondsSince1970) {
   return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::LocalTime).date();
 }
 
+// Qt's short time format of some locales (C among them) shows seconds; the
+// short time style never does.
+QString shortTimeFormat(const QLocale& locale) {
+  static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+  return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 }  // namespace
 
 const DateFormatter& hourMinFormatter() {
@@ -36,7 +44,7 @@ const DateFormatter& shortDateFormatter() {
 const DateFormatter& longDateFormatter() {
   static const DateFormatter formatter = [] {
     const QLocale locale;
-    return DateFormatter(locale, kMediumDate + ' ' + locale.timeFormat(QLocale::ShortFormat));
+    return DateFormatter(locale, kMediumDate + ' ' + shortTimeFormat(locale));
   }();
   return formatter;
 }

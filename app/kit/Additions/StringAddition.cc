@@ -24,6 +24,10 @@ int pixelSize(double fontSize) {
 
 QString toQString(const std::string& text) { return QString::fromStdString(text); }
 
+QString literalTitle(const QString& text) {
+  return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString characterAtIndex(const QString& text, size_t index) {
   QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
   qsizetype start = 0;

@@ -22,6 +22,10 @@ bool isBlank(const QString& text);
 // The text without white space at either end.
 QString trimmed(const QString& text);
 
+// The text as a button or menu item title that shows it literally: Qt reads
+// a single "&" there as a mnemonic marker.
+QString literalTitle(const QString& text);
+
 // The unrounded height the text needs in the app's font of pixel size
 // `fontSize` when it wraps at `width`.
 double heightWithWidth(const QString& text, double width, double fontSize);

@@ -63,6 +63,9 @@ void Storyboard::performSegue(const QString& identifier, ViewController& source,
   const std::shared_ptr<WindowController> window =
       sheet ? WindowController::createSheet(std::move(destination), source.view()->window())
             : WindowController::create(std::move(destination));
+  if (source.isViewLoaded() && source.view()->isVisible()) {
+    window->setPlacementAnchor(source.view()->window());
+  }
   window->showWindow();
   if (segueObserver_) segueObserver_(performed);
 }

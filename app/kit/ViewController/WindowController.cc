@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -99,9 +100,29 @@ void WindowController::showWindow() {
       std::find(shown.begin(), shown.end(), self) == shown.end()) {
     shown.push_back(self);
   }
+  if (!placed_) centreOverAnchor();
   window_->show();
   window_->raise();
   window_->activateWindow();
+}
+
+void WindowController::setPlacementAnchor(QWidget* anchorWindow) { anchor_ = anchorWindow; }
+
+// Without a window manager a new window would open at the screen's corner;
+// with one, wherever it likes. Kept on the anchor's screen.
+void WindowController::centreOverAnchor() {
+  placed_ = true;
+  if (!anchor_) return;
+  QRect frame(QPoint(0, 0), window_->size());
+  frame.moveCenter(anchor_->frameGeometry().center());
+  if (const QScreen* screen = anchor_->screen()) {
+    const QRect available = screen->availableGeometry();
+    frame.moveLeft(
+        std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
+    frame.moveTop(
+        std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
+  }
+  window_->move(frame.topLeft());
 }
 
 void WindowController::close() {

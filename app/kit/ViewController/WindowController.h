@@ -32,8 +32,10 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   QWidget* window() const;
   ViewController* contentViewController() const;
 
-  // Shows the window, raises it and makes it active.
+  // Shows the window, raises it and makes it active. The first time, a
+  // window with a placement anchor opens centred over the anchor's window.
   void showWindow();
+  void setPlacementAnchor(QWidget* anchorWindow);
   void close();
 
   // Runs after the window has closed.
@@ -48,11 +50,14 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   WindowController(std::unique_ptr<ViewController> content, QWidget* parentWindow);
   static std::shared_ptr<WindowController> adopt(std::shared_ptr<WindowController> controller);
   void windowDidClose();
+  void centreOverAnchor();
 
   std::unique_ptr<ViewController> content_;
   // Deleted here unless a parent window took it with it.
   QPointer<QWidget> window_;
   std::function<void()> closeHook_;
+  QPointer<QWidget> anchor_;
+  bool placed_ = false;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_WINDOW_CONTROLLER_H_

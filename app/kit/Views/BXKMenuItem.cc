@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Views/BXKMenuItemView.h"
 
 namespace {
@@ -19,7 +20,7 @@ BXKMenuItemView* makeItemView(const QString& title) {
 BXKMenuItem::BXKMenuItem(const QString& title, const QKeySequence& keyEquivalent, QObject* parent)
     : QWidgetAction(parent), itemView_(makeItemView(title)) {
   titleFont_ = itemView_->titleFont();
-  setText(title);
+  setText(bxk::literalTitle(title));
   setShortcut(keyEquivalent);
   setDefaultWidget(itemView_);  // the item owns its view from here
 }

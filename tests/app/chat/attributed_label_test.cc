@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMouseEvent>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/chat/BXKAttributedLabel.h"
 #include "cocoa/BXCMessageFormatter.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/mouse_events.h"
 #include "tests/app/support/url_sink.h"
 
 namespace brixo::test {
@@ -186,18 +188,6 @@ class ActionRecorder : public BXKAttributedLabelDelegate {
   std::vector<QPointF> points;
 };
 
-void Send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &event);
-}
-
-void Drag(QWidget& widget, QPointF from, QPointF to) {
-  Send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  Send(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-  Send(widget, QEvent::MouseMove, to, Qt::LeftButton);
-  Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
 QPointF CentreOf(const BXKAttributedLabel::LinkInfo& link) {
   return link.rects.empty() ? QPointF() : link.rects.front().center();
 }
@@ -223,22 +213,49 @@ TEST_F(AttributedLabelClickTest, ActionLinksReportEveryMatchAndConsumeTheClick) 
   const QPointF onLink = CentreOf(label_.actionlinkInfos()[0]);
   const QPointF pastLink = onLink + QPointF(label_.actionlinkInfos()[0].rects[0].width(), 0);
 
-  Drag(label_, onLink, pastLink);
+  DragMouse(label_, onLink, pastLink);
   EXPECT_TRUE(label_.selectedText().isEmpty()) << "no delegate: still consumed";
 
   const auto recorder = std::make_shared<ActionRecorder>();
   label_.setLabelDelegate(recorder);
-  Drag(label_, onLink, onLink);
+  DragMouse(label_, onLink, onLink);
   EXPECT_EQ(recorder->points, (std::vector<QPointF>{onLink, onLink}));
   EXPECT_TRUE(label_.selectedText().isEmpty());
 
   recorder->points.clear();
-  Drag(label_, QPointF(1, onLink.y()), QPointF(onLink.x() - 10, onLink.y()));
+  DragMouse(label_, QPointF(1, onLink.y()), QPointF(onLink.x() - 10, onLink.y()));
   EXPECT_TRUE(recorder->points.empty());
   EXPECT_TRUE(label_.selectedText().startsWith(QStringLiteral("see")))
       << label_.selectedText().toStdString();
   QTest::keySequence(&label_, QKeySequence::Copy);
   EXPECT_EQ(QApplication::clipboard()->text(), label_.selectedText());
+}
+
+// A double-click selects the word under the pointer, for copying; one on an
+// action link reports the link only.
+TEST_F(AttributedLabelClickTest, ADoubleClickSelectsAWord) {
+  label_.setStringValue(QStringLiteral("ship the release notes.txt today"));
+  label_.addLinkString(QStringLiteral("file"), QStringLiteral("notes.txt"), true);
+  const auto recorder = std::make_shared<ActionRecorder>();
+  label_.setLabelDelegate(recorder);
+  const auto doubleClick = [this](QPointF at) {
+    SendMouse(label_, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(label_, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    SendMouse(label_, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    SendMouse(label_, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  };
+  // Inside "release", which starts at character 9.
+  const QTextBlock block = label_.document().firstBlock();
+  const QTextLine line = block.layout()->lineAt(0);
+  const QPointF origin = block.layout()->position();
+  doubleClick(origin + QPointF(line.cursorToX(12), line.y() + line.height() / 2));
+  EXPECT_EQ(label_.selectedText(), QStringLiteral("release"));
+  QTest::keySequence(&label_, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("release"));
+
+  doubleClick(CentreOf(label_.actionlinkInfos().front()));
+  EXPECT_EQ(recorder->points.size(), 1u);
+  EXPECT_EQ(label_.selectedText(), QStringLiteral("release")) << "the link selects nothing";
 }
 
 TEST_F(AttributedLabelClickTest, OnlyWebAndMailLinksOpen) {
@@ -255,7 +272,7 @@ TEST_F(AttributedLabelClickTest, OnlyWebAndMailLinksOpen) {
     label_.addLinkString(QString::fromLatin1(c.link), BXKRange{3, 5});
     const auto links = label_.hyperlinkInfos();
     ASSERT_TRUE(links.has_value());
-    Drag(label_, CentreOf(links->front()), CentreOf(links->front()));
+    DragMouse(label_, CentreOf(links->front()), CentreOf(links->front()));
     EXPECT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
     if (c.opens && !sink.opened.empty()) {
       EXPECT_EQ(sink.opened[0], QUrl(QString::fromLatin1(c.link)));

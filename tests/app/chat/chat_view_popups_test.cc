@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/mouse_events.h"
 
 namespace brixo::test {
 namespace {
@@ -92,17 +92,6 @@ class ChatViewPopupsTest : public AppSessionTest {
   std::unique_ptr<ChatViewController> chat_;
 };
 
-void Send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &event);
-}
-
-void Drag(QWidget& widget, QPointF from, QPointF to) {
-  Send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  Send(widget, QEvent::MouseMove, to, Qt::LeftButton);
-  Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
 TEST_F(ChatViewPopupsTest, AMenuPopoverSheetOrAlertOverThePaneRebuildsNoRow) {
   const std::vector<QPointer<QWidget>> rows = RowWidgets();
   ASSERT_FALSE(rows.empty());
@@ -158,7 +147,7 @@ TEST_F(ChatViewPopupsTest, ASelectionInAMessageSurvivesOpeningTheEmojiPicker) {
   ASSERT_NE(found, nullptr);
   const QPointer<BXKAttributedLabel> label(found);
   const qreal middle = label->height() / 2.0;
-  Drag(*label, QPointF(1, middle), QPointF(label->width() / 2.0, middle));
+  DragMouse(*label, QPointF(1, middle), QPointF(label->width() / 2.0, middle));
   const QString selected = label->selectedText();
   ASSERT_TRUE(selected.startsWith(QStringLiteral("select"))) << selected.toStdString();
 

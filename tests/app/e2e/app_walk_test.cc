@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,6 +22,7 @@
 #include "app/channels/ConversationFormViewController.h"
 #include "app/channels/JoinCellView.h"
 #include "app/channels/JoinChannelViewController.h"
+#include "app/channels/JoinGroupViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
@@ -35,6 +38,7 @@
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
 #include "cocoa/BXCChannel.h"
+#include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/xmpp/xmpp_client.h"
@@ -104,14 +108,39 @@ class AppWalkTest : public DemoWalkTest {
   }
 
   // The join list, opened from the list's add menu as the user does.
-  JoinChannelViewController* OpenJoinChannelList() {
-    const int before = SegueCount(QStringLiteral("session2joinchannel"));
+  // The list the add menu's entry `key` opens through `segue`.
+  template <typename Screen>
+  Screen* OpenJoinList(const char* key, const QString& segue) {
+    const int before = SegueCount(segue);
     const std::unique_ptr<QMenu> menu = List().addMenu();
     for (QAction* action : menu->actions()) {
-      if (action->text() == qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")) action->trigger();
+      if (action->iconText() == qtTrId(key)) action->trigger();
     }
-    if (SegueCount(QStringLiteral("session2joinchannel")) != before + 1) return nullptr;
-    return WaitForSegue<JoinChannelViewController>(QStringLiteral("session2joinchannel"));
+    if (SegueCount(segue) != before + 1) return nullptr;
+    return WaitForSegue<Screen>(segue);
+  }
+
+  JoinChannelViewController* OpenJoinChannelList() {
+    return OpenJoinList<JoinChannelViewController>("S_SESSION_JOIN_CHANNEL_MENU_TITLE",
+                                                   QStringLiteral("session2joinchannel"));
+  }
+
+  // From a join list: "new", a name, "create", as the demo team answers it.
+  // The selected conversation afterwards.
+  std::shared_ptr<BXCChannel> CreateFrom(QPushButton* newButton, const char* name) {
+    const QString before = SelectedConversation();
+    QTest::mouseClick(newButton, Qt::LeftButton);
+    auto* const form =
+        qobject_cast<ConversationFormViewController*>(app().segues().back().destination);
+    EXPECT_NE(form, nullptr);
+    if (!form) return nullptr;
+    EXPECT_TRUE(WaitFor([&] { return form->view()->isVisible(); }));
+    QTest::keyClicks(form->nameTextField(), QString::fromLatin1(name));
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return SelectedConversation() != before; }));
+    const auto channels = BXCChannelManager::defaultManager();
+    return channels ? channels->fetchChannelFromCacheByID(SelectedConversation().toStdString())
+                    : nullptr;
   }
 
   BXKNavigationController* Panel() const { return Chat().childNavigationController(); }
@@ -247,38 +276,32 @@ TEST_F(AppWalkTest, StarMovesTheRowToStarredSelectedAndLeaveRemovesIt) {
 TEST_F(AppWalkTest,
        ChannelsCreatedOrJoinedFromTheJoinListAndADirectMessageFromTheMembersGetSelected) {
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
-  Reply("POST", "/api/channel",
-        {{"code", 200},
-         {"data",
-          {{"_id", "c9"},
-           {"name", "launch"},
-           {"visibility", 1},
-           {"joined", 1},
-           {"created_by", "u1"},
-           {"created_at", 1700007000}}}});
   // Dave has no direct message yet: the demo team's answer for anyone new.
   const QString withDave =
       QString::fromStdString(json::Text(ScenarioAnswer("POST", "/api/session", Json()), "_id"));
   ASSERT_FALSE(withDave.isEmpty());
   ASSERT_EQ(List().sessionItem().rowForChannelID(withDave), -1);
 
-  // Add menu, "join channel", "new", a name, "create".
+  // Add menu, "join channel", "new", a name, "create"; the same for a group.
   JoinChannelViewController* list = OpenJoinChannelList();
   ASSERT_NE(list, nullptr);
-  QTest::mouseClick(list->newButton(), Qt::LeftButton);
-  ASSERT_FALSE(app().segues().empty());
-  auto* const form =
-      qobject_cast<ConversationFormViewController*>(app().segues().back().destination);
-  ASSERT_NE(form, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return form->view()->isVisible(); }));
-  QTest::keyClicks(form->nameTextField(), "launch");
-  QTest::mouseClick(form->createButton(), Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("c9"); }));
-  EXPECT_EQ(Chat().channelID(), QStringLiteral("c9"));
-  EXPECT_EQ(RequestsTo("POST", "/api/channel").size(), 1u);
+  const QPointer<JoinChannelViewController> closedList(list);
+  const std::shared_ptr<BXCChannel> channel = CreateFrom(list->newButton(), "launch");
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->name(), "launch");
+  EXPECT_TRUE(channel->isPublicChannel());
+  EXPECT_EQ(Chat().channelID(), QString::fromStdString(channel->channelID()));
+  auto* const groups = OpenJoinList<JoinGroupViewController>("S_SESSION_CREATE_GROUP_MENU_TITLE",
+                                                             QStringLiteral("session2joingroup"));
+  ASSERT_NE(groups, nullptr);
+  const std::shared_ptr<BXCChannel> group = CreateFrom(groups->newButton(), "launch-crew");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->name(), "launch-crew");
+  EXPECT_FALSE(group->isPublicChannel());
+  EXPECT_EQ(Chat().channelID(), QString::fromStdString(group->channelID()));
+  EXPECT_EQ(RequestsTo("POST", "/api/channel").size(), 2u);
 
   // A channel joined from a list opened again, once the closed one is gone.
-  const QPointer<JoinChannelViewController> closedList(list);
   ASSERT_TRUE(WaitFor([&] { return closedList.isNull(); }));
   list = OpenJoinChannelList();
   ASSERT_NE(list, nullptr);
@@ -289,6 +312,11 @@ TEST_F(AppWalkTest,
   auto* const row = dynamic_cast<JoinCellView*>(
       list->tableView()->rowViewAtRow(static_cast<int>(releases - shown.begin()), true));
   ASSERT_NE(row, nullptr);
+  // Carol made it; the date in the medium style with hours and minutes.
+  const QDateTime created =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>((*releases)->createTime()), Qt::LocalTime);
+  EXPECT_EQ(row->createdInfoLabel()->text(),
+            "Created by Carol Chen on " + QLocale().toString(created, "MMM d, yyyy HH:mm"));
   QTest::mouseClick(row->joinButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return SelectedConversation() == QStringLiteral("c3"); }));
   EXPECT_EQ(Chat().channelID(), QStringLiteral("c3"));

@@ -73,7 +73,7 @@ TEST(DateAdditionTest, TimesWithoutADayAreNeverTheSameDay) {
 }
 
 TEST(DateAdditionTest, FormattersWriteTheLocalTimeOfTheMoment) {
-  const QDateTime utc(QDate(2026, 3, 1), QTime(20, 30), QTimeZone::utc());
+  const QDateTime utc(QDate(2026, 3, 1), QTime(20, 30, 56), QTimeZone::utc());
   const QLocale locale;
   struct Case {
     const char* rule;
@@ -91,8 +91,8 @@ TEST(DateAdditionTest, FormattersWriteTheLocalTimeOfTheMoment) {
     EXPECT_EQ(shortDate, locale.toString(c.date, QStringLiteral("MMM d, yyyy"))) << c.rule;
     EXPECT_FALSE(shortDate.contains(':')) << "the short date has no time part";
     const QString longDate = bxk::longDateFormatter().stringFromDate(utc);
-    const QTime time = QTime::fromString(QLatin1String(c.hourMin), QStringLiteral("HH:mm"));
-    EXPECT_EQ(longDate, shortDate + ' ' + locale.toString(time, QLocale::ShortFormat)) << c.rule;
+    EXPECT_EQ(longDate, shortDate + ' ' + QLatin1String(c.hourMin))
+        << c.rule << ": the short time style has no seconds";
   }
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
+#include <QWidget>
 #include <vector>
 
 #include "app/kit/Views/BXKLabel.h"
+#include "app/kit/Views/LabelTruncation.h"
 #include "tests/app/support/widget_pixels.h"
 
 namespace {
@@ -102,6 +106,46 @@ TEST(BXKLabelTest, PlainTextWithoutFrameAndEmptyDrawsNothing) {
   EXPECT_EQ(markup->textFormat(), Qt::PlainText);
   EXPECT_GT(InkBounds(RenderOwnPixels(*markup)).width(),
             4 * InkBounds(RenderOwnPixels(*plain)).width());
+}
+
+// A single-line label cut by its width ends with an ellipsis and draws no
+// glyph past its edge; one wide enough shows its whole text; in a layout it
+// gives way to its neighbours.
+TEST(LabelTruncationTest, ACutLabelEndsWithAnEllipsis) {
+  const QString name = QStringLiteral("#<b>hostile</b> & <i>co</i> and a long topic");
+  QLabel label;
+  label.setTextFormat(Qt::PlainText);
+  label.setText(name);
+  LabelTruncation::install(label);
+  const struct {
+    int width;
+    bool whole;
+  } cases[] = {{label.sizeHint().width() + 20, true}, {90, false}, {30, false}};
+  for (const auto& c : cases) {
+    label.resize(c.width, label.sizeHint().height());
+    const QString shown = LabelTruncation::shownText(label);
+    if (c.whole) {
+      EXPECT_EQ(shown, name);
+      continue;
+    }
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.width << " " << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), c.width);
+    QLabel drawn(shown);
+    drawn.setTextFormat(Qt::PlainText);
+    drawn.resize(label.size());
+    EXPECT_EQ(RenderOwnPixels(label), RenderOwnPixels(drawn)) << "what shows is the cut text";
+  }
+
+  QWidget bar;
+  auto* const layout = new QHBoxLayout(&bar);
+  auto* const title = new QLabel(name);
+  LabelTruncation::install(*title);
+  auto* const button = new QLabel(QStringLiteral("button"));
+  layout->addWidget(title);
+  layout->addWidget(button);
+  bar.resize(120, 30);
+  bar.show();
+  EXPECT_LE(button->geometry().right(), bar.width() - 1) << "the neighbour stays inside";
 }
 
 }  // namespace

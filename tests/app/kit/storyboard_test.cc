@@ -119,6 +119,27 @@ TEST_F(StoryboardTest, SheetIsWindowModalOverTheSourceWindow) {
   DrainEvents();
 }
 
+// Away from the screen's corner: windows and sheets open centred over the
+// window they were opened from, inside the screen (within the few pixels of
+// a frame, which is known only once the window shows).
+TEST_F(StoryboardTest, WindowsAndSheetsOpenCentredOverTheirSource) {
+  size_t performed = 0;
+  for (const QString& segue : {QStringLiteral("toWindow"), QStringLiteral("toSheet")}) {
+    const auto sourceWindow = ShowSource(segue);
+    QWidget& source = *sourceWindow->window();
+    source.setGeometry(300, 200, 640, 480);
+    QTest::mouseClick(source_->nextButton(), Qt::LeftButton);
+    ASSERT_NE(Destination(performed), nullptr) << segue.toStdString();
+    const QWidget& opened = *Destination(performed++)->view()->window();
+    ASSERT_NE(&opened, &source);
+    EXPECT_TRUE(opened.isVisible());
+    EXPECT_LE((opened.frameGeometry().center() - source.frameGeometry().center()).manhattanLength(),
+              4)
+        << segue.toStdString();
+    WindowController::closeAll();
+  }
+}
+
 TEST_F(StoryboardTest, UnknownScenesAndSeguesAreLoggedAndChangeNothing) {
   MessageCapture messages;
   EXPECT_EQ(Storyboard::main().instantiate(QStringLiteral("NoSuchScene")), nullptr);

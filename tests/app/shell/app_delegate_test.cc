@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -253,6 +256,29 @@ TEST(MainWindowStyleTest, TheTitleIsEmptyAndNoWindowIsNoFault) {
   styleMainWindow(&window);
   EXPECT_TRUE(window.windowTitle().isEmpty());
   styleMainWindow(nullptr);
+}
+
+// Quit is there whatever window shows: Ctrl+Q in a window of the app and the
+// status item's menu end the app; other keys and a closed main window do not.
+TEST_F(AppDelegateTest, CtrlQAndTheStatusItemMenuQuit) {
+  for (const QString& scene : {kSignIn, kMain}) {
+    const std::shared_ptr<WindowController> window = defaultWindowOf(scene);
+    window->showWindow();
+    QTest::keyClick(window->window(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(window->window(), Qt::Key_Q);
+    EXPECT_EQ(quitRequests_, 0) << scene.toStdString();
+    QTest::keyClick(window->window(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quitRequests_, 1) << scene.toStdString();
+    window->close();
+    DrainEvents();
+    quitRequests_ = 0;
+  }
+  const QList<QAction*> items = delegate_->statusItemMenu().actions();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_TRUE(items.front()->iconText().startsWith(QLatin1String("Quit")))
+      << items.front()->iconText().toStdString();
+  items.front()->trigger();
+  EXPECT_EQ(quitRequests_, 1);
 }
 
 }  // namespace

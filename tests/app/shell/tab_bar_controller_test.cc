@@ -27,7 +27,7 @@ namespace {
 
 QStringList Titles(const QMenu& menu) {
   QStringList titles;
-  for (const QAction* action : menu.actions()) titles.append(action->text());
+  for (const QAction* action : menu.actions()) titles.append(action->iconText());
   return titles;
 }
 
@@ -162,6 +162,49 @@ TEST_F(TabBarControllerTest, PresenceMenuAndDotFollowTheServersAnswer) {
     return !log.messages().filter(QStringLiteral("set status failed with error ")).isEmpty();
   }));
   EXPECT_EQ(DotColor(), bxk::colorWithHexRGB(0xA4FFFA));
+}
+
+// Each choice reaches the service as one presence stanza, and the menu
+// opened afterwards marks it; a choice made twice is sent twice.
+TEST_F(TabBarControllerTest, EachChosenPresenceIsSentOnceAndMarkedNextTime) {
+  TabBarController& bar = ShowBar(1);
+  const auto presences = [this] {
+    std::vector<std::string> sent;
+    for (const Json& event : service().Events()) {
+      if (json::Text(event, "event") == "stanza" && json::Text(event, "name") == "presence") {
+        sent.push_back(json::Text(event, "xml"));
+      }
+    }
+    return sent;
+  };
+  const auto marked = [&bar] {
+    QStringList titles;
+    const std::unique_ptr<QMenu> menu = bar.statusMenu();
+    for (const QAction* action : menu->actions()) {
+      if (action->isChecked()) titles.append(action->iconText());
+    }
+    return titles;
+  };
+  const struct {
+    const char* title;
+    const char* wire;
+  } choices[] = {{"away", "<show>away</show>"},
+                 {"busy", R"(type="probe")"},
+                 {"busy", R"(type="probe")"},
+                 {"online", "<priority>5</priority>"}};
+  for (const auto& choice : choices) {
+    const size_t before = presences().size();
+    const std::unique_ptr<QMenu> menu = bar.statusMenu();
+    QAction* const item = menu->actions().at(
+        QStringList({"online", "away", "busy"}).indexOf(QLatin1String(choice.title)));
+    item->trigger();
+    ASSERT_TRUE(WaitFor([&] { return presences().size() > before; })) << choice.title;
+    ASSERT_TRUE(WaitFor([&] { return marked() == QStringList{choice.title}; })) << choice.title;
+    DrainEvents();
+    const std::vector<std::string> sent = presences();
+    ASSERT_EQ(sent.size(), before + 1) << choice.title;
+    EXPECT_NE(sent.back().find(choice.wire), std::string::npos) << sent.back();
+  }
 }
 
 TEST_F(TabBarControllerTest, EveryPageOpensOnTheTeamsSite) {
