@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCDirector.h"
 #include "cocoa/BXCMenu.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Utils/BXCUtils.h"
@@ -131,12 +132,15 @@ TEST_F(BXCUserManagerTest, PresenceOfACachedMemberReachesTheDelegatesInOrderOnTh
   EXPECT_EQ(heard[2].status, BXCStatusTypeBusy);
 }
 
+// The signed-in user takes each presence the server accepted, and keeps it
+// when a change is not accepted.
 TEST_F(BXCUserManagerTest, OwnStatusSucceedsOnTheEchoAndFailsWithoutIt) {
   const BXCOutcome echoed = Run([&](auto success, auto failure) {
-    users_->setUserStatus(BXCStatusTypeOnline, success, failure);
+    users_->setUserStatus(BXCStatusTypeAway, success, failure);
   });
   EXPECT_EQ(echoed.successes, 1) << echoed.error.localizedDescription;
   EXPECT_EQ(echoed.failures, 0);
+  EXPECT_EQ(BXCDirector::defaultDirector()->me()->status(), BXCStatusTypeAway);
 
   SetService({{"presence", "drop_own"}});
   const BXCOutcome dropped = Run([&](auto success, auto failure) {
@@ -145,6 +149,7 @@ TEST_F(BXCUserManagerTest, OwnStatusSucceedsOnTheEchoAndFailsWithoutIt) {
   EXPECT_EQ(dropped.successes, 0);
   EXPECT_EQ(dropped.failures, 1);
   EXPECT_EQ(dropped.error, (BXCError{BXC_ERROR_DOMAIN, 0, "XMPP set my status failed"}));
+  EXPECT_EQ(BXCDirector::defaultDirector()->me()->status(), BXCStatusTypeAway);
 }
 
 TEST_F(BXCUserManagerTest, WebResultsReachTheCacheAndTheCallbacks) {

@@ -150,6 +150,24 @@ TEST_F(ConversationFormsTest, RefusedCreateLogsOneLineAndKeepsTheFormAndItsField
   }
 }
 
+// From the keyboard: Escape presses Cancel, Return presses Create.
+TEST_F(ConversationFormsTest, EscapeCancelsAndReturnCreates) {
+  const FormKind& kind = FormKinds()[0];
+  ConversationFormViewController* form = ShowForm(kind);
+  ASSERT_NE(form, nullptr);
+  form->nameTextField()->setText(QStringLiteral("ops"));
+  QTest::keyClick(form->nameTextField(), Qt::Key_Escape);
+  EXPECT_FALSE(window_->window()->isVisible());
+  DrainEvents();
+  EXPECT_EQ(CreateRequests(), 0u);
+
+  form = ShowForm(kind);
+  ASSERT_NE(form, nullptr);
+  form->nameTextField()->setText(QStringLiteral("ops"));
+  QTest::keyClick(form->nameTextField(), Qt::Key_Return);
+  EXPECT_TRUE(WaitFor([this] { return CreateRequests() == 1; }));
+}
+
 TEST_F(ConversationFormsTest, CancelSendsNothingButACreateHeldPastCancelStillAnnouncesOnce) {
   const FormKind& kind = FormKinds()[0];
   ConversationFormViewController* form = ShowForm(kind);
