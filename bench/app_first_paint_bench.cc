@@ -37,12 +37,11 @@
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/paint_watch.h"
 #include "bench/app_support/resident_memory.h"
+#include "bench/app_support/signed_in_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCIMManager.h"
-#include "cocoa/BXCTeam.h"
-#include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Utils/BXCRuntime.h"
@@ -187,20 +186,7 @@ std::string Sender(int i) { return Numbered("u", i % 8); }
 
 // ---- The product: the main window of a signed-in session.
 
-std::shared_ptr<BXCDirector> SignIn() {
-  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
-  const auto me =
-      BXCUser::createWithUserID("u1", "name-u1", "User u1", "u1@brixo.test", "", 1, 1, "", "", "");
-  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
-  auto director = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "dev-1", "APPSTORE");
-  if (!director) return nullptr;
-  BXCDirector::resetDefaultDirector(director);
-  director->resetManagers();
-  const auto outcome = std::make_shared<int>(0);
-  director->connect([outcome] { *outcome = 1; }, [outcome](const BXCError&) { *outcome = -1; });
-  if (!RunUntil([&outcome] { return *outcome != 0; }) || *outcome != 1) return nullptr;
-  return director;
-}
+using brixo::bench::SignInU1;
 
 brixo::ChatManager::Messages MakeMessages(const std::string& channelID, int count) {
   brixo::ChatManager::Messages messages;
@@ -512,7 +498,7 @@ class Session {
     environment_ = std::make_unique<AppEnvironment>();
     previousRecorder_ =
         AlertPresenter::setRecorder([this](const QString& text) { alerts_.append(text); });
-    director_ = SignIn();
+    director_ = SignInU1();
   }
   ~Session() {
     WindowManager::sharedManager().setDefaultWindow(nullptr);

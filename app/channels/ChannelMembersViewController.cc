@@ -166,8 +166,15 @@ void ChannelMembersViewController::openDirectMessage(const std::shared_ptr<BXCUs
   const QPointer<ChannelMembersViewController> screen(this);
   ims->createIMWithUID(
       member->userID(),
+      // The list selects the new direct message even when this panel is gone.
       [screen](std::shared_ptr<BXCIM> im) {
-        if (screen && im) screen->didOpenDirectMessage(bxk::toQString(im->IMID()));
+        if (!im) return;
+        const QString IMID = bxk::toQString(im->IMID());
+        if (screen) {
+          screen->didOpenDirectMessage(IMID);
+        } else {
+          NotificationCenter::defaultCenter().post(dmDidOpenNotification(), IMID);
+        }
       },
       [](const BXCError& error) {
         qWarning("Open DM failed with error %s", error.localizedDescription.c_str());

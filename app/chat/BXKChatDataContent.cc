@@ -122,8 +122,9 @@ QString fileIconName(const BXCEntity& entity) {
   }
 }
 
-// The thumbnail shows when it arrives; the full picture only gives its path.
-// Both may arrive after the row has gone: the view is held, not the model.
+// The thumbnail shows when it arrives; the full picture only gives its path,
+// unless it moves: then it plays in the thumbnail's place. Both may arrive
+// after the row has gone: the view is held, not the model.
 void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
   const QPointer<BXKImageView> target = view;
   const double scale = BXKUtils::screenScale();
@@ -131,16 +132,18 @@ void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
       entity.path(), entity.ext(), shown.width() * scale, shown.height() * scale));
   const QString name = bxk::toQString(entity.name());
   auto& manager = BXKWebImageManager::sharedManager();
-  manager.downloadImageWithURL(QUrl(thumbURL), [target, thumbURL, name](const QImage& image) {
-    if (!target || image.isNull()) return;
-    target->setImageName(name);
-    target->setImage(image);
-    target->setThumbPath(BXKImageCache::sharedImageCache().cachePathForKey(
-        QUrl(thumbURL).toString(QUrl::FullyEncoded)));
-  });
+  manager.downloadPictureWithURL(
+      QUrl(thumbURL), [target, thumbURL, name](const BXKWebImage& picture) {
+        if (!target || picture.image.isNull()) return;
+        target->setImageName(name);
+        target->setPicture(picture);
+        target->setThumbPath(BXKImageCache::sharedImageCache().cachePathForKey(
+            QUrl(thumbURL).toString(QUrl::FullyEncoded)));
+      });
   const QString imageURL = bxk::toQString(BXCImageURLWithPath(entity.path(), entity.ext()));
-  manager.downloadImageWithURL(QUrl(imageURL), [target, imageURL](const QImage& image) {
-    if (!target || image.isNull()) return;
+  manager.downloadPictureWithURL(QUrl(imageURL), [target, imageURL](const BXKWebImage& picture) {
+    if (!target || picture.image.isNull()) return;
+    if (picture.isAnimated() && !target->hasMovie()) target->setPicture(picture);
     target->setOriginalPath(BXKImageCache::sharedImageCache().cachePathForKey(
         QUrl(imageURL).toString(QUrl::FullyEncoded)));
   });
@@ -211,6 +214,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
     auto* const picture = new BXKImageView(container.get());
     picture->setGeometry(0, caption + 5, shown.width(), shown.height());
     picture->setCornerRadius(5);
+    picture->setGrayBezel(true);
     picture->setScaling(BXKImageView::Scaling::kFill);
     picture->setAllowDrag(true);
     container->setGeometry(kLeft, kTop, maxWidth, shown.height() + 5 + caption);
@@ -261,6 +265,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
                                  BXKRange{sizeText.size() - download.size(), download.size()});
 
         box->setBackgroundColor(rgb(0xF8F8F8));
+        box->setCornerRadius(3);
         box->setGeometry(kLeft, kTop, maxWidth - 20, nameHeight + 47);
         Made made;
         made.view = std::move(box);

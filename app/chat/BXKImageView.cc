@@ -18,6 +18,9 @@
 
 namespace {
 
+// The grey of the frame around a bezelled picture.
+const QColor kBezelColor(0xB4, 0xB4, 0xB4);
+
 // Files handed out by drags live here until the app quits (0700, removed at
 // exit).
 const QTemporaryDir& dragFolder() {
@@ -45,14 +48,36 @@ void BXKImageView::setImage(const QImage& image) {
 
 void BXKImageView::setImageFile(const QString& path) {
   auto movie = std::make_unique<QMovie>(path);
-  if (movie->isValid() && movie->frameCount() > 1) {
-    connect(movie.get(), &QMovie::frameChanged, this, [this] { setImage(movie_->currentImage()); });
-    movie_ = std::move(movie);
-    movie_->start();
-    return;
-  }
+  if (movie->isValid() && movie->frameCount() > 1) return play(std::move(movie));
   movie_.reset();
   setImage(QImage(path));
+}
+
+void BXKImageView::setPicture(const BXKWebImage& picture) {
+  std::unique_ptr<QMovie> movie = picture.makeMovie();
+  if (movie && movie->isValid()) return play(std::move(movie));
+  movie_.reset();
+  setImage(picture.image);
+}
+
+void BXKImageView::play(std::unique_ptr<QMovie> movie) {
+  connect(movie.get(), &QMovie::frameChanged, this, [this] { setImage(movie_->currentImage()); });
+  movie_ = std::move(movie);
+  movie_->start();
+  if (!isVisible()) movie_->setPaused(true);
+}
+
+bool BXKImageView::isPlayingMovie() const { return movie_ && movie_->state() == QMovie::Running; }
+
+// A movie nobody sees would wake the app for nothing.
+void BXKImageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (movie_) movie_->setPaused(false);
+}
+
+void BXKImageView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (movie_) movie_->setPaused(true);
 }
 
 void BXKImageView::setScaling(Scaling scaling) {
@@ -62,6 +87,11 @@ void BXKImageView::setScaling(Scaling scaling) {
 
 void BXKImageView::setCornerRadius(double radius) {
   cornerRadius_ = radius;
+  update();
+}
+
+void BXKImageView::setGrayBezel(bool bezel) {
+  grayBezel_ = bezel;
   update();
 }
 
@@ -132,12 +162,21 @@ void BXKImageView::paintEvent(QPaintEvent* /*event*/) {
   }
   if (scaling_ == Scaling::kFill) {
     painter.drawImage(rect(), image_);
-    return;
+  } else {
+    const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
+    painter.drawImage(
+        QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
+        image_);
   }
-  const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
-  const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                     fitted);
-  painter.drawImage(target, image_);
+  if (grayBezel_) paintGrayBezel(painter);
+}
+
+void BXKImageView::paintGrayBezel(QPainter& painter) const {
+  painter.setClipping(false);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(kBezelColor, 1));
+  const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.drawRoundedRect(edge, cornerRadius_, cornerRadius_);
 }
 
 void BXKImageView::mousePressEvent(QMouseEvent* event) {

@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/kit/BXKWebImage.h"
+
 class QMovie;
+class QPainter;
 
 // A picture with the cache paths of its thumbnail and full picture: a double
 // click opens it, a drag hands it out as a PNG file, and it can step through
@@ -29,6 +32,11 @@ class BXKImageView : public QWidget {
   void setImage(const QImage& image);
   // Plays a multi-frame file (GIF and the like); a single frame just shows.
   void setImageFile(const QString& path);
+  // Plays a loaded picture that moves; a still one just shows.
+  void setPicture(const BXKWebImage& picture);
+  bool hasMovie() const { return movie_ != nullptr; }
+  // Whether a movie is playing (it rests while the view is hidden).
+  bool isPlayingMovie() const;
   // The file name a drag-out gets.
   const QString& imageName() const { return imageName_; }
   void setImageName(const QString& name) { imageName_ = name; }
@@ -41,6 +49,9 @@ class BXKImageView : public QWidget {
   void setAllowDrag(bool allow) { allowDrag_ = allow; }
   void setScaling(Scaling scaling);
   void setCornerRadius(double radius);
+  bool grayBezel() const { return grayBezel_; }
+  // A thin grey frame drawn over the picture's edge, following the corners.
+  void setGrayBezel(bool bezel);
 
   const std::vector<QImage>& animationImages() const { return animationImages_; }
   void setAnimationImages(std::vector<QImage> images) { animationImages_ = std::move(images); }
@@ -66,9 +77,13 @@ class BXKImageView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void showNextFrame();
+  void play(std::unique_ptr<QMovie> movie);
+  void paintGrayBezel(QPainter& painter) const;
   void startDrag();
 
   QImage image_;
@@ -78,6 +93,7 @@ class BXKImageView : public QWidget {
   bool allowDrag_ = false;
   Scaling scaling_ = Scaling::kFit;
   double cornerRadius_ = 0;
+  bool grayBezel_ = false;
   std::vector<QImage> animationImages_;
   double animationDuration_ = 0;
   bool isAnimating_ = false;

@@ -184,9 +184,12 @@ void FileDetailCellView::layoutPicture(const BXCEntity& entity) {
   _preImageView->setOriginalPath(
       BXKImageCache::sharedImageCache().cachePathForKey(original.toString()));
   const QPointer<BXKImageView> view = _preImageView;
-  BXKWebImageManager::sharedManager().downloadImageWithURL(original, [view](const QImage& image) {
-    if (view && !image.isNull()) view->setImage(image);
-  });
+  // The full picture replaces the thumbnail, and plays when it moves.
+  BXKWebImageManager::sharedManager().downloadPictureWithURL(original,
+                                                             [view](const BXKWebImage& picture) {
+                                                               if (view && !picture.image.isNull())
+                                                                 view->setPicture(picture);
+                                                             });
 }
 
 void FileDetailCellView::buildPicturePreview(const BXCEntity& entity) {

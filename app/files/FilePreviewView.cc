@@ -7,10 +7,12 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <memory>
+#include <string>
 
 #include "app/files/SnippetHighlighter.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/ExternalUrl.h"
+#include "cocoa/Utils/BXCRuntime.h"
 
 namespace {
 
@@ -31,9 +33,26 @@ QImage fittedPicture(const QImage& image) {
   return image.scaledToWidth(FilePreviewView::kMaxPictureWidth, Qt::SmoothTransformation);
 }
 
-bool isWebAddress(const QUrl& url) {
-  return !url.isRelative() &&
-         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+bool isOnHost(const QString& host, const std::string& allowed) {
+  return !allowed.empty() && host == QString::fromStdString(allowed).toLower();
+}
+
+// Only pictures of the service's own hosts, over https: a document comes from
+// another user, and any other address would tell its server who read the
+// document and when, or feed the app whatever that server likes.
+bool isServicePicture(const QUrl& url) {
+  if (url.isRelative() || url.scheme() != QLatin1String("https")) return false;
+  const QString host = url.host().toLower();
+  if (host.isEmpty()) return false;
+  const BXCServiceSettings settings = BXCCurrentServiceSettings();
+  const QString domain = QString::fromStdString(settings.service_domain).toLower();
+  const bool inDomain =
+      !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+  return inDomain || isOnHost(host, settings.box_host) ||
+         isOnHost(host, QUrl(QString::fromStdString(settings.object_storage_url))
+                            .host()
+                            .toLower()
+                            .toStdString());
 }
 
 }  // namespace
@@ -87,7 +106,7 @@ double FilePreviewView::pageHeight() {
 // answer with an empty picture.
 QVariant FilePreviewView::loadResource(int type, const QUrl& name) {
   const QVariant refused = QVariant::fromValue(QImage());
-  if (type != QTextDocument::ImageResource || !isWebAddress(name)) return refused;
+  if (type != QTextDocument::ImageResource || !isServicePicture(name)) return refused;
   auto cached = std::make_shared<QImage>();
   auto answered = std::make_shared<bool>(false);
   const QPointer<FilePreviewView> self(this);

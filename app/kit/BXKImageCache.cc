@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
@@ -53,6 +54,30 @@ void BXKImageCache::storeOnQueue(const QImage& image, const QString& path) const
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) return;
   file.commit();
+}
+
+void BXKImageCache::storeAnimation(const QByteArray& data, const QString& key) {
+  if (data.isEmpty() || key.isEmpty()) return;
+  ioQueue_.start([this, data, path = animationPathForKey(key)] { storeBytesOnQueue(data, path); });
+}
+
+void BXKImageCache::storeBytesOnQueue(const QByteArray& data, const QString& path) const {
+  if (!MakePrivateFolder(diskCachePath_)) return;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return;
+  file.commit();
+}
+
+BXKWebImage BXKImageCache::queryPictureForKey(const QString& key) const {
+  BXKWebImage picture{QImage(cachePathForKey(key), "PNG"), {}};
+  if (picture.image.isNull()) return picture;
+  QFile animation(animationPathForKey(key));
+  if (animation.open(QIODevice::ReadOnly)) picture.animation = animation.readAll();
+  return picture;
+}
+
+QString BXKImageCache::animationPathForKey(const QString& key) const {
+  return cachePathForKey(key) + QStringLiteral(".animation");
 }
 
 QImage BXKImageCache::queryImageForKey(const QString& key) const {

@@ -1,13 +1,17 @@
 #ifndef BRIXO_APP_KIT_BXK_IMAGE_CACHE_H_
 #define BRIXO_APP_KIT_BXK_IMAGE_CACHE_H_
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QThreadPool>
 #include <functional>
 
+#include "app/kit/BXKWebImage.h"
+
 // Pictures kept on disk for good, one PNG file per key (an image's address)
-// in the user's cache folder; nothing is held in memory.
+// in the user's cache folder, and beside it the file as it came for a
+// picture that moves; nothing is held in memory.
 class BXKImageCache {
  public:
   using QueryDone = std::function<void(const QImage& image)>;
@@ -22,6 +26,10 @@ class BXKImageCache {
   // storeImage:forKey: queued behind earlier writes and reads; a null image
   // or an empty key is not stored.
   void storeImage(const QImage& image, const QString& key);
+  // The bytes of a picture that moves, queued like storeImage:forKey:.
+  void storeAnimation(const QByteArray& data, const QString& key);
+  // The picture of the key with its animation, read on the caller's thread.
+  BXKWebImage queryPictureForKey(const QString& key) const;
   // queryImageForKey: reads on the caller's thread; null when not cached.
   QImage queryImageForKey(const QString& key) const;
   // queryImageForKey:done: reads after every earlier write; `done` runs on
@@ -29,11 +37,14 @@ class BXKImageCache {
   void queryImageForKey(const QString& key, QueryDone done);
   // cachePathForKey: the file may not exist.
   QString cachePathForKey(const QString& key) const;
+  // Where the bytes of a moving picture of the key lie, beside its still.
+  QString animationPathForKey(const QString& key) const;
 
  private:
   static QString cachedFileNameForKey(const QString& key);
   static QString cachePath();
   void storeOnQueue(const QImage& image, const QString& path) const;
+  void storeBytesOnQueue(const QByteArray& data, const QString& path) const;
 
   // One thread, so writes and reads run in submission order.
   QThreadPool ioQueue_;

@@ -138,11 +138,12 @@ void BXKNotificationCenter::capabilitiesArrived(QDBusPendingCallWatcher* watcher
 }
 
 void BXKNotificationCenter::send(const Notification& notification) {
-  const QString summary = bodyMarkup_ ? EscapeMarkup(notification.summary) : notification.summary;
+  // The standard reads markup in the body only; a summary is always plain text.
   const QString body = bodyMarkup_ ? EscapeMarkup(notification.body) : notification.body;
-  const QDBusMessage call = NotificationsCall(
-      QStringLiteral("Notify"), {QStringLiteral("Brixo"), 0U, QStringLiteral("brixo"), summary,
-                                 body, QStringList{kDefaultAction, QString()}, QVariantMap(), -1});
+  const QDBusMessage call =
+      NotificationsCall(QStringLiteral("Notify"),
+                        {QStringLiteral("Brixo"), 0U, QStringLiteral("brixo"), notification.summary,
+                         body, QStringList{kDefaultAction, QString()}, QVariantMap(), -1});
   QDBusPendingCallWatcher* const watcher = Watch(call, this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, channelID = notification.channelID](QDBusPendingCallWatcher* done) {

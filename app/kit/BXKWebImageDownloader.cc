@@ -1,6 +1,5 @@
 #include "app/kit/BXKWebImageDownloader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QMetaObject>
@@ -9,6 +8,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -16,18 +16,12 @@
 
 namespace {
 
+// What waits in the network thread before the GUI thread takes it.
+constexpr qint64 kReadBuffer = 256 * 1024;
+
 bool IsWebAddress(const QUrl& url) {
   return (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
          !url.host().isEmpty();
-}
-
-// QImageReader keeps its allocation limit, so a hostile picture cannot
-// claim the memory.
-QImage DecodeImage(QByteArray data) {
-  QBuffer buffer(&data);
-  QImageReader reader(&buffer);
-  QImage image;
-  return reader.read(&image) ? image : QImage();
 }
 
 QByteArray HostHeader(QUrl url) {
@@ -47,17 +41,34 @@ BXKWebImageDownloader& BXKWebImageDownloader::sharedDownloader() {
   return *downloader;
 }
 
-BXKWebImageDownloader::BXKWebImageDownloader() = default;
+// What one running download has gathered.
+struct BXKWebImageDownloader::Transfer {
+  PictureCompleted completed;
+  QByteArray data;
+  bool tooLarge = false;
+};
+
+BXKWebImageDownloader::BXKWebImageDownloader() {
+  // The second guard behind the pixel count: no single picture gets more
+  // than one of the largest allowed pictures in 32-bit colour.
+  QImageReader::setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)) + 1);
+}
 
 BXKWebImageDownloader::~BXKWebImageDownloader() = default;
 
 void BXKWebImageDownloader::downloadImageWithURL(const QUrl& url, Completed completed) {
+  downloadPictureWithURL(url, [completed = std::move(completed)](const BXKWebImage& picture) {
+    if (completed) completed(picture.image);
+  });
+}
+
+void BXKWebImageDownloader::downloadPictureWithURL(const QUrl& url, PictureCompleted completed) {
   if (!IsWebAddress(url)) {
     qWarning("not loading a picture from \"%s\"", qPrintable(url.scheme()));
     QMetaObject::invokeMethod(
         this,
         [completed = std::move(completed)] {
-          if (completed) completed(QImage());
+          if (completed) completed(BXKWebImage());
         },
         Qt::QueuedConnection);
     return;
@@ -67,42 +78,93 @@ void BXKWebImageDownloader::downloadImageWithURL(const QUrl& url, Completed comp
 }
 
 void BXKWebImageDownloader::startNext() {
-  if (busy_ || waiting_.empty()) return;
-  Download next = std::move(waiting_.front());
-  waiting_.pop_front();
-  busy_ = true;
-  current_ = std::move(next.completed);
-  QNetworkReply* const reply = network_.get(requestFor(next.url));
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
-}
-
-void BXKWebImageDownloader::finished(QNetworkReply* reply) {
-  reply->deleteLater();
-  if (reply->error() != QNetworkReply::NoError) {
-    qWarning("picture download failed: %s", qPrintable(reply->errorString()));
-    complete(QImage());
-    return;
+  while (running_ < kMaxConcurrentDownloads && !waiting_.empty()) {
+    Download next = std::move(waiting_.front());
+    waiting_.pop_front();
+    start(std::move(next));
   }
-  // Decoding a large picture would freeze the window.
-  QThreadPool::globalInstance()->start(
-      [self = QPointer<BXKWebImageDownloader>(this), data = reply->readAll()]() mutable {
-        QImage image = DecodeImage(std::move(data));
-        QCoreApplication* const app = QCoreApplication::instance();
-        if (app == nullptr) return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, image = std::move(image)] {
-              if (self) self->complete(image);
-            },
-            Qt::QueuedConnection);
-      });
 }
 
-void BXKWebImageDownloader::complete(const QImage& image) {
-  const Completed completed = std::exchange(current_, nullptr);
-  busy_ = false;
-  if (completed) completed(image);
+void BXKWebImageDownloader::start(Download download) {
+  ++running_;
+  auto transfer = std::make_shared<Transfer>();
+  transfer->completed = std::move(download.completed);
+  QNetworkReply* const reply = network_.get(requestFor(download.url));
+  // Bytes wait in the network thread only up to this much; the rest waits
+  // in the socket, so an endless reply cannot outrun the limit below.
+  reply->setReadBufferSize(kReadBuffer);
+  const auto refuseOversized = [reply, transfer](qint64 size) {
+    if (size <= kMaxReplyBytes || transfer->tooLarge) return;
+    transfer->tooLarge = true;
+    qWarning("picture reply over %lld bytes cut off", kMaxReplyBytes);
+    reply->abort();
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, this, [reply, transfer, refuseOversized] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) refuseOversized(length.toLongLong());
+    // Room for the whole reply at once: a buffer that grew by copies would
+    // hold the largest allowed reply twice. Pages not written cost nothing.
+    if (!transfer->tooLarge) {
+      transfer->data.reserve(length.isValid() ? length.toLongLong() : kMaxReplyBytes + kReadBuffer);
+    }
+  });
+  connect(reply, &QNetworkReply::readyRead, this, [reply, transfer, refuseOversized] {
+    transfer->data += reply->readAll();
+    refuseOversized(transfer->data.size());
+  });
+  auto* const deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, reply, [reply] {
+    qWarning("picture download over its deadline");
+    reply->abort();
+  });
+  deadline->start(transferDeadline_);
+  connect(reply, &QNetworkReply::finished, this,
+          [this, reply, transfer] { finished(reply, transfer); });
+}
+
+void BXKWebImageDownloader::finished(QNetworkReply* reply,
+                                     const std::shared_ptr<Transfer>& transfer) {
+  reply->deleteLater();
+  --running_;
+  const bool failed = reply->error() != QNetworkReply::NoError || transfer->tooLarge;
+  if (failed) {
+    qWarning("picture download failed: %s", qPrintable(reply->errorString()));
+  } else {
+    transfer->data += reply->readAll();
+  }
+  // The place is free before the picture is decoded.
   startNext();
+  if (failed) {
+    complete(transfer, BXKWebImage());
+  } else {
+    decode(transfer);
+  }
+}
+
+// Decoding a large picture would freeze the window.
+void BXKWebImageDownloader::decode(const std::shared_ptr<Transfer>& transfer) {
+  ++decoding_;
+  QThreadPool::globalInstance()->start([self = QPointer<BXKWebImageDownloader>(this), transfer,
+                                        data = std::exchange(transfer->data, {})]() {
+    BXKWebImage picture = BXKWebImage::decode(data, kMaxPixels);
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    QMetaObject::invokeMethod(
+        app,
+        [self, transfer, picture = std::move(picture)] {
+          if (!self) return;
+          --self->decoding_;
+          self->complete(transfer, picture);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void BXKWebImageDownloader::complete(const std::shared_ptr<Transfer>& transfer,
+                                     const BXKWebImage& picture) {
+  const PictureCompleted completed = std::exchange(transfer->completed, nullptr);
+  if (completed) completed(picture);
 }
 
 QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) {

@@ -1,7 +1,6 @@
 #ifndef BRIXO_APP_KIT_BXK_WEB_IMAGE_DOWNLOADER_H_
 #define BRIXO_APP_KIT_BXK_WEB_IMAGE_DOWNLOADER_H_
 
-#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -12,18 +11,28 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
+
+#include "app/kit/BXKWebImage.h"
 
 class QNetworkReply;
 class QNetworkRequest;
 
-// Loads pictures from http and https addresses, one at a time in the order
-// asked, with the peer's certificate checked. Lives on the GUI thread;
-// completions run there, a null image for any failure.
+// Loads pictures from http and https addresses, a few at a time in the
+// order asked, with the peer's certificate checked. A slow or hostile
+// address holds one place for no longer than its deadline and gets no more
+// than a picture's worth of memory. Lives on the GUI thread; completions run
+// there, a null image for any failure.
 class BXKWebImageDownloader : public QObject {
   Q_OBJECT
 
  public:
   using Completed = std::function<void(const QImage& image)>;
+  using PictureCompleted = std::function<void(const BXKWebImage& picture)>;
+
+  static constexpr int kMaxConcurrentDownloads = 4;
+  static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
+  static constexpr qint64 kMaxPixels = 64 * 1000 * 1000;
 
   static BXKWebImageDownloader& sharedDownloader();
 
@@ -33,30 +42,41 @@ class BXKWebImageDownloader : public QObject {
   // downloadImageWithURL:completed: an address of any other scheme completes
   // null on the next turn of the main queue, without a request.
   void downloadImageWithURL(const QUrl& url, Completed completed);
+  // The same, with the bytes of a picture that moves.
+  void downloadPictureWithURL(const QUrl& url, PictureCompleted completed);
 
-  // A download that stalls this long fails, so it cannot hold up the queue.
+  // A download that receives nothing for this long fails.
   void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
+  // A download that has not finished this long after it started fails, even
+  // while bytes trickle in.
+  void setTransferDeadline(std::chrono::milliseconds deadline) { transferDeadline_ = deadline; }
 
   // Downloads asked for whose completions have not run yet.
-  int currentDownloadCount() const { return static_cast<int>(waiting_.size()) + (busy_ ? 1 : 0); }
+  int currentDownloadCount() const {
+    return static_cast<int>(waiting_.size()) + running_ + decoding_;
+  }
 
  private:
   struct Download {
     QUrl url;
-    Completed completed;
+    PictureCompleted completed;
   };
+  struct Transfer;
 
   void startNext();
-  void finished(QNetworkReply* reply);
-  void complete(const QImage& image);
+  void start(Download download);
+  void finished(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer);
+  void decode(const std::shared_ptr<Transfer>& transfer);
+  void complete(const std::shared_ptr<Transfer>& transfer, const BXKWebImage& picture);
   QNetworkRequest requestFor(const QUrl& url);
   const QList<QSslCertificate>& caCertificates();
 
   QNetworkAccessManager network_;
   std::deque<Download> waiting_;
-  bool busy_ = false;
-  Completed current_;
+  int running_ = 0;
+  int decoding_ = 0;
   std::chrono::milliseconds transferTimeout_{std::chrono::seconds(60)};
+  std::chrono::milliseconds transferDeadline_{std::chrono::seconds(60)};
   // The CA list for the `ca_file` setting, read again when the setting changes.
   QString caFile_;
   QList<QSslCertificate> caCertificates_;

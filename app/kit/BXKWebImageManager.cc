@@ -11,15 +11,25 @@ BXKWebImageManager& BXKWebImageManager::sharedManager() {
 }
 
 void BXKWebImageManager::downloadImageWithURL(const QUrl& url, Completed completed) {
+  downloadPictureWithURL(url, [completed = std::move(completed)](const BXKWebImage& picture) {
+    if (completed) completed(picture.image);
+  });
+}
+
+void BXKWebImageManager::downloadPictureWithURL(const QUrl& url, PictureCompleted completed) {
   const QString key = url.toString(QUrl::FullyEncoded);
-  const QImage cached = BXKImageCache::sharedImageCache().queryImageForKey(key);
-  if (!cached.isNull()) {
+  BXKImageCache& cache = BXKImageCache::sharedImageCache();
+  const BXKWebImage cached = cache.queryPictureForKey(key);
+  if (!cached.image.isNull()) {
     if (completed) completed(cached);
     return;
   }
-  BXKWebImageDownloader::sharedDownloader().downloadImageWithURL(
-      url, [key, completed = std::move(completed)](const QImage& image) {
-        BXKImageCache::sharedImageCache().storeImage(image, key);
-        if (completed) completed(image);
+  BXKWebImageDownloader::sharedDownloader().downloadPictureWithURL(
+      url, [key, completed = std::move(completed)](const BXKWebImage& picture) {
+        BXKImageCache& cache = BXKImageCache::sharedImageCache();
+        // The moving file first: a reader that finds the still finds it too.
+        cache.storeAnimation(picture.animation, key);
+        cache.storeImage(picture.image, key);
+        if (completed) completed(picture);
       });
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "app/kit/CursorBlinkTimeout.h"
 #include "app/kit/QtMainQueue.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
@@ -10,7 +11,9 @@
 #include "cocoa/BXCTypes.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
-AppEnvironment::AppEnvironment() : translator_(std::make_unique<QTranslator>()) {
+AppEnvironment::AppEnvironment()
+    : translator_(std::make_unique<QTranslator>()),
+      cursorBlink_(std::make_unique<CursorBlinkTimeout>()) {
   QtMainQueue::install();
   if (translator_->load(QStringLiteral(":/i18n/brixo_en.qm"))) {
     QCoreApplication::installTranslator(translator_.get());

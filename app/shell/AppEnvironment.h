@@ -3,11 +3,13 @@
 
 #include <memory>
 
+class CursorBlinkTimeout;
 class QTranslator;
 
 // What the program, the gallery and the app tests set up once the
-// QApplication exists: the framework's main queue on the GUI thread and the
-// texts by key for the app and the framework. Undone in reverse, windows
+// QApplication exists: the framework's main queue on the GUI thread, the
+// texts by key for the app and the framework, and a text cursor that stops
+// blinking while the app is at rest. Undone in reverse, windows
 // first, before the QApplication goes.
 class AppEnvironment {
  public:
@@ -18,6 +20,7 @@ class AppEnvironment {
 
  private:
   std::unique_ptr<QTranslator> translator_;
+  std::unique_ptr<CursorBlinkTimeout> cursorBlink_;
 };
 
 #endif  // BRIXO_APP_SHELL_APP_ENVIRONMENT_H_

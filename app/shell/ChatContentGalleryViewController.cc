@@ -23,6 +23,8 @@ constexpr int kOverlap = 11;
 // Within the rows' largest picture, so that it shows at this size.
 constexpr int kPictureWidth = 240;
 constexpr int kPictureHeight = 120;
+constexpr int kSunFrames = 8;
+constexpr int kSunFrameDelay = 15;  // hundredths of a second
 
 std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string& entityJSON) {
   auto message = BXCMessage::create();
@@ -34,21 +36,46 @@ std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string&
   return BXKChatData::chatDataWithMesage(message, kWidth);
 }
 
-// The picture comes from the picture cache, where the service's would be.
-std::shared_ptr<BXKChatData> pictureRow() {
+std::shared_ptr<BXCEntity> pictureEntity(const char* name, const char* path, const char* ext) {
   const auto entity = BXCEntity::create();
-  entity->setName("sunset.png");
-  entity->setPath("files/sunset-wide");
-  entity->setExt("png");
+  entity->setName(name);
+  entity->setPath(path);
+  entity->setExt(ext);
   entity->setThumbWidth(kPictureWidth);
   entity->setThumbHeight(kPictureHeight);
+  return entity;
+}
+
+QString thumbnailAddress(const BXCEntity& entity) {
+  return QString::fromStdString(
+      BXCThumbURLWithSize(entity.path(), entity.ext(), kPictureWidth, kPictureHeight));
+}
+
+QString fullAddress(const BXCEntity& entity) {
+  return QString::fromStdString(BXCImageURLWithPath(entity.path(), entity.ext()));
+}
+
+// The picture comes from the picture cache, where the service's would be.
+std::shared_ptr<BXKChatData> pictureRow() {
+  const auto entity = pictureEntity("sunset.png", "files/sunset-wide", "png");
   const QImage sky = GalleryPictures::sky(kPictureWidth, kPictureHeight);
-  GalleryPictures::storePicture(QString::fromStdString(BXCThumbURLWithSize(
-                                    entity->path(), entity->ext(), kPictureWidth, kPictureHeight)),
-                                sky);
-  GalleryPictures::storePicture(
-      QString::fromStdString(BXCImageURLWithPath(entity->path(), entity->ext())), sky);
+  GalleryPictures::storePicture(thumbnailAddress(*entity), sky);
+  GalleryPictures::storePicture(fullAddress(*entity), sky);
   return BXKChatData::dataWithUploadedImage(entity, kWidth - 73);
+}
+
+std::shared_ptr<BXKChatData> movingPictureRow() {
+  const auto entity = pictureEntity("sun.gif", "files/sun-moving", "gif");
+  const QByteArray gif = GalleryPictures::animatedGif(
+      GalleryPictures::sunFrames(kPictureWidth, kPictureHeight, kSunFrames), kSunFrameDelay);
+  GalleryPictures::storeAnimation(thumbnailAddress(*entity), gif);
+  GalleryPictures::storeAnimation(fullAddress(*entity), gif);
+  return BXKChatData::dataWithUploadedImage(entity, kWidth - 73);
+}
+
+std::shared_ptr<BXKChatData> fileRow() {
+  return messageRow(6, R"({"_id": "f1", "name": "plan.pdf", "type": 1,
+                          "addition": {"ext": "pdf", "size": 482133, "path": "files/plan"}})");
 }
 
 std::shared_ptr<BXKChatData> linkRow() {
@@ -83,7 +110,7 @@ std::shared_ptr<BXKChatData> cardRow() {
 
 }  // namespace
 
-ChatContentGalleryViewController::ChatContentGalleryViewController() = default;
+ChatContentGalleryViewController::ChatContentGalleryViewController(Page page) : page_(page) {}
 
 ChatContentGalleryViewController::~ChatContentGalleryViewController() = default;
 
@@ -97,10 +124,15 @@ void ChatContentGalleryViewController::setupUi(QWidget* root) {
 
 void ChatContentGalleryViewController::viewDidLoad() {
   session_ = std::make_unique<GalleryDemoSession>();
+  if (page_ == Page::Pictures) {
+    place(movingPictureRow());
+    place(pictureRow());
+    place(fileRow());
+    return;
+  }
   place(linkRow());
   place(pictureRow());
-  place(messageRow(6, R"({"_id": "f1", "name": "plan.pdf", "type": 1,
-                          "addition": {"ext": "pdf", "size": 482133, "path": "files/plan"}})"));
+  place(fileRow());
   place(messageRow(7, R"({"_id": "d1", "name": "Onboarding checklist"})"));
   place(mailRow());
   const auto users = BXCUserManager::defaultManager();

@@ -9,12 +9,15 @@ class BXKChatData;
 class GalleryDemoSession;
 
 // A gallery page of the message contents: link preview, picture, file,
-// snippet, mail, file comment, card and voice bubbles, one under another.
+// snippet, mail, file comment, card and voice bubbles, one under another; or
+// the pictures alone, one of them moving, beside a file box.
 class ChatContentGalleryViewController : public ViewController {
   Q_OBJECT
 
  public:
-  ChatContentGalleryViewController();
+  enum class Page { Contents, Pictures };
+
+  explicit ChatContentGalleryViewController(Page page = Page::Contents);
   ~ChatContentGalleryViewController() override;
 
   void viewDidLoad() override;
@@ -25,6 +28,7 @@ class ChatContentGalleryViewController : public ViewController {
  private:
   void place(const std::shared_ptr<BXKChatData>& row);
 
+  const Page page_;
   std::unique_ptr<GalleryDemoSession> session_;
   int y_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/shell/GalleryPictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QLinearGradient>
@@ -30,6 +31,51 @@ QImage avatar(int side, const QColor& colour, const QString& initial) {
   return image;
 }
 
+void appendLittle16(QByteArray& bytes, int value) {
+  bytes += static_cast<char>(value & 0xFF);
+  bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// The pixels as LZW codes of 9 bits that never grow the code table: a clear
+// code before each pixel keeps every code a plain colour index.
+QByteArray pixelCodes(const QImage& indexed) {
+  constexpr int kClear = 256;
+  constexpr int kEnd = 257;
+  constexpr int kBits = 9;
+  QByteArray packed;
+  quint32 pending = 0;
+  int pendingBits = 0;
+  const auto put = [&](int code) {
+    pending |= static_cast<quint32>(code) << pendingBits;
+    pendingBits += kBits;
+    while (pendingBits >= 8) {
+      packed += static_cast<char>(pending & 0xFF);
+      pending >>= 8;
+      pendingBits -= 8;
+    }
+  };
+  for (int y = 0; y < indexed.height(); ++y) {
+    const uchar* const row = indexed.constScanLine(y);
+    for (int x = 0; x < indexed.width(); ++x) {
+      put(kClear);
+      put(row[x]);
+    }
+  }
+  put(kEnd);
+  if (pendingBits > 0) packed += static_cast<char>(pending & 0xFF);
+  return packed;
+}
+
+// Data in blocks of at most 255 bytes, each after its length, then an empty one.
+void appendSubBlocks(QByteArray& gif, const QByteArray& data) {
+  for (qsizetype at = 0; at < data.size(); at += 255) {
+    const QByteArray block = data.mid(at, 255);
+    gif += static_cast<char>(block.size());
+    gif += block;
+  }
+  gif += '\0';
+}
+
 }  // namespace
 
 void GalleryPictures::storeAvatar(const BXCUser& user, const QColor& colour) {
@@ -46,6 +92,59 @@ void GalleryPictures::storePicture(const QString& address, const QImage& image) 
       BXKImageCache::sharedImageCache().cachePathForKey(QUrl(address).toString(QUrl::FullyEncoded));
   QDir().mkpath(QFileInfo(path).absolutePath());
   image.save(path, "PNG");
+}
+
+void GalleryPictures::storeAnimation(const QString& address, const QByteArray& gif) {
+  const QString key = QUrl(address).toString(QUrl::FullyEncoded);
+  storePicture(address, QImage::fromData(gif, "GIF"));
+  QFile file(BXKImageCache::sharedImageCache().animationPathForKey(key));
+  if (file.open(QIODevice::WriteOnly)) file.write(gif);
+}
+
+QByteArray GalleryPictures::animatedGif(const std::vector<QImage>& frames, int delayCentiseconds) {
+  if (frames.empty()) return {};
+  const QImage first = frames.front().convertToFormat(QImage::Format_Indexed8);
+  QList<QRgb> palette = first.colorTable();
+  palette.resize(256, qRgb(0, 0, 0));
+  QByteArray gif("GIF89a");
+  appendLittle16(gif, first.width());
+  appendLittle16(gif, first.height());
+  gif += QByteArray("\xF7\x00\x00", 3);  // a global table of 256 colours
+  for (const QRgb colour : palette) {
+    gif += static_cast<char>(qRed(colour));
+    gif += static_cast<char>(qGreen(colour));
+    gif += static_cast<char>(qBlue(colour));
+  }
+  gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
+  for (const QImage& frame : frames) {
+    const QImage indexed = frame.convertToFormat(QImage::Format_Indexed8, palette);
+    gif += QByteArray("\x21\xF9\x04\x00", 4);
+    appendLittle16(gif, delayCentiseconds);
+    gif += QByteArray("\x00\x00\x2C\x00\x00\x00\x00", 7);
+    appendLittle16(gif, indexed.width());
+    appendLittle16(gif, indexed.height());
+    gif += '\0';
+    gif += '\x08';
+    appendSubBlocks(gif, pixelCodes(indexed));
+  }
+  gif += ';';
+  return gif;
+}
+
+std::vector<QImage> GalleryPictures::sunFrames(int width, int height, int count) {
+  std::vector<QImage> frames;
+  for (int i = 0; i < count; ++i) {
+    QImage frame(width, height, QImage::Format_RGB32);
+    frame.fill(QColor(0x2C3E66));
+    QPainter painter(&frame);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF6D36B));
+    const int sun = height / 5;
+    painter.drawEllipse(QPoint(width * (i + 1) / (count + 1), height / 2), sun, sun);
+    painter.fillRect(QRect(0, height * 3 / 4, width, height), QColor(0x24313F));
+    frames.push_back(frame);
+  }
+  return frames;
 }
 
 QImage GalleryPictures::sky(int width, int height) {

@@ -85,7 +85,9 @@ void InitPasswordViewController::signIn(const QString& password) {
         screen->_saveSubdomain(screen->teamSubdomain, screen->username, password);
         screen->performSegue(screen->kInitPasswordToSessionSegueID);
       },
-      [screen](BXCAuthError) {
+      [screen](BXCAuthError error, const BXCError& reason) {
+        if (!screen) return;
+        alertSignInFailure(error, reason);
         if (screen) screen->showSigningIn(false);
       });
 }

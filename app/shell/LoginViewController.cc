@@ -86,13 +86,12 @@ void LoginViewController::_loginButtonDidClick() {
                                screen->ui_->passwordTextField->text());
         screen->performSegue(screen->kLoginToSessionSegueID);
       },
-      [screen](BXCAuthError error) {
+      [screen](BXCAuthError error, const BXCError& reason) {
         if (!screen) return;
         if (error == BXCAuthErrorPasswordNotInitialized) {
           screen->performSegue(screen->kLoginToInitPasswordSegueID);
-        } else if (error == BXCAuthErrorWrongPassword) {
-          AlertPresenter::present(qtTrId("S_USERNAME_PASSWORD_8000"));
         }
+        alertSignInFailure(error, reason);
         if (screen) screen->showSigningIn(false);
       });
 }

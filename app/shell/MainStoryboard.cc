@@ -97,6 +97,10 @@ void MainStoryboard::addScenes(Storyboard& storyboard) {
   storyboard.addScene<ChatGalleryViewController>(QStringLiteral("ChatGalleryViewController"));
   storyboard.addScene<ChatContentGalleryViewController>(
       QStringLiteral("ChatContentGalleryViewController"));
+  storyboard.addScene(QStringLiteral("ChatPicturesGalleryViewController"), [] {
+    return std::make_unique<ChatContentGalleryViewController>(
+        ChatContentGalleryViewController::Page::Pictures);
+  });
   storyboard.addScene<OpenDMViewController>(QStringLiteral("OpenDMViewController"));
   storyboard.addScene<JoinChannelViewController>(QStringLiteral("JoinChannelViewController"));
   storyboard.addScene<JoinGroupViewController>(QStringLiteral("JoinGroupViewController"));

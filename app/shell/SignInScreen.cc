@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/BXKAlert.h"
 #include "app/kit/BXKKeychain.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -22,6 +24,19 @@ void prepareSignInWindow(ViewController& screen) {
 
 void closeOwnWindow(ViewController& screen) {
   if (const std::shared_ptr<WindowController> window = screen.windowController()) window->close();
+}
+
+void alertSignInFailure(BXCAuthError error, const BXCError& reason) {
+  switch (error) {
+    case BXCAuthErrorPasswordNotInitialized:
+      return;
+    case BXCAuthErrorTeamNotExist:
+      return AlertPresenter::present(qtTrId("S_CHECK_TEAM_ERROR_404"));
+    case BXCAuthErrorWrongPassword:
+      return AlertPresenter::present(qtTrId("S_USERNAME_PASSWORD_8000"));
+    default:
+      return BXKAlert::alertError(reason);
+  }
 }
 
 void saveSignedInAccount(const BXCTeam* team, const QString& subdomain, const QString& username,

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "cocoa/Authorization/BXCAuth.h"
+
 class BXCTeam;
 class ViewController;
 
@@ -12,6 +14,10 @@ void prepareSignInWindow(ViewController& screen);
 
 // Closes the window showing the screen, if any.
 void closeOwnWindow(ViewController& screen);
+
+// Tells the user why a team lookup or sign-in failed: one alert, except for
+// an account that has no password yet, which goes on to set one.
+void alertSignInFailure(BXCAuthError error, const BXCError& reason);
 
 // After a sign-in: the credentials into the keychain, the team into the
 // accounts registry as the last one.

@@ -119,11 +119,9 @@ void SubdomainViewController::_continueButtonDidClick() {
         screen->performSegue(screen->kSubdomainToLoginSegueID);
         if (screen) screen->showLookingUp(false);
       },
-      [screen](BXCAuthError error) {
+      [screen](BXCAuthError error, const BXCError& reason) {
         if (!screen) return;
-        if (error == BXCAuthErrorTeamNotExist) {
-          AlertPresenter::present(qtTrId("S_CHECK_TEAM_ERROR_404"));
-        }
+        alertSignInFailure(error, reason);
         if (screen) screen->showLookingUp(false);
       });
 }

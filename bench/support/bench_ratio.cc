@@ -64,10 +64,10 @@ void PrintRatio(const Ratio& ratio, const RatioReporter::Figures& measured,
 // A row without baseline: the counter's own value against its limit.
 void PrintValue(const Ratio& ratio, double value, FILE* table, const std::string& program) {
   const char* verdict = value <= ratio.limit ? "met" : "MISSED";
-  printf("%-58s %7.3f %-16s (limit %.1f) %s\n", ratio.label.c_str(), value, ratio.counter.c_str(),
+  printf("%-58s %7.3f %-16s (limit %g) %s\n", ratio.label.c_str(), value, ratio.counter.c_str(),
          ratio.limit, verdict);
   if (table != nullptr) {
-    fprintf(table, "%s\t%s\t%.3f\t-\t%.1f\t%s\n", program.c_str(), ratio.label.c_str(), value,
+    fprintf(table, "%s\t%s\t%.3f\t-\t%g\t%s\n", program.c_str(), ratio.label.c_str(), value,
             ratio.limit, verdict);
   }
 }

@@ -45,17 +45,37 @@ std::shared_ptr<BXCAuth>& SharedInstance() {
   return instance;
 }
 
-// Calls `failure` with `error` on the main queue, as a request would.
-template <typename Block, typename Error>
-void PostFailure(const Block& failure, const Error& error) {
+// Calls `failure` with `errors` on the main queue, as a request would.
+template <typename Block, typename... Errors>
+void PostFailure(const Block& failure, const Errors&... errors) {
   if (!failure) return;
-  brixo::MainQueue::Post([failure, error] { failure(error); });
+  brixo::MainQueue::Post([failure, errors...] { failure(errors...); });
 }
 
-// The start-up data step's failure: the error of the start-up reply's code.
-std::function<void()> InitDataFailure(BXCFailureBlock failure, long long code) {
-  return
-      [failure = std::move(failure), code] { BXCInvoke(failure, BXCErrorFromUnknownCode(code)); };
+// The server's message for a reply code it names, else the unknown-code text.
+BXCError ReplyCodeError(long long code) {
+  static constexpr BXCHTTPRestCode kNamed[] = {
+      BXCHTTPRestCodeInvalidInput,       BXCHTTPRestCodeNotFound,
+      BXCHTTPRestCodeUserExist,          BXCHTTPRestCodePasswordError,
+      BXCHTTPRestCodeInvalidDisplayName, BXCHTTPRestCodeUpdateUserError,
+      BXCHTTPRestCodeSignatureError,     BXCHTTPRestCodePermissionDenied,
+      BXCHTTPRestCodeSecurityGetError,
+  };
+  for (const BXCHTTPRestCode named : kNamed) {
+    if (named == code) {
+      BXCError error = BXCRestErrorWithBXCHTTPRestCode(named);
+      error.code = code;
+      return error;
+    }
+  }
+  return BXCErrorFromUnknownCode(code);
+}
+
+// A front's error as the user is told it. Fronts know no reply code, and
+// give no text for an HTTP error status.
+BXCError ShownError(const BXCError& error) {
+  if (!error.localizedDescription.empty()) return error;
+  return BXCErrorWithNSString(BXCLocalizedString("S_RESTCODE_MSG_UNKNOWN_CODE"));
 }
 
 std::shared_ptr<BXCDirector> RequiredDefaultDirector() {
@@ -67,11 +87,10 @@ std::shared_ptr<BXCDirector> RequiredDefaultDirector() {
 // The four requests after the start-up data, each started from the
 // previous one's success.
 void RequestUserAndCallData(const std::shared_ptr<BXCDirector>& director, BXCSuccessBlock success,
-                            std::function<void()> fail) {
+                            BXCFailureBlock failed) {
   const std::shared_ptr<BXCUserManager> users = director->userManager();
   const std::shared_ptr<BXCCallManager> calls = director->callManager();
-  if (!users || !calls) return fail();
-  const auto failed = [fail](const BXCError&) { fail(); };
+  if (!users || !calls) return BXCFailForReplacedSession(std::move(failed));
   const auto missed_calls = [calls, success, failed] {
     calls->getNumMissedCall([success](uint64_t) { success(); }, failed);
   };
@@ -155,7 +174,7 @@ void BXCAuth::StartSession(const std::shared_ptr<BXCToken>& token,
                            AuthFailureBlock failure) {
   std::shared_ptr<BXCDirector> director = BXCDirector::createWithToken(
       *token, *me, team, 0, clientVersion_, deviceID_, appChannelName_);
-  if (!director) return BXCInvoke(failure, BXCAuthErrorInitDataFailed);
+  if (!director) return BXCInvoke(failure, BXCAuthErrorInitDataFailed, BXCErrorFromUnknownCode(0));
   director->connectTimeoutSeconds = connectTimeoutSeconds;
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();
@@ -170,10 +189,11 @@ void BXCAuth::StartSession(const std::shared_ptr<BXCToken>& token,
   const auto connect = [weak, finish, failure] {
     if (const auto self = weak.lock()) self->ConnectToXMPPServerAndSetMeOnline(finish, failure);
   };
-  InitializeData(WhileAlive(BXCSuccessBlock([uid = me->userID(), deviceToken, connect, failure] {
-                   RegisterPush(uid, deviceToken, connect, failure);
-                 })),
-                 [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorInitDataFailed); });
+  InitializeData(
+      WhileAlive(BXCSuccessBlock([uid = me->userID(), deviceToken, connect, failure] {
+        RegisterPush(uid, deviceToken, connect, failure);
+      })),
+      [failure](const BXCError& error) { BXCInvoke(failure, BXCAuthErrorInitDataFailed, error); });
 }
 
 void BXCAuth::signInWithUsername(const std::string& username, const std::string& password,
@@ -187,8 +207,8 @@ void BXCAuth::signInWithUsername(const std::string& username, const std::string&
     const auto self = weak.lock();
     if (!self) return;
     BXCInvoke(connectSuccess);
-    self->InitializeData(initDataSuccess, [failure](const BXCError&) {
-      BXCInvoke(failure, BXCAuthErrorInitDataFailed);
+    self->InitializeData(initDataSuccess, [failure](const BXCError& error) {
+      BXCInvoke(failure, BXCAuthErrorInitDataFailed, error);
     });
   };
   const auto connect = [weak, init_data, failure] {
@@ -219,13 +239,15 @@ void BXCAuth::SignToHTTPServer(const std::string& username, const std::string& p
         const auto self = weak.lock();
         if (!self) return;
         if (!ok) {
-          return BXCInvoke(failure, code == kReplyCodeWrongPassword ? BXCAuthErrorWrongPassword
-                                                                    : BXCAuthErrorRequestFailed);
+          return BXCInvoke(failure,
+                           code == kReplyCodeWrongPassword ? BXCAuthErrorWrongPassword
+                                                           : BXCAuthErrorRequestFailed,
+                           ReplyCodeError(code));
         }
         if (code == kReplyCodeNoPassword) {
           self->pendingFirstPassword_ =
               std::make_unique<PendingFirstPassword>(PendingFirstPassword{subdomain, *token});
-          return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized);
+          return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized, ReplyCodeError(code));
         }
         BXCInvoke(success, BXCToken::tokenWithCoreToken(*token), BXCUser::userWithCoreUser(*me));
       });
@@ -235,8 +257,9 @@ void BXCAuth::RegisterPush(const std::string& uid, const DeviceToken& token,
                            std::function<void()> next, AuthFailureBlock failure) {
   if (!token) return next();
   BXCNotificationCenter::sharedCenter()->registerRemoteNotificationWithUID(
-      uid, *token, std::move(next),
-      [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorRegisterPushFailed); });
+      uid, *token, std::move(next), [failure](const BXCError& error) {
+        BXCInvoke(failure, BXCAuthErrorRegisterPushFailed, ShownError(error));
+      });
 }
 
 void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) const {
@@ -253,7 +276,7 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
           brixo::WebApi::Models<brixo::Channel> channels, brixo::WebApi::Models<brixo::IM> sessions,
           brixo::WebApi::Models<brixo::Message> messages, brixo::UnreadMessageMap unread,
           const std::string&) {
-        const std::function<void()> fail = InitDataFailure(failure, code);
+        const auto fail = [failure, code] { BXCInvoke(failure, ReplyCodeError(code)); };
         brixo::Director* core = brixo::Director::DefaultDirector();
         const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
         // The data belongs to the session the request was made for.
@@ -279,15 +302,18 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
             if (counts.unread > 0) chat->setNumAllUnread(static_cast<uint64_t>(counts.unread), cid);
           }
         }
-        RequestUserAndCallData(director, success, fail);
+        RequestUserAndCallData(director, success, [failure](const BXCError& error) {
+          BXCInvoke(failure, ShownError(error));
+        });
       });
 }
 
 void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
                                                 AuthFailureBlock failure) const {
   const std::shared_ptr<BXCDirector> director = RequiredDefaultDirector();
-  const BXCFailureBlock failed = WhileAlive(BXCFailureBlock(
-      [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorConnectFailed); }));
+  const BXCFailureBlock failed = WhileAlive(BXCFailureBlock([failure](const BXCError& error) {
+    BXCInvoke(failure, BXCAuthErrorConnectFailed, ShownError(error));
+  }));
   director->connect(WhileAlive(BXCSuccessBlock([session = std::weak_ptr<BXCDirector>(director),
                                                 success = WhileAlive(std::move(success)), failed] {
                       const auto current = session.lock();
@@ -302,13 +328,17 @@ void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
 
 void BXCAuth::getTeamBySubdomain(const std::string& subdomain, TeamBlock success,
                                  AuthFailureBlock failure) const {
-  if (!brixo::IsDnsLabel(subdomain)) return PostFailure(failure, BXCAuthErrorTeamNotExist);
+  if (!brixo::IsDnsLabel(subdomain)) {
+    return PostFailure(failure, BXCAuthErrorTeamNotExist, ReplyCodeError(kReplyCodeNotFound));
+  }
   authHandler_->CheckTeamSubdomain(
       subdomain, [subdomain, success, failure](bool ok, long long code, const std::string& team_id,
                                                const std::string& team_name, const std::string&) {
         if (!ok) {
-          return BXCInvoke(failure, code == kReplyCodeNotFound ? BXCAuthErrorTeamNotExist
-                                                               : BXCAuthErrorRequestFailed);
+          return BXCInvoke(
+              failure,
+              code == kReplyCodeNotFound ? BXCAuthErrorTeamNotExist : BXCAuthErrorRequestFailed,
+              ReplyCodeError(code));
         }
         BXCInvoke(success, BXCTeam::teamWithTeamID(team_id, team_name, subdomain));
       });
@@ -411,22 +441,25 @@ void BXCAuth::logoutWithOptionalRemoteNotificationToken(const DeviceToken& token
   const std::shared_ptr<BXCDirector> director = RequiredDefaultDirector();
   const auto sign_out = [auth = authHandler_, success, failure] {
     BXC_LOG("Disconnected from XMPP server");
-    auth->Logout([success, failure](bool ok, const std::string&) {
+    auth->Logout([success, failure](bool ok, const std::string& error) {
       BXC_LOG("HTTP logout successed");
-      ok ? BXCInvoke(success) : BXCInvoke(failure, BXCAuthErrorRequestFailed);
+      ok ? BXCInvoke(success)
+         : BXCInvoke(failure, BXCAuthErrorRequestFailed, ShownError(BXCErrorWithNSString(error)));
     });
   };
   const auto disconnect = [session = std::weak_ptr<BXCDirector>(director), sign_out, failure] {
     const auto current = session.lock();
-    if (!current) return BXCInvoke(failure, BXCAuthErrorConnectFailed);
-    current->disconnect(
-        sign_out, [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorConnectFailed); });
+    if (!current) return BXCInvoke(failure, BXCAuthErrorConnectFailed, BXCErrorFromUnknownCode(0));
+    current->disconnect(sign_out, [failure](const BXCError& error) {
+      BXCInvoke(failure, BXCAuthErrorConnectFailed, ShownError(error));
+    });
   };
   if (!token) return disconnect();
   const std::shared_ptr<BXCUser> me = director->me();
   BXCNotificationCenter::sharedCenter()->unregisterRemoteNotificationWithUID(
-      me ? me->userID() : std::string(), *token, disconnect,
-      [failure](const BXCError&) { BXCInvoke(failure, BXCAuthErrorUnregisterPushFailed); });
+      me ? me->userID() : std::string(), *token, disconnect, [failure](const BXCError& error) {
+        BXCInvoke(failure, BXCAuthErrorUnregisterPushFailed, ShownError(error));
+      });
 }
 
 // ---- Older refresh operations

@@ -48,7 +48,10 @@ struct BXCClientVersion {
 // a flow ends it without a callback.
 class BXCAuth : public std::enable_shared_from_this<BXCAuth> {
  public:
-  using AuthFailureBlock = std::function<void(BXCAuthError error)>;
+  // `reason` is what the user is told: the server's message, or the
+  // unknown-code text with the reply code (the HTTP status, or -1, when no
+  // reply came).
+  using AuthFailureBlock = std::function<void(BXCAuthError error, const BXCError& reason)>;
   using SignInSuccessBlock =
       std::function<void(std::shared_ptr<BXCToken> token, std::shared_ptr<BXCUser> me,
                          std::shared_ptr<BXCDirector> director)>;

@@ -47,6 +47,7 @@ const std::vector<uint8_t> kDeviceToken(32, 0xab);
 struct SignInOutcome {
   int successes = 0;
   std::vector<BXCAuthError> failures;
+  std::vector<std::string> reasons;
   std::shared_ptr<BXCToken> token;
   std::shared_ptr<BXCUser> me;
   std::shared_ptr<BXCDirector> director;
@@ -82,7 +83,7 @@ std::set<std::string> IdsOf(const std::vector<std::unique_ptr<Model>>& models, I
 
 // An auth failure as an error, for the fixture's Run.
 BXCAuth::AuthFailureBlock AsError(const BXCFailureBlock& failure) {
-  return [failure](BXCAuthError error) { failure(BXCError{"", error, ""}); };
+  return [failure](BXCAuthError error, const BXCError&) { failure(BXCError{"", error, ""}); };
 }
 
 // Keeps what a success callback got, then reports it.
@@ -133,8 +134,9 @@ class BXCAuthTest : public BXCSessionTest {
           outcome.director = std::move(director);
           outcome.on_main_thread = outcome.on_main_thread && MainQueue::IsMainThread();
         },
-        [&outcome](BXCAuthError error) {
+        [&outcome](BXCAuthError error, const BXCError& reason) {
           outcome.failures.push_back(error);
+          outcome.reasons.push_back(reason.localizedDescription);
           outcome.on_main_thread = outcome.on_main_thread && MainQueue::IsMainThread();
         });
     EXPECT_TRUE(MainQueue::RunUntil([&] { return outcome.done(); }, kSessionWait));
@@ -265,14 +267,28 @@ TEST_F(BXCAuthTest, HttpSignInFailuresMakeNoSession) {
     const char* name;
     Json route;
     BXCAuthError error;
+    std::string reason;
   } cases[] = {
-      {"wrong password", {{"body", {{"code", 8000}}}}, BXCAuthErrorWrongPassword},
+      {"wrong password",
+       {{"body", {{"code", 8000}}}},
+       BXCAuthErrorWrongPassword,
+       BXCLocalizedString("S_UNKNOWN_ERROR_CODE") + " 8000"},
       {"no password yet",
        {{"body", {{"code", 201}, {"data", {{"uid", "u3"}, {"token", "access-u3"}}}}}},
-       BXCAuthErrorPasswordNotInitialized},
-      {"other code", {{"body", {{"code", 404}}}}, BXCAuthErrorRequestFailed},
-      {"HTTP error", {{"status", 500}, {"raw", "down"}}, BXCAuthErrorRequestFailed},
-      {"no reply", {{"body", {{"code", 200}}}, {"mode", "cut"}}, BXCAuthErrorRequestFailed},
+       BXCAuthErrorPasswordNotInitialized,
+       BXCLocalizedString("S_UNKNOWN_ERROR_CODE") + " 201"},
+      {"named code",
+       {{"body", {{"code", 404}}}},
+       BXCAuthErrorRequestFailed,
+       BXCLocalizedString("S_RESTCODE_MSG_NOT_FOUND")},
+      {"HTTP error",
+       {{"status", 500}, {"raw", "down"}},
+       BXCAuthErrorRequestFailed,
+       BXCLocalizedString("S_UNKNOWN_ERROR_CODE") + " 500"},
+      {"no reply",
+       {{"body", {{"code", 200}}}, {"mode", "cut"}},
+       BXCAuthErrorRequestFailed,
+       BXCLocalizedString("S_UNKNOWN_ERROR_CODE") + " -1"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -280,6 +296,7 @@ TEST_F(BXCAuthTest, HttpSignInFailuresMakeNoSession) {
     const SignInOutcome outcome = SignIn();
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.failures, std::vector<BXCAuthError>{test.error});
+    EXPECT_EQ(outcome.reasons, std::vector<std::string>{test.reason});
     EXPECT_EQ(BXCDirector::defaultDirector(), nullptr);
   }
   // A subdomain that is no host-name label is not sent.
@@ -612,7 +629,9 @@ TEST_F(BXCAuthTest, FlowBSignsTheInstalledSessionInThenLoadsTheStartUpData) {
   auth_->signInWithUsername(
       "mira", "pw", *Acme(), std::nullopt, [&] { steps.push_back("connected"); },
       [&] { steps.push_back("data"); },
-      [&](BXCAuthError error) { steps.push_back("failure " + std::to_string(error)); });
+      [&](BXCAuthError error, const BXCError&) {
+        steps.push_back("failure " + std::to_string(error));
+      });
   ASSERT_TRUE(MainQueue::RunUntil([&] { return steps.size() == 2; }, kSessionWait));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(steps, (std::vector<std::string>{"connected", "data"}));
@@ -632,7 +651,7 @@ TEST_F(BXCAuthTest, AFrontReleasedDuringTheFlowEndsItSilently) {
       [&](std::shared_ptr<BXCToken>, std::shared_ptr<BXCUser>, std::shared_ptr<BXCDirector>) {
         ++callbacks;
       },
-      [&](BXCAuthError) { ++callbacks; });
+      [&](BXCAuthError, const BXCError&) { ++callbacks; });
   ASSERT_TRUE(service().WaitEvent(IsRequestTo(kSignIn)).has_value());
   BXCAuth::setSharedAuth(nullptr);
   auth_.reset();

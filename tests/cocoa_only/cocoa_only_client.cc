@@ -101,8 +101,9 @@ void SignInAndSend(const std::shared_ptr<BXCAuth>& auth, std::optional<std::stri
             },
             [outcome](const BXCError& error) { outcome->emplace(error.localizedDescription); });
       },
-      [outcome](BXCAuthError error) {
-        outcome->emplace("sign-in failed with " + std::to_string(error));
+      [outcome](BXCAuthError error, const BXCError& reason) {
+        outcome->emplace("sign-in failed with " + std::to_string(error) + ": " +
+                         reason.localizedDescription);
       });
 }
 

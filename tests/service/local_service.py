@@ -83,11 +83,14 @@ Scenario file (JSON object; every key optional):
         a body may hold bytes that are not UTF-8),
         "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
-        "mode": "normal"|"chunked"|"slow"|"cut"|"silent",
+        "mode": "normal"|"chunked"|"slow"|"cut"|"silent"|"trickle"|"endless",
         "creates_channel": bool}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
         20 ms apart; cut: half the body, then the connection ends; silent:
-        no reply until the client leaves. creates_channel: the reply's "data"
+        no reply until the client leaves; trickle: a length of 1000, then
+        one byte every 50 ms until the client leaves; endless: the body over
+        and over in chunks of 64 KiB, as fast as the client reads.
+        creates_channel: the reply's "data"
         object also gets a new "_id", the request body's "name", "desc" and
         "visibility", "created_by" {"uid": the requester}, "created_at" (now)
         and "members" (the requester and the body's comma-separated
@@ -731,6 +734,9 @@ class HttpsConnection:
         if reply.mode == "silent":
             await self.reader.read()
             return False
+        if reply.mode in ("trickle", "endless"):
+            await self.write_forever(head, body, reply.mode)
+            return False
         if reply.mode in ("chunked", "slow"):
             head += "Transfer-Encoding: chunked\r\n\r\n"
             size = (len(body) + 1) // 2 or 1 if reply.mode == "chunked" else 8
@@ -748,6 +754,25 @@ class HttpsConnection:
             self.writer.write(head.encode("latin-1") + sent)
         await self.writer.drain()
         return reply.mode != "cut"
+
+
+    async def write_forever(self, head, body, mode):
+        """Until the client leaves: the body's first byte every 50 ms under a
+        Content-Length of 1000, or the body over and over in chunks at once."""
+        try:
+            if mode == "trickle":
+                self.writer.write((head + "Content-Length: 1000\r\n\r\n").encode("latin-1"))
+                while True:
+                    self.writer.write(body[:1] or b"x")
+                    await self.writer.drain()
+                    await asyncio.sleep(0.05)
+            chunk = (body or b"x") * max(1, 65536 // max(1, len(body)))
+            self.writer.write((head + "Transfer-Encoding: chunked\r\n\r\n").encode("latin-1"))
+            while True:
+                self.writer.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+                await self.writer.drain()
+        except (ConnectionError, ssl.SSLError, OSError):
+            pass
 
 
 # ------------------------------------------------------------ Service ----

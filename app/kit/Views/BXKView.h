@@ -16,6 +16,9 @@ class BXKView : public QWidget {
 
   const std::optional<QColor>& backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(const std::optional<QColor>& color);
+  double cornerRadius() const { return cornerRadius_; }
+  // Rounds the background's corners; children are not clipped.
+  void setCornerRadius(double radius);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -23,6 +26,7 @@ class BXKView : public QWidget {
 
  private:
   std::optional<QColor> backgroundColor_;
+  double cornerRadius_ = 0;
 };
 
 #endif  // BRIXO_APP_KIT_VIEWS_BXK_VIEW_H_

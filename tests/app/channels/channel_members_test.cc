@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -205,6 +206,29 @@ TEST_F(ChannelMembersTest, ANewDirectMessageIsAnnouncedOnceMadeAndARefusalKeepsT
   EXPECT_EQ(log.messages().filter("Open DM failed with error NOT_FOUND").size(), 1);
   EXPECT_EQ(opened.objects().size(), 1u);
   EXPECT_FALSE(PanelClosed());
+}
+
+TEST_F(ChannelMembersTest, ADirectMessageMadeAfterThePanelClosedIsStillAnnounced) {
+  Route("POST", kOpenDM,
+        {{"hold", true},
+         {"body",
+          {{"code", 200},
+           {"data", {{"_id", "d3"}, {"to", {{"uid", "u3"}}}, {"created_by", "u1"}}}}}});
+  ChannelMembersViewController& screen = ShowMembers();
+  const QPointer<ChannelMembersViewController> watched(&screen);
+  const NotificationLog opened(dmDidOpenNotification());
+  auto& bob = RowAt<ChannelMembersCell>(screen, kBobRow);
+  Hover(bob);
+  QTest::mouseClick(bob.messageButton(), Qt::LeftButton);
+  EXPECT_EQ(WaitHeld(), kOpenDM);
+  DropPanels();
+  ASSERT_TRUE(watched.isNull());
+
+  Release("POST", kOpenDM);
+  ASSERT_TRUE(WaitFor([&] { return !opened.objects().empty(); }));
+  DrainEvents();
+  ASSERT_EQ(opened.objects().size(), 1u);
+  EXPECT_EQ(opened.objects().front().toString(), "d3");
 }
 
 TEST_F(ChannelMembersTest, ACallShowsItsToastAtTheTopAndARefusalARedOne) {

@@ -125,6 +125,8 @@ class ChannelScreensTest : public AppSessionTest {
   }
 
   BXKNavigationController& Panel() { return *panels_.back(); }
+  // The panels and the screens in them go, as when the chat view drops its panel.
+  void DropPanels() { panels_.clear(); }
 
   static BXKTableView& Table(ViewController& screen) {
     auto* const table =

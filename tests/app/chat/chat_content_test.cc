@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKView.h"
+#include "app/shell/GalleryPictures.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCAudioHelper.h"
 #include "cocoa/BXCEntity.h"
@@ -36,6 +38,26 @@ namespace brixo::test {
 namespace {
 
 constexpr int kWidth = 427;
+
+// Compares a rendering with the picture kept in tests/fixtures/looks, allowing
+// a step of antialiasing per channel; BRIXO_KEEP_LOOKS=1 keeps a new one.
+void ExpectLooksLikeReference(const QImage& rendered, const char* name) {
+  const QString path =
+      QString::fromStdString(TestSourceDir() + "/fixtures/looks/") + name + QStringLiteral(".png");
+  const QImage actual = rendered.convertToFormat(QImage::Format_ARGB32);
+  if (!qEnvironmentVariableIsEmpty("BRIXO_KEEP_LOOKS")) actual.save(path);
+  const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(actual.size(), expected.size()) << name;
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      const QRgb a = actual.pixel(x, y);
+      const QRgb e = expected.pixel(x, y);
+      const int step = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                 std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+      ASSERT_LE(step, 8) << name << " at " << x << "," << y;
+    }
+  }
+}
 
 class Recorder : public BXKChatVoiceMessageViewDelegate, public BXKChatDataDelegate {
  public:
@@ -233,6 +255,44 @@ TEST_F(ChatContentTest, AnimationStepsThroughTheFramesAndStopsOnTheLast) {
   EXPECT_EQ(view.image(), frames[2]);
 }
 
+TEST_F(ChatContentTest, AMovingPicturePlaysWhileShownAndRestsWhileHidden) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(30, 20, 3), 2);
+  QWidget window;
+  window.resize(60, 40);
+  auto* const view = new BXKImageView(&window);
+  view->setGeometry(0, 0, 30, 20);
+  view->setPicture(BXKWebImage{QImage::fromData(gif, "GIF"), gif});
+  EXPECT_FALSE(view->isPlayingMovie()) << "nobody sees it yet";
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return view->isPlayingMovie(); }));
+  const QImage first = view->grab().toImage();
+  EXPECT_TRUE(WaitFor([&] { return view->grab().toImage() != first; }));
+  window.hide();
+  EXPECT_FALSE(view->isPlayingMovie());
+
+  view->setPicture(BXKWebImage{Filled({4, 4}, Qt::red), {}});
+  window.show();
+  EXPECT_FALSE(view->isPlayingMovie());
+  EXPECT_EQ(view->image().pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(ChatContentTest, TheGrayBezelFramesThePictureInsideItsCorners) {
+  BXKImageView view;
+  view.resize(40, 30);
+  view.setScaling(BXKImageView::Scaling::kFill);
+  view.setImage(Filled({4, 4}, Qt::white));
+  view.setCornerRadius(5);
+  const QImage plain = RenderOwnPixels(view);
+  view.setGrayBezel(true);
+  const QImage framed = RenderOwnPixels(view);
+  EXPECT_EQ(plain.pixelColor(20, 0), QColor(Qt::white));
+  const QColor edge = framed.pixelColor(20, 0);
+  EXPECT_EQ(edge.red(), edge.blue());
+  EXPECT_LT(edge.red(), 0xE0) << "a grey line on the top edge";
+  EXPECT_EQ(framed.pixelColor(20, 15), QColor(Qt::white)) << "the picture inside stays";
+  EXPECT_EQ(qAlpha(framed.pixel(0, 0)), 0) << "outside the rounded corner";
+}
+
 TEST_F(ChatContentTest, DoubleClickOpensTheFullPictureElseTheThumbnail) {
   QTemporaryDir folder;
   const QString original = folder.filePath(QStringLiteral("full.png"));
@@ -364,6 +424,33 @@ TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesIts
   EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
 }
 
+TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {
+  const auto entity = Picture("pics/sun", 120, 80);
+  entity->setExt("gif");
+  const double scale = BXKUtils::screenScale();
+  const QString thumb =
+      QString::fromStdString(BXCThumbURLWithSize("pics/sun", "gif", 120 * scale, 80 * scale));
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/sun", "gif"));
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(120, 80, 4), 3);
+  Serve(thumb.toStdString(), Qt::green);
+  Route("GET", QUrl(full).path(QUrl::FullyEncoded).toStdString(),
+        {{"raw_base64", gif.toBase64().toStdString()},
+         {"unsigned", true},
+         {"headers", {{"Content-Type", "image/gif"}}}});
+
+  const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+  row->view()->show();
+  auto* const picture = row->view()->findChild<BXKImageView*>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->grayBezel());
+  ASSERT_TRUE(WaitFor([&] { return picture->isPlayingMovie(); }));
+  // The sky of every frame, under the rounded corner and the bezel.
+  ExpectLooksLikeReference(RenderOwnPixels(*picture).copy(0, 0, 12, 12), "picture_corner");
+  const QImage first = picture->grab().toImage();
+  EXPECT_TRUE(WaitFor([&] { return picture->grab().toImage() != first; }));
+  EXPECT_EQ(picture->originalPath(), BXKImageCache::sharedImageCache().cachePathForKey(full));
+}
+
 TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
   const auto entity = Picture("pics/p2", 100, 50);
   const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p2", "png"));
@@ -397,6 +484,7 @@ TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   EXPECT_TRUE(size->stringValue().endsWith(QStringLiteral("PDF  • Download")))
       << size->stringValue().toStdString();
   EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth - 20, size->y() - 17 + 47));
+  ExpectLooksLikeReference(RenderOwnPixels(*row->view()).copy(0, 0, 12, 12), "file_box_corner");
 
   row->setMessage(message);
   const auto recorder = std::make_shared<Recorder>();

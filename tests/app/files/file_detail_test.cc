@@ -25,6 +25,7 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKView.h"
+#include "app/shell/GalleryPictures.h"
 #include "cocoa/BXCComment.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCEntityManager.h"
@@ -331,6 +332,29 @@ TEST_F(FileDetailTest, APictureHeaderFitsItsThumbnailAndKeepsAFullPictureThatCam
     DrainEvents();
     EXPECT_EQ(ColorOf(cell.preImageView()->image()), QColor(Qt::red)) << "the full picture stays";
   }
+}
+
+TEST_F(FileDetailTest, AFullPictureThatMovesPlaysInTheHeader) {
+  auto entity = Entity(5, "sun.gif");
+  entity->setExt("gif");
+  entity->setPath("pics/sun");
+  entity->setThumbWidth(60);
+  entity->setThumbHeight(40);
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(60, 40, 3), 2);
+  const QString full = QString::fromStdString(BXCImageURLWithPath(entity->path(), entity->ext()));
+  Route("GET", QUrl(full).path(QUrl::FullyEncoded).toStdString(),
+        {{"raw_base64", gif.toBase64().toStdString()},
+         {"unsigned", true},
+         {"headers", {{"Content-Type", "image/gif"}}}});
+  QWidget window;
+  auto* const cell = new FileDetailCellView(&window);
+  cell->layoutWithEntity(entity);
+  window.show();
+  ASSERT_NE(cell->preImageView(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return cell->preImageView()->isPlayingMovie(); }));
+  BXKImageView& preview = *cell->preImageView();
+  const QImage first = preview.grab().toImage();
+  EXPECT_TRUE(WaitFor([&] { return preview.grab().toImage() != first; }));
 }
 
 TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {

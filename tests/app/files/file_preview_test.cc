@@ -12,6 +12,8 @@
 
 #include "app/files/FilePreviewView.h"
 #include "app/files/SnippetHighlighter.h"
+#include "cocoa/Utils/BXCRuntime.h"
+#include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/url_sink.h"
 
@@ -127,6 +129,38 @@ TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
   ASSERT_EQ(sink.opened.size(), 1u);
   EXPECT_EQ(sink.opened.front(), QUrl("https://acme.brixo.test/x"));
   EXPECT_TRUE(view.toPlainText().startsWith("Hi"));
+}
+
+// Every https host reaches the local test service, so a fetch shows there.
+class DocumentPicturesTest : public AppSessionTest {};
+
+TEST_F(DocumentPicturesTest, DocumentsFetchPicturesOnlyFromTheServiceOverHttps) {
+  const BXCServiceSettings settings = BXCCurrentServiceSettings();
+  const std::string domain = settings.service_domain;
+  const struct {
+    std::string host;
+    std::string address;
+    bool fetched;
+  } cases[] = {
+      {"tracker.example", "https://tracker.example/p.png", false},
+      {domain + ".evil.example", "https://" + domain + ".evil.example/p.png", false},
+      {"evil" + domain, "https://evil" + domain + "/p.png", false},
+      {"acme." + domain, "http://acme." + domain + ":443/p.png", false},
+      {"acme." + domain, "https://acme." + domain + "/p.png", true},
+      {settings.box_host, "https://" + settings.box_host + "/p.png", true},
+  };
+  FilePreviewView view;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.address);
+    const size_t before = RequestEvents().size();
+    view.loadResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(test.address)));
+    const bool fetched = WaitFor([&] { return RequestEvents().size() > before; },
+                                 test.fetched ? kAppWait : std::chrono::milliseconds(300));
+    EXPECT_EQ(fetched, test.fetched);
+    if (fetched) {
+      EXPECT_EQ(json::Text(RequestEvents().back(), "host"), test.host);
+    }
+  }
 }
 
 TEST_F(FilePreviewViewTest, ALoadIsAnnouncedLaterAndTheHeightFollowsTheText) {

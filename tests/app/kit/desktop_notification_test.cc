@@ -48,7 +48,8 @@ class DesktopNotificationTest : public AppSessionTest {
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
     ASSERT_NE(SignIn("u1"), nullptr);
     FillCaches({{"users", {{{"uid", "u2"}, {"name", "bob"}, {"display_name", "Bob"}}}},
-                {"channels", {{{"_id", "c1"}, {"name", "general"}}}}});
+                {"channels",
+                 {{{"_id", "c1"}, {"name", "general"}}, {{"_id", "c2"}, {"name", "R&D <x>"}}}}});
     center_ = NewCenter();
   }
 
@@ -150,23 +151,23 @@ TEST_F(DesktopNotificationTest, AClickNamesTheConversationAndClosedOnesAreForgot
   EXPECT_EQ(center_->channelIDForNotification(second), std::nullopt);
 }
 
-TEST_F(DesktopNotificationTest, OtherUsersTextIsEscapedOnlyForAServerThatReadsMarkup) {
+TEST_F(DesktopNotificationTest, BodiesAreEscapedOnlyForAServerThatReadsMarkupSummariesNever) {
   struct Case {
     QStringList capabilities;
-    QString summary;
     QString body;
   };
+  // Summaries are plain text in the standard: the name arrives as it is.
   const std::vector<Case> cases = {
-      {{"body", "body-markup"}, "general", "Bob\n&lt;a href='x'&gt;y&lt;/a&gt; &amp; co"},
-      {{"body"}, "general", "Bob\n<a href='x'>y</a> & co"},
+      {{"body", "body-markup"}, "Bob\n&lt;a href='x'&gt;y&lt;/a&gt; &amp; co"},
+      {{"body"}, "Bob\n<a href='x'>y</a> & co"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capabilities.join(",").toStdString());
     center_ = NewCenter();
     server_.reset();
     StartServer(c.capabilities);
-    ASSERT_TRUE(NotifyAndWait(Message(kToChannel, "u2", "c1", "<a href='x'>y</a> & co"), 1));
-    EXPECT_EQ(server_->shown()[0].summary, c.summary);
+    ASSERT_TRUE(NotifyAndWait(Message(kToChannel, "u2", "c2", "<a href='x'>y</a> & co"), 1));
+    EXPECT_EQ(server_->shown()[0].summary, QStringLiteral("R&D <x>"));
     EXPECT_EQ(server_->shown()[0].body, c.body);
   }
 }

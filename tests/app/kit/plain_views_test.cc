@@ -44,6 +44,20 @@ TEST(BXKViewTest, FillsOnlyWithAColour) {
   EXPECT_TRUE(IsFullyTransparent(RenderOwnPixels(view)));
 }
 
+TEST(BXKViewTest, ARadiusRoundsTheBackgroundsCorners) {
+  BXKView view;
+  view.resize(40, 20);
+  view.setBackgroundColor(QColor(0xF8, 0xF8, 0xF8));
+  view.setCornerRadius(3);
+  const QImage rounded = RenderOwnPixels(view);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 19), QPoint(39, 19)}) {
+    EXPECT_LT(qAlpha(rounded.pixel(corner)), 64) << corner.x() << "," << corner.y();
+  }
+  for (const QPoint inside : {QPoint(5, 0), QPoint(0, 5), QPoint(20, 10), QPoint(34, 19)}) {
+    EXPECT_EQ(rounded.pixel(inside), qRgb(0xF8, 0xF8, 0xF8)) << inside.x() << "," << inside.y();
+  }
+}
+
 TEST(BXKViewTest, PressesStopAtTheViewWhileItsControlsStillWork) {
   PressCounter parent;
   parent.resize(200, 200);

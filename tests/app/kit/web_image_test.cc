@@ -8,19 +8,25 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMovie>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/BXKWebImageManager.h"
+#include "app/shell/GalleryPictures.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/message_capture.h"
 
 namespace brixo::test {
 namespace {
@@ -206,20 +212,124 @@ TEST_F(WebImageTest, AMissArrivesLaterAndIsStoredAHitArrivesBeforeTheCallReturns
   EXPECT_EQ(RequestsFor("/pics/red.png"), 1);
 }
 
-TEST_F(WebImageTest, DownloadsRunOneAtATimeInRequestOrder) {
-  ServePicture("/pics/slow.png", Png(Picture(Qt::red)), {{"hold", true}});
-  ServePicture("/pics/fast.png", Png(Picture(Qt::green)));
-  std::vector<QColor> order;
-  auto record = [&order](const QImage& image) { order.push_back(ColorOf(image)); };
-  BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(Address("/pics/slow.png")), record);
-  BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(Address("/pics/fast.png")), record);
+// The peak resident memory since the last reset, in MB.
+long PeakMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong() / 1024;
+  }
+  return -1;
+}
 
-  // The service's own waits would stop the GUI loop the downloads run on.
-  ASSERT_TRUE(WaitFor([this] { return RequestsFor("/pics/slow.png") == 1; }));
-  EXPECT_EQ(RequestsFor("/pics/fast.png"), 0);
-  Release("GET", "/pics/slow.png");
-  ASSERT_TRUE(WaitFor([&order] { return order.size() == 2; }));
-  EXPECT_EQ(order, (std::vector<QColor>{QColor(Qt::red), QColor(Qt::green)}));
+void ResetPeakMemory() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) {
+  ServePicture("/pics/trickle.png", Png(Picture(Qt::red)), {{"mode", "trickle"}});
+  ServePicture("/pics/endless.png", Png(Picture(Qt::red)), {{"mode", "endless"}});
+  const std::vector<std::pair<std::string, QColor>> others = {
+      {"/pics/a.png", Qt::green}, {"/pics/b.png", Qt::blue}, {"/pics/c.png", Qt::yellow}};
+  for (const auto& [path, color] : others) ServePicture(path, Png(Picture(color)));
+  BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
+  downloader.setTransferDeadline(std::chrono::seconds(3));
+  ResetPeakMemory();
+  const long before = PeakMegabytes();
+
+  std::vector<std::pair<std::string, QColor>> arrived;
+  const auto load = [&arrived](const std::string& path) {
+    BXKWebImageManager::sharedManager().downloadImageWithURL(
+        QUrl(Address(path)),
+        [&arrived, path](const QImage& image) { arrived.emplace_back(path, ColorOf(image)); });
+  };
+  load("/pics/trickle.png");
+  load("/pics/endless.png");
+  for (const auto& other : others) load(other.first);
+  const bool done = WaitFor([&arrived] { return arrived.size() == 5; }, kAppWait * 3);
+  downloader.setTransferDeadline(std::chrono::seconds(60));
+  ASSERT_TRUE(done);
+
+  // What loading added to the process, whatever earlier tests left in it.
+  const long added = PeakMegabytes() - before;
+  std::printf("peak memory while loading: %ld MB over the %ld MB before (target < 100 MB)\n", added,
+              before);
+  EXPECT_LT(added, 100);
+  // The three pictures came before the trickle gave up; both hostile ones
+  // gave nothing.
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(arrived[i].first, "/pics/trickle.png") << i;
+    if (arrived[i].first != "/pics/endless.png") {
+      EXPECT_NE(arrived[i].second, QColor()) << arrived[i].first;
+    }
+  }
+  for (const auto& [path, color] : arrived) {
+    const bool hostile = path == "/pics/trickle.png" || path == "/pics/endless.png";
+    EXPECT_EQ(color.isValid(), !hostile) << path;
+  }
+}
+
+// A PNG that declares `width` x `height` and holds no pixels.
+QByteArray PngHeaderOnly(quint32 width, quint32 height) {
+  const auto crc = [](const QByteArray& bytes) {
+    quint32 c = 0xffffffffU;
+    for (const char byte : bytes) {
+      c ^= static_cast<quint8>(byte);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320U & (0U - (c & 1U)));
+    }
+    return c ^ 0xffffffffU;
+  };
+  const auto be32 = [](quint32 value) {
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+  };
+  const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+    return be32(static_cast<quint32>(data.size())) + type + data + be32(crc(type + data));
+  };
+  const QByteArray header = be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+         chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+}
+
+TEST_F(WebImageTest, AHugeDeclaredPictureIsRefusedBeforeDecoding) {
+  ServePicture("/pics/huge.png", PngHeaderOnly(30000, 30000));
+  ServePicture("/pics/small.png", PngHeaderOnly(20, 10));
+  const MessageCapture log;
+  EXPECT_TRUE(Load(Address("/pics/huge.png")).image.isNull());
+  EXPECT_EQ(log.messages().filter("not decoding a picture of 30000 x 30000").size(), 1);
+  // A small one with the same missing pixels reaches the decoder and fails there.
+  EXPECT_TRUE(Load(Address("/pics/small.png")).image.isNull());
+  EXPECT_EQ(log.messages().filter("not decoding").size(), 1);
+}
+
+TEST_F(WebImageTest, APictureThatMovesComesWithItsBytesAlsoFromTheCache) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(24, 16, 3), 10);
+  ServePicture("/pics/sun.gif", gif, {{"headers", {{"Content-Type", "image/gif"}}}});
+  ServePicture("/pics/still.png", Png(Picture(Qt::red)));
+  const auto load = [](const std::string& path) {
+    std::optional<BXKWebImage> loaded;
+    BXKWebImageManager::sharedManager().downloadPictureWithURL(
+        QUrl(Address(path)), [&loaded](const BXKWebImage& picture) { loaded = picture; });
+    EXPECT_TRUE(WaitFor([&loaded] { return loaded.has_value(); }));
+    return loaded.value_or(BXKWebImage());
+  };
+  for (const char* round : {"downloaded", "cached"}) {
+    SCOPED_TRACE(round);
+    const BXKWebImage sun = load("/pics/sun.gif");
+    EXPECT_EQ(sun.image.size(), QSize(24, 16));
+    EXPECT_EQ(sun.animation, gif);
+    const std::unique_ptr<QMovie> movie = sun.makeMovie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->frameCount(), 3);
+    const BXKWebImage still = load("/pics/still.png");
+    EXPECT_EQ(ColorOf(still.image), QColor(Qt::red));
+    EXPECT_FALSE(still.isAnimated());
+    EXPECT_EQ(still.makeMovie(), nullptr);
+    WaitForStores();
+  }
+  EXPECT_EQ(RequestsFor("/pics/sun.gif"), 1);
 }
 
 TEST_F(WebImageTest, FailuresGiveNoPictureAndStoreNothing) {
@@ -263,7 +373,7 @@ TEST_F(WebImageTest, AFailureIsNotRememberedSoTheNextRequestDownloadsAgain) {
   EXPECT_TRUE(WaitFor([&address] { return Cached(address); }));
 }
 
-TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRuns) {
+TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRunsMeanwhile) {
   Route("GET", "/pics/stalled.png", {{"mode", "silent"}, {"raw", "never"}, {"unsigned", true}});
   ServePicture("/pics/next.png", Png(Picture(Qt::green)));
   BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
@@ -275,7 +385,7 @@ TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRuns) {
   const bool done = WaitFor([&order] { return order.size() == 2; });
   downloader.setTransferTimeout(std::chrono::seconds(60));
   ASSERT_TRUE(done);
-  EXPECT_EQ(order, (std::vector<QColor>{QColor(), QColor(Qt::green)}));
+  EXPECT_EQ(order, (std::vector<QColor>{QColor(Qt::green), QColor()}));
 }
 
 // The service shows a certificate of a CA the settings do not name.

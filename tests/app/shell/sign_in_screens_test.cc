@@ -30,10 +30,12 @@
 #include "cocoa/BXCAccountManager.h"
 #include "cocoa/BXCTeam.h"
 #include "core/account/account_manager.h"
+#include "core/network/http_client.h"
 #include "core/utils/md5.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/memory_credential_store.h"
 #include "tests/app/support/url_sink.h"
+#include "tests/support/test_environment.h"
 
 namespace brixo::test {
 namespace {
@@ -184,30 +186,33 @@ TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWind
   EXPECT_EQ(quitRequests, 0);
 }
 
-TEST_F(SignInScreensTest, UnknownOrMalformedTeamsAlertOtherFailuresStaySilent) {
+TEST_F(SignInScreensTest, UnknownOrMalformedTeamsAndFailedLookupsAlert) {
   Route("GET", kLookup,
         {{"host", "down.brixo.test"}, {"unsigned", true}, {"body", {{"code", 500}}}});
   SubdomainViewController& screen = ShowSubdomainScreen();
+  const QString unknown = qtTrId("S_UNKNOWN_ERROR_CODE");
   const struct {
     const char* subdomain;
-    bool alert;
+    QString alert;
     bool sent;
   } cases[] = {
-      {"gone", true, true}, {"evil.example/x", true, false}, {"a b", true, false},
-      {"-a", true, false},  {"down", false, true},           {"broken", false, true},
+      {"gone", qtTrId("S_CHECK_TEAM_ERROR_404"), true},
+      {"evil.example/x", qtTrId("S_CHECK_TEAM_ERROR_404"), false},
+      {"a b", qtTrId("S_CHECK_TEAM_ERROR_404"), false},
+      {"-a", qtTrId("S_CHECK_TEAM_ERROR_404"), false},
+      {"down", unknown + QStringLiteral(" 500"), true},
+      {"broken", unknown + QStringLiteral(" -1"), true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.subdomain);
-    const size_t alertsBefore = app().alerts().size();
+    const qsizetype alertsBefore = app().alerts().size();
     const size_t lookupsBefore = Requests(kLookup).size();
     Child<QLineEdit>(screen, "_subdomainTextField")->setText(QString::fromUtf8(test.subdomain));
     Child<QPushButton>(screen, "_continueButton")->click();
     EXPECT_FALSE(IsIdle(screen));
     ASSERT_TRUE(WaitFor([&] { return IsIdle(screen); }, kAppWait * 2));
-    EXPECT_EQ(app().alerts().size(), alertsBefore + (test.alert ? 1 : 0));
-    if (test.alert) {
-      EXPECT_EQ(app().alerts().back(), qtTrId("S_CHECK_TEAM_ERROR_404"));
-    }
+    ASSERT_EQ(app().alerts().size(), alertsBefore + 1);
+    EXPECT_EQ(app().alerts().back(), test.alert);
     EXPECT_EQ(Requests(kLookup).size(), lookupsBefore + (test.sent ? 1 : 0));
   }
   EXPECT_EQ(SegueCount(QStringLiteral("subdomain2login")), 0);
@@ -345,6 +350,129 @@ TEST_F(SignInScreensTest, LoginWithoutSavedCredentialsStartsDisabled) {
   ASSERT_NE(login, nullptr);
   EXPECT_TRUE(Child<QLineEdit>(*login, "usernameTextField")->text().isEmpty());
   EXPECT_FALSE(Child<QPushButton>(*login, "_loginButton")->isEnabled());
+}
+
+// One way a server fails a request of the sign-in, and what the user is told
+// when the request had a reply code to tell.
+struct Failure {
+  const char* name;
+  Json route;
+  const char* code;
+};
+
+const Failure kFailures[] = {
+    {"cut JSON", {{"raw", R"({"code": 200, "data": {"_id": )"}}, "0"},
+    {"swapped types", {{"raw", R"({"code": "200", "data": [{"_id": 7}]})"}}, "0"},
+    {"HTTP 500", {{"status", 500}, {"raw", "down"}}, "500"},
+    {"a hang", {{"mode", "silent"}}, "-1"},
+};
+
+class SignInFailureTest : public SignInScreensTest {
+ protected:
+  void SetUp() override {
+    SignInScreensTest::SetUp();
+    // Hangs end at the time-out; the loopback replies of the other steps come sooner.
+    HttpClient::SharedClient()->set_timeout(std::chrono::seconds(2));
+  }
+
+  // The scenario's reply of that request again, after a case broke it.
+  void Restore(const std::string& method, const std::string& path) {
+    QFile file(QString::fromStdString(TestSourceDir() + "/service/auth_scenario.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json scenario = json::ParseOrNull(file.readAll().toStdString());
+    for (const Json& route : json::Array(scenario, "routes")) {
+      if (json::Text(route, "method") != method || json::Text(route, "path") != path) continue;
+      Route(method, path, {{"mode", "normal"}, {"raw", route["body"].dump()}});
+      return;
+    }
+    ADD_FAILURE() << "no scenario route " << path;
+  }
+
+  // The user is idle on the login screen again, told once, and nothing kept.
+  void ExpectToldOnce(LoginViewController& login, qsizetype alertsBefore, const QString& expected) {
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return !Child<QPushButton>(login, "_loginButton")->isHidden() &&
+                 app().alerts().size() > alertsBefore;
+        },
+        kAppWait * 2));
+    DrainEvents();
+    ASSERT_EQ(app().alerts().size(), alertsBefore + 1);
+    if (!expected.isEmpty()) {
+      EXPECT_EQ(app().alerts().back(), expected);
+    }
+    EXPECT_FALSE(app().alerts().back().isEmpty());
+    EXPECT_TRUE(Child<QLabel>(login, "_loggingInLabel")->isHidden());
+    EXPECT_TRUE(Child<QPushButton>(login, "_loginButton")->isEnabled());
+    EXPECT_EQ(SegueCount(QStringLiteral("login2main")), 0);
+    EXPECT_FALSE(BXKKeychain::sharedKeychain().lastUsernameForSubdomain(QStringLiteral("acme")));
+    EXPECT_EQ(BXCAccountManager::sharedManager()->lastTeamID(), "");
+  }
+
+  static QString UnknownCode(const char* code) {
+    return qtTrId("S_UNKNOWN_ERROR_CODE") + QLatin1Char(' ') + QString::fromUtf8(code);
+  }
+};
+
+TEST_F(SignInFailureTest, EveryFailedLookupOrSignInStepEndsInOneAlert) {
+  SubdomainViewController& subdomain = ShowSubdomainScreen();
+  int team = 0;
+  for (const Failure& failure : kFailures) {
+    SCOPED_TRACE(std::string("team lookup, ") + failure.name);
+    const std::string name = "fail" + std::to_string(++team);
+    Json route = failure.route;
+    route["host"] = name + ".brixo.test";
+    route["unsigned"] = true;
+    Route("GET", kLookup, route);
+    const qsizetype alerts = app().alerts().size();
+    Child<QLineEdit>(subdomain, "_subdomainTextField")->setText(QString::fromStdString(name));
+    Child<QPushButton>(subdomain, "_continueButton")->click();
+    ASSERT_TRUE(WaitFor([&] { return IsIdle(subdomain); }, kAppWait * 2));
+    ASSERT_EQ(app().alerts().size(), alerts + 1);
+    EXPECT_EQ(app().alerts().back(), UnknownCode(failure.code));
+  }
+  EXPECT_EQ(SegueCount(QStringLiteral("subdomain2login")), 0);
+
+  LoginViewController* const login = LookUp(subdomain, QStringLiteral("acme"));
+  ASSERT_NE(login, nullptr);
+  BXCAuth::sharedAuth()->connectTimeoutSeconds = 2;
+  // The requests in the order the sign-in makes them; the user is told the
+  // reply code where the step has one, else the step's own reason.
+  const struct {
+    const char* path;
+    bool codeTold;
+  } steps[] = {
+      {kSignIn, true},
+      {"/api/mobile/team/misc", true},
+      {"/api/team/members/state", false},
+      {"/api/mobile/user/preference", false},
+      {"/api/mobile/call/duration", false},
+      {"/api/mobile/call/records/unread/count", false},
+  };
+  for (const auto& step : steps) {
+    const std::string method = step.path == std::string(kSignIn) ? "POST" : "GET";
+    for (const Failure& failure : kFailures) {
+      SCOPED_TRACE(std::string(step.path) + ", " + failure.name);
+      Route(method, step.path, failure.route);
+      const qsizetype alerts = app().alerts().size();
+      SignInAs(*login, QStringLiteral("mira"), QStringLiteral("pw"));
+      ExpectToldOnce(*login, alerts, step.codeTold ? UnknownCode(failure.code) : QString());
+      Restore(method, step.path);
+    }
+  }
+
+  for (const char* accept : {"refuse", "stall"}) {
+    SCOPED_TRACE(std::string("chat server, ") + accept);
+    ASSERT_TRUE(
+        json::Bool(service().Command({{"op", "set"}, {"accept", accept}, {"port", "xmpp"}}), "ok"));
+    const qsizetype alerts = app().alerts().size();
+    SignInAs(*login, QStringLiteral("mira"), QStringLiteral("pw"));
+    ExpectToldOnce(*login, alerts, QString());
+  }
+  ASSERT_TRUE(
+      json::Bool(service().Command({{"op", "set"}, {"accept", "normal"}, {"port", "xmpp"}}), "ok"));
+  SignInAs(*login, QStringLiteral("mira"), QStringLiteral("pw"));
+  EXPECT_NE(WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4), nullptr);
 }
 
 // An account without a password: the 201 reply hands over u3's session.

@@ -36,7 +36,7 @@ DemoSessionTest::SignInResult DemoSessionTest::SignInToDemo(const std::string& u
     SignInResult result;
   };
   const auto state = std::make_shared<State>();
-  const auto fail = [state](BXCAuthError error) { state->result.error = error; };
+  const auto fail = [state](BXCAuthError error, const BXCError&) { state->result.error = error; };
   auth->getTeamBySubdomain(
       json::Text(Credentials(), "team"),
       [state](std::shared_ptr<BXCTeam> team) { state->team = std::move(team); }, fail);

@@ -123,7 +123,8 @@ bool DemoWalkTest::SignOut() {
   if (!auth) return false;
   const auto outcome = std::make_shared<int>(0);
   auth->logoutWithOptionalRemoteNotificationToken(
-      std::nullopt, [outcome] { *outcome = 1; }, [outcome](BXCAuthError) { *outcome = -1; });
+      std::nullopt, [outcome] { *outcome = 1; },
+      [outcome](BXCAuthError, const BXCError&) { *outcome = -1; });
   return WaitFor([&] { return *outcome != 0; }, kAppWait * 2) && *outcome == 1 &&
          RequestsTo("POST", kSignOutPath).size() == 1;
 }

@@ -48,6 +48,7 @@ const QStringList kScreens = {
     "OpenDMGalleryViewController",
     "ChatGalleryViewController",
     "ChatHistoryGalleryViewController",
+    "ChatPicturesGalleryViewController",
     "MentionPopupGalleryViewController",
     "EmojiViewController",
     "UploadFileImageGalleryViewController",
