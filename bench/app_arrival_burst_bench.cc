@@ -230,7 +230,7 @@ class DemoSession {
     auth_->getTeamBySubdomain(
         brixo::json::Text(demo, "team"),
         [&team](std::shared_ptr<BXCTeam> found) { team = std::move(found); },
-        [&failed](BXCAuthError) { failed = true; });
+        [&failed](BXCAuthError, const BXCError&) { failed = true; });
     if (!RunUntil([&] { return team || failed; }) || !team) return false;
     bool done = false;
     auth_->signInWithUsername(
@@ -239,7 +239,7 @@ class DemoSession {
         [&done](std::shared_ptr<BXCToken>, std::shared_ptr<BXCUser>, std::shared_ptr<BXCDirector>) {
           done = true;
         },
-        [&failed](BXCAuthError) { failed = true; });
+        [&failed](BXCAuthError, const BXCError&) { failed = true; });
     return RunUntil([&] { return done || failed; }) && done;
   }
 
