@@ -141,11 +141,13 @@ TEST_F(DemoHostileTest, FileAddressesOpenNothingWhereAWebAddressOpens) {
 TEST_F(DemoHostileTest, APictureNamedToClimbOutIsDraggedOutInsideItsFolder) {
   const auto row = Row("m204");
   ASSERT_NE(row, nullptr);
-  auto* const picture = row->view()->findChild<BXKImageView*>();
-  ASSERT_NE(picture, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return !picture->image().isNull(); })) << "thumbnail not served";
-  EXPECT_EQ(picture->imageName(), QStringLiteral("../x"));
-  const auto data = picture->dragMimeData();
+  // The row's view may be released and made again while the table lays out:
+  // look the picture up anew each time.
+  const auto picture = [&row] { return row->view()->findChild<BXKImageView*>(); };
+  ASSERT_NE(picture(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !picture()->image().isNull(); })) << "thumbnail not served";
+  EXPECT_EQ(picture()->imageName(), QStringLiteral("../x"));
+  const auto data = picture()->dragMimeData();
   ASSERT_EQ(data->urls().size(), 1);
   const QFileInfo file(data->urls().front().toLocalFile());
   EXPECT_EQ(file.fileName(), QStringLiteral("x"));

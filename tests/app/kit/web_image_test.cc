@@ -27,6 +27,7 @@
 #include "app/shell/GalleryPictures.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
+#include "tests/support/sanitizers.h"
 
 namespace brixo::test {
 namespace {
@@ -255,7 +256,7 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
   const long added = PeakMegabytes() - before;
   std::printf("peak memory while loading: %ld MB over the %ld MB before (target < 100 MB)\n", added,
               before);
-  EXPECT_LT(added, 100);
+  if (!kSanitized) EXPECT_LT(added, 100);
   // The three pictures came before the trickle gave up; both hostile ones
   // gave nothing.
   for (size_t i = 0; i < 3; ++i) {

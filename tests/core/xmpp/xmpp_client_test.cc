@@ -20,6 +20,7 @@
 #include "core/xmpp/message_handler.h"
 #include "core/xmpp/user_status_handler.h"
 #include "support/log_capture.h"
+#include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/time_scale.h"
 
@@ -31,20 +32,6 @@ using testing::ElementsAre;
 
 const milliseconds kWait = Scaled(milliseconds(8000));
 const milliseconds kLongWait = Scaled(milliseconds(30000));
-
-// Sanitizers keep freed memory aside for a while: the resident size tells
-// nothing about what the code holds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // What the connection listeners heard, with the last error at that moment.
 class StateRecorder : public ConnectionStateHandler {
