@@ -365,7 +365,9 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
             std::vector<std::string>{"v1.amr"});
   for (const Json& request : RequestEvents()) {
     const std::string target = json::Text(request, "target");
-    if (target.rfind("/entities/", 0) == 0) EXPECT_EQ(target, "/entities/v1");
+    if (target.rfind("/entities/", 0) == 0) {
+      EXPECT_EQ(target, "/entities/v1");
+    }
   }
 }
 
