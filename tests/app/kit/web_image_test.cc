@@ -256,7 +256,9 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
   const long added = PeakMegabytes() - before;
   std::printf("peak memory while loading: %ld MB over the %ld MB before (target < 100 MB)\n", added,
               before);
-  if (!kSanitized) EXPECT_LT(added, 100);
+  if (!kSanitized) {
+    EXPECT_LT(added, 100);
+  }
   // The three pictures came before the trickle gave up; both hostile ones
   // gave nothing.
   for (size_t i = 0; i < 3; ++i) {
