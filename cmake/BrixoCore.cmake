@@ -1,20 +1,30 @@
-# The core library: every source under core/ and cocoa/ (no Qt).
-file(GLOB_RECURSE BRIXO_CORE_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/core/*.cc
-  ${PROJECT_SOURCE_DIR}/cocoa/*.cc)
+# The library BrixoCore (brixo_core, no Qt): the object libraries
+# brixo_core_impl (core/) and brixo_cocoa (cocoa/, the object API on top).
+# core/ includes nothing of cocoa/ or app/, cocoa/ nothing of app/.
+file(GLOB_RECURSE BRIXO_CORE_IMPL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/*.cc)
+file(GLOB_RECURSE BRIXO_COCOA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cocoa/*.cc)
+add_library(brixo_core_impl OBJECT ${BRIXO_CORE_IMPL_SOURCES})
+add_library(brixo_cocoa OBJECT ${BRIXO_COCOA_SOURCES})
 
 if(BRIXO_SHARED_CORE)
-  add_library(brixo_core SHARED ${BRIXO_CORE_SOURCES})
+  add_library(brixo_core SHARED)
   # An installed program finds the library in the lib folder beside its own.
   include(GNUInstallDirs)
   install(TARGETS brixo_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 else()
-  add_library(brixo_core STATIC ${BRIXO_CORE_SOURCES})
+  add_library(brixo_core STATIC)
 endif()
-brixo_unity_target(brixo_core LIB)
-target_include_directories(brixo_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_definitions(brixo_core PRIVATE
+# Linked directly, the object libraries' files make up brixo_core; its users
+# get only their usage requirements.
+target_link_libraries(brixo_core PUBLIC brixo_core_impl brixo_cocoa)
+
+foreach(part brixo_core_impl brixo_cocoa)
+  brixo_unity_target(${part} LIB)
+  set_target_properties(${part} PROPERTIES POSITION_INDEPENDENT_CODE ${BRIXO_SHARED_CORE})
+  target_include_directories(${part} PUBLIC ${PROJECT_SOURCE_DIR})
+endforeach()
+target_compile_definitions(brixo_core_impl PRIVATE
   BRIXO_DEFAULT_SERVICE_DOMAIN="${BRIXO_SERVICE_DOMAIN}"
   BRIXO_DEFAULT_BOX_HOST="${BRIXO_BOX_HOST}"
   BRIXO_DEFAULT_SUPPORT_EMAIL="${BRIXO_SUPPORT_EMAIL}"
@@ -28,12 +38,13 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
 
-target_link_libraries(brixo_core PUBLIC
+target_link_libraries(brixo_core_impl PUBLIC
   nlohmann_json::nlohmann_json
   OpenSSL::Crypto OpenSSL::SSL
   PkgConfig::GLOOX PkgConfig::CURL PkgConfig::SQLITE3 PkgConfig::TINYXML2
   PkgConfig::ZLIB PkgConfig::AMRNB PkgConfig::GSTREAMER
   Threads::Threads)
+target_link_libraries(brixo_cocoa PUBLIC brixo_core_impl)
 
 # The emoji short-code table, generated from the packaged emoji list.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -48,5 +59,16 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/gen_emoji_table ${BRIXO_EMOJI_JSON}
   COMMENT "Generating the emoji table"
   VERBATIM)
-target_sources(brixo_core PRIVATE ${BRIXO_EMOJI_TABLE})
-target_include_directories(brixo_core PRIVATE ${PROJECT_BINARY_DIR}/generated)
+target_sources(brixo_cocoa PRIVATE ${BRIXO_EMOJI_TABLE})
+target_include_directories(brixo_cocoa PRIVATE ${PROJECT_BINARY_DIR}/generated)
+
+file(GLOB_RECURSE BRIXO_CORE_IMPL_FILES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/core/*.cc ${PROJECT_SOURCE_DIR}/core/*.h)
+brixo_include_rule(NAME brixo_core_impl_includes TARGETS brixo_core_impl
+  SOURCES ${BRIXO_CORE_IMPL_FILES} FORBIDDEN "^(cocoa|app|tests|bench|fuzz)/"
+  RULE "core/ includes no cocoa/, app/, tests/, bench/ or fuzz/ header")
+file(GLOB_RECURSE BRIXO_COCOA_FILES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/cocoa/*.cc ${PROJECT_SOURCE_DIR}/cocoa/*.h)
+brixo_include_rule(NAME brixo_cocoa_includes TARGETS brixo_cocoa
+  SOURCES ${BRIXO_COCOA_FILES} FORBIDDEN "^(app|tests|bench|fuzz)/"
+  RULE "cocoa/ includes no app/, tests/, bench/ or fuzz/ header")

@@ -5,12 +5,16 @@
 #include <QFont>
 #include <QTimer>
 
+#include "app/kit/ViewController/Storyboard.h"
+#include "app/shell/MainStoryboard.h"
+
 namespace brixo::bench {
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
   auto app = std::make_unique<QApplication>(argc, argv);
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
   QApplication::setQuitOnLastWindowClosed(false);
+  MainStoryboard::addScenes(Storyboard::main());
   return app;
 }
 

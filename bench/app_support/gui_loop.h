@@ -10,7 +10,8 @@ namespace brixo::bench {
 
 inline constexpr std::chrono::milliseconds kGuiWait{10000};
 
-// The GUI the app tests and the gallery use: a fixed font, offscreen.
+// The GUI the app tests and the gallery use: a fixed font, offscreen, and
+// the program's scenes in the storyboard.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 
 // Runs the GUI loop until `done` holds; false when `timeout` passed first.

@@ -7,12 +7,9 @@
 
 #include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/ViewController/WindowController.h"
-#include "app/shell/MainStoryboard.h"
 
 Storyboard& Storyboard::main() {
   static Storyboard storyboard;
-  static const bool filled = (MainStoryboard::addScenes(storyboard), true);
-  Q_UNUSED(filled);
   return storyboard;
 }
 

@@ -24,7 +24,8 @@ class Storyboard : public QObject {
   using Factory = std::function<std::unique_ptr<ViewController>()>;
   using SegueObserver = std::function<void(const StoryboardSegue&)>;
 
-  // The app's storyboard "Main" with every scene of the app.
+  // The app's storyboard "Main". The kit knows no screen: each program adds
+  // the scenes it shows before the first one is instantiated.
   static Storyboard& main();
 
   void addScene(const QString& identifier, Factory factory);

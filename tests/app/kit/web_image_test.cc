@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/gallery/GalleryPictures.h"
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/BXKWebImageManager.h"
-#include "app/shell/GalleryPictures.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/support/sanitizers.h"

@@ -7,8 +7,11 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/gallery/GalleryStoryboard.h"
 #include "app/kit/Animation.h"
+#include "app/kit/ViewController/Storyboard.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/MainStoryboard.h"
 #include "cocoa/Utils/BXCRuntime.h"
 #include "core/utils/service_config.h"
 #include "support/test_environment.h"
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     Animation::setDefaultDurationMs(0);
     const AppEnvironment environment;
+    // The gallery program's storyboard: the app's scenes and the gallery's.
+    MainStoryboard::addScenes(Storyboard::main());
+    GalleryStoryboard::addScenes(Storyboard::main());
     result = RUN_ALL_TESTS();
     BXCWaitForBackgroundThreads();
   }

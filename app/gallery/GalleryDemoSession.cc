@@ -1,4 +1,4 @@
-#include "app/shell/GalleryDemoSession.h"
+#include "app/gallery/GalleryDemoSession.h"
 
 #include <QColor>
 #include <QString>
@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/shell/GalleryChatSamples.h"
-#include "app/shell/GalleryPictures.h"
+#include "app/gallery/GalleryChatSamples.h"
+#include "app/gallery/GalleryPictures.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"

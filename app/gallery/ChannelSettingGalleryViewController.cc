@@ -1,4 +1,4 @@
-#include "app/shell/ChannelSettingGalleryViewController.h"
+#include "app/gallery/ChannelSettingGalleryViewController.h"
 
 #include "app/channels/ChannelSettingViewController.h"
 

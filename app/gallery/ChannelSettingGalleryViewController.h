@@ -1,7 +1,7 @@
 #ifndef BRIXO_APP_SHELL_CHANNEL_SETTING_GALLERY_VIEW_CONTROLLER_H_
 #define BRIXO_APP_SHELL_CHANNEL_SETTING_GALLERY_VIEW_CONTROLLER_H_
 
-#include "app/shell/GalleryDemoViewController.h"
+#include "app/gallery/GalleryDemoViewController.h"
 
 // The notification preference sheet of the demo team's public channel.
 class ChannelSettingGalleryViewController : public GalleryDemoViewController {

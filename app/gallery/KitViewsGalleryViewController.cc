@@ -1,4 +1,4 @@
-#include "app/shell/KitViewsGalleryViewController.h"
+#include "app/gallery/KitViewsGalleryViewController.h"
 
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Constants.h"

@@ -1,10 +1,10 @@
-#include "app/shell/GalleryDemoViewController.h"
+#include "app/gallery/GalleryDemoViewController.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/ViewController/Storyboard.h"
-#include "app/shell/GalleryDemoSession.h"
 
 GalleryDemoViewController::GalleryDemoViewController(const QString& scene, QSize size,
                                                      GalleryDemoSession::Team team)

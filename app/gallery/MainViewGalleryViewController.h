@@ -1,7 +1,7 @@
 #ifndef BRIXO_APP_SHELL_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
 #define BRIXO_APP_SHELL_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
 
-#include "app/shell/GalleryDemoViewController.h"
+#include "app/gallery/GalleryDemoViewController.h"
 
 // The main window over the demo team, or over the hostile one.
 class MainViewGalleryViewController : public GalleryDemoViewController {

@@ -1,4 +1,4 @@
-#include "app/shell/KitControlsGalleryViewController.h"
+#include "app/gallery/KitControlsGalleryViewController.h"
 
 #include <QApplication>
 #include <QEnterEvent>

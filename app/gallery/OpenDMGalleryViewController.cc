@@ -1,4 +1,4 @@
-#include "app/shell/OpenDMGalleryViewController.h"
+#include "app/gallery/OpenDMGalleryViewController.h"
 
 OpenDMGalleryViewController::OpenDMGalleryViewController()
     : GalleryDemoViewController(QStringLiteral("OpenDMViewController"), QSize(420, 480)) {}

@@ -1,4 +1,4 @@
-#include "app/shell/UploadFileGallery.h"
+#include "app/gallery/UploadFileGallery.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/shell/JoinListGalleryData.h"
+#include "app/gallery/JoinListGalleryData.h"
 
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCUser.h"

@@ -1,13 +1,13 @@
-#include "app/shell/ChatGalleryViewController.h"
+#include "app/gallery/ChatGalleryViewController.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
 
 #include "app/chat/ChatViewController.h"
+#include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTextView.h"
-#include "app/shell/GalleryDemoSession.h"
 
 namespace {
 

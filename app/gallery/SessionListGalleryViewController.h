@@ -1,7 +1,7 @@
 #ifndef BRIXO_APP_SHELL_SESSION_LIST_GALLERY_VIEW_CONTROLLER_H_
 #define BRIXO_APP_SHELL_SESSION_LIST_GALLERY_VIEW_CONTROLLER_H_
 
-#include "app/shell/GalleryDemoViewController.h"
+#include "app/gallery/GalleryDemoViewController.h"
 
 // A gallery page of the conversation list over the demo team, with the
 // connection banner shown.

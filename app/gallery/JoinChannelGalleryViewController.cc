@@ -1,6 +1,6 @@
-#include "app/shell/JoinChannelGalleryViewController.h"
+#include "app/gallery/JoinChannelGalleryViewController.h"
 
-#include "app/shell/JoinListGalleryData.h"
+#include "app/gallery/JoinListGalleryData.h"
 
 JoinListViewController::Channels JoinChannelGalleryViewController::cachedChannels() const {
   return join_list_gallery::channels();

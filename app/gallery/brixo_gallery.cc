@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/gallery/GalleryStoryboard.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/MainStoryboard.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
 // brixo_gallery --list | --scene ID [--show] --shot PNG
@@ -53,6 +55,8 @@ QPixmap shotOffscreen(std::unique_ptr<ViewController> controller) {
 
 int run(const QCommandLineParser& options) {
   Storyboard& storyboard = Storyboard::main();
+  MainStoryboard::addScenes(storyboard);
+  GalleryStoryboard::addScenes(storyboard);
   if (options.isSet(QStringLiteral("list"))) {
     QTextStream out(stdout);
     for (const QString& scene : storyboard.sceneIdentifiers()) out << scene << '\n';

@@ -1,4 +1,4 @@
-#include "app/shell/CaptureGalleryViewController.h"
+#include "app/gallery/CaptureGalleryViewController.h"
 
 #include <QApplication>
 #include <QLinearGradient>

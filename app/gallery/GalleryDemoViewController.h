@@ -5,8 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/ViewController/ViewController.h"
-#include "app/shell/GalleryDemoSession.h"
 
 // A gallery page showing one scene of the app over the demo session.
 class GalleryDemoViewController : public ViewController {

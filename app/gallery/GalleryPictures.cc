@@ -1,4 +1,4 @@
-#include "app/shell/GalleryPictures.h"
+#include "app/gallery/GalleryPictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/shell/JoinGroupGalleryViewController.h"
+#include "app/gallery/JoinGroupGalleryViewController.h"
 
-#include "app/shell/JoinListGalleryData.h"
+#include "app/gallery/JoinListGalleryData.h"
 
 JoinListViewController::Channels JoinGroupGalleryViewController::cachedChannels() const {
   return join_list_gallery::channels();

@@ -1,4 +1,4 @@
-#include "app/shell/SessionListGalleryViewController.h"
+#include "app/gallery/SessionListGalleryViewController.h"
 
 #include "app/sessions/SessionViewController.h"
 #include "cocoa/BXCDirector.h"

@@ -1,4 +1,4 @@
-#include "app/shell/FilesGalleryViewController.h"
+#include "app/gallery/FilesGalleryViewController.h"
 
 #include <QWidget>
 #include <string>
@@ -7,8 +7,8 @@
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailCellView.h"
 #include "app/files/FileDetailViewController.h"
-#include "app/shell/GalleryDemoSession.h"
-#include "app/shell/GalleryPictures.h"
+#include "app/gallery/GalleryDemoSession.h"
+#include "app/gallery/GalleryPictures.h"
 #include "cocoa/BXCComment.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCEntityGalance.h"

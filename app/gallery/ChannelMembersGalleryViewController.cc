@@ -1,14 +1,14 @@
-#include "app/shell/ChannelMembersGalleryViewController.h"
+#include "app/gallery/ChannelMembersGalleryViewController.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QWidget>
 
 #include "app/channels/ChannelMembersViewController.h"
+#include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTableView.h"
-#include "app/shell/GalleryDemoSession.h"
 
 namespace {
 

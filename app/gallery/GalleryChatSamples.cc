@@ -1,4 +1,4 @@
-#include "app/shell/GalleryChatSamples.h"
+#include "app/gallery/GalleryChatSamples.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTime>
 
-#include "app/shell/GalleryPictures.h"
+#include "app/gallery/GalleryPictures.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"

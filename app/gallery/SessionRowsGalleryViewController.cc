@@ -1,4 +1,4 @@
-#include "app/shell/SessionRowsGalleryViewController.h"
+#include "app/gallery/SessionRowsGalleryViewController.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,4 +1,4 @@
-#include "app/shell/ChatContentGalleryViewController.h"
+#include "app/gallery/ChatContentGalleryViewController.h"
 
 #include <QImage>
 #include <QString>
@@ -6,8 +6,8 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatTextCellView.h"
-#include "app/shell/GalleryDemoSession.h"
-#include "app/shell/GalleryPictures.h"
+#include "app/gallery/GalleryDemoSession.h"
+#include "app/gallery/GalleryPictures.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCUserManager.h"

@@ -1,7 +1,7 @@
 #ifndef BRIXO_APP_SHELL_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
 #define BRIXO_APP_SHELL_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
 
-#include "app/shell/GalleryDemoViewController.h"
+#include "app/gallery/GalleryDemoViewController.h"
 
 // The direct-message picker over the demo team.
 class OpenDMGalleryViewController : public GalleryDemoViewController {

@@ -1,4 +1,4 @@
-#include "app/shell/ChatPickersGalleryViewController.h"
+#include "app/gallery/ChatPickersGalleryViewController.h"
 
 #include <QPixmap>
 

@@ -1,11 +1,11 @@
-#include "app/shell/ChannelAddMemberGalleryViewController.h"
+#include "app/gallery/ChannelAddMemberGalleryViewController.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/channels/ChannelAddMemberViewController.h"
+#include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/ViewController/Storyboard.h"
-#include "app/shell/GalleryDemoSession.h"
 
 ChannelAddMemberGalleryViewController::ChannelAddMemberGalleryViewController() = default;
 
