@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_CHAT_GALLERY_VIEW_CONTROLLER_H_
-#define BRIXO_APP_SHELL_CHAT_GALLERY_VIEW_CONTROLLER_H_
+#ifndef BRIXO_APP_GALLERY_CHAT_GALLERY_VIEW_CONTROLLER_H_
+#define BRIXO_APP_GALLERY_CHAT_GALLERY_VIEW_CONTROLLER_H_
 
 #include <memory>
 
@@ -36,4 +36,4 @@ class ChatGalleryViewController : public ViewController {
   std::unique_ptr<ViewController> chat_;
 };
 
-#endif  // BRIXO_APP_SHELL_CHAT_GALLERY_VIEW_CONTROLLER_H_
+#endif  // BRIXO_APP_GALLERY_CHAT_GALLERY_VIEW_CONTROLLER_H_

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_GALLERY_CHAT_SAMPLES_H_
-#define BRIXO_APP_SHELL_GALLERY_CHAT_SAMPLES_H_
+#ifndef BRIXO_APP_GALLERY_GALLERY_CHAT_SAMPLES_H_
+#define BRIXO_APP_GALLERY_GALLERY_CHAT_SAMPLES_H_
 
 #include <string>
 
@@ -22,4 +22,4 @@ void saveHostileRows(const std::string& channelID);
 
 }  // namespace gallery_chat_samples
 
-#endif  // BRIXO_APP_SHELL_GALLERY_CHAT_SAMPLES_H_
+#endif  // BRIXO_APP_GALLERY_GALLERY_CHAT_SAMPLES_H_

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_GALLERY_DEMO_SESSION_H_
-#define BRIXO_APP_SHELL_GALLERY_DEMO_SESSION_H_
+#ifndef BRIXO_APP_GALLERY_GALLERY_DEMO_SESSION_H_
+#define BRIXO_APP_GALLERY_GALLERY_DEMO_SESSION_H_
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -44,4 +44,4 @@ class GalleryDemoSession {
   std::shared_ptr<BXCDirector> director_;
 };
 
-#endif  // BRIXO_APP_SHELL_GALLERY_DEMO_SESSION_H_
+#endif  // BRIXO_APP_GALLERY_GALLERY_DEMO_SESSION_H_

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_GALLERY_PICTURES_H_
-#define BRIXO_APP_SHELL_GALLERY_PICTURES_H_
+#ifndef BRIXO_APP_GALLERY_GALLERY_PICTURES_H_
+#define BRIXO_APP_GALLERY_GALLERY_PICTURES_H_
 
 #include <QByteArray>
 #include <QColor>
@@ -29,4 +29,4 @@ class GalleryPictures {
   static QImage sky(int width, int height);
 };
 
-#endif  // BRIXO_APP_SHELL_GALLERY_PICTURES_H_
+#endif  // BRIXO_APP_GALLERY_GALLERY_PICTURES_H_

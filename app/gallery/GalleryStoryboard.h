@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_GALLERY_STORYBOARD_H_
-#define BRIXO_APP_SHELL_GALLERY_STORYBOARD_H_
+#ifndef BRIXO_APP_GALLERY_GALLERY_STORYBOARD_H_
+#define BRIXO_APP_GALLERY_GALLERY_STORYBOARD_H_
 
 class Storyboard;
 
@@ -10,4 +10,4 @@ class GalleryStoryboard {
   static void addScenes(Storyboard& storyboard);
 };
 
-#endif  // BRIXO_APP_SHELL_GALLERY_STORYBOARD_H_
+#endif  // BRIXO_APP_GALLERY_GALLERY_STORYBOARD_H_

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_JOIN_GROUP_GALLERY_VIEW_CONTROLLER_H_
-#define BRIXO_APP_SHELL_JOIN_GROUP_GALLERY_VIEW_CONTROLLER_H_
+#ifndef BRIXO_APP_GALLERY_JOIN_GROUP_GALLERY_VIEW_CONTROLLER_H_
+#define BRIXO_APP_GALLERY_JOIN_GROUP_GALLERY_VIEW_CONTROLLER_H_
 
 #include "app/channels/JoinGroupViewController.h"
 
@@ -13,4 +13,4 @@ class JoinGroupGalleryViewController : public JoinGroupViewController {
   bool mayCreateConversations() const override;
 };
 
-#endif  // BRIXO_APP_SHELL_JOIN_GROUP_GALLERY_VIEW_CONTROLLER_H_
+#endif  // BRIXO_APP_GALLERY_JOIN_GROUP_GALLERY_VIEW_CONTROLLER_H_

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_JOIN_LIST_GALLERY_DATA_H_
-#define BRIXO_APP_SHELL_JOIN_LIST_GALLERY_DATA_H_
+#ifndef BRIXO_APP_GALLERY_JOIN_LIST_GALLERY_DATA_H_
+#define BRIXO_APP_GALLERY_JOIN_LIST_GALLERY_DATA_H_
 
 #include <memory>
 #include <string>
@@ -18,4 +18,4 @@ std::shared_ptr<BXCUser> user(const std::string& uid);
 
 }  // namespace join_list_gallery
 
-#endif  // BRIXO_APP_SHELL_JOIN_LIST_GALLERY_DATA_H_
+#endif  // BRIXO_APP_GALLERY_JOIN_LIST_GALLERY_DATA_H_

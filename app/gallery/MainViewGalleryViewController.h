@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
-#define BRIXO_APP_SHELL_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
+#ifndef BRIXO_APP_GALLERY_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
+#define BRIXO_APP_GALLERY_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
 
 #include "app/gallery/GalleryDemoViewController.h"
 
@@ -12,4 +12,4 @@ class MainViewGalleryViewController : public GalleryDemoViewController {
       GalleryDemoSession::Team team = GalleryDemoSession::Team::Demo);
 };
 
-#endif  // BRIXO_APP_SHELL_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_
+#endif  // BRIXO_APP_GALLERY_MAIN_VIEW_GALLERY_VIEW_CONTROLLER_H_

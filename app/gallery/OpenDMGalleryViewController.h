@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
-#define BRIXO_APP_SHELL_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
+#ifndef BRIXO_APP_GALLERY_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
+#define BRIXO_APP_GALLERY_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
 
 #include "app/gallery/GalleryDemoViewController.h"
 
@@ -11,4 +11,4 @@ class OpenDMGalleryViewController : public GalleryDemoViewController {
   OpenDMGalleryViewController();
 };
 
-#endif  // BRIXO_APP_SHELL_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_
+#endif  // BRIXO_APP_GALLERY_OPEN_DM_GALLERY_VIEW_CONTROLLER_H_

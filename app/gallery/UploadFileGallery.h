@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_SHELL_UPLOAD_FILE_GALLERY_H_
-#define BRIXO_APP_SHELL_UPLOAD_FILE_GALLERY_H_
+#ifndef BRIXO_APP_GALLERY_UPLOAD_FILE_GALLERY_H_
+#define BRIXO_APP_GALLERY_UPLOAD_FILE_GALLERY_H_
 
 #include <memory>
 
@@ -14,4 +14,4 @@ class UploadFileGallery {
   static std::unique_ptr<ViewController> pdfSheet();
 };
 
-#endif  // BRIXO_APP_SHELL_UPLOAD_FILE_GALLERY_H_
+#endif  // BRIXO_APP_GALLERY_UPLOAD_FILE_GALLERY_H_
