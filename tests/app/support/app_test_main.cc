@@ -25,6 +25,10 @@ void PrepareEnvironment() {
   // Test listing runs outside ctest's environment too.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   brixo::ServiceConfig::Install(brixo::test::TestServiceConfig());
+  // The gallery program's storyboard, filled before the tests are listed:
+  // some are made one per scene.
+  MainStoryboard::addScenes(Storyboard::main());
+  GalleryStoryboard::addScenes(Storyboard::main());
 }
 
 }  // namespace
@@ -39,9 +43,6 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     Animation::setDefaultDurationMs(0);
     const AppEnvironment environment;
-    // The gallery program's storyboard: the app's scenes and the gallery's.
-    MainStoryboard::addScenes(Storyboard::main());
-    GalleryStoryboard::addScenes(Storyboard::main());
     result = RUN_ALL_TESTS();
     BXCWaitForBackgroundThreads();
   }
