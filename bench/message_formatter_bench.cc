@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/support/bench_ratio.h"
+#include "cocoa/BXCMessageFormatter.h"
 #include "core/chat/message_formatter.h"
 
 // Each scan is measured beside the bare walk over the same bytes that stops
@@ -25,15 +27,28 @@ std::string ChatText() {
   return text;
 }
 
+// Bold spans around links whose titles hold bold spans, each link its own.
+std::string NestedMarkup() {
+  std::string text;
+  for (size_t i = 0; text.size() < kMegabyte; ++i) {
+    const std::string n = std::to_string(i);
+    text += "*x[https://a.test/" + n + "|*y" + n + "*]x* ";
+  }
+  text.resize(kMegabyte);
+  return text;
+}
+
 const std::string& Input(int kind) {
   static const std::string brackets(kMegabyte, '[');
   static const std::string stars(kMegabyte, '*');
   static const std::string chat = ChatText();
-  return kind == 0 ? brackets : kind == 1 ? stars : chat;
+  static const std::string nested = NestedMarkup();
+  const std::string* inputs[] = {&brackets, &stars, &chat, &nested};
+  return *inputs[kind];
 }
 
 void SetLabel(benchmark::State& state) {
-  const char* names[] = {"1MB of [", "1MB of *", "1MB of chat text"};
+  const char* names[] = {"1MB of [", "1MB of *", "1MB of chat text", "1MB of nested markup"};
   state.SetLabel(names[state.range(0)]);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMegabyte));
 }
@@ -74,12 +89,31 @@ void BM_ExtractDisplayString(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractDisplayString)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The object API's scan: results to a callback that collects them, as the
+// app's rows do, and the display text with emoji short codes converted.
+void BM_EnumerateMatchesInString(benchmark::State& state) {
+  const std::string& text = Input(static_cast<int>(state.range(0)));
+  const auto formatter = BXCMessageFormatter::defaultFormatter();
+  for (auto _ : state) {
+    std::vector<BXCMessageCheckingResult> results;
+    std::string display = formatter->enumerateMatchesInString(
+        text, [&results](const BXCMessageCheckingResult& result, unsigned, bool*,
+                         const BXCMessageFormatter::DisplayText&) { results.push_back(result); });
+    benchmark::DoNotOptimize(display);
+  }
+  SetLabel(state);
+}
+BENCHMARK(BM_EnumerateMatchesInString)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return brixo::bench::RunWithRatios(argc, argv,
-                                     {{"markup scan of 1MB chat text / find_first_of walk",
-                                       "BM_ReadFormattedMessage/2", "BM_FindFirstOfWalk/2", 10.0},
-                                      {"display string of 1MB chat text / find_first_of walk",
-                                       "BM_ExtractDisplayString/2", "BM_FindFirstOfWalk/2", 10.0}});
+  return brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"markup scan of 1MB chat text / find_first_of walk", "BM_ReadFormattedMessage/2",
+        "BM_FindFirstOfWalk/2", 10.0},
+       {"display string of 1MB chat text / find_first_of walk", "BM_ExtractDisplayString/2",
+        "BM_FindFirstOfWalk/2", 10.0},
+       {"object API scan of 1MB chat text / find_first_of walk", "BM_EnumerateMatchesInString/2",
+        "BM_FindFirstOfWalk/2", 10.0}});
 }
