@@ -2,12 +2,12 @@
 #define BRIXO_COCOA_UTILS_RUNNING_DISPLAY_TEXT_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "cocoa/Utils/TokenOccurrences.h"
 
 namespace brixoios {
 
@@ -20,9 +20,8 @@ namespace brixoios {
 // of occurrences.
 class RunningDisplayText {
  public:
-  // The tokens are the scanner's, in text order: each is an opener ("[",
-  // "*" or "#") up to its closer, with no closer inside but for a colour's
-  // six digits. `text` and the tokens must outlive this object.
+  // The tokens are the scanner's, in text order (see TokenOccurrences).
+  // `text` and the tokens must outlive this object.
   RunningDisplayText(std::u16string_view text, const std::vector<std::u16string_view>& tokens);
 
   // Rewrites every free occurrence of tokens[token]; a text already
@@ -37,23 +36,15 @@ class RunningDisplayText {
     size_t display;
   };
 
-  void IndexTokens(const std::vector<std::u16string_view>& tokens);
-  void FindOccurrences();
   bool Overlaps(size_t start, size_t end) const;
 
   std::u16string_view text_;
-  std::vector<size_t> distinct_;           // of each token, its distinct text
-  std::vector<size_t> distinct_length_;    // in units
-  std::vector<bool> replaced_;             // by distinct text
-  std::vector<size_t> occurrence_from_;    // by distinct text, into occurrence_starts_
-  std::vector<size_t> occurrence_starts_;  // ascending for each distinct text
-  std::vector<uint32_t> trie_start_;       // distinct text starting at a trie node, plus 1
-  std::unordered_map<uint64_t, uint32_t> trie_child_;
-  std::vector<bool> trie_ends_;  // units some token ends with
+  TokenOccurrences occurrences_;
+  std::vector<bool> replaced_;  // by distinct text
   std::vector<std::string> displays_;
   std::map<size_t, Rewrite> rewrites_;  // by start, in units of the original
   mutable std::string rendered_;
-  mutable bool rendered_stale_ = false;
+  mutable bool rendered_stale_ = true;
 };
 
 }  // namespace brixoios
