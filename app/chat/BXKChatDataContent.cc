@@ -132,7 +132,7 @@ QString fileIconName(const BXCEntity& entity) {
 // they run does not lose them, and the next view gets what came meanwhile
 // without asking again. The thumbnail shows when it arrives; the full
 // picture only gives its path, unless it moves: then it plays in the
-// thumbnail's place.
+// thumbnail's place, and a thumbnail that comes later leaves it playing.
 class PictureLoad : public std::enable_shared_from_this<PictureLoad> {
  public:
   PictureLoad(const BXCEntity& entity, QSize shown) : name_(bxk::toQString(entity.name())) {
@@ -174,7 +174,7 @@ class PictureLoad : public std::enable_shared_from_this<PictureLoad> {
   }
   void showThumb(const BXKWebImage& picture) const {
     view_->setImageName(name_);
-    view_->setPicture(picture);
+    if (!view_->hasMovie()) view_->setPicture(picture);
     view_->setThumbPath(cachePath(thumbURL_));
   }
   void showImage(const BXKWebImage& picture) const {
