@@ -219,7 +219,7 @@ TEST_F(BXCAudioHelperTest, StopCancelPauseAndShortRecordings) {
   EXPECT_FALSE(helper_->isRecording());
   const size_t ticks = delegate_->powers.size();
   helper_->stopRecording();
-  MainQueue::RunUntil([] { return false; }, 500ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(500ms));
   EXPECT_EQ(delegate_->finishes.size(), 1u);
   EXPECT_EQ(delegate_->powers.size(), ticks);
 
@@ -248,7 +248,7 @@ TEST_F(BXCAudioHelperTest, WhatHappensWithoutAListeningDelegateOrADevice) {
   helper_->setDelegate(delegate_);
   helper_->recordAudioToPath(dir_ + "/nothing.amr");
   EXPECT_FALSE(helper_->isRecording());
-  MainQueue::RunUntil([] { return false; }, 300ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(300ms));
   EXPECT_TRUE(delegate_->finishes.empty());
   EXPECT_FALSE(Exists(dir_ + "/nothing.amr"));
 }
@@ -274,7 +274,7 @@ TEST_F(BXCAudioHelperTest, PlaysAmrFilesAndReportsTheirEnd) {
   helper_->playAudioWithAMRPath(MakeAmr("long", 1.0));
   helper_->playAudioWithAMRPath(MakeAmr("short", 0.2));
   ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->played == 3; }, Scaled(10s)));
-  MainQueue::RunUntil([] { return false; }, 1200ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(1200ms));
   EXPECT_EQ(delegate_->played, 3);
 
   // Stopping tells nobody; other files play through the decoder, unreported.
@@ -298,7 +298,7 @@ TEST_F(BXCAudioHelperTest, ReleasingTheHelperEndsEverythingAndRemovesBothWavFile
   helper_.reset();
   EXPECT_FALSE(Exists(PlayWav()));
   EXPECT_FALSE(Exists(RecordWav()));
-  MainQueue::RunUntil([] { return false; }, 1200ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(1200ms));
   EXPECT_EQ(delegate_->played, 0);
   EXPECT_TRUE(delegate_->finishes.empty());
 }

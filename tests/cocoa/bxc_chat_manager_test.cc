@@ -186,7 +186,7 @@ class BXCChatManagerTest : public BXCSessionTest {
 TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) {
   const auto client = XmppClient::SharedClient();
   client->ackIntervalSeconds = 1;
-  client->timeoutSeconds = 1;
+  client->timeoutSeconds = ScaledSeconds(1);
   // Both posts of a case share one clock second.
   Clock::SetSource([] { return int64_t{1700000000} * 1000 + 500; });
   const struct {
@@ -316,7 +316,7 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
 
   Inject(VoiceStanza("a2", R"({"_id":"v404"})"));
   ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/entities/v404")).has_value());
-  MainQueue::RunUntil([] { return false; }, milliseconds(300));
+  MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(300)));
   EXPECT_TRUE(recorder_->Take().empty());
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
 
@@ -358,7 +358,7 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
       *voice("v1"), [&](const std::string& written) { path = written; },
       [](const BXCError& error) { ADD_FAILURE() << error.localizedDescription; });
   ASSERT_TRUE(MainQueue::RunUntil([&] { return !path.empty(); }, kSessionWait));
-  MainQueue::RunUntil([] { return false; }, milliseconds(300));
+  MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(300)));
 
   EXPECT_EQ(refused_calls, 0);
   EXPECT_EQ(FolderEntries(std::filesystem::path(path).parent_path()),

@@ -165,7 +165,7 @@ class XmppClientTest : public ServiceFixture {
                                         const std::string& token = "xmpp-u1") {
     auto client = std::make_shared<XmppClient>();
     client->Init(uid + "@" + service().domain(), token, "dev1");
-    client->timeoutSeconds = 2;
+    client->timeoutSeconds = ScaledSeconds(2);
     client->ackIntervalSeconds = 1;
     client->keepAliveSeconds = 60;
     client->reconnectWaitSeconds = 1;
@@ -399,7 +399,7 @@ TEST_F(XmppClientTest, BrokenStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
     SendRaw(c.parts);
     ASSERT_TRUE(WaitChanges(recorder, 1));
     EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
-    Pump([] { return false; }, milliseconds(300));
+    Pump([] { return false; }, Scaled(milliseconds(300)));
     EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected));
     EXPECT_EQ(client->state(), XmppClient::kDisconnected);
 
@@ -511,7 +511,7 @@ TEST_F(XmppClientTest, AfterAnOutageTheClientComesBackOnItsOwn) {
     }));
     EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound + 1);
     // Long enough for a late time-out or a second report to show.
-    Pump([] { return false; }, milliseconds(1500));
+    Pump([] { return false; }, Scaled(milliseconds(1500)));
     const auto states = recorder.states();
     EXPECT_EQ(states.front(), XmppClient::kDisconnected);
     EXPECT_EQ(std::count(states.begin(), states.end(), XmppClient::kDisconnected), 1);
@@ -578,7 +578,7 @@ TEST_F(XmppClientTest, EchoAcknowledgesTheSendWithTheServersCopy) {
   EXPECT_EQ(result.message->messageID.rfind("srv", 0), 0u);
   EXPECT_GT(result.message->createdAt, 0);
   // No failure follows once the time-out has passed.
-  Pump([] { return false; }, milliseconds(2500));
+  Pump([] { return false; }, Scaled(milliseconds(2500)));
   EXPECT_EQ(result.calls, 1);
   EXPECT_TRUE(failures.failures().empty());
 }
@@ -691,7 +691,7 @@ TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
     ASSERT_TRUE(Pump([&] { return calls > 0; }, Scaled(milliseconds(15000))));
     ASSERT_TRUE(Pump([&] { return recorder.states().back() == XmppClient::kConnected; }));
     // Long enough for a second completion or a time-out to show.
-    Pump([] { return false; }, milliseconds(1500));
+    Pump([] { return false; }, Scaled(milliseconds(1500)));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(on_main_thread);
@@ -843,7 +843,7 @@ TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndLeavesTheRestToTheBackof
   EXPECT_EQ(recorder.changes()[3].state, XmppClient::kConnecting);
   ASSERT_TRUE(Pump([&] { return client->error() == XmppClient::kErrorClosed; }))
       << "the refused connection is reported";
-  Pump([] { return false; }, milliseconds(300));
+  Pump([] { return false; }, Scaled(milliseconds(300)));
   EXPECT_EQ(recorder.changes().size(), 4u);
   EXPECT_EQ(client->ticketsLeft, 2u);
 
@@ -869,7 +869,7 @@ TEST_F(XmppClientTest, WithoutAutoReconnectFailedPingsOnlyReportTheLoss) {
   Set({{"ping", "silent"}});
   ASSERT_TRUE(WaitChanges(recorder, 1));
   // Long enough for a reconnect to have shown.
-  Pump([] { return false; }, milliseconds(1500));
+  Pump([] { return false; }, Scaled(milliseconds(1500)));
   for (const auto& change : recorder.changes()) {
     EXPECT_EQ(change.state, XmppClient::kDisconnected);
     EXPECT_EQ(change.error, XmppClient::kErrorPingFailed);
@@ -896,7 +896,7 @@ TEST_F(XmppClientTest, ReplacedClientsFailWhatIsPendingOnceAndNothingLater) {
   }
   XmppClient::ResetSharedClient(nullptr);
   EXPECT_EQ(XmppClient::SharedClient(), nullptr);
-  Pump([] { return false; }, milliseconds(1500));
+  Pump([] { return false; }, Scaled(milliseconds(1500)));
   EXPECT_EQ(failed, 60);
   EXPECT_EQ(succeeded, 0);
 }
@@ -939,7 +939,7 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
     SCOPED_TRACE(c.name);
     auto client = NewClient();
     // Long enough for a disconnect under ThreadSanitizer on a busy machine.
-    client->timeoutSeconds = 3;
+    client->timeoutSeconds = ScaledSeconds(3);
     if (c.signed_in) ExpectSignedIn(*client);
     int calls[2] = {0, 0};
     bool results[2] = {false, false};
@@ -951,7 +951,7 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
     }
     EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
     // Past every time-out, then retired: neither may complete again.
-    Pump([] { return false; }, milliseconds(3500));
+    Pump([] { return false; }, Scaled(milliseconds(3500)));
     client.reset();
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls[0], 1);
@@ -1008,7 +1008,7 @@ TEST_F(XmppClientTest, ListenerRemovedDuringABurstIsNeverCalledAfterRemoveReturn
 }
 
 // Holds the engine thread inside a listener call until the main thread got
-// past the client's replacement, or a second went by.
+// past the client's replacement, or the wait for an event went by.
 class BlockingListener : public ConnectionStateHandler {
  public:
   void HandleConnectionStateChanged(XmppClient::ConnectionState) override {
@@ -1016,7 +1016,7 @@ class BlockingListener : public ConnectionStateHandler {
     if (entered) return;
     entered = true;
     changed.notify_all();
-    changed.wait_for(lock, milliseconds(1000), [&] { return replaced; });
+    changed.wait_for(lock, kWait, [&] { return replaced; });
     replaced_during_call = replaced;
     left = true;
     changed.notify_all();
