@@ -185,7 +185,7 @@ class BXCChatManagerTest : public BXCSessionTest {
 
 TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) {
   const auto client = XmppClient::SharedClient();
-  client->ackIntervalSeconds = 1;
+  client->ackIntervalSeconds = ScaledSeconds(1);
   client->timeoutSeconds = ScaledSeconds(1);
   // Both posts of a case share one clock second.
   Clock::SetSource([] { return int64_t{1700000000} * 1000 + 500; });

@@ -73,7 +73,7 @@ class ChatManagerSendTest : public ServiceFixture {
     director_ = InstallDirector(root_);
     ASSERT_NE(director_, nullptr);
     client_ = XmppClient::SharedClient();
-    client_->ackIntervalSeconds = 1;
+    client_->ackIntervalSeconds = ScaledSeconds(1);
     client_->keepAliveSeconds = 60;
     int calls = 0;
     director_->Connect(ScaledSeconds(5), [&calls](bool ok) { calls += ok ? 1 : 100; });

@@ -118,7 +118,7 @@ class XmppClientTest : public ServiceFixture {
     auto client = std::make_shared<XmppClient>();
     client->Init(uid + "@" + service().domain(), token, "dev1");
     client->timeoutSeconds = ScaledSeconds(2);
-    client->ackIntervalSeconds = 1;
+    client->ackIntervalSeconds = ScaledSeconds(1);
     client->keepAliveSeconds = 60;
     client->reconnectWaitSeconds = 1;
     return client;
