@@ -342,6 +342,9 @@ TEST_F(XmppClientTest, BrokenStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = NewClient();
+    // No reconnection of its own within the wait below: only a second report
+    // of the loss could show there.
+    client->reconnectBackoffFirstMilliseconds = 60000;
     ConnectionStateRecorder recorder(client.get());
     client->AddConnectionStateHandler(&recorder);
     ExpectSignedIn(*client);
