@@ -175,7 +175,10 @@ TEST_F(BXCAudioHelperTest, RecordsOneSecondIntoAnAmrFileWithAMeter) {
   EXPECT_EQ(finish.wav.channels, 1);
   EXPECT_EQ(finish.wav.rate, 8000u);
   EXPECT_EQ(finish.wav.bits, 16);
-  EXPECT_NEAR(finish.wav.data_size, 16000, 1600);
+  // A second of 8 kHz 16-bit samples; the stop comes a moment late, later
+  // still on a busy machine.
+  EXPECT_GE(finish.wav.data_size, 16000u - 1600u);
+  EXPECT_LE(finish.wav.data_size, 16000u + static_cast<uint32_t>(1600 * TimeScale()));
   EXPECT_EQ(finish.wav.riff_size, finish.wav.file_size - 8);
   EXPECT_EQ(finish.duration, (finish.wav.data_size + 15999) / 16000);
   EXPECT_TRUE(Exists(finish.path));
