@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocoa/BXCAction.h"
@@ -20,6 +22,7 @@
 #include "cocoa/Chat/BXCMemoryCache.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "core/chat/chat_manager.h"
 #include "core/director/director.h"
 #include "core/user/user_manager.h"
 #include "core/utils/clock.h"
@@ -464,6 +467,50 @@ TEST_F(BXCChatManagerTest, CounterChangesNotifyAtOnceWithTheShownTotal) {
   EXPECT_TRUE(recorder_->Take().empty());
   EXPECT_EQ(chat_->numUnread(), 0u);
   EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("a"), 0u);
+}
+
+// The GUI thread marks what arrived while a conversation is open as read;
+// through a burst the receive thread holds the database, disk syncs and all.
+TEST_F(BXCChatManagerTest, MarkingReadInTheBackgroundNeverWaitsForTheDatabase) {
+  ChatManager& core = *Director::DefaultDirector()->chat_manager();
+  for (const char* id : {"r1", "r2"}) {
+    const auto message = BXCMessage::textMessageWithToChannel("c1", "unread", true);
+    message->setMessageID(id);
+    const std::unique_ptr<Message> unread = message->coreMessage().Clone();
+    unread->read = false;
+    ASSERT_TRUE(core.SaveMessageToCache(*unread, 0));
+  }
+  ASSERT_EQ(core.NumUnreadInChannelFromCache("c1"), 2u);
+  chat_->setNumAllUnread(2, "c1");
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool locked = false;
+  bool returned = false;
+  bool returnedWhileHeld = false;
+  std::thread holder([&] {
+    const std::lock_guard database(Director::DefaultDirector()->main_db_mutex());
+    std::unique_lock lock(mutex);
+    locked = true;
+    changed.notify_all();
+    returnedWhileHeld = changed.wait_for(lock, kSessionWait, [&] { return returned; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return locked; });
+  }
+  bool done = false;
+  chat_->markReadCursorForChannelInCacheInBackground("c1", 4e9, [&done] { done = true; });
+  {
+    const std::lock_guard lock(mutex);
+    returned = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("c1"), 0u) << "the counters at once";
+  holder.join();
+  EXPECT_TRUE(returnedWhileHeld);
+  ASSERT_TRUE(MainQueue::RunUntil([&done] { return done; }, kSessionWait));
+  EXPECT_EQ(core.NumUnreadInChannelFromCache("c1"), 0u);
 }
 
 TEST_F(BXCChatManagerTest, CacheFetchGivesTheNewestOldestFirstAndDraftsKeepOnePerConversation) {
