@@ -218,8 +218,8 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
   fillPreview(*cell->previewImageView(), *entity);
-  // Each closure makes its own guard: gcc takes a copied QPointer's release
-  // inside a batch of files for a use after free.
+  // Each closure makes its own guard: gcc 12 at -O2 takes a copied guard's
+  // shared count for freed memory.
   cell->commentButtonClickClosure = [self = QPointer<BoxViewController>(this), entity] {
     if (self) self->openEntityDetail(entity, true);
   };
