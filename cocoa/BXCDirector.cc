@@ -15,12 +15,12 @@
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Utils/BXCUtils.h"
-#include "core/api/web_api_setting.h"
 #include "core/director/director.h"
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/web_api_setting.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/xmpp_client.h"
 
