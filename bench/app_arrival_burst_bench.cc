@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,34 +7,28 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/chat/ChatViewController.h"
-#include "app/kit/AlertPresenter.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
-#include "app/kit/WindowManager.h"
 #include "app/sessions/SessionItem.h"
 #include "app/sessions/SessionViewController.h"
-#include "app/shell/AppEnvironment.h"
 #include "app/shell/MainViewController.h"
+#include "bench/app_support/app_benchmark_main.h"
+#include "bench/app_support/app_session.h"
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/paint_watch.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCTeam.h"
-#include "cocoa/Utils/BXCRuntime.h"
 #include "core/utils/service_config.h"
-#include "core/xmpp/xmpp_client.h"
-#include "support/test_environment.h"
 #include "support/test_service.h"
 
 // The demo team's main window, offscreen: 2,000 messages arriving at once in
@@ -46,7 +39,6 @@
 namespace {
 
 using brixo::Json;
-using brixo::bench::MakeApplication;
 using brixo::bench::PaintWatch;
 using brixo::bench::RunFor;
 using brixo::bench::RunUntil;
@@ -186,70 +178,29 @@ BENCHMARK(BM_SwitchAfterBurst)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The demo team of scripts/run on the local test service, signed in as its
 // printed user, with avatars from the static host that the script sets.
-class DemoSession {
- public:
-  DemoSession() {
-    TestService::Options options;
-    options.scenario_file = "service/demo_scenario.json";
-    service_ = TestService::Start(options);
-    if (!service_) return;
-    service = service_.get();
-    brixo::ServiceConfig config = *service_->Config();
-    config.Set("object_storage_url", "https://static." + service_->domain(), "demo bench");
-    brixo::ServiceConfig::Install(std::make_shared<const brixo::ServiceConfig>(std::move(config)));
-    environment_ = std::make_unique<AppEnvironment>();
-    previousRecorder_ =
-        AlertPresenter::setRecorder([this](const QString& text) { alerts_.append(text); });
-    signedIn_ = SignIn();
-  }
-  ~DemoSession() {
-    window.reset();
-    WindowManager::sharedManager().setDefaultWindow(nullptr);
-    WindowController::closeAll();
-    BXCDirector::resetDefaultDirector(nullptr);
-    BXCAuth::setSharedAuth(nullptr);
-    brixo::XmppClient::ResetSharedClient(nullptr);
-    AlertPresenter::setRecorder(previousRecorder_);
-    environment_.reset();
-    BXCWaitForBackgroundThreads();
-    service = nullptr;
-  }
-  DemoSession(const DemoSession&) = delete;
-  DemoSession& operator=(const DemoSession&) = delete;
-
-  bool signedIn() const { return signedIn_; }
-  const QStringList& alerts() const { return alerts_; }
-
- private:
-  bool SignIn() {
-    const Json demo = service_->scenario().value("demo", Json::object());
-    auth_ = BXCAuth::createWithClientVersion(clientVersion().toStdString(), "dev-bench",
-                                             appChannelName().toStdString());
-    std::shared_ptr<BXCTeam> team;
-    bool failed = false;
-    auth_->getTeamBySubdomain(
-        brixo::json::Text(demo, "team"),
-        [&team](std::shared_ptr<BXCTeam> found) { team = std::move(found); },
-        [&failed](BXCAuthError, const BXCError&) { failed = true; });
-    if (!RunUntil([&] { return team || failed; }) || !team) return false;
-    bool done = false;
-    auth_->signInWithUsername(
-        brixo::json::Text(demo, "username"), brixo::json::Text(demo, "password"), *team,
-        std::nullopt,
-        [&done](std::shared_ptr<BXCToken>, std::shared_ptr<BXCUser>, std::shared_ptr<BXCDirector>) {
-          done = true;
-        },
-        [&failed](BXCAuthError, const BXCError&) { failed = true; });
-    return RunUntil([&] { return done || failed; }) && done;
-  }
-
-  std::unique_ptr<TestService> service_;
-  std::unique_ptr<AppEnvironment> environment_;
-  AlertPresenter::Recorder previousRecorder_;
-  QStringList alerts_;
-  std::shared_ptr<BXCAuth> auth_;
-  bool signedIn_ = false;
-};
+std::shared_ptr<BXCDirector> SignInToDemo(TestService& demo) {
+  brixo::ServiceConfig config = *demo.Config();
+  config.Set("object_storage_url", "https://static." + demo.domain(), "demo bench");
+  brixo::ServiceConfig::Install(std::make_shared<const brixo::ServiceConfig>(std::move(config)));
+  const Json user = demo.scenario().value("demo", Json::object());
+  const auto auth = BXCAuth::createWithClientVersion(clientVersion().toStdString(), "dev-bench",
+                                                     appChannelName().toStdString());
+  std::shared_ptr<BXCTeam> team;
+  bool failed = false;
+  auth->getTeamBySubdomain(
+      brixo::json::Text(user, "team"),
+      [&team](std::shared_ptr<BXCTeam> found) { team = std::move(found); },
+      [&failed](BXCAuthError, const BXCError&) { failed = true; });
+  if (!RunUntil([&] { return team || failed; }) || !team) return nullptr;
+  std::shared_ptr<BXCDirector> director;
+  auth->signInWithUsername(
+      brixo::json::Text(user, "username"), brixo::json::Text(user, "password"), *team, std::nullopt,
+      [&director](std::shared_ptr<BXCToken>, std::shared_ptr<BXCUser>,
+                  std::shared_ptr<BXCDirector> signedIn) { director = std::move(signedIn); },
+      [&failed](BXCAuthError, const BXCError&) { failed = true; });
+  RunUntil([&] { return director || failed; });
+  return director;
+}
 
 // The main window the way signing in opens it, with "general" open.
 bool ShowMainWindow() {
@@ -264,11 +215,12 @@ bool ShowMainWindow() {
 }
 
 int RunBenchmarks(int argc, char** argv) {
-  brixo::test::UseTempXdgFolders();
-  const auto app = MakeApplication(argc, argv);
   int result = 1;
   {
-    const DemoSession session;
+    TestService::Options options;
+    options.scenario_file = "service/demo_scenario.json";
+    const brixo::bench::AppSession session(TestService::Start(options), SignInToDemo);
+    service = session.service();
     if (!session.signedIn() || !ShowMainWindow()) {
       fprintf(stderr, "the demo session or its main window failed\n");
     } else {
@@ -279,18 +231,14 @@ int RunBenchmarks(int argc, char** argv) {
            {"conversation switch after 2,000 arrivals / a switch on the demo team",
             "BM_SwitchAfterBurst/iterations:3", "BM_DemoSwitch/min_time:2.000", 2.0}});
     }
-    for (const QString& alert : session.alerts()) {
-      fprintf(stderr, "alert during the run: %s\n", qPrintable(alert));
-    }
+    window.reset();
+    service = nullptr;
   }
-  std::filesystem::remove_all(brixo::test::TempRoot());
   return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return RunBenchmarks(argc, argv);
+  return brixo::bench::AppBenchmarkMain(argc, argv, RunBenchmarks);
 }

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,8 +11,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,21 +19,18 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
-#include "app/shell/AppEnvironment.h"
+#include "bench/app_support/app_benchmark_main.h"
+#include "bench/app_support/app_session.h"
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/resident_memory.h"
+#include "bench/app_support/signed_in_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
-#include "cocoa/BXCTeam.h"
-#include "cocoa/BXCToken.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
-#include "cocoa/Utils/BXCRuntime.h"
-#include "core/xmpp/xmpp_client.h"
-#include "support/test_environment.h"
 #include "support/test_service.h"
 
 // The conversation pane at any history length and under hostile messages,
@@ -129,18 +123,13 @@ std::shared_ptr<BXCMessage> CachedMessage(int i) {
   return message;
 }
 
-std::shared_ptr<BXCDirector> SignIn() {
-  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
-  const auto me =
-      BXCUser::createWithUserID("u1", "name-u1", "User u1", "u1@brixo.test", "", 1, 1, "", "", "");
-  const auto team = BXCTeam::createWithTeamID("t1", "Acme", "acme");
-  auto director = BXCDirector::createWithToken(*token, *me, *team, 0, "1", "dev-1", "APPSTORE");
+// u1 with u2 in the cache and the open channel as the list's listing stores it.
+std::shared_ptr<BXCDirector> SignIn(TestService&) {
+  auto director = brixo::bench::InstallU1();
   if (!director) return nullptr;
-  BXCDirector::resetDefaultDirector(director);
-  director->resetManagers();
   BXCUserManager::defaultManager()->saveUserListToCache(
-      {me, BXCUser::createWithUserID("u2", "ann", "Ann", "u2@brixo.test", "", 1, 1, "", "", "")});
-  // The open channel in the cache, as the list's listing stores it.
+      {director->me(),
+       BXCUser::createWithUserID("u2", "ann", "Ann", "u2@brixo.test", "", 1, 1, "", "", "")});
   int listed = 0;
   BXCChannelManager::defaultManager()->listAllChannels([&listed](const auto&) { listed = 1; },
                                                        [&listed](const BXCError&) { listed = -1; });
@@ -324,8 +313,6 @@ void BM_LabelSameTextWithoutMarkup(benchmark::State& state) {
 BENCHMARK(BM_LabelSameTextWithoutMarkup)->Unit(benchmark::kMillisecond);
 
 int RunBenchmarks(int argc, char** argv) {
-  brixo::test::UseTempXdgFolders();
-  const auto app = brixo::bench::MakeApplication(argc, argv);
   int result = 1;
   {
     Json scenario = TestService::BasicScenario();
@@ -339,13 +326,9 @@ int RunBenchmarks(int argc, char** argv) {
                                                {"joined", 1},
                                                {"visibility", 1},
                                                {"created_by", {{"uid", "u1"}}}}})}}}}});
-    const std::unique_ptr<TestService> started = TestService::Start(scenario);
-    service = started.get();
-    if (!service) return 1;
-    service->InstallConfig();
-    auto environment = std::make_unique<AppEnvironment>();
-    auto director = SignIn();
-    if (!director) {
+    const brixo::bench::AppSession session(TestService::Start(scenario), SignIn);
+    service = session.service();
+    if (!session.signedIn()) {
       fprintf(stderr, "no session\n");
     } else {
       result = brixo::bench::RunWithRatios(
@@ -360,21 +343,13 @@ int RunBenchmarks(int argc, char** argv) {
            {"label of nested markup / the same text without markup", "BM_LabelNestedMarkup",
             "BM_LabelSameTextWithoutMarkup", 3.0}});
     }
-    BXCDirector::resetDefaultDirector(nullptr);
-    director.reset();
-    brixo::XmppClient::ResetSharedClient(nullptr);
-    environment.reset();
-    BXCWaitForBackgroundThreads();
     service = nullptr;
   }
-  std::filesystem::remove_all(brixo::test::TempRoot());
   return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return RunBenchmarks(argc, argv);
+  return brixo::bench::AppBenchmarkMain(argc, argv, RunBenchmarks);
 }

@@ -25,15 +25,15 @@
 #include <vector>
 
 #include "app/chat/ChatViewController.h"
-#include "app/kit/AlertPresenter.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/WindowManager.h"
 #include "app/sessions/SessionItem.h"
 #include "app/sessions/SessionViewController.h"
-#include "app/shell/AppEnvironment.h"
 #include "app/shell/MainViewController.h"
+#include "bench/app_support/app_benchmark_main.h"
+#include "bench/app_support/app_session.h"
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/paint_watch.h"
 #include "bench/app_support/resident_memory.h"
@@ -44,11 +44,9 @@
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
-#include "cocoa/Utils/BXCRuntime.h"
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
 #include "core/director/director.h"
-#include "core/xmpp/xmpp_client.h"
 #include "support/test_environment.h"
 #include "support/test_service.h"
 
@@ -491,38 +489,17 @@ BENCHMARK(BM_BareWindowResident)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The product session: the service, the app's environment and u1 signed in.
 class Session {
  public:
-  Session() : service_(TestService::Start(Scenario())) {
-    if (!service_) return;
-    service = service_.get();
-    service_->InstallConfig();
-    environment_ = std::make_unique<AppEnvironment>();
-    previousRecorder_ =
-        AlertPresenter::setRecorder([this](const QString& text) { alerts_.append(text); });
-    director_ = SignInU1();
+  Session() : app_(TestService::Start(Scenario()), [](TestService&) { return SignInU1(); }) {
+    service = app_.service();
   }
-  ~Session() {
-    WindowManager::sharedManager().setDefaultWindow(nullptr);
-    WindowController::closeAll();
-    if (director_) BXCDirector::resetDefaultDirector(nullptr);
-    director_.reset();
-    brixo::XmppClient::ResetSharedClient(nullptr);
-    AlertPresenter::setRecorder(previousRecorder_);
-    environment_.reset();
-    BXCWaitForBackgroundThreads();
-    service = nullptr;
-  }
+  ~Session() { service = nullptr; }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  bool signedIn() const { return director_ != nullptr; }
-  const QStringList& alerts() const { return alerts_; }
+  bool signedIn() const { return app_.signedIn(); }
 
  private:
-  std::unique_ptr<TestService> service_;
-  std::unique_ptr<AppEnvironment> environment_;
-  AlertPresenter::Recorder previousRecorder_;
-  QStringList alerts_;
-  std::shared_ptr<BXCDirector> director_;
+  const brixo::bench::AppSession app_;
 };
 
 // A child of MeasureResident: prints VmRSS in kB after the first paint of
@@ -557,42 +534,33 @@ bool OpensTheFilledChat() {
 }
 
 int RunBenchmarks(int argc, char** argv) {
-  brixo::test::UseTempXdgFolders();
-  const auto app = MakeApplication(argc, argv);
-  int result = 1;
-  {
-    const Session session;
-    if (!session.signedIn() || !FillCaches() || !OpensTheFilledChat()) {
-      fprintf(stderr, "the session, its caches or its first window failed\n");
-    } else {
-      result = brixo::bench::RunWithRatios(
-          argc, argv,
-          {{"main window built to first paint / bare window of the same widgets",
-            std::string("BM_MainWindowFirstPaint") + kMinTime,
-            std::string("BM_BareWindowFirstPaint") + kMinTime, 3.0},
-           {"main window resident MB after first paint (beside: bare window)",
-            "BM_MainWindowResident/iterations:1", "BM_BareWindowResident/iterations:1", 150.0,
-            kResidentCounter, brixo::bench::Ratio::kValueBesideBaseline},
-           {"conversation of 10,000 opened to its newest page / one of 100",
-            "BM_OpenConversation/" + std::to_string(kLongConversation) + kMinTime,
-            "BM_OpenConversation/" + std::to_string(kShortConversation) + kMinTime, 1.5}});
-    }
-    for (const QString& alert : session.alerts()) {
-      fprintf(stderr, "alert during the run: %s\n", qPrintable(alert));
-    }
+  const Session session;
+  if (!session.signedIn() || !FillCaches() || !OpensTheFilledChat()) {
+    fprintf(stderr, "the session, its caches or its first window failed\n");
+    return 1;
   }
-  std::filesystem::remove_all(brixo::test::TempRoot());
-  return result;
+  return brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"main window built to first paint / bare window of the same widgets",
+        std::string("BM_MainWindowFirstPaint") + kMinTime,
+        std::string("BM_BareWindowFirstPaint") + kMinTime, 3.0},
+       {"main window resident MB after first paint (beside: bare window)",
+        "BM_MainWindowResident/iterations:1", "BM_BareWindowResident/iterations:1", 150.0,
+        kResidentCounter, brixo::bench::Ratio::kValueBesideBaseline},
+       {"conversation of 10,000 opened to its newest page / one of 100",
+        "BM_OpenConversation/" + std::to_string(kLongConversation) + kMinTime,
+        "BM_OpenConversation/" + std::to_string(kShortConversation) + kMinTime, 1.5}});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string flag = argc > 1 ? argv[1] : "";
+  if (flag.rfind(kResidentFlag, 0) != 0) {
+    return brixo::bench::AppBenchmarkMain(argc, argv, RunBenchmarks);
+  }
+  // A child of MeasureResident, in the parent's XDG folders.
   std::signal(SIGPIPE, SIG_IGN);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::string flag = argc > 1 ? argv[1] : "";
-  if (flag.rfind(kResidentFlag, 0) == 0) {
-    return ReportResident(argc, argv, flag.substr(std::string(kResidentFlag).size()));
-  }
-  return RunBenchmarks(argc, argv);
+  return ReportResident(argc, argv, flag.substr(std::string(kResidentFlag).size()));
 }

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,25 +9,20 @@
 #include <QMap>
 #include <QWidget>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/kit/AlertPresenter.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
-#include "app/shell/AppEnvironment.h"
+#include "bench/app_support/app_benchmark_main.h"
+#include "bench/app_support/app_session.h"
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/signed_in_session.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCSQLMigrate.h"
-#include "cocoa/Utils/BXCRuntime.h"
-#include "core/xmpp/xmpp_client.h"
-#include "support/test_environment.h"
 #include "support/test_service.h"
 
 // The CPU the app spends while nothing happens: the sign-in window shown and
@@ -152,45 +146,28 @@ void BM_MainWindowIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A current cache first, so that the sign-in window does not wipe the session's.
+std::shared_ptr<BXCDirector> SignInOnCurrentCache(TestService&) {
+  BXCSQLMigrate::sharedInstance();
+  return brixo::bench::SignInU1();
+}
+
 int RunBenchmarks(int argc, char** argv) {
-  brixo::test::UseTempXdgFolders();
-  const auto app = brixo::bench::MakeApplication(argc, argv);
-  int result = 1;
-  {
-    const std::unique_ptr<TestService> service = TestService::Start(TestService::BasicScenario());
-    if (!service) return 1;
-    service->InstallConfig();
-    const AppEnvironment environment;
-    const AlertPresenter::Recorder previous = AlertPresenter::setRecorder([](const QString&) {});
-    // A current cache, so that the sign-in window does not wipe the session's.
-    BXCSQLMigrate::sharedInstance();
-    std::shared_ptr<BXCDirector> director = brixo::bench::SignInU1();
-    if (!director) {
-      fprintf(stderr, "the session did not connect\n");
-    } else {
-      result =
-          brixo::bench::RunWithRatios(argc, argv,
-                                      {{"sign-in window at rest: CPU s per 10 s",
-                                        "BM_SignInWindowIdle/iterations:1", "", kTarget, kCounter},
-                                       {"signed-in main window at rest: CPU s per 10 s",
-                                        "BM_MainWindowIdle/iterations:1", "", kTarget, kCounter}});
-    }
-    WindowManager::sharedManager().setDefaultWindow(nullptr);
-    WindowController::closeAll();
-    BXCDirector::resetDefaultDirector(nullptr);
-    director.reset();
-    brixo::XmppClient::ResetSharedClient(nullptr);
-    AlertPresenter::setRecorder(previous);
+  const brixo::bench::AppSession session(TestService::Start(TestService::BasicScenario()),
+                                         SignInOnCurrentCache);
+  if (!session.signedIn()) {
+    fprintf(stderr, "the session did not connect\n");
+    return 1;
   }
-  BXCWaitForBackgroundThreads();
-  std::filesystem::remove_all(brixo::test::TempRoot());
-  return result;
+  return brixo::bench::RunWithRatios(argc, argv,
+                                     {{"sign-in window at rest: CPU s per 10 s",
+                                       "BM_SignInWindowIdle/iterations:1", "", kTarget, kCounter},
+                                      {"signed-in main window at rest: CPU s per 10 s",
+                                       "BM_MainWindowIdle/iterations:1", "", kTarget, kCounter}});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return RunBenchmarks(argc, argv);
+  return brixo::bench::AppBenchmarkMain(argc, argv, RunBenchmarks);
 }

@@ -19,11 +19,6 @@ using brixoios::UTF8FromUTF16;
 
 constexpr size_t kColourDigits = 6;
 
-struct Token {
-  size_t start;
-  size_t length;
-};
-
 using UnitCloser = brixo::NextCloser<char16_t>;
 
 // The colour class matched without regard to case: digits, letters and "[\]^_`".
@@ -75,8 +70,8 @@ size_t ColourLength(std::u16string_view text, size_t at) {
 
 // Left to right, the bracket, bold and colour forms in that order at each
 // position; tokens never overlap.
-std::vector<Token> ScanTokens(std::u16string_view text) {
-  std::vector<Token> tokens;
+std::vector<std::u16string_view> ScanTokens(std::u16string_view text) {
+  std::vector<std::u16string_view> tokens;
   UnitCloser bracket(u']');
   UnitCloser star(u'*');
   size_t at = 0;
@@ -89,7 +84,7 @@ std::vector<Token> ScanTokens(std::u16string_view text) {
       ++at;
       continue;
     }
-    tokens.push_back({at, length});
+    tokens.push_back(text.substr(at, length));
     at += length;
   }
   return tokens;
@@ -183,21 +178,23 @@ std::shared_ptr<BXCMessageFormatter> BXCMessageFormatter::create() {
   return std::shared_ptr<BXCMessageFormatter>(new BXCMessageFormatter());
 }
 
+const std::string& BXCMessageFormatter::DisplayText::str() const { return running_.Text(); }
+
 std::string BXCMessageFormatter::enumerateMatchesInString(const std::string& text,
                                                           const MatchBlock& block) const {
   const std::u16string units = brixoios::UTF16FromUTF8(text);
-  brixoios::RunningDisplayText display(units);
+  const std::vector<std::u16string_view> tokens = ScanTokens(units);
+  brixoios::RunningDisplayText display(units, tokens);
+  const DisplayText shown(display);
   bool stop = false;
-  for (const Token& token : ScanTokens(units)) {
-    const std::u16string_view token_text =
-        std::u16string_view(units).substr(token.start, token.length);
+  for (size_t i = 0; i < tokens.size() && !stop; ++i) {
+    const size_t start = static_cast<size_t>(tokens[i].data() - units.data());
     std::optional<BXCMessageCheckingResult> result =
-        ResultFromText(token_text, BXCRange{token.start, token.length});
+        ResultFromText(tokens[i], BXCRange{start, tokens[i].size()});
     if (!result) continue;
     result->setDisplayString(Decorated(*result));
-    display.ReplaceAll(token_text, result->displayString());
-    if (block) block(*result, 0, &stop, display.Text());
-    if (stop) break;
+    display.ReplaceAll(i, result->displayString());
+    if (block) block(*result, 0, &stop, shown);
   }
   return emojify(display.Text());
 }

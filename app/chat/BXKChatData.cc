@@ -46,8 +46,8 @@ struct Formatted {
 Formatted format(const QString& text) {
   Formatted formatted;
   const std::string display = BXCMessageFormatter::defaultFormatter()->enumerateMatchesInString(
-      text.toStdString(),
-      [&formatted](const BXCMessageCheckingResult& result, unsigned, bool*, const std::string&) {
+      text.toStdString(), [&formatted](const BXCMessageCheckingResult& result, unsigned, bool*,
+                                       const BXCMessageFormatter::DisplayText&) {
         formatted.results.push_back(result);
       });
   formatted.display = QString::fromStdString(display);

@@ -123,8 +123,9 @@ QString fileIconName(const BXCEntity& entity) {
 }
 
 // The thumbnail shows when it arrives; the full picture only gives its path,
-// unless it moves: then it plays in the thumbnail's place. Both may arrive
-// after the row has gone: the view is held, not the model.
+// unless it moves: then it plays in the thumbnail's place, and a thumbnail
+// that comes later leaves it playing. Both may arrive after the row has gone:
+// the view is held, not the model.
 void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
   const QPointer<BXKImageView> target = view;
   const double scale = BXKUtils::screenScale();
@@ -136,7 +137,7 @@ void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
       QUrl(thumbURL), [target, thumbURL, name](const BXKWebImage& picture) {
         if (!target || picture.image.isNull()) return;
         target->setImageName(name);
-        target->setPicture(picture);
+        if (!target->hasMovie()) target->setPicture(picture);
         target->setThumbPath(BXKImageCache::sharedImageCache().cachePathForKey(
             QUrl(thumbURL).toString(QUrl::FullyEncoded)));
       });

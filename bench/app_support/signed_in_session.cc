@@ -8,7 +8,7 @@
 
 namespace brixo::bench {
 
-std::shared_ptr<BXCDirector> SignInU1() {
+std::shared_ptr<BXCDirector> InstallU1() {
   const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
   const auto me =
       BXCUser::createWithUserID("u1", "name-u1", "User u1", "u1@brixo.test", "", 1, 1, "", "", "");
@@ -17,6 +17,12 @@ std::shared_ptr<BXCDirector> SignInU1() {
   if (!director) return nullptr;
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();
+  return director;
+}
+
+std::shared_ptr<BXCDirector> SignInU1() {
+  auto director = InstallU1();
+  if (!director) return nullptr;
   const auto outcome = std::make_shared<int>(0);
   director->connect([outcome] { *outcome = 1; }, [outcome](const BXCError&) { *outcome = -1; });
   if (!RunUntil([&outcome] { return *outcome != 0; }) || *outcome != 1) return nullptr;

@@ -8,7 +8,11 @@ class BXCDirector;
 namespace brixo::bench {
 
 // A session of u1 of team "acme" with the test service's tokens, installed
-// and connected to the chat server; null when it did not connect in time.
+// as the default one with fresh managers; null when it could not be made.
+std::shared_ptr<BXCDirector> InstallU1();
+
+// InstallU1's session, connected to the chat server; null when it did not
+// connect in time.
 std::shared_ptr<BXCDirector> SignInU1();
 
 }  // namespace brixo::bench

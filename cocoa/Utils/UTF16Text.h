@@ -14,6 +14,7 @@ std::u16string UTF16FromUTF8(std::string_view text);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string UTF8FromUTF16(std::u16string_view text);
+void AppendUTF8FromUTF16(std::string* out, std::u16string_view text);
 
 }  // namespace brixoios
 

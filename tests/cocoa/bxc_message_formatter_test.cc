@@ -158,6 +158,128 @@ TEST(BXCMessageFormatterTest, RunningDisplayTextAndStop) {
   EXPECT_EQ(nested.returned, "@Ann *x@Ann*");
 }
 
+// Every occurrence of a token's text is rewritten, except where an earlier
+// rewrite already stands: adjacent, overlapping and nested markers, texts of
+// one token inside another, and units outside the basic plane before tokens.
+TEST(BXCMessageFormatterTest, RewritesOfTokensThatMeetOrNest) {
+  struct Call {
+    BXCMessageCheckingType type;
+    BXCRange range;
+    std::string display;
+  };
+  const struct {
+    std::string text;
+    std::vector<Call> calls;
+    std::string returned;
+  } cases[] = {
+      {"*a**b*",
+       {{BXCMessageCheckingTypeBold, {0, 3}, "a*b*"}, {BXCMessageCheckingTypeBold, {3, 3}, "ab"}},
+       "ab"},
+      {"*x*x*", {{BXCMessageCheckingTypeBold, {0, 3}, "xx*"}}, "xx*"},
+      {"[@u|A][@u|A]",
+       {{BXCMessageCheckingTypeUser, {0, 6}, "@A@A"}, {BXCMessageCheckingTypeUser, {6, 6}, "@A@A"}},
+       "@A@A"},
+      // The link holds the bold token's text, which was rewritten first.
+      {"*a* [h|*a*]",
+       {{BXCMessageCheckingTypeBold, {0, 3}, "a [h|a]"},
+        {BXCMessageCheckingTypeLink, {4, 7}, "a [h|a]"}},
+       "a [h|a]"},
+      // A display string that spells a token stays as it is.
+      {"[@u|*a*] *a*",
+       {{BXCMessageCheckingTypeUser, {0, 8}, "@*a* *a*"},
+        {BXCMessageCheckingTypeBold, {9, 3}, "@*a* a"}},
+       "@*a* a"},
+      // Token texts that end alike, one of them inside a longer one.
+      {"[@a|X] [@b|X] [h[@a|X]",
+       {{BXCMessageCheckingTypeUser, {0, 6}, "@X [@b|X] [h@X"},
+        {BXCMessageCheckingTypeUser, {7, 6}, "@X @X [h@X"},
+        {BXCMessageCheckingTypeLink, {14, 8}, "@X @X [h@X"}},
+       "@X @X [h@X"},
+      {"[h[@a|X] [@a|X] [@b|X]",
+       {{BXCMessageCheckingTypeLink, {0, 8}, "X [@a|X] [@b|X]"},
+        {BXCMessageCheckingTypeUser, {9, 6}, "X @X [@b|X]"},
+        {BXCMessageCheckingTypeUser, {16, 6}, "X @X @X"}},
+       "X @X @X"},
+      {"[h|[@u|A]]", {{BXCMessageCheckingTypeLink, {0, 9}, "h|[@u|A]"}}, "h|[@u|A]"},
+      {"*[@u|A]*", {{BXCMessageCheckingTypeBold, {0, 8}, "A]"}}, "A]"},
+      {"*a [h|b* c]", {{BXCMessageCheckingTypeBold, {0, 8}, "b c]"}}, "b c]"},
+      {"`*a*`", {{BXCMessageCheckingTypeBold, {1, 3}, "`a`"}}, "`a`"},
+      {"[@u|A *b", {}, "[@u|A *b"},
+      {"[[h|x]", {}, "[[h|x]"},
+      // The code at the end also occurs where no white space follows it.
+      {"#abcdefX #abcdef",
+       {{BXCMessageCheckingTypeHexColor, {9, 7}, "#abcdef  X #abcdef  "}},
+       "#abcdef  X #abcdef  "},
+      {"#ff0000\xE3\x80\x80#ff0000",
+       {{BXCMessageCheckingTypeHexColor, {0, 8}, "#ff0000\xE3\x80\x80 #ff0000"},
+        {BXCMessageCheckingTypeHexColor, {8, 7}, "#ff0000\xE3\x80\x80 #ff0000  "}},
+       "#ff0000\xE3\x80\x80 #ff0000  "},
+      {"\xC3\xA9*\xC3\xBC*\xF0\x9F\x98\x80[@u|\xE5\x90\x8D]\xF0\x9F\x98\x80",
+       {{BXCMessageCheckingTypeBold,
+         {1, 3},
+         "\xC3\xA9\xC3\xBC\xF0\x9F\x98\x80[@u|\xE5\x90\x8D]\xF0\x9F\x98\x80"},
+        {BXCMessageCheckingTypeUser,
+         {6, 6},
+         "\xC3\xA9\xC3\xBC\xF0\x9F\x98\x80@\xE5\x90\x8D\xF0\x9F\x98\x80"}},
+       "\xC3\xA9\xC3\xBC\xF0\x9F\x98\x80@\xE5\x90\x8D\xF0\x9F\x98\x80"},
+      {"\xF0\x9F\x98\x80*\xF0\x9F\x98\x80*",
+       {{BXCMessageCheckingTypeBold, {2, 4}, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"}},
+       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+      {"[@a|A] *b* [@a|A] *b*",
+       {{BXCMessageCheckingTypeUser, {0, 6}, "@A *b* @A *b*"},
+        {BXCMessageCheckingTypeBold, {7, 3}, "@A b @A b"},
+        {BXCMessageCheckingTypeUser, {11, 6}, "@A b @A b"},
+        {BXCMessageCheckingTypeBold, {18, 3}, "@A b @A b"}},
+       "@A b @A b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Scan scan = ScanText(c.text);
+    ASSERT_EQ(scan.calls.size(), c.calls.size());
+    for (size_t i = 0; i < c.calls.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(scan.calls[i].result.type(), c.calls[i].type);
+      EXPECT_EQ(scan.calls[i].result.range(), c.calls[i].range);
+      EXPECT_EQ(scan.calls[i].display, c.calls[i].display);
+    }
+    EXPECT_EQ(scan.returned, c.returned);
+  }
+}
+
+// The results of a long text, without copying the display text per token.
+std::vector<BXCMessageCheckingResult> LongScan(const std::string& text, std::string* returned) {
+  std::vector<BXCMessageCheckingResult> results;
+  *returned = BXCMessageFormatter::defaultFormatter()->enumerateMatchesInString(
+      text, [&results](const BXCMessageCheckingResult& result, unsigned, bool*,
+                       const BXCMessageFormatter::DisplayText&) { results.push_back(result); });
+  return results;
+}
+
+// Twenty thousand markers: one token text met ten thousand times, and
+// thousands of distinct bold spans around links that hold bold spans.
+TEST(BXCMessageFormatterTest, TwentyThousandNestedMarkers) {
+  std::string alternating;
+  for (int i = 0; i < 10000; ++i) alternating += "*a";
+  std::string returned;
+  const auto bold = LongScan(alternating + "*", &returned);
+  ASSERT_EQ(bold.size(), 5000u);
+  EXPECT_EQ(bold.back().range(), (BXCRange{19996, 3}));
+  EXPECT_EQ(returned, std::string(10000, 'a') + "*");
+
+  std::string nested;
+  std::string shown;
+  for (int i = 0; i < 3334; ++i) {
+    const std::string n = std::to_string(i);
+    nested += "*x[https://a.test/" + n + "|*y" + n + "*]x* ";
+    shown += "y" + n + "]x ";
+  }
+  const auto spans = LongScan(nested, &returned);
+  ASSERT_EQ(spans.size(), 6668u);
+  EXPECT_EQ(spans.back().type(), BXCMessageCheckingTypeBold);
+  EXPECT_EQ(spans.back().displayString(), "]x");
+  EXPECT_EQ(returned, shown);
+}
+
 TEST(BXCMessageFormatterTest, EmojiShortCodes) {
   const auto formatter = BXCMessageFormatter::defaultFormatter();
   EXPECT_EQ(formatter->emojify(":smile: :+1:"), "\xF0\x9F\x98\x84 \xF0\x9F\x91\x8D");

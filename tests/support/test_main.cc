@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
 #include "core/xmpp/xmpp_engine.h"
+#include "support/child_role.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -24,6 +26,7 @@ void PrepareEnvironment() {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  if (const std::optional<int> code = brixo::test::RunChildRole(argc, argv)) return *code;
   PrepareEnvironment();
   testing::InitGoogleMock(&argc, argv);
   const int result = RUN_ALL_TESTS();

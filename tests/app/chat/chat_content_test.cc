@@ -369,10 +369,16 @@ class ChatPictureTest : public AppSessionTest {
     return entity;
   }
 
-  void Serve(const std::string& address, const QColor& color) {
-    Route("GET", QUrl(QString::fromStdString(address)).path(QUrl::FullyEncoded).toStdString(),
+  static std::string PathOf(const std::string& address) {
+    return QUrl(QString::fromStdString(address)).path(QUrl::FullyEncoded).toStdString();
+  }
+
+  // A held address answers only when released.
+  void Serve(const std::string& address, const QColor& color, bool held = false) {
+    Route("GET", PathOf(address),
           {{"raw_base64", SolidPng(color).toBase64().toStdString()},
            {"unsigned", true},
+           {"hold", held},
            {"headers", {{"Content-Type", "image/png"}}}});
   }
 };
@@ -432,8 +438,9 @@ TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {
       QString::fromStdString(BXCThumbURLWithSize("pics/sun", "gif", 120 * scale, 80 * scale));
   const QString full = QString::fromStdString(BXCImageURLWithPath("pics/sun", "gif"));
   const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(120, 80, 4), 3);
-  Serve(thumb.toStdString(), Qt::green);
-  Route("GET", QUrl(full).path(QUrl::FullyEncoded).toStdString(),
+  // The thumbnail comes last, as it may on a busy network.
+  Serve(thumb.toStdString(), Qt::green, true);
+  Route("GET", PathOf(full.toStdString()),
         {{"raw_base64", gif.toBase64().toStdString()},
          {"unsigned", true},
          {"headers", {{"Content-Type", "image/gif"}}}});
@@ -444,6 +451,9 @@ TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {
   ASSERT_NE(picture, nullptr);
   EXPECT_TRUE(picture->grayBezel());
   ASSERT_TRUE(WaitFor([&] { return picture->isPlayingMovie(); }));
+  Release("GET", PathOf(thumb.toStdString()));
+  ASSERT_TRUE(WaitFor([&] { return !picture->thumbPath().isEmpty(); }));
+  EXPECT_TRUE(picture->isPlayingMovie()) << "a later thumbnail leaves the movie playing";
   // The sky of every frame, under the rounded corner and the bezel.
   ExpectLooksLikeReference(RenderOwnPixels(*picture).copy(0, 0, 12, 12), "picture_corner");
   const QImage first = picture->grab().toImage();

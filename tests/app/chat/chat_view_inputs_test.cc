@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,37 +18,30 @@
 #include "app/chat/UploadFileChooser.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/NotificationCenter.h"
-#include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTextView.h"
-#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/chat_pane_fixture.h"
 
 namespace brixo::test {
 namespace {
 
 // The chat view of channel c1 with its input, upload and emoji buttons.
-class ChatViewInputsTest : public AppSessionTest {
+class ChatViewInputsTest : public ChatPaneTest {
  protected:
   void SetUp() override {
-    AppSessionTest::SetUp();
+    ChatPaneTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NE(SignIn(), nullptr);
     FillCaches(
         {{"channels", {{{"_id", "c1"}, {"name", "dev"}}, {{"_id", "c2"}, {"name", "ops"}}}}});
     folder_ = QString::fromStdString(MakeTempDir("inputs"));
-    chat_ = std::make_unique<ChatViewController>();
-    chat_->setStoryboard(&Storyboard::main());
-    chat_->view()->resize(700, 560);
-    chat_->view()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
-    chat_->resetData(1, QStringLiteral("c1"));
+    ShowChannel(QStringLiteral("c1"));
+    if (HasFatalFailure()) return;
     input_ = chat_->view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
     ASSERT_NE(input_, nullptr);
   }
 
   void TearDown() override {
     UploadFileChooser::setChooser({});
-    chat_.reset();
-    AppSessionTest::TearDown();
+    ChatPaneTest::TearDown();
   }
 
   // The upload sheets opened so far.
@@ -65,7 +57,6 @@ class ChatViewInputsTest : public AppSessionTest {
   }
 
   QString folder_;
-  std::unique_ptr<ChatViewController> chat_;
   BXKTextView* input_ = nullptr;
 };
 
@@ -122,10 +113,7 @@ TEST_F(ChatViewInputsTest, APickedEmojiGoesInFrontOfTheSelectionAndClosesThePick
   input_->setTextCursor(word);
   QPushButton* const button =
       chat_->view()->findChild<QPushButton*>(QStringLiteral("_emojiButton"));
-  QTest::mouseClick(button, Qt::LeftButton);
-
-  ASSERT_FALSE(app().segues().empty());
-  auto* const picker = dynamic_cast<EmojiViewController*>(app().segues().back().destination);
+  EmojiViewController* const picker = OpenEmojiPicker();
   ASSERT_NE(picker, nullptr);
   QWidget* const popup = picker->view()->window();
   EXPECT_TRUE(popup->isVisible());

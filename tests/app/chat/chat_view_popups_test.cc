@@ -5,21 +5,17 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QTest>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiViewController.h"
-#include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
-#include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/chat_pane_fixture.h"
 #include "tests/app/support/mouse_events.h"
 
 namespace brixo::test {
@@ -29,31 +25,21 @@ constexpr char kSelectable[] = "select these words in the newest message";
 
 // Windows that open over the pane, popups and dialogs alike, leave its rows
 // alone: only the pane's own window resizing rebuilds them.
-class ChatViewPopupsTest : public AppSessionTest {
+class ChatViewPopupsTest : public ChatPaneTest {
  protected:
   void SetUp() override {
-    AppSessionTest::SetUp();
+    ChatPaneTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NE(SignIn(), nullptr);
     FillCaches({{"channels", {{{"_id", "c1"}, {"name", "dev"}}}}});
     for (int i = 0; i < 5; ++i) {
       Save("m" + std::to_string(i), 1767225600.0 + 60.0 * i,
            i == 4 ? kSelectable : "message " + std::to_string(i));
     }
-    chat_ = std::make_unique<ChatViewController>();
-    chat_->setStoryboard(&Storyboard::main());
-    chat_->view()->resize(700, 560);
-    chat_->view()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
-    chat_->resetData(1, QStringLiteral("c1"));
+    ShowChannel(QStringLiteral("c1"));
+    if (HasFatalFailure()) return;
     // The first show's resize settles first.
     ASSERT_TRUE(WaitFor([this] { return !chat_->rebuildPending(); }));
     DrainEvents();
-  }
-
-  void TearDown() override {
-    chat_.reset();
-    AppSessionTest::TearDown();
   }
 
   static void Save(const std::string& id, double createdAt, const std::string& text) {
@@ -82,15 +68,6 @@ class ChatViewPopupsTest : public AppSessionTest {
     }
     return nullptr;
   }
-
-  EmojiViewController* OpenEmojiPicker() {
-    QTest::mouseClick(chat_->view()->findChild<QPushButton*>(QStringLiteral("_emojiButton")),
-                      Qt::LeftButton);
-    if (app().segues().empty()) return nullptr;
-    return dynamic_cast<EmojiViewController*>(app().segues().back().destination);
-  }
-
-  std::unique_ptr<ChatViewController> chat_;
 };
 
 TEST_F(ChatViewPopupsTest, AMenuPopoverSheetOrAlertOverThePaneRebuildsNoRow) {

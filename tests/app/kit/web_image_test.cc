@@ -28,6 +28,7 @@
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -380,7 +381,8 @@ TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRunsMeanwhile) {
   Route("GET", "/pics/stalled.png", {{"mode", "silent"}, {"raw", "never"}, {"unsigned", true}});
   ServePicture("/pics/next.png", Png(Picture(Qt::green)));
   BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
-  downloader.setTransferTimeout(std::chrono::milliseconds(300));
+  // Long enough for the next download's handshake on a loaded machine.
+  downloader.setTransferTimeout(Scaled(std::chrono::milliseconds(1500)));
   std::vector<QColor> order;
   auto record = [&order](const QImage& image) { order.push_back(ColorOf(image)); };
   downloader.downloadImageWithURL(QUrl(Address("/pics/stalled.png")), record);

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/auth/auth.h"
 #include "core/chat/chat_manager.h"
@@ -20,7 +22,9 @@
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/child_role.h"
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
@@ -34,6 +38,7 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kChildWait{15000};
 constexpr char kText[] = "kill -9";
+constexpr char kChildRole[] = "send-crash";
 
 // One byte each way between the test and the child process.
 enum Signal : char {
@@ -67,8 +72,10 @@ bool PumpUntil(const std::function<bool()>& done) {
 // The child process: signs in as the app would before the framework exists
 // (web sign-in, a director over `root`, the XMPP connection), sends one
 // message when told to, then stops running the main queue until it is killed.
-// It never returns into the test framework.
+// It never returns: the threads it started may still run.
 [[noreturn]] void RunChild(const std::string& root, int commands, int reports) {
+  // This thread is the main thread of the built-in loop.
+  MainQueue::RunUntilIdle();
   const Auth auth;
   auth.Init("1", kTestDeviceId, "APPSTORE");
   std::unique_ptr<Token> token;
@@ -112,6 +119,23 @@ bool PumpUntil(const std::function<bool()>& done) {
   _exit(0);
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : ",") + text;
+  return joined;
+}
+
+// RunChild in a fresh process of this program, on the test service's
+// settings: ROOT CA_FILE CONNECT_TO COMMANDS_FD REPORTS_FD.
+const ChildRole kCrashChild(kChildRole, [](const std::vector<std::string>& arguments) {
+  if (arguments.size() != 5) return 1;
+  ServiceConfig config = *TestServiceConfig();
+  config.Set("ca_file", arguments[1], "crash child");
+  config.Set("connect_to", arguments[2], "crash child");
+  ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  RunChild(arguments[0], std::stoi(arguments[3]), std::stoi(arguments[4]));
+});
+
 class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<Step> {
  protected:
   void SetUp() override {
@@ -141,19 +165,17 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
     ASSERT_TRUE(json::Bool(service().Command(std::move(command)), "ok"));
   }
 
-  // Forks before this process starts a thread of its own.
   void StartChild() {
     int commands[2];
     int reports[2];
-    ASSERT_EQ(pipe(commands), 0);
-    ASSERT_EQ(pipe(reports), 0);
-    child_ = fork();
-    ASSERT_GE(child_, 0);
-    if (child_ == 0) {
-      close(commands[1]);
-      close(reports[0]);
-      RunChild(root_, commands[0], reports[1]);
-    }
+    ASSERT_EQ(pipe2(commands, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
+    const auto config = ServiceConfig::Current();
+    child_ = StartChildRole(kChildRole,
+                            {root_, config->ca_file(), Joined(config->connect_to()),
+                             std::to_string(commands[0]), std::to_string(reports[1])},
+                            {commands[0], reports[1]});
+    ASSERT_GT(child_, 0);
     close(commands[0]);
     close(reports[1]);
     commands_ = commands[1];

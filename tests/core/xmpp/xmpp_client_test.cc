@@ -19,7 +19,10 @@
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/message_handler.h"
 #include "core/xmpp/user_status_handler.h"
+#include "support/connection_state_recorder.h"
+#include "support/direct_message_stanza.h"
 #include "support/log_capture.h"
+#include "support/message_text_recorder.h"
 #include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/time_scale.h"
@@ -32,38 +35,6 @@ using testing::ElementsAre;
 
 const milliseconds kWait = Scaled(milliseconds(8000));
 const milliseconds kLongWait = Scaled(milliseconds(30000));
-
-// What the connection listeners heard, with the last error at that moment.
-class StateRecorder : public ConnectionStateHandler {
- public:
-  struct Change {
-    XmppClient::ConnectionState state;
-    XmppClient::ConnectionError error;
-    uint32_t tickets;
-  };
-
-  explicit StateRecorder(XmppClient* client) : client_(client) {}
-
-  void HandleConnectionStateChanged(XmppClient::ConnectionState state) override {
-    std::lock_guard lock(mutex_);
-    changes_.push_back({state, client_->error(), client_->ticketsLeft.load()});
-  }
-
-  std::vector<Change> changes() const {
-    std::lock_guard lock(mutex_);
-    return changes_;
-  }
-  std::vector<XmppClient::ConnectionState> states() const {
-    std::vector<XmppClient::ConnectionState> states;
-    for (const Change& change : changes()) states.push_back(change.state);
-    return states;
-  }
-
- private:
-  XmppClient* client_;
-  mutable std::mutex mutex_;
-  std::vector<Change> changes_;
-};
 
 // Failed sends as the message listeners hear them.
 class FailureRecorder : public MessageHandler {
@@ -99,25 +70,6 @@ class StatusRecorder : public UserStatusHandler {
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, User::Status>> statuses_;
-};
-
-// The texts of the messages it hears, in order.
-class TextRecorder : public MessageHandler {
- public:
-  void HandleMessage(const Message& message) override {
-    std::lock_guard lock(mutex_);
-    texts_.push_back(message.text);
-  }
-  void HandleDirectMessage(const Message&) override {}
-  void HandleChannelMessage(const Message&) override {}
-  std::vector<std::string> texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> texts_;
 };
 
 // Counts the messages it hears; a call once `removed` is set is a late one.
@@ -190,16 +142,15 @@ class XmppClientTest : public ServiceFixture {
     return MainQueue::RunUntil(done, timeout);
   }
 
-  static bool WaitChanges(const StateRecorder& recorder, size_t count) {
+  static bool WaitChanges(const ConnectionStateRecorder& recorder, size_t count) {
     return Pump([&] { return recorder.changes().size() >= count; });
   }
 
   // A direct message from u1 on this device to u2.
   static std::string ChatStanza(const std::string& client_message_id, const std::string& body) {
-    return "<message type='chat' to='u2@brixo.test' from='u1@brixo.test' client_message_id='" +
-           client_message_id + "' client_id='dev1'><body>" + body +
-           "</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>im1</bx_sid>"
-           "</message>";
+    return DirectMessageStanza("to='u2@brixo.test' from='u1@brixo.test' client_message_id='" +
+                                   client_message_id + "' client_id='dev1'",
+                               body);
   }
 
   static void Send(XmppClient& client, const std::string& id, SendResult* result) {
@@ -240,10 +191,8 @@ class XmppClientTest : public ServiceFixture {
 
   // A direct message from u2 to u1 as the server relays it.
   static std::string IncomingChat(const std::string& id, const std::string& body) {
-    return "<message type='chat' from='u2@brixo.test/desk' to='u1@brixo.test' id='" + id +
-           "'><body>" + body +
-           "</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>im1</bx_sid>"
-           "<tstamp>1700000000.000</tstamp></message>";
+    return DirectMessageStanza("from='u2@brixo.test/desk' to='u1@brixo.test' id='" + id + "'", body,
+                               "<tstamp>1700000000.000</tstamp>");
   }
 
   void Kick(const std::string& mode) {
@@ -276,7 +225,7 @@ class XmppClientTest : public ServiceFixture {
 
 TEST_F(XmppClientTest, SignInCompletesOnceOnTheMainQueueWithoutListenerCalls) {
   auto client = NewClient();
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   client->ticketsLeft = 0;
   ExpectSignedIn(*client);
@@ -288,7 +237,7 @@ TEST_F(XmppClientTest, SignInCompletesOnceOnTheMainQueueWithoutListenerCalls) {
 
 TEST_F(XmppClientTest, ReconnectSignsInAgainWithoutListenerCalls) {
   auto client = NewClient();
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
   SignInResult outcome;
@@ -335,7 +284,7 @@ TEST_F(XmppClientTest, SignInThatCannotFinishFailsOnceAtTheTimeOut) {
 // stream must go on as it was, its stanzas still read whole.
 TEST_F(XmppClientTest, SignInWhileConnectedTimesOutAndKeepsTheConnection) {
   auto client = NewClient();
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   CountingListener listener;
   client->AddMessageHandler(&listener);
@@ -365,12 +314,12 @@ TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
   for (const char* mode : {"graceful", "abort", "reset"}) {
     SCOPED_TRACE(mode);
     auto client = NewClient();
-    StateRecorder recorder(client.get());
+    ConnectionStateRecorder recorder(client.get());
     client->AddConnectionStateHandler(&recorder);
     ExpectSignedIn(*client);
     Kick(mode);
     ASSERT_TRUE(WaitChanges(recorder, 1));
-    const StateRecorder::Change change = recorder.changes().front();
+    const ConnectionStateRecorder::Change change = recorder.changes().front();
     EXPECT_EQ(change.state, XmppClient::kDisconnected);
     EXPECT_EQ(change.error, XmppClient::kErrorClosed);
     EXPECT_EQ(client->state(), XmppClient::kDisconnected);
@@ -393,7 +342,7 @@ TEST_F(XmppClientTest, BrokenStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = NewClient();
-    StateRecorder recorder(client.get());
+    ConnectionStateRecorder recorder(client.get());
     client->AddConnectionStateHandler(&recorder);
     ExpectSignedIn(*client);
     SendRaw(c.parts);
@@ -433,8 +382,8 @@ long ResetPeakResident() {
 TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
   LogCapture capture;
   auto client = NewClient();
-  StateRecorder recorder(client.get());
-  TextRecorder heard;
+  ConnectionStateRecorder recorder(client.get());
+  MessageTextRecorder heard;
   client->AddConnectionStateHandler(&recorder);
   client->AddMessageHandler(&heard);
   ExpectSignedIn(*client);
@@ -491,7 +440,7 @@ TEST_F(XmppClientTest, AfterAnOutageTheClientComesBackOnItsOwn) {
     client->timeoutSeconds = 30;
     client->reconnectBackoffFirstMilliseconds = 50;
     client->reconnectBackoffLongestMilliseconds = 400;
-    StateRecorder recorder(client.get());
+    ConnectionStateRecorder recorder(client.get());
     FailureRecorder failures;
     client->AddConnectionStateHandler(&recorder);
     client->AddMessageHandler(&failures);
@@ -604,7 +553,7 @@ TEST_F(XmppClientTest, UnacknowledgedSendFailsOnceAndTellsEveryMessageListener) 
   EXPECT_TRUE(service().WaitEvent(IsPing()));
 
   // Nothing of the failed send is left to resend after a reconnect.
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   Set({{"echo", "immediate"}});
   Kick("abort");
@@ -625,7 +574,7 @@ TEST_F(XmppClientTest, UnacknowledgedSendFailsOnceAndTellsEveryMessageListener) 
 TEST_F(XmppClientTest, KickedClientReconnectsAfterTheCheckAndResendsTheMessage) {
   auto client = NewClient();
   client->timeoutSeconds = 10;
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
   Kick("abort");
@@ -660,7 +609,7 @@ TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
     auto client = NewClient();
     client->timeoutSeconds = 20;
     client->keepAliveSeconds = c.pings_unanswered ? 1 : 60;
-    StateRecorder recorder(client.get());
+    ConnectionStateRecorder recorder(client.get());
     client->AddConnectionStateHandler(&recorder);
     ExpectSignedIn(*client);
     Set({{"echo", "hold"}});
@@ -735,7 +684,7 @@ TEST_F(XmppClientTest, PresenceCompletesWithItsEchoOrFailsAndChecksTheConnection
 TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
   auto client = NewClient();
   client->keepAliveSeconds = 1;
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
   const auto first = service().WaitEvent(IsConnection("xmpp", "bound"));
@@ -780,7 +729,7 @@ TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
 // verdict is about a connection that is already gone.
 TEST_F(XmppClientTest, TwoFailedChecksOfOneConnectionRenewItOnce) {
   auto client = NewClient();
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
   FixedClock clock;
@@ -800,7 +749,7 @@ TEST_F(XmppClientTest, TwoFailedChecksOfOneConnectionRenewItOnce) {
 TEST_F(XmppClientTest, ErrorRepliesToPingsCountAsAlive) {
   auto client = NewClient();
   client->keepAliveSeconds = 1;
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
   Set({{"ping", "error"}});
@@ -813,7 +762,7 @@ TEST_F(XmppClientTest, ErrorRepliesToPingsCountAsAlive) {
 TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndLeavesTheRestToTheBackoff) {
   auto client = NewClient();
   client->reconnectBackoffFirstMilliseconds = 50;
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
 
@@ -863,7 +812,7 @@ TEST_F(XmppClientTest, WithoutAutoReconnectFailedPingsOnlyReportTheLoss) {
   auto client = NewClient();
   client->keepAliveSeconds = 1;
   client->autoReconnect = false;
-  StateRecorder recorder(client.get());
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
   Set({{"ping", "silent"}});

@@ -13,7 +13,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,10 +21,11 @@
 #include "core/director/director.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
-#include "core/xmpp/connection_state_handler.h"
-#include "core/xmpp/message_handler.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/connection_state_recorder.h"
+#include "support/direct_message_stanza.h"
 #include "support/log_capture.h"
+#include "support/message_text_recorder.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
 #include "support/test_service.h"
@@ -221,29 +221,13 @@ std::shared_ptr<XmppClient> SignedInClient(const std::string& uid, const std::st
   return client;
 }
 
-class StateRecorder : public ConnectionStateHandler {
- public:
-  void HandleConnectionStateChanged(XmppClient::ConnectionState state) override {
-    std::lock_guard lock(mutex_);
-    states_.push_back(state);
-  }
-  std::vector<XmppClient::ConnectionState> states() const {
-    std::lock_guard lock(mutex_);
-    return states_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<XmppClient::ConnectionState> states_;
-};
-
 TEST_F(XmppProsodyTest, AfterTheServerRestartsTheClientComesBackOnItsOwn) {
   auto client = std::make_shared<XmppClient>();
   client->Init("u1@brixo.test", "xmpp-u1", "dev1");
   client->timeoutSeconds = 5;
   client->reconnectBackoffFirstMilliseconds = 50;
   client->reconnectBackoffLongestMilliseconds = 400;
-  StateRecorder recorder;
+  ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ASSERT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
   ASSERT_TRUE(prosody_.Restart()) << prosody_.NotReady();
@@ -259,31 +243,10 @@ TEST_F(XmppProsodyTest, AfterTheServerRestartsTheClientComesBackOnItsOwn) {
   client->RemoveConnectionStateHandler(&recorder);
 }
 
-// The texts of the messages it hears, in order.
-class TextRecorder : public MessageHandler {
- public:
-  void HandleMessage(const Message& message) override {
-    std::lock_guard lock(mutex_);
-    texts_.push_back(message.text);
-  }
-  void HandleDirectMessage(const Message&) override {}
-  void HandleChannelMessage(const Message&) override {}
-  std::vector<std::string> texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> texts_;
-};
-
 // A direct message of the product from u2 to u1 on dev1, with `inner` inside.
 std::string DirectMessage(const std::string& id, const std::string& body,
                           const std::string& inner = "") {
-  return "<message type='chat' to='u1@brixo.test/dev1' id='" + id + "'><body>" + body +
-         "</body><bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>im1</bx_sid>" + inner +
-         "</message>";
+  return DirectMessageStanza("to='u1@brixo.test/dev1' id='" + id + "'", body, inner);
 }
 
 // Any member can get a stanza to any other through an ordinary server: one
@@ -292,8 +255,8 @@ TEST_F(XmppProsodyTest, AMessageNestedTooDeepFromAPeerIsDroppedAndTheNextArrives
   LogCapture capture;
   const std::shared_ptr<Director> director = InstallTestDirector(MakeTempDir("cache"));
   const std::shared_ptr<XmppClient> recipient = SignedInClient("u1", "dev1");
-  StateRecorder recorder;
-  TextRecorder heard;
+  ConnectionStateRecorder recorder(recipient.get());
+  MessageTextRecorder heard;
   recipient->AddConnectionStateHandler(&recorder);
   recipient->AddMessageHandler(&heard);
   const std::shared_ptr<XmppClient> sender = SignedInClient("u2", "dev2");
