@@ -53,6 +53,7 @@ constexpr int kMarkupRepeats = 2500;
 constexpr double kFirstMessageTime = 1767225600.0;
 constexpr std::chrono::milliseconds kWalkPageWait{20000};
 constexpr std::chrono::milliseconds kShow{300};
+constexpr std::chrono::milliseconds kShownWait{60000};
 constexpr char kChannel[] = "c1";
 constexpr char kPageMs[] = "page_ms";
 constexpr char kResidentMb[] = "resident_mb";
@@ -261,6 +262,15 @@ std::vector<Hostile> HostileMessages() {
           {"stall_voice_ms", voice}};
 }
 
+// The newest row shows `message` in full: a text's label is there, laid
+// out, wherever that was done.
+bool Shown(const ChatViewController& pane, const std::shared_ptr<BXCMessage>& message) {
+  if (pane.chatDatas().empty()) return false;
+  const auto& row = pane.chatDatas().back();
+  if (row->message() != message || !row->hasMadeView()) return false;
+  return message->contentType() != 1 || row->label() != nullptr;
+}
+
 // The longest lateness of a 10 ms timer while each hostile message arrives
 // in the open pane and is shown, by kind.
 void MeasureStalls(benchmark::State& state) {
@@ -282,6 +292,10 @@ void MeasureStalls(benchmark::State& state) {
       pane->didReceiveChannelMessage(message);
     });
     longest = 0;
+    if (!RunUntil([&pane, &hostile] { return Shown(*pane, hostile.message); }, kShownWait)) {
+      state.SkipWithError("a hostile message was not shown");
+      return;
+    }
     RunFor(kShow);
     state.counters[hostile.counter] = longest;
     overall = std::max(overall, longest);
@@ -294,23 +308,27 @@ void BM_HostileArrivalsLongestStall(benchmark::State& state) {
 }
 BENCHMARK(BM_HostileArrivalsLongestStall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The message label of a row as the pane makes it.
+// The message label of a row as the pane makes it: a long text's is laid
+// out on a worker thread, whose time counts too.
 void BuildLabel(benchmark::State& state, const std::string& text) {
   const auto message = Arriving(0, text);
   for (auto _ : state) {
     const auto row = BXKChatData::chatDataWithMesage(message, 700);
-    benchmark::DoNotOptimize(row->view());
+    if (!RunUntil([&row] { return row->label() != nullptr; })) {
+      state.SkipWithError("the label was not made");
+      return;
+    }
   }
 }
 
 void BM_LabelNestedMarkup(benchmark::State& state) { BuildLabel(state, NestedMarkup()); }
 
-BENCHMARK(BM_LabelNestedMarkup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelNestedMarkup)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_LabelSameTextWithoutMarkup(benchmark::State& state) {
   BuildLabel(state, WithoutMarkup(NestedMarkup()));
 }
-BENCHMARK(BM_LabelSameTextWithoutMarkup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelSameTextWithoutMarkup)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 int RunBenchmarks(int argc, char** argv) {
   int result = 1;
@@ -340,8 +358,9 @@ int RunBenchmarks(int argc, char** argv) {
             "", 150.0, kResidentMb},
            {"pane's longest GUI stall (ms) as hostile messages arrive",
             "BM_HostileArrivalsLongestStall/iterations:1", "", 250.0, kStallMs},
-           {"label of nested markup / the same text without markup", "BM_LabelNestedMarkup",
-            "BM_LabelSameTextWithoutMarkup", 3.0}});
+           {"label of nested markup / the same text without markup",
+            "BM_LabelNestedMarkup/process_time", "BM_LabelSameTextWithoutMarkup/process_time",
+            3.0}});
     }
     service = nullptr;
   }

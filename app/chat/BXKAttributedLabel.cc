@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kFontSize = 14;
 constexpr qreal kSwatchSide = 11;
+constexpr int kLongParagraph = 4096;
 
 QFont systemFont(bool bold) {
   QFont font = QGuiApplication::font();
@@ -45,6 +46,30 @@ QString documentText(const QTextDocument& document) {
   return text;
 }
 
+std::shared_ptr<QTextDocument> newDocument() {
+  auto document = std::make_shared<QTextDocument>();
+  document->setDocumentMargin(0);
+  document->setUndoRedoEnabled(false);
+  return document;
+}
+
+// A layout lets its glyphs go once laid out and finds them again, for the
+// whole paragraph, each time it is drawn: long paragraphs keep them.
+void keepGlyphsOfLongParagraphs(QTextDocument& document) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.length() >= kLongParagraph) block.layout()->setCacheEnabled(true);
+  }
+}
+
+// A layout keeps a bare pointer to the last font engine it used, one of the
+// thread that laid it out: the thread that draws it must find its own.
+void forgetFontEngines(QTextDocument& document) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QTextLayout* const layout = block.layout();
+    layout->setFont(layout->font());
+  }
+}
+
 QTextLine lineAtY(const QTextLayout& layout, qreal y) {
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
@@ -56,10 +81,8 @@ QTextLine lineAtY(const QTextLayout& layout, qreal y) {
 }  // namespace
 
 BXKAttributedLabel::BXKAttributedLabel(QWidget* parent)
-    : QWidget(parent), textColor_(Qt::black), font_(systemFont(false)) {
-  document_.setDocumentMargin(0);
-  document_.setUndoRedoEnabled(false);
-  document_.setDefaultFont(font_);
+    : QWidget(parent), document_(newDocument()), textColor_(Qt::black), font_(systemFont(false)) {
+  document_->setDefaultFont(font_);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::ClickFocus);
 }
@@ -68,28 +91,28 @@ BXKAttributedLabel::~BXKAttributedLabel() = default;
 
 QTextDocument& BXKAttributedLabel::document() {
   layOut();
-  return document_;
+  return *document_;
 }
 
 const QTextDocument& BXKAttributedLabel::document() const {
   layOut();
-  return document_;
+  return *document_;
 }
 
 void BXKAttributedLabel::layOut() const {
-  if (document_.textWidth() != width()) document_.setTextWidth(width());
+  if (document_->textWidth() != width()) document_->setTextWidth(width());
 }
 
-QString BXKAttributedLabel::stringValue() const { return documentText(document_); }
+QString BXKAttributedLabel::stringValue() const { return documentText(*document_); }
 
 void BXKAttributedLabel::setStringValue(const QString& text) {
-  document_.setPlainText(text);
+  document_->setPlainText(text);
   setFont(systemFont(false));
 }
 
 void BXKAttributedLabel::setTextColor(const QColor& color) {
   textColor_ = color;
-  QTextCursor whole(&document_);
+  QTextCursor whole(document_.get());
   whole.select(QTextCursor::Document);
   bxk::setTextColor(whole, color);
   changed();
@@ -102,8 +125,8 @@ void BXKAttributedLabel::setTextColor(const std::optional<QColor>& color, BXKRan
 
 void BXKAttributedLabel::setFont(const QFont& font) {
   font_ = font;
-  document_.setDefaultFont(font);
-  bxk::setFont(document_, font);
+  document_->setDefaultFont(font);
+  bxk::setFont(*document_, font);
   changed();
 }
 
@@ -113,7 +136,7 @@ void BXKAttributedLabel::setFont(const QFont& font, BXKRange range) {
 }
 
 void BXKAttributedLabel::addLinkString(const QString& link, BXKRange range) {
-  QTextCursor target(&document_);
+  QTextCursor target(document_.get());
   if (range.length > 0) target = cursorOver(range);
   // A cursor without a selection stands for the whole text.
   if (range.length == 0 || target.hasSelection()) bxk::setLinkString(target, link);
@@ -121,7 +144,7 @@ void BXKAttributedLabel::addLinkString(const QString& link, BXKRange range) {
 }
 
 void BXKAttributedLabel::addLinkString(const QString& link, const QString& displayString) {
-  if (document_.isEmpty()) document_.setPlainText(displayString);
+  if (document_->isEmpty()) document_->setPlainText(displayString);
   addLinkString(link, firstOccurrence(displayString));
 }
 
@@ -133,17 +156,17 @@ void BXKAttributedLabel::addLinkString(const QString& link, const QString& displ
 }
 
 void BXKAttributedLabel::insertColorBlock(const QString& colorText, qsizetype index, QSizeF size) {
-  const int end = document_.characterCount() - 1;
+  const int end = document_->characterCount() - 1;
   if (index < 0 || index > end) return;
   QImage swatch(size.toSize(), QImage::Format_ARGB32);
   swatch.fill(bxk::colorWithHexString(colorText));
   const QString name = QStringLiteral("bxk-swatch:%1").arg(++swatchCount_);
-  document_.addResource(QTextDocument::ImageResource, QUrl(name), swatch);
+  document_->addResource(QTextDocument::ImageResource, QUrl(name), swatch);
   QTextImageFormat format;
   format.setName(name);
   format.setWidth(size.width());
   format.setHeight(size.height());
-  QTextCursor cursor(&document_);
+  QTextCursor cursor(document_.get());
   cursor.setPosition(static_cast<int>(index));
   cursor.insertImage(format);
   changed();
@@ -152,22 +175,38 @@ void BXKAttributedLabel::insertColorBlock(const QString& colorText, qsizetype in
 void BXKAttributedLabel::addMessageCheckingResults(
     const std::vector<BXCMessageCheckingResult>& results, const QString& displayString) {
   font_ = systemFont(false);
-  MessageTextStyle(displayString, results).write(document_, font_, kSwatchSide);
+  MessageTextStyle(displayString, results).write(*document_, font_, kSwatchSide);
   changed();
+}
+
+void BXKAttributedLabel::setLaidOutText(const LaidOut& laidOut) {
+  font_ = systemFont(false);
+  document_ = laidOut.document;
+  changed();
+}
+
+BXKAttributedLabel::LaidOut BXKAttributedLabel::layOutText(
+    const QString& displayString, const std::vector<BXCMessageCheckingResult>& results,
+    qreal width) {
+  LaidOut laidOut{newDocument(), QSize()};
+  MessageTextStyle(displayString, results).write(*laidOut.document, systemFont(false), kSwatchSide);
+  keepGlyphsOfLongParagraphs(*laidOut.document);
+  laidOut.size = fittingSize(*laidOut.document, QSizeF(width, QWIDGETSIZE_MAX));
+  forgetFontEngines(*laidOut.document);
+  return laidOut;
 }
 
 QSize BXKAttributedLabel::sizeThatFits(const QString& displayString,
                                        const std::vector<BXCMessageCheckingResult>& results,
                                        QSizeF maxSize) {
-  QTextDocument document;
-  document.setDocumentMargin(0);
-  document.setUndoRedoEnabled(false);
-  MessageTextStyle(displayString, results).write(document, systemFont(false), kSwatchSide);
-  return fittingSize(document, maxSize);
+  const auto document = newDocument();
+  MessageTextStyle(displayString, results).write(*document, systemFont(false), kSwatchSide);
+  return fittingSize(*document, maxSize);
 }
 
+// Setting even the same width lays the whole text out again.
 QSize BXKAttributedLabel::fittingSize(QTextDocument& document, QSizeF maxSize) {
-  document.setTextWidth(maxSize.width());
+  if (document.textWidth() != maxSize.width()) document.setTextWidth(maxSize.width());
   const QSize fitted(static_cast<int>(std::ceil(document.idealWidth())),
                      static_cast<int>(std::ceil(document.size().height())));
   return fitted.boundedTo(QSize(static_cast<int>(std::ceil(maxSize.width())),
@@ -177,7 +216,7 @@ QSize BXKAttributedLabel::fittingSize(QTextDocument& document, QSizeF maxSize) {
 std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyperlinkInfos()
     const {
   std::vector<LinkInfo> links;
-  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.charFormat().isAnchor()) continue;
@@ -198,44 +237,47 @@ std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyp
 }
 
 QSize BXKAttributedLabel::sizeThatFits(QSizeF maxSize) {
-  const QSize fitted = fittingSize(document_, maxSize);
+  const QSize fitted = fittingSize(*document_, maxSize);
   layOut();
   return fitted;
 }
 
 QString BXKAttributedLabel::selectedText() const {
   if (selectionAnchor_ < 0 || selectionAnchor_ == selectionEnd_) return QString();
-  QTextCursor cursor(const_cast<QTextDocument*>(&document_));
+  QTextCursor cursor(document_.get());
   cursor.setPosition(selectionAnchor_);
   cursor.setPosition(selectionEnd_, QTextCursor::KeepAnchor);
   return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 void BXKAttributedLabel::setSelectionRange(int anchor, int end) {
-  const int last = document_.characterCount() - 1;
+  const int last = document_->characterCount() - 1;
   const bool valid = anchor >= 0 && end >= 0 && anchor <= last && end <= last;
   selectionAnchor_ = valid ? anchor : -1;
   selectionEnd_ = valid ? end : -1;
   update();
 }
 
-void BXKAttributedLabel::paintEvent(QPaintEvent* /*event*/) {
+void BXKAttributedLabel::paintEvent(QPaintEvent* event) {
   layOut();
+  // A long text is far taller than the part in view.
+  const QRect shown = event->rect() & rect();
   QPainter painter(this);
-  painter.setClipRect(rect());
+  painter.setClipRect(shown);
   QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = shown;
   context.palette = palette();
   context.palette.setColor(QPalette::Text, textColor_);
   if (selectionAnchor_ >= 0 && selectionAnchor_ != selectionEnd_) {
     QAbstractTextDocumentLayout::Selection selection;
-    selection.cursor = QTextCursor(&document_);
+    selection.cursor = QTextCursor(document_.get());
     selection.cursor.setPosition(selectionAnchor_);
     selection.cursor.setPosition(selectionEnd_, QTextCursor::KeepAnchor);
     selection.format.setBackground(palette().color(QPalette::Highlight));
     selection.format.setForeground(palette().color(QPalette::HighlightedText));
     context.selections.append(selection);
   }
-  document_.documentLayout()->draw(&painter, context);
+  document_->documentLayout()->draw(&painter, context);
 }
 
 void BXKAttributedLabel::mousePressEvent(QMouseEvent* event) {
@@ -249,7 +291,7 @@ void BXKAttributedLabel::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  selectionAnchor_ = document_.documentLayout()->hitTest(point, Qt::FuzzyHit);
+  selectionAnchor_ = document_->documentLayout()->hitTest(point, Qt::FuzzyHit);
   selectionEnd_ = selectionAnchor_;
   update();
   event->accept();
@@ -258,7 +300,7 @@ void BXKAttributedLabel::mousePressEvent(QMouseEvent* event) {
 void BXKAttributedLabel::mouseMoveEvent(QMouseEvent* event) {
   if (pressConsumed_ || selectionAnchor_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
   layOut();
-  const int end = document_.documentLayout()->hitTest(event->position(), Qt::FuzzyHit);
+  const int end = document_->documentLayout()->hitTest(event->position(), Qt::FuzzyHit);
   if (end >= 0 && end != selectionEnd_) {
     selectionEnd_ = end;
     update();
@@ -271,7 +313,7 @@ void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (selectionAnchor_ != selectionEnd_) return;
   layOut();
-  const QString href = document_.documentLayout()->anchorAt(event->position());
+  const QString href = document_->documentLayout()->anchorAt(event->position());
   if (!href.isEmpty()) openExternalUrl(QUrl(href));
 }
 
@@ -279,9 +321,9 @@ void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
 void BXKAttributedLabel::mouseDoubleClickEvent(QMouseEvent* event) {
   if (pressConsumed_ || event->button() != Qt::LeftButton) return;
   layOut();
-  const int position = document_.documentLayout()->hitTest(event->position(), Qt::ExactHit);
+  const int position = document_->documentLayout()->hitTest(event->position(), Qt::ExactHit);
   if (position < 0) return;
-  QTextCursor word(&document_);
+  QTextCursor word(document_.get());
   word.setPosition(position);
   word.select(QTextCursor::WordUnderCursor);
   if (!word.hasSelection()) return;
@@ -301,8 +343,8 @@ void BXKAttributedLabel::keyPressEvent(QKeyEvent* event) {
 }
 
 QTextCursor BXKAttributedLabel::cursorOver(BXKRange range) {
-  QTextCursor cursor(&document_);
-  const qsizetype end = document_.characterCount() - 1;
+  QTextCursor cursor(document_.get());
+  const qsizetype end = document_->characterCount() - 1;
   if (range.location < 0 || range.length < 0 || range.location + range.length > end) {
     return cursor;
   }
@@ -322,7 +364,7 @@ std::vector<QRectF> BXKAttributedLabel::rectsOf(BXKRange range) const {
   layOut();
   const int from = static_cast<int>(range.location);
   const int to = static_cast<int>(range.location + range.length);
-  for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to;
+  for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() < to;
        block = block.next()) {
     const QTextLayout* const layout = block.layout();
     const QPointF origin = layout->position();
@@ -344,8 +386,8 @@ std::vector<QRectF> BXKAttributedLabel::rectsOf(BXKRange range) const {
 
 int BXKAttributedLabel::characterIndexAt(const QPointF& point) const {
   layOut();
-  int index = document_.documentLayout()->hitTest(point, Qt::FuzzyHit);
-  const QTextBlock block = document_.findBlock(index);
+  int index = document_->documentLayout()->hitTest(point, Qt::FuzzyHit);
+  const QTextBlock block = document_->findBlock(index);
   if (index < 0 || !block.isValid()) return -1;
   const QTextLayout* const layout = block.layout();
   const QTextLine line = lineAtY(*layout, point.y() - layout->position().y());

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -18,9 +19,10 @@
 
 // The styled text of a message row. It draws its own document (margin 0,
 // text as wide as the label) built from character formats only, never from
-// markup, so outside text always shows as it stands. A click on an action
-// link goes to the delegate; elsewhere a drag selects and a click on a
-// hyperlink opens it (http, https and mailto only).
+// markup, so outside text always shows as it stands; only the lines in view
+// are drawn. A click on an action link goes to the delegate; elsewhere a
+// drag selects and a click on a hyperlink opens it (http, https and mailto
+// only).
 class BXKAttributedLabel : public QWidget {
   Q_OBJECT
 
@@ -29,6 +31,12 @@ class BXKAttributedLabel : public QWidget {
     BXKRange range;
     QString url;
     std::vector<QRectF> rects;
+  };
+  // A display string styled as addMessageCheckingResults does it and laid
+  // out at one width, with the size it needs in whole pixels.
+  struct LaidOut {
+    std::shared_ptr<QTextDocument> document;
+    QSize size;
   };
 
   explicit BXKAttributedLabel(QWidget* parent = nullptr);
@@ -61,6 +69,14 @@ class BXKAttributedLabel : public QWidget {
   // addMessageCheckingResults:withDisplayString:
   void addMessageCheckingResults(const std::vector<BXCMessageCheckingResult>& results,
                                  const QString& displayString);
+
+  // Shows the document of `laidOut` as it stands, laid out at the label's
+  // width, so that it is not laid out again; the label shares it.
+  void setLaidOutText(const LaidOut& laidOut);
+  // The document and size the label would show for the results and display
+  // string at `width`; on any thread, for it touches no widget.
+  static LaidOut layOutText(const QString& displayString,
+                            const std::vector<BXCMessageCheckingResult>& results, qreal width);
 
   // Every run carrying a link with its line rectangles; none without links.
   std::optional<std::vector<LinkInfo>> hyperlinkInfos() const;
@@ -108,7 +124,8 @@ class BXKAttributedLabel : public QWidget {
   static QSize fittingSize(QTextDocument& document, QSizeF maxSize);
   void changed();
 
-  mutable QTextDocument document_;
+  // Shared with the row model that laid it out, if any.
+  std::shared_ptr<QTextDocument> document_;
   QColor textColor_;
   QFont font_;
   std::weak_ptr<BXKAttributedLabelDelegate> labelDelegate_;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QThread>
 #include <QtGlobal>
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
+#include "app/kit/BackgroundWork.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "app/kit/Views/BXKView.h"
 #include "cocoa/BXCAttachment.h"
@@ -149,11 +151,16 @@ std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMe
 void BXKChatData::setMaxWidth(int maxWidth) {
   if (maxWidth == maxWidth_ || !source_) return;
   const auto fresh = contentFor(source_, maxWidth - kContentLeft);
-  releaseView();
   make_ = std::move(fresh->make_);
   measure_ = std::move(fresh->measure_);
-  height_.reset();
+  prepare_ = std::move(fresh->prepare_);
+  ++preparation_;
   maxWidth_ = maxWidth;
+  // Content laid out off the GUI thread keeps what shows now, and its
+  // height, until the new layout is there.
+  if (prepare_) return;
+  releaseView();
+  height_.reset();
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithDate(double date) {
@@ -172,16 +179,33 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithView(std::unique_ptr<QWidget
 
 std::shared_ptr<BXKChatData> BXKChatData::withoutView() { return createWithView(nullptr, kInsets); }
 
-std::shared_ptr<BXKChatData> BXKChatData::lazy(Make make, Measure measure) {
+std::shared_ptr<BXKChatData> BXKChatData::lazy(Make make, Measure measure, Prepare prepare) {
   std::shared_ptr<BXKChatData> data(new BXKChatData());
   data->make_ = std::move(make);
   data->measure_ = std::move(measure);
+  data->prepare_ = std::move(prepare);
   return data;
 }
 
 QWidget* BXKChatData::view() {
+  startPreparing();
   if (!view_ && make_) adoptView(make_());
   return view_.get();
+}
+
+void BXKChatData::startPreparing() {
+  if (!prepare_) return;
+  const Prepare prepare = std::exchange(prepare_, nullptr);
+  prepare([weak = weak_from_this(), preparation = preparation_] {
+    const auto self = weak.lock();
+    if (self && self->preparation_ == preparation) self->contentPrepared();
+  });
+}
+
+void BXKChatData::contentPrepared() {
+  releaseView();
+  height_.reset();
+  if (const auto delegate = delegate_.lock()) delegate->chatDataDidChangeContent(*this);
 }
 
 void BXKChatData::adoptView(Made made) {
@@ -222,6 +246,7 @@ void BXKChatData::keepPlayingUntilStopped() {
 }
 
 std::optional<int> BXKChatData::contentHeight() {
+  startPreparing();
   if (!height_) {
     if (measure_) {
       height_ = measure_();
@@ -239,34 +264,41 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithText(const QString& text, int 
   return createWithText(text, maxWidth);
 }
 
+BXKChatData::Made BXKChatData::textView(std::unique_ptr<BXKAttributedLabel> label, QSize labelSize,
+                                        int maxWidth) {
+  auto container = std::make_unique<BXKView>();
+  Made made;
+  if (label) {
+    label->setParent(container.get());
+    label->setGeometry(QRect(QPoint(0, 0), labelSize));
+    made.label = label.release();
+  }
+  const QRect statusFrame(labelSize.width() + 3, labelSize.height() - kTextRowMinHeight,
+                          kStatusSide, kStatusSide);
+  made.failed = new QLabel(container.get());
+  made.failed->setPixmap(BXKImage::named(QStringLiteral("chat_message_failed")));
+  made.failed->setScaledContents(true);
+  made.failed->setGeometry(statusFrame);
+  made.failed->hide();
+  made.spinner = new BXKSpinner(container.get());
+  made.spinner->setGeometry(statusFrame);
+  made.spinner->hide();
+  container->setGeometry(kContentLeft, kContentTop, maxWidth, labelSize.height());
+  made.view = std::move(container);
+  return made;
+}
+
 std::shared_ptr<BXKChatData> BXKChatData::createWithText(const QString& text, int maxWidth) {
+  if (text.size() >= kLongText) return createWithLongText(text, maxWidth);
   const auto formatted = std::make_shared<const Formatted>(format(text));
   const QSizeF fitIn(maxWidth - kTextInset, kUnbounded);
   auto make = [formatted, fitIn, maxWidth] {
-    auto container = std::make_unique<BXKView>();
-    auto* const label = new BXKAttributedLabel(container.get());
+    auto label = std::make_unique<BXKAttributedLabel>();
     label->addMessageCheckingResults(formatted->results, formatted->display);
     const QSize fitted = label->sizeThatFits(fitIn);
     const int height = std::max(fitted.height(), kTextRowMinHeight);
     const int width = height == kTextRowMinHeight ? fitted.width() + 10 : maxWidth - kTextInset;
-    label->setGeometry(0, 0, width, height);
-
-    const QRect statusFrame(width + 3, height - kTextRowMinHeight, kStatusSide, kStatusSide);
-    auto* const failed = new QLabel(container.get());
-    failed->setPixmap(BXKImage::named(QStringLiteral("chat_message_failed")));
-    failed->setScaledContents(true);
-    failed->setGeometry(statusFrame);
-    failed->hide();
-    auto* const spinner = new BXKSpinner(container.get());
-    spinner->setGeometry(statusFrame);
-    spinner->hide();
-    container->setGeometry(kContentLeft, kContentTop, maxWidth, height);
-    Made made;
-    made.view = std::move(container);
-    made.label = label;
-    made.failed = failed;
-    made.spinner = spinner;
-    return made;
+    return textView(std::move(label), QSize(width, height), maxWidth);
   };
   auto measure = [formatted, fitIn]() -> std::optional<int> {
     const QSize fitted =
@@ -274,6 +306,43 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithText(const QString& text, in
     return std::max(fitted.height(), kTextRowMinHeight);
   };
   return lazy(std::move(make), std::move(measure));
+}
+
+// Scanned, styled and laid out on a worker thread, once: the label shows
+// that layout. Until then the row is as low as one line and shows only its
+// status. It is as wide as the content allows, however short its lines.
+std::shared_ptr<BXKChatData> BXKChatData::createWithLongText(const QString& text, int maxWidth) {
+  using LaidOut = BXKAttributedLabel::LaidOut;
+  const int width = maxWidth - kTextInset;
+  const auto laidOut = std::make_shared<std::optional<LaidOut>>();
+  const auto height = [laidOut] {
+    return std::max(*laidOut ? (*laidOut)->size.height() : 0, kTextRowMinHeight);
+  };
+  auto make = [laidOut, height, width, maxWidth] {
+    std::unique_ptr<BXKAttributedLabel> label;
+    if (*laidOut) {
+      label = std::make_unique<BXKAttributedLabel>();
+      label->setLaidOutText(**laidOut);
+    }
+    return textView(std::move(label), QSize(width, height()), maxWidth);
+  };
+  auto measure = [height]() -> std::optional<int> { return height(); };
+  auto prepare = [laidOut, text, width](const std::function<void()>& ready) {
+    QThread* const gui = QThread::currentThread();
+    bxk::runInBackground<LaidOut>(
+        [text, width, gui] {
+          const Formatted formatted = format(text);
+          LaidOut result =
+              BXKAttributedLabel::layOutText(formatted.display, formatted.results, width);
+          result.document->moveToThread(gui);
+          return result;
+        },
+        [laidOut, ready](LaidOut result) {
+          *laidOut = std::move(result);
+          ready();
+        });
+  };
+  return lazy(std::move(make), std::move(measure), std::move(prepare));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithActivityContent(const QString& text,

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -35,13 +36,17 @@ class BXKChatVoiceMessageView;
 // the row's width, measured without making a widget; the content view is
 // made only when a cell shows the row, and let go when the cell goes. What
 // the user did to the view (a selection, a playing bubble) outlives it
-// here. The model owns the view; a cell only borrows it.
+// here. The model owns the view; a cell only borrows it. A long text is
+// laid out on a worker thread: until it is, the row has a provisional
+// height, and the delegate hears when the real one is there.
 class BXKChatData : public BXKAttributedLabelDelegate,
                     public BXKChatVoiceMessageViewDelegate,
                     public std::enable_shared_from_this<BXKChatData> {
  public:
   // A height no label reaches: a label measured in it is never cut.
   static constexpr double kUnbounded = 9999;
+  // Texts of at least this many characters are laid out off the GUI thread.
+  static constexpr qsizetype kLongText = 2000;
 
   ~BXKChatData() override;
   BXKChatData(const BXKChatData&) = delete;
@@ -153,19 +158,30 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   using Make = std::function<Made()>;
   // None: the row shows nothing.
   using Measure = std::function<std::optional<int>()>;
+  // Work the content waits for, such as a long text's layout; it calls
+  // `ready` on the GUI thread once `make` and `measure` can use it.
+  using Prepare = std::function<void(std::function<void()> ready)>;
 
   BXKChatData() = default;
 
   // A row whose view `make` builds on demand; without `measure`, its height
-  // is measured by making the view once.
-  static std::shared_ptr<BXKChatData> lazy(Make make, Measure measure);
+  // is measured by making the view once. `prepare` starts when the row is
+  // first measured or shown.
+  static std::shared_ptr<BXKChatData> lazy(Make make, Measure measure, Prepare prepare = {});
   static std::shared_ptr<BXKChatData> createWithText(const QString& text, int maxWidth);
+  static std::shared_ptr<BXKChatData> createWithLongText(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
   // The content of `message` for content width `width`.
   static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
                                                  int width);
   static Made cardView(const Card& card, int maxWidth);
+  // A text row's content: `label` at the top left, `labelSize` big, and the
+  // status icons after it on its last line.
+  static Made textView(std::unique_ptr<BXKAttributedLabel> label, QSize labelSize, int maxWidth);
   void adoptView(Made made);
+  void startPreparing();
+  // What the content waited for is there: it is measured and made again.
+  void contentPrepared();
   void showStatus();
   void keepPlayingUntilStopped();
 
@@ -174,6 +190,10 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   std::shared_ptr<BXCMessage> source_;
   Make make_;
   Measure measure_;
+  // Not started yet; a new width starts it again.
+  Prepare prepare_;
+  // What the content waits for now; an older answer is dropped.
+  int preparation_ = 0;
   std::optional<std::optional<int>> height_;
   int maxWidth_ = 0;
   double date_ = 0;

@@ -7,7 +7,8 @@
 class BXCEntity;
 class BXKChatData;
 
-// Hears of the clicks a message row's content relays.
+// Hears of the clicks a message row's content relays, and of content that
+// arrives late.
 class BXKChatDataDelegate {
  public:
   virtual ~BXKChatDataDelegate() = default;
@@ -19,6 +20,9 @@ class BXKChatDataDelegate {
   // chatData:didSelectEntityMessage:
   virtual void didSelectEntityMessage(BXKChatData& /*chatData*/,
                                       std::shared_ptr<BXCEntity> /*entity*/) {}
+  // The row's content arrived after the row (a long text laid out off the
+  // GUI thread): its height and view are to be asked for again.
+  virtual void chatDataDidChangeContent(BXKChatData& /*chatData*/) {}
 };
 
 #endif  // BRIXO_APP_CHAT_BXK_CHAT_DATA_DELEGATE_H_

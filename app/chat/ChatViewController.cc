@@ -113,6 +113,9 @@ class ChatDataBridge : public DelegateBridge<BXKChatDataDelegate, ChatViewContro
   void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
     forward([](ChatViewController& chat) { chat.voicePlayer().stop(); });
   }
+  void chatDataDidChangeContent(BXKChatData& chatData) override {
+    forward([&chatData](ChatViewController& chat) { chat.rowContentDidChange(chatData); });
+  }
 };
 
 void setButton(QAbstractButton& button, bool shown, const QString& image, const QString& title) {
@@ -515,6 +518,24 @@ void ChatViewController::showArrivedRows() {
   chatTableView_->insertRowsAtEnd(static_cast<int>(made));
   tableContentChanged();
   scrollToEnd();
+}
+
+// A row above what the user looks at moves it by as much as the row grew.
+void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
+  const auto found = std::find_if(chatDatas_.rbegin(), chatDatas_.rend(),
+                                  [&chatData](const auto& row) { return row.get() == &chatData; });
+  if (found == chatDatas_.rend() || !chatTableView_ || !chatScrollView_) return;
+  const int row = static_cast<int>(chatDatas_.rend() - found) - 1;
+  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
+  const int place = bar.value();
+  const bool above = chatTableView_->rectOfRow(row).top() < place;
+  const int heightBefore = chatTableView_->contentHeight();
+  chatTableView_->beginUpdates();
+  chatTableView_->reloadRows(row, 1);
+  tableContentChanged();
+  if (above && !followsNewest_)
+    bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
+  chatTableView_->endUpdates();
 }
 
 // The table is as tall as its rows and as wide as the scroll view shows.

@@ -120,6 +120,8 @@ class ChatViewController : public ViewController,
   // chatManager:didReceiveChannelMessage: and chatManager:didReceiveDirectMessage:
   void didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message);
   void didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message);
+  // A row whose content arrived late is measured and made again.
+  void rowContentDidChange(const BXKChatData& chatData);
   // chatData:didSelectEntityMessage: opens the file detail panel.
   void didSelectEntityMessage(const std::shared_ptr<BXCEntity>& entity);
   // Plays and stops what the voice bubbles ask for.

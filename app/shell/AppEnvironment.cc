@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "app/kit/BackgroundWork.h"
 #include "app/kit/CursorBlinkTimeout.h"
 #include "app/kit/QtMainQueue.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -25,6 +26,7 @@ AppEnvironment::AppEnvironment()
 }
 
 AppEnvironment::~AppEnvironment() {
+  bxk::waitForBackgroundWork();
   // The sign-in front lives in a static: let it go while the core it holds
   // still stands.
   BXCAuth::setSharedAuth(nullptr);

@@ -9,8 +9,8 @@ class QTranslator;
 // What the program, the gallery and the app tests set up once the
 // QApplication exists: the framework's main queue on the GUI thread, the
 // texts by key for the app and the framework, and a text cursor that stops
-// blinking while the app is at rest. Undone in reverse, windows
-// first, before the QApplication goes.
+// blinking while the app is at rest. Undone in reverse, after the app's
+// background work has ended and windows first, before the QApplication goes.
 class AppEnvironment {
  public:
   AppEnvironment();

@@ -80,6 +80,20 @@ void BXKTableView::removeRows(int row, int count) {
   layoutRows();
 }
 
+void BXKTableView::reloadRows(int row, int count) {
+  if (!dataSource_ || count <= 0 || row < 0 || row + count > numberOfRows()) return;
+  for (int i = row; i < row + count; ++i) {
+    heights_[i] = std::max(0, dataSource_->heightOfRow(*this, i));
+    const auto made = rows_.find(i);
+    if (made == rows_.end()) continue;
+    releaseRow(made->second);
+    rows_.erase(made);
+  }
+  updateTops(row);
+  updateScrollRange();
+  layoutRows();
+}
+
 void BXKTableView::updateTops(int fromRow) {
   int top = fromRow > 0 ? tops_[fromRow - 1] + heights_[fromRow - 1] : 0;
   for (size_t row = static_cast<size_t>(std::max(0, fromRow)); row < tops_.size(); ++row) {

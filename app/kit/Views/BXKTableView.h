@@ -38,6 +38,9 @@ class BXKTableView : public QAbstractScrollArea {
   // the data source now counts them; the other rows keep their widgets.
   void insertRows(int row, int count);
   void removeRows(int row, int count);
+  // Asks the data source again for the heights and widgets of `count` rows
+  // from `row`; the other rows keep their widgets.
+  void reloadRows(int row, int count);
   // Between the two, rows keep their widgets while the caller changes rows
   // and moves the view; the end makes and lets go of widgets for the view.
   void beginUpdates();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextCursor>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/BXKChatVoiceMessageView.h"
+#include "app/kit/BackgroundWork.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "cocoa/BXCEntity.h"
@@ -189,6 +192,81 @@ TEST_F(ChatDataTest, ARowMeasuresWithoutAViewAndWhatTheUserDidOutlivesIt) {
   row->releaseView();
   NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
   EXPECT_FALSE(bubble()->isAnimating()) << "playback ended while it had no view";
+}
+
+// Counts the rows whose content arrived after them.
+class ContentRecorder : public BXKChatDataDelegate {
+ public:
+  void chatDataDidChangeContent(BXKChatData&) override { ++changes; }
+  int changes = 0;
+};
+
+// A text long enough to be laid out off the GUI thread, with markup, and
+// how it shows.
+struct LongText {
+  std::string markup;
+  QString shown;
+};
+LongText Long() {
+  LongText sample;
+  while (sample.markup.size() < BXKChatData::kLongText) {
+    sample.markup += "*bold* words ";
+    sample.shown += QStringLiteral("bold words ");
+  }
+  sample.markup += "end";
+  sample.shown += QStringLiteral("end");
+  return sample;
+}
+
+bool BoldAt(BXKAttributedLabel& label, int index) {
+  QTextCursor cursor(&label.document());
+  cursor.setPosition(index + 1);
+  return cursor.charFormat().font().bold();
+}
+
+TEST_F(ChatDataTest, ALongTextIsLaidOutOffTheGuiThreadAndShownWholeOnceThere) {
+  const LongText sample = Long();
+  const auto row = Build(Message(1, 1, sample.markup));
+  const auto recorder = std::make_shared<ContentRecorder>();
+  row->setDelegate(recorder);
+  EXPECT_EQ(row->contentHeight(), 30) << "one line's height until the layout is there";
+  ASSERT_NE(row->view(), nullptr);
+  EXPECT_EQ(row->label(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->changes > 0; }));
+  EXPECT_EQ(recorder->changes, 1);
+  EXPECT_FALSE(row->hasMadeView()) << "the stand-in is let go";
+
+  BXKAttributedLabel* const label = row->label();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->stringValue(), sample.shown);
+  EXPECT_TRUE(BoldAt(*label, 0));
+  EXPECT_FALSE(BoldAt(*label, 4));
+  EXPECT_EQ(label->geometry(), QRect(0, 0, kContentWidth - 30, *row->contentHeight()));
+  EXPECT_GT(label->height(), 100);
+  EXPECT_EQ(label->height(), static_cast<int>(std::ceil(label->document().size().height())));
+  EXPECT_EQ(row->view()->height(), label->height());
+}
+
+TEST_F(ChatDataTest, ALayoutArrivingForAGoneRowOrAnOldWidthChangesNothing) {
+  const LongText sample = Long();
+  auto gone = Build(Message(1, 1, sample.markup));
+  gone->setDelegate(std::make_shared<ContentRecorder>());
+  gone->contentHeight();
+  gone.reset();
+
+  const auto resized = Build(Message(1, 1, sample.markup));
+  const auto recorder = std::make_shared<ContentRecorder>();
+  resized->setDelegate(recorder);
+  resized->contentHeight();
+  resized->setMaxWidth(kTableWidth - 200);
+  EXPECT_EQ(resized->contentHeight(), 30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->changes > 0; }));
+  bxk::waitForBackgroundWork();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(recorder->changes, 1) << "the layout for the old width is dropped";
+  ASSERT_NE(resized->label(), nullptr);
+  EXPECT_EQ(resized->label()->width(), kContentWidth - 200 - 30);
+  EXPECT_EQ(resized->label()->stringValue(), sample.shown);
 }
 
 }  // namespace

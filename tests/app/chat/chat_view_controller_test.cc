@@ -320,6 +320,48 @@ TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepT
   EXPECT_EQ(Table().rectOfRow(21).top() - bar.value(), shownAt) << "what was shown stays in place";
 }
 
+// Long enough to be laid out off the GUI thread, in many lines.
+std::string LongText(const std::string& last) {
+  std::string text;
+  while (text.size() < BXKChatData::kLongText * 2) text += "*many* words ";
+  return text + last;
+}
+
+TEST_F(ChatViewControllerTest, ALongMessageShowsWholeOnceLaidOutAndWhatTheUserSeesStays) {
+  for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
+  chat_->resetData(1, QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().back()->maxWidth() == Table().width(); }));
+  QScrollBar& bar = *Scroll().verticalScrollBar();
+  const auto arriving = BXCMessage::createTextMessageWithToChannel("c1", LongText("new"), false);
+  arriving->setMessageID("long-new");
+  arriving->setCreatedAt(At(14, 10, 0));
+  arriving->setFromType(1);
+  arriving->setUid("u2");
+  arriving->setContentType(1);
+  arriving->setFromID("c1");
+  chat_->didReceiveChannelMessage(arriving);
+  const int last = 21;
+  ASSERT_TRUE(WaitFor([&] { return Table().rectOfRow(last).height() > 200; }));
+  EXPECT_TRUE(WaitFor([&] { return bar.value() == bar.maximum(); })) << "the newest stays in view";
+  BXKAttributedLabel* const label = chat_->chatDatas()[last]->label();
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->stringValue().endsWith(QStringLiteral("many words new")));
+
+  // An older page with a long message goes above what the user looks at.
+  bar.setValue(0);
+  const int shownAt = Table().rectOfRow(1).top() - bar.value();
+  Json page = Json::array({PageMessage("p0", At(14, 8, 0))});
+  page[0]["body"]["content"] = LongText("old");
+  for (int i = 1; i < 20; ++i) page.push_back(PageMessage("p" + std::to_string(i), At(14, 8, i)));
+  Route("GET", "/api/messages",
+        {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
+  wheel(Scroll(), 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return chat_->messages().size() == 41U; }));
+  ASSERT_TRUE(WaitFor([&] { return Table().rectOfRow(1).height() > 200; }));
+  EXPECT_EQ(Table().rectOfRow(21).top() - bar.value(), shownAt)
+      << "the row shown before stays in place as the long one above it grows";
+}
+
 TEST_F(ChatViewControllerTest, OnlyRowsNearTheViewHaveWidgets) {
   for (int i = 0; i < 300; ++i) Save("c1", "m" + std::to_string(1000 + i), At(14, i / 60, i % 60));
   chat_->resetData(1, QStringLiteral("c1"), std::nullopt);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -189,6 +190,25 @@ TEST_F(BXKTableViewTest, RowsAddedAtTheEndKeepTheOthersAndCanBeScrolledTo) {
   EXPECT_EQ(rows_.made, madeBefore + 2);
   table_.scrollToEnd();
   EXPECT_EQ(table_.verticalScrollBar()->value(), 220 - table_.viewport()->height());
+}
+
+TEST_F(BXKTableViewTest, ReloadedRowsTakeNewHeightsAndOnlyTheyAreMadeAgain) {
+  Show({40, 40, 40}, 200);
+  BXKTableRowView* const first = table_.rowViewAtRow(0, false);
+  const QPointer<BXKTableRowView> second = table_.rowViewAtRow(1, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_FALSE(second.isNull());
+  const int madeBefore = rows_.made;
+  rows_.heights[1] = 90;
+  table_.reloadRows(1, 1);
+  EXPECT_EQ(table_.contentHeight(), 170);
+  EXPECT_EQ(table_.rectOfRow(2), QRect(0, 130, table_.viewport()->width(), 40));
+  EXPECT_EQ(table_.rowViewAtRow(2, false)->geometry().top(), 130) << "the rows below move down";
+  EXPECT_EQ(table_.rowViewAtRow(0, false), first) << "not made again";
+  EXPECT_EQ(rows_.made, madeBefore + 1);
+  EXPECT_NE(table_.rowViewAtRow(1, false), second.data());
+  EXPECT_EQ(table_.rowViewAtRow(1, false)->height(), 90);
+  EXPECT_EQ(LiveRowWidgets(), 3) << "the old widget of the row is let go";
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "app/kit/BackgroundWork.h"
+
+namespace bxk {
+
+void waitForBackgroundWork() { QThreadPool::globalInstance()->waitForDone(); }
+
+}  // namespace bxk
