@@ -374,6 +374,14 @@ std::unique_ptr<BXKAttributedLabel> BXKChatData::labelWithText(
   return labelWithFormatted(format(text), maxSize, font, textColor, origin, actualSize);
 }
 
+int BXKChatData::labelHeight(const QString& text, int maxWidth) {
+  if (text.isEmpty()) return 0;
+  const Formatted formatted = format(text);
+  return BXKAttributedLabel::sizeThatFits(formatted.display, formatted.results,
+                                          QSizeF(maxWidth - kLabelInset, kUnbounded))
+      .height();
+}
+
 BXKAttributedLabel* BXKChatData::label() {
   view();
   return label_;

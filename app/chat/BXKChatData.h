@@ -107,6 +107,9 @@ class BXKChatData : public BXKAttributedLabelDelegate,
                                                            const QFont& font,
                                                            const std::optional<QColor>& textColor,
                                                            QPoint origin, QSizeF* actualSize);
+  // The height labelWithText gives the label of `text` in `maxWidth`, with
+  // no label made: 0 for an empty text.
+  static int labelHeight(const QString& text, int maxWidth);
 
   // The content view, made when first asked for; null when the row shows
   // nothing.

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
@@ -32,6 +35,9 @@ constexpr int kTop = 23;
 constexpr int kMinLine = 23;
 constexpr int kPictureSide = 240;
 constexpr int kVoiceRowHeight = 50;
+// A card's author line and a field's name line, with their gaps.
+constexpr int kAuthorLine = 25;
+constexpr int kFieldNameLine = 23;
 constexpr QRgb kAccent = 0x51BCB6;
 constexpr QRgb kSummaryColor = 0x777777;
 constexpr QRgb kUploadedColor = 0x9E9EA6;
@@ -122,79 +128,139 @@ QString fileIconName(const BXCEntity& entity) {
   }
 }
 
-// The thumbnail shows when it arrives; the full picture only gives its path,
-// unless it moves: then it plays in the thumbnail's place, and a thumbnail
-// that comes later leaves it playing. Both may arrive after the row has gone:
-// the view is held, not the model.
-void loadPicture(BXKImageView* view, const BXCEntity& entity, QSize shown) {
-  const QPointer<BXKImageView> target = view;
-  const double scale = BXKUtils::screenScale();
-  const QString thumbURL = bxk::toQString(BXCThumbURLWithSize(
-      entity.path(), entity.ext(), shown.width() * scale, shown.height() * scale));
-  const QString name = bxk::toQString(entity.name());
-  auto& manager = BXKWebImageManager::sharedManager();
-  manager.downloadPictureWithURL(
-      QUrl(thumbURL), [target, thumbURL, name](const BXKWebImage& picture) {
-        if (!target || picture.image.isNull()) return;
-        target->setImageName(name);
-        if (!target->hasMovie()) target->setPicture(picture);
-        target->setThumbPath(BXKImageCache::sharedImageCache().cachePathForKey(
-            QUrl(thumbURL).toString(QUrl::FullyEncoded)));
-      });
-  const QString imageURL = bxk::toQString(BXCImageURLWithPath(entity.path(), entity.ext()));
-  manager.downloadPictureWithURL(QUrl(imageURL), [target, imageURL](const BXKWebImage& picture) {
-    if (!target || picture.image.isNull()) return;
-    if (picture.isAnimated() && !target->hasMovie()) target->setPicture(picture);
-    target->setOriginalPath(BXKImageCache::sharedImageCache().cachePathForKey(
-        QUrl(imageURL).toString(QUrl::FullyEncoded)));
-  });
+// A row's picture downloads, kept by the row model: a view released while
+// they run does not lose them, and the next view gets what came meanwhile
+// without asking again. The thumbnail shows when it arrives; the full
+// picture only gives its path, unless it moves: then it plays in the
+// thumbnail's place, and a thumbnail that comes later leaves it playing.
+class PictureLoad : public std::enable_shared_from_this<PictureLoad> {
+ public:
+  PictureLoad(const BXCEntity& entity, QSize shown) : name_(bxk::toQString(entity.name())) {
+    const double scale = BXKUtils::screenScale();
+    thumbURL_ = QUrl(bxk::toQString(BXCThumbURLWithSize(
+        entity.path(), entity.ext(), shown.width() * scale, shown.height() * scale)));
+    imageURL_ = QUrl(bxk::toQString(BXCImageURLWithPath(entity.path(), entity.ext())));
+  }
+
+  // Shows in `view` what came while there was none, else loads anew.
+  void showIn(BXKImageView* view) {
+    view_ = view;
+    const bool kept = thumb_ || image_;
+    if (thumb_) showThumb(*std::exchange(thumb_, std::nullopt));
+    if (image_) showImage(*std::exchange(image_, std::nullopt));
+    if (kept || pending_ > 0) return;
+    pending_ = 2;
+    auto& manager = BXKWebImageManager::sharedManager();
+    const std::weak_ptr<PictureLoad> weak = weak_from_this();
+    manager.downloadPictureWithURL(thumbURL_, [weak](const BXKWebImage& picture) {
+      if (const auto self = weak.lock()) self->arrived(picture, &PictureLoad::thumb_);
+    });
+    manager.downloadPictureWithURL(imageURL_, [weak](const BXKWebImage& picture) {
+      if (const auto self = weak.lock()) self->arrived(picture, &PictureLoad::image_);
+    });
+  }
+
+ private:
+  void arrived(const BXKWebImage& picture, std::optional<BXKWebImage> PictureLoad::*kept) {
+    --pending_;
+    if (picture.image.isNull()) return;
+    if (!view_) {
+      this->*kept = picture;
+    } else if (kept == &PictureLoad::thumb_) {
+      showThumb(picture);
+    } else {
+      showImage(picture);
+    }
+  }
+  void showThumb(const BXKWebImage& picture) const {
+    view_->setImageName(name_);
+    if (!view_->hasMovie()) view_->setPicture(picture);
+    view_->setThumbPath(cachePath(thumbURL_));
+  }
+  void showImage(const BXKWebImage& picture) const {
+    if (picture.isAnimated() && !view_->hasMovie()) view_->setPicture(picture);
+    view_->setOriginalPath(cachePath(imageURL_));
+  }
+  static QString cachePath(const QUrl& url) {
+    return BXKImageCache::sharedImageCache().cachePathForKey(url.toString(QUrl::FullyEncoded));
+  }
+
+  const QString name_;
+  QUrl thumbURL_;
+  QUrl imageURL_;
+  QPointer<BXKImageView> view_;
+  int pending_ = 0;
+  // What came while the row had no view, until the next view takes it.
+  std::optional<BXKWebImage> thumb_;
+  std::optional<BXKWebImage> image_;
+};
+
+// The height textLabel measures for `text`, with no label made.
+int plainHeight(const QString& text, int width) {
+  if (text.isEmpty()) return 0;
+  return BXKAttributedLabel::sizeThatFits(text, {}, QSizeF(width, BXKChatData::kUnbounded))
+      .height();
 }
 
 // The height of an "uploaded" caption, as uploadedCaption makes it.
 int captionHeight(const QString& name, int width) {
-  const QString text = QStringLiteral("%1 %2").arg(qtTrId("S_CHAT_UPLOADED"), name);
-  const int height =
-      BXKAttributedLabel::sizeThatFits(text, {}, QSizeF(width, BXKChatData::kUnbounded)).height();
-  return std::max(height, kMinLine);
+  return std::max(plainHeight(QStringLiteral("%1 %2").arg(qtTrId("S_CHAT_UPLOADED"), name), width),
+                  kMinLine);
+}
+
+// A line of a stack with the gap below it; nothing for a line not shown.
+int stacked(int lineHeight) { return lineHeight > 0 ? lineHeight + 5 : 0; }
+
+QString linkSummary(const BXCEntity* entity) {
+  QString summary = entity ? bxk::toQString(entity->summary()).trimmed() : QString();
+  summary.remove(QLatin1Char('\n'));
+  return summary;
+}
+
+QString commentHeader(const QString& creatorName, const QString& entityName) {
+  return QStringLiteral("%1 %2%3 %4")
+      .arg(qtTrId("S_CHAT_COMMENTED"), creatorName, qtTrId("S_CHAT_COMMENTED_FILE"), entityName);
 }
 
 }  // namespace
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
     const std::shared_ptr<BXCEntity>& entity, const QString& text, int maxWidth) {
-  return lazy(
-      [entity, text, maxWidth] {
-        auto container = std::make_unique<BXKView>();
-        int textHeight = 0;
-        auto textLabel = sharedLabel(text, maxWidth + 15, std::nullopt, QPoint(0, 0), &textHeight);
-        int y = textHeight > 0 ? textHeight + 5 : 0;
+  const QString name = entity ? bxk::toQString(entity->name()) : QString();
+  const QString summary = linkSummary(entity.get());
+  auto make = [entity, text, name, summary, maxWidth] {
+    auto container = std::make_unique<BXKView>();
+    int textHeight = 0;
+    auto textLabel = sharedLabel(text, maxWidth + 15, std::nullopt, QPoint(0, 0), &textHeight);
+    int y = stacked(textHeight);
 
-        const QString publicURL = entity ? bxk::toQString(entity->publicURL()) : QString();
-        int nameHeight = 0;
-        auto nameLabel = sharedLabel(entity ? bxk::toQString(entity->name()) : QString(), maxWidth,
-                                     std::nullopt, QPoint(0, y), &nameHeight);
-        if (nameLabel && !publicURL.isEmpty()) nameLabel->addLinkString(publicURL, BXKRange{});
-        if (nameHeight > 0) y += nameHeight + 5;
+    const QString publicURL = entity ? bxk::toQString(entity->publicURL()) : QString();
+    int nameHeight = 0;
+    auto nameLabel = sharedLabel(name, maxWidth, std::nullopt, QPoint(0, y), &nameHeight);
+    if (nameLabel && !publicURL.isEmpty()) nameLabel->addLinkString(publicURL, BXKRange{});
+    y += stacked(nameHeight);
 
-        QString summary = entity ? bxk::toQString(entity->summary()).trimmed() : QString();
-        summary.remove(QLatin1Char('\n'));
-        int summaryHeight = 0;
-        auto summaryLabel =
-            sharedLabel(summary, maxWidth, rgb(kSummaryColor), QPoint(15, y), &summaryHeight);
-        const int height = y + summaryHeight + (summaryHeight > 0 ? 5 : 0);
-        const int summaryTop = summaryLabel ? summaryLabel->y() : 0;
+    int summaryHeight = 0;
+    auto summaryLabel =
+        sharedLabel(summary, maxWidth, rgb(kSummaryColor), QPoint(15, y), &summaryHeight);
+    const int height = y + stacked(summaryHeight);
+    const int summaryTop = summaryLabel ? summaryLabel->y() : 0;
 
-        adopt(std::move(textLabel), container.get());
-        filledView(QRect(2, summaryTop + 5, 4, std::max(0, height - nameHeight - 5)), kAccent,
-                   container.get());
-        adopt(std::move(nameLabel), container.get());
-        adopt(std::move(summaryLabel), container.get());
-        container->setGeometry(kLeft, kTop, maxWidth, height);
-        Made made;
-        made.view = std::move(container);
-        return made;
-      },
-      nullptr);
+    adopt(std::move(textLabel), container.get());
+    filledView(QRect(2, summaryTop + 5, 4, std::max(0, height - nameHeight - 5)), kAccent,
+               container.get());
+    adopt(std::move(nameLabel), container.get());
+    adopt(std::move(summaryLabel), container.get());
+    container->setGeometry(kLeft, kTop, maxWidth, height);
+    Made made;
+    made.view = std::move(container);
+    return made;
+  };
+  auto measure = [text, name, summary, maxWidth]() -> std::optional<int> {
+    return stacked(labelHeight(text, maxWidth + 15)) + stacked(labelHeight(name, maxWidth)) +
+           stacked(labelHeight(summary, maxWidth));
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
@@ -206,7 +272,8 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
                                         QSizeF(kPictureSide, kPictureSide))
           .toSize();
   const QString name = bxk::toQString(entity->name());
-  auto make = [entity, shown, name, maxWidth] {
+  const auto load = std::make_shared<PictureLoad>(*entity, shown);
+  auto make = [load, shown, name, maxWidth] {
     auto container = std::make_unique<BXKView>();
     int caption = 0;
     auto* const label =
@@ -219,7 +286,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
     picture->setScaling(BXKImageView::Scaling::kFill);
     picture->setAllowDrag(true);
     container->setGeometry(kLeft, kTop, maxWidth, shown.height() + 5 + caption);
-    loadPicture(picture, *entity, shown);
+    load->showIn(picture);
     Made made;
     made.view = std::move(container);
     made.linkLabel = label;
@@ -236,44 +303,46 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
   const auto entity = message.entity();
   if (!entity) return withoutView();
   const QString link = entityInChatURL(*entity, message);
-  return lazy(
-      [entity, link, maxWidth] {
-        auto box = std::make_unique<BXKView>();
-        auto* const icon = new QLabel(box.get());
-        icon->setGeometry(10, 0, 40, 65);
-        icon->setAlignment(Qt::AlignCenter);
-        const QString iconName = fileIconName(*entity);
-        icon->setPixmap(BXKImage::named(iconName).scaled(icon->size(), Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation));
-        icon->setObjectName(iconName);
+  auto make = [entity, link, maxWidth] {
+    auto box = std::make_unique<BXKView>();
+    auto* const icon = new QLabel(box.get());
+    icon->setGeometry(10, 0, 40, 65);
+    icon->setAlignment(Qt::AlignCenter);
+    const QString iconName = fileIconName(*entity);
+    icon->setPixmap(BXKImage::named(iconName).scaled(icon->size(), Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation));
+    icon->setObjectName(iconName);
 
-        const QString name = bxk::toQString(entity->name());
-        int nameHeight = 0;
-        auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
-        nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
-        nameLabel->setTextColor(rgb(0x424242));
-        if (!name.isEmpty()) nameLabel->addLinkString(link, name, true);
+    const QString name = bxk::toQString(entity->name());
+    int nameHeight = 0;
+    auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
+    nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
+    nameLabel->setTextColor(rgb(0x424242));
+    if (!name.isEmpty()) nameLabel->addLinkString(link, name, true);
 
-        const QString download = qtTrId("S_DOWNLOAD_WORD");
-        const QString sizeText = QStringLiteral("%1   %2  • %3")
-                                     .arg(BXKUtils::fileLengthStringWithLength(entity->size()),
-                                          bxk::toQString(entity->ext()).toUpper(), download);
-        int ignored = 0;
-        auto* const sizeLabel = textLabel(sizeText, maxWidth, box.get(), &ignored);
-        sizeLabel->setGeometry(60, nameHeight + 17, maxWidth, 20);
-        sizeLabel->setTextColor(rgb(0x9E9FA6));
-        sizeLabel->addLinkString(bxk::toQString(BXCEntityDownloadURLWithPath(entity->path())),
-                                 BXKRange{sizeText.size() - download.size(), download.size()});
+    const QString download = qtTrId("S_DOWNLOAD_WORD");
+    const QString sizeText = QStringLiteral("%1   %2  • %3")
+                                 .arg(BXKUtils::fileLengthStringWithLength(entity->size()),
+                                      bxk::toQString(entity->ext()).toUpper(), download);
+    int ignored = 0;
+    auto* const sizeLabel = textLabel(sizeText, maxWidth, box.get(), &ignored);
+    sizeLabel->setGeometry(60, nameHeight + 17, maxWidth, 20);
+    sizeLabel->setTextColor(rgb(0x9E9FA6));
+    sizeLabel->addLinkString(bxk::toQString(BXCEntityDownloadURLWithPath(entity->path())),
+                             BXKRange{sizeText.size() - download.size(), download.size()});
 
-        box->setBackgroundColor(rgb(0xF8F8F8));
-        box->setCornerRadius(3);
-        box->setGeometry(kLeft, kTop, maxWidth - 20, nameHeight + 47);
-        Made made;
-        made.view = std::move(box);
-        made.linkLabel = nameLabel;
-        return made;
-      },
-      nullptr);
+    box->setBackgroundColor(rgb(0xF8F8F8));
+    box->setCornerRadius(3);
+    box->setGeometry(kLeft, kTop, maxWidth - 20, nameHeight + 47);
+    Made made;
+    made.view = std::move(box);
+    made.linkLabel = nameLabel;
+    return made;
+  };
+  auto measure = [name = bxk::toQString(entity->name()), maxWidth]() -> std::optional<int> {
+    return plainHeight(name, maxWidth) + 47;
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessage& message,
@@ -297,42 +366,45 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessag
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<BXCEntity>& entity,
                                                          int maxWidth) {
-  return lazy(
-      [entity, maxWidth] {
-        auto container = std::make_unique<BXKView>();
-        int pretext = 0;
-        auto pretextLabel = sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor),
-                                        QPoint(0, 0), &pretext);
-        int y = pretext > 0 ? pretext + 5 : 0;
+  const QString subject = entity ? bxk::toQString(entity->subject()) : QString();
+  const QString from = entity ? bxk::toQString(entity->from()) : QString();
+  auto make = [entity, subject, from, maxWidth] {
+    auto container = std::make_unique<BXKView>();
+    int pretext = 0;
+    auto pretextLabel = sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor),
+                                    QPoint(0, 0), &pretext);
+    int y = stacked(pretext);
 
-        const QString subject = entity ? bxk::toQString(entity->subject()) : QString();
-        int title = 0;
-        auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth,
-                                      std::nullopt, QPoint(15, y), &title);
-        if (titleLabel && entity && !subject.isEmpty()) {
-          titleLabel->addLinkString(bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())),
-                                    subject);
-        }
-        if (title > 0) y += title + 5;
+    int title = 0;
+    auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth,
+                                  std::nullopt, QPoint(15, y), &title);
+    if (titleLabel && entity && !subject.isEmpty()) {
+      titleLabel->addLinkString(bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())),
+                                subject);
+    }
+    y += stacked(title);
 
-        const QString from = entity ? bxk::toQString(entity->from()) : QString();
-        int sender = 0;
-        auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth,
-                                       rgb(kMailColor), QPoint(15, y), &sender);
-        if (sender > 0) y += sender + 5;
-        if (senderLabel) colorFirst(*senderLabel, from, QColor(Qt::gray));
+    int sender = 0;
+    auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth,
+                                   rgb(kMailColor), QPoint(15, y), &sender);
+    y += stacked(sender);
+    if (senderLabel) colorFirst(*senderLabel, from, QColor(Qt::gray));
 
-        adopt(std::move(pretextLabel), container.get());
-        filledView(QRect(2, pretext + 5, 4, std::max(0, y - pretext - 5)), kAccent,
-                   container.get());
-        adopt(std::move(titleLabel), container.get());
-        adopt(std::move(senderLabel), container.get());
-        container->setGeometry(kLeft, kTop, maxWidth, y);
-        Made made;
-        made.view = std::move(container);
-        return made;
-      },
-      nullptr);
+    adopt(std::move(pretextLabel), container.get());
+    filledView(QRect(2, pretext + 5, 4, std::max(0, y - pretext - 5)), kAccent, container.get());
+    adopt(std::move(titleLabel), container.get());
+    adopt(std::move(senderLabel), container.get());
+    container->setGeometry(kLeft, kTop, maxWidth, y);
+    Made made;
+    made.view = std::move(container);
+    return made;
+  };
+  auto measure = [subject, from, maxWidth]() -> std::optional<int> {
+    return stacked(labelHeight(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth)) +
+           stacked(labelHeight(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth)) +
+           stacked(labelHeight(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth));
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
@@ -340,37 +412,50 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     const std::shared_ptr<BXCUser>& /*user*/, int maxWidth) {
   const QString creatorName =
       QStringLiteral("@") + (creator ? bxk::toQString(creator->displayName()) : QString());
-  return lazy(
-      [content, entityName, creatorName, maxWidth] {
-        auto container = std::make_unique<BXKView>();
-        const QString commented = qtTrId("S_CHAT_COMMENTED");
-        const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
-        int header = 0;
-        auto* const headerLabel = textLabel(
-            QStringLiteral("%1 %2%3 %4").arg(commented, creatorName, commentedFile, entityName),
-            maxWidth, container.get(), &header);
-        headerLabel->setGeometry(0, 0, maxWidth, std::max(header, kMinLine));
-        colorFirst(*headerLabel, commented, rgb(kMutedColor));
-        colorFirst(*headerLabel, commentedFile, rgb(kMutedColor));
-        colorFirst(*headerLabel, creatorName, rgb(kAccent));
-        colorFirst(*headerLabel, entityName, QColor(Qt::black));
+  auto make = [content, entityName, creatorName, maxWidth] {
+    auto container = std::make_unique<BXKView>();
+    const QString commented = qtTrId("S_CHAT_COMMENTED");
+    const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
+    int header = 0;
+    auto* const headerLabel =
+        textLabel(commentHeader(creatorName, entityName), maxWidth, container.get(), &header);
+    headerLabel->setGeometry(0, 0, maxWidth, std::max(header, kMinLine));
+    colorFirst(*headerLabel, commented, rgb(kMutedColor));
+    colorFirst(*headerLabel, commentedFile, rgb(kMutedColor));
+    colorFirst(*headerLabel, creatorName, rgb(kAccent));
+    colorFirst(*headerLabel, entityName, QColor(Qt::black));
 
-        int comment = 0;
-        auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
-        auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
-        const int commentBox = std::max(comment, kMinLine);
-        quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
-        commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
-        container->setGeometry(kLeft, kTop, maxWidth, header + comment + 16);
-        Made made;
-        made.view = std::move(container);
-        return made;
-      },
-      nullptr);
+    int comment = 0;
+    auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
+    auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
+    const int commentBox = std::max(comment, kMinLine);
+    quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
+    commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
+    container->setGeometry(kLeft, kTop, maxWidth, header + comment + 16);
+    Made made;
+    made.view = std::move(container);
+    return made;
+  };
+  auto measure = [content, entityName, creatorName, maxWidth]() -> std::optional<int> {
+    return plainHeight(commentHeader(creatorName, entityName), maxWidth) +
+           plainHeight(content, maxWidth - 10) + 16;
+  };
+  return lazy(std::move(make), std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {
-  return lazy([card, maxWidth] { return cardView(card, maxWidth); }, nullptr);
+  auto measure = [card, maxWidth]() -> std::optional<int> {
+    const bool authorCollapsed = card.authorName && card.authorName->isEmpty();
+    int height = stacked(labelHeight(card.pretext.value_or(QString()), maxWidth + 15)) +
+                 stacked(labelHeight(card.title.value_or(QString()), maxWidth)) +
+                 (authorCollapsed ? 0 : kAuthorLine) +
+                 stacked(labelHeight(card.text.value_or(QString()), maxWidth));
+    for (const auto& field : card.fields) {
+      height += kFieldNameLine + labelHeight(bxk::toQString(field->value()), maxWidth);
+    }
+    return height;
+  };
+  return lazy([card, maxWidth] { return cardView(card, maxWidth); }, std::move(measure));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
@@ -397,14 +482,14 @@ BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
   int pretext = 0;
   auto pretextLabel = sharedLabel(card.pretext.value_or(QString()), maxWidth + 15, std::nullopt,
                                   QPoint(0, 0), &pretext);
-  int y = pretext > 0 ? pretext + 5 : 0;
+  int y = stacked(pretext);
 
   int title = 0;
   auto titleLabel =
       sharedLabel(card.title.value_or(QString()), maxWidth, std::nullopt, QPoint(15, y), &title);
   const QString titleLink = card.titleLink.value_or(QString());
   if (titleLabel && !titleLink.isEmpty()) titleLabel->addLinkString(titleLink, BXKRange{});
-  if (title > 0) y += title + 5;
+  y += stacked(title);
 
   auto author = std::make_unique<BXKAttributedLabel>();
   author->setGeometry(15, y, maxWidth, 20);
@@ -412,13 +497,13 @@ BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
   if (card.authorName && card.authorName->isEmpty()) {
     author->setGeometry(QRect());
   } else {
-    y += 25;
+    y += kAuthorLine;
   }
 
   int text = 0;
   auto textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
                                QPoint(15, y), &text);
-  y += text + (text > 0 ? 5 : 0);
+  y += stacked(text);
 
   for (const auto& field : card.fields) {
     auto* const name = new QLabel(container.get());
@@ -426,7 +511,7 @@ BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
     name->setText(bxk::toQString(field->name()));
     name->setFont(font14(true));
     name->setGeometry(15, y, maxWidth, 20);
-    y += 23;
+    y += kFieldNameLine;
     int value = 0;
     adopt(
         sharedLabel(bxk::toQString(field->value()), maxWidth, std::nullopt, QPoint(15, y), &value),

@@ -336,7 +336,9 @@ void SessionViewController::markRead(BXCChatManager& chat, int channelType,
       qCInfo(appLog, "Mark read cursor for channel %s failed", qPrintable(channelID));
     });
   }
-  chat.markReadCursorForChannelInCache(id, now());
+  // Off the GUI thread: through a burst the database is the receive
+  // thread's, a disk sync at a time.
+  chat.markReadCursorForChannelInCacheInBackground(id, now());
 }
 
 // One write per conversation and burst: a write per message would hold the

@@ -1,7 +1,9 @@
 #include "cocoa/Chat/BXCChatManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <utility>
 
 #include "cocoa/BXCDirector.h"
@@ -18,6 +20,7 @@
 #include "core/entity/entity.h"
 #include "core/utils/clock.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/running_threads.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace {
@@ -32,6 +35,13 @@ BXCChatManager::Messages MessagesFrom(const ChatManager::Messages& messages) {
 
 Message::ChannelType ChannelTypeFrom(uint64_t channelType) {
   return static_cast<Message::ChannelType>(BXCLowInt32(channelType));
+}
+
+constexpr std::chrono::seconds kBackgroundWriteWait{5};
+
+const std::shared_ptr<brixo::RunningThreads>& BackgroundWrites() {
+  static const auto writes = std::make_shared<brixo::RunningThreads>();
+  return writes;
 }
 
 int32_t ClampedCountFrom(uint64_t count) {
@@ -464,6 +474,29 @@ void BXCChatManager::markReadCursorForChannelInCache(const std::string& cid, dou
   });
   setNumUnread(0, cid);
   setNumAllUnread(0, cid);
+}
+
+void BXCChatManager::markReadCursorForChannelInCacheInBackground(const std::string& cid,
+                                                                 double readTimestamp,
+                                                                 BXCSuccessBlock done) {
+  if (auto chat = Core()) {
+    std::shared_ptr<brixo::RunningThreads> writes = BackgroundWrites();
+    writes->Started();
+    std::thread([chat = std::move(chat), writes, cid, seconds = SecondsFrom(readTimestamp),
+                 done = std::move(done)]() mutable {
+      chat->MarkReadCursorForChannelInCache(cid, seconds);
+      brixo::MainQueue::Post([done = std::move(done)] { BXCInvoke(done); });
+      writes->Ended();
+    }).detach();
+  } else {
+    BXCInvoke(done);
+  }
+  setNumUnread(0, cid);
+  setNumAllUnread(0, cid);
+}
+
+void BXCChatManager::waitForBackgroundWrites() {
+  BackgroundWrites()->WaitForAll(kBackgroundWriteWait);
 }
 
 void BXCChatManager::SetCounter(Counters& counters, const std::string& cid, uint64_t count) {

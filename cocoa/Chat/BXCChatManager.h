@@ -203,6 +203,14 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   // messages up to the time read, then sets both counts to 0 (two
   // notifications).
   void markReadCursorForChannelInCache(const std::string& cid, double readTimestamp);
+  // The same, with the cached messages marked on a thread of their own,
+  // for a caller that must not wait for the database: the receive thread
+  // holds it through each write of a burst, disk syncs included. `done`
+  // runs on the main queue once they are marked.
+  void markReadCursorForChannelInCacheInBackground(const std::string& cid, double readTimestamp,
+                                                   BXCSuccessBlock done = {});
+  // Waits a bounded time for the marks still being written.
+  static void waitForBackgroundWrites();
 
  private:
   friend class brixoios::BXCChatManagerListenerHelper;

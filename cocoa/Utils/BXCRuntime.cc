@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cocoa/Chat/BXCChatManager.h"
 #include "core/network/http_client.h"
 #include "core/network/url_encoding.h"
 #include "core/utils/main_queue.h"
@@ -38,6 +39,7 @@ void BXCInstallMainQueueExecutor(std::shared_ptr<BXCMainQueueExecutor> executor)
 }
 
 void BXCWaitForBackgroundThreads() {
+  BXCChatManager::waitForBackgroundWrites();
   brixo::XmppEngine::WaitForDetachedThreads();
   brixo::HttpClient::WaitForRunningRequests(kRequestStopWait);
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/utils/fair_mutex.h"
+
 namespace sql {
 class Database;
 }
@@ -99,7 +101,7 @@ class Director {
   int64_t permission() const { return permission_; }
 
   sql::Database* main_db() const { return main_db_.get(); }
-  std::mutex& main_db_mutex() const { return main_db_mutex_; }
+  FairMutex& main_db_mutex() const { return main_db_mutex_; }
   KvTable* kv_table() const { return kv_table_.get(); }
   MetaTable* meta_table() const { return meta_table_.get(); }
 
@@ -130,7 +132,9 @@ class Director {
   std::string device_id_;
   int64_t permission_ = 0;
   std::unique_ptr<sql::Database> main_db_;
-  mutable std::mutex main_db_mutex_;
+  // Taken in turn: the GUI thread's writes wait for one of the receive
+  // thread's, not for a whole burst of them.
+  mutable FairMutex main_db_mutex_;
   std::unique_ptr<KvTable> kv_table_;
   std::unique_ptr<UserManager> user_manager_;
   std::unique_ptr<ChannelManager> channel_manager_;

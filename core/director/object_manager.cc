@@ -19,8 +19,8 @@ sqlite3* ObjectManager::MainDatabaseHandler() const {
   return director_->main_db()->getHandle();
 }
 
-std::unique_lock<std::mutex> ObjectManager::ScopedLock() const {
-  return std::unique_lock<std::mutex>(director_->main_db_mutex());
+std::unique_lock<FairMutex> ObjectManager::ScopedLock() const {
+  return std::unique_lock<FairMutex>(director_->main_db_mutex());
 }
 
 ScopedTransaction ObjectManager::Transaction() const {

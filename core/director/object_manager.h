@@ -13,6 +13,7 @@
 #include "core/director/scoped_transaction.h"
 #include "core/sql/sql_exception.h"
 #include "core/sql/table.h"
+#include "core/utils/fair_mutex.h"
 #include "core/utils/log.h"
 
 namespace brixo {
@@ -37,7 +38,7 @@ class ObjectManager {
   sqlite3* MainDatabaseHandler() const;
 
   // Preferred over the bare lock calls: released on every way out.
-  [[nodiscard]] std::unique_lock<std::mutex> ScopedLock() const;
+  [[nodiscard]] std::unique_lock<FairMutex> ScopedLock() const;
   // Take ScopedLock() first.
   [[nodiscard]] ScopedTransaction Transaction() const;
   // Stamps `timestamp` inside `transaction`, then commits: one commit, and

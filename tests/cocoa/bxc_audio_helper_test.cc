@@ -175,7 +175,10 @@ TEST_F(BXCAudioHelperTest, RecordsOneSecondIntoAnAmrFileWithAMeter) {
   EXPECT_EQ(finish.wav.channels, 1);
   EXPECT_EQ(finish.wav.rate, 8000u);
   EXPECT_EQ(finish.wav.bits, 16);
-  EXPECT_NEAR(finish.wav.data_size, 16000, 1600);
+  // A second of 8 kHz 16-bit samples; the stop comes a moment late, later
+  // still on a busy machine.
+  EXPECT_GE(finish.wav.data_size, 16000u - 1600u);
+  EXPECT_LE(finish.wav.data_size, 16000u + static_cast<uint32_t>(1600 * TimeScale()));
   EXPECT_EQ(finish.wav.riff_size, finish.wav.file_size - 8);
   EXPECT_EQ(finish.duration, (finish.wav.data_size + 15999) / 16000);
   EXPECT_TRUE(Exists(finish.path));
@@ -219,7 +222,7 @@ TEST_F(BXCAudioHelperTest, StopCancelPauseAndShortRecordings) {
   EXPECT_FALSE(helper_->isRecording());
   const size_t ticks = delegate_->powers.size();
   helper_->stopRecording();
-  MainQueue::RunUntil([] { return false; }, 500ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(500ms));
   EXPECT_EQ(delegate_->finishes.size(), 1u);
   EXPECT_EQ(delegate_->powers.size(), ticks);
 
@@ -248,7 +251,7 @@ TEST_F(BXCAudioHelperTest, WhatHappensWithoutAListeningDelegateOrADevice) {
   helper_->setDelegate(delegate_);
   helper_->recordAudioToPath(dir_ + "/nothing.amr");
   EXPECT_FALSE(helper_->isRecording());
-  MainQueue::RunUntil([] { return false; }, 300ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(300ms));
   EXPECT_TRUE(delegate_->finishes.empty());
   EXPECT_FALSE(Exists(dir_ + "/nothing.amr"));
 }
@@ -274,7 +277,7 @@ TEST_F(BXCAudioHelperTest, PlaysAmrFilesAndReportsTheirEnd) {
   helper_->playAudioWithAMRPath(MakeAmr("long", 1.0));
   helper_->playAudioWithAMRPath(MakeAmr("short", 0.2));
   ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->played == 3; }, Scaled(10s)));
-  MainQueue::RunUntil([] { return false; }, 1200ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(1200ms));
   EXPECT_EQ(delegate_->played, 3);
 
   // Stopping tells nobody; other files play through the decoder, unreported.
@@ -298,7 +301,7 @@ TEST_F(BXCAudioHelperTest, ReleasingTheHelperEndsEverythingAndRemovesBothWavFile
   helper_.reset();
   EXPECT_FALSE(Exists(PlayWav()));
   EXPECT_FALSE(Exists(RecordWav()));
-  MainQueue::RunUntil([] { return false; }, 1200ms);
+  MainQueue::RunUntil([] { return false; }, Scaled(1200ms));
   EXPECT_EQ(delegate_->played, 0);
   EXPECT_TRUE(delegate_->finishes.empty());
 }

@@ -109,7 +109,7 @@ class BXCAuthTest : public BXCSessionTest {
     auth_ = BXCAuth::createWithClientVersion("1", "dev-1", "APPSTORE");
     // Short for the withheld echo, long enough for a disconnect under
     // ThreadSanitizer on a busy machine.
-    auth_->connectTimeoutSeconds = 3;
+    auth_->connectTimeoutSeconds = ScaledSeconds(3);
   }
 
   void TearDown() override {

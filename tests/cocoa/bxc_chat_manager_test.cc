@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocoa/BXCAction.h"
@@ -20,6 +22,7 @@
 #include "cocoa/Chat/BXCMemoryCache.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "core/chat/chat_manager.h"
 #include "core/director/director.h"
 #include "core/user/user_manager.h"
 #include "core/utils/clock.h"
@@ -185,8 +188,8 @@ class BXCChatManagerTest : public BXCSessionTest {
 
 TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) {
   const auto client = XmppClient::SharedClient();
-  client->ackIntervalSeconds = 1;
-  client->timeoutSeconds = 1;
+  client->ackIntervalSeconds = ScaledSeconds(1);
+  client->timeoutSeconds = ScaledSeconds(1);
   // Both posts of a case share one clock second.
   Clock::SetSource([] { return int64_t{1700000000} * 1000 + 500; });
   const struct {
@@ -316,7 +319,7 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
 
   Inject(VoiceStanza("a2", R"({"_id":"v404"})"));
   ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/entities/v404")).has_value());
-  MainQueue::RunUntil([] { return false; }, milliseconds(300));
+  MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(300)));
   EXPECT_TRUE(recorder_->Take().empty());
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
 
@@ -358,7 +361,7 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
       *voice("v1"), [&](const std::string& written) { path = written; },
       [](const BXCError& error) { ADD_FAILURE() << error.localizedDescription; });
   ASSERT_TRUE(MainQueue::RunUntil([&] { return !path.empty(); }, kSessionWait));
-  MainQueue::RunUntil([] { return false; }, milliseconds(300));
+  MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(300)));
 
   EXPECT_EQ(refused_calls, 0);
   EXPECT_EQ(FolderEntries(std::filesystem::path(path).parent_path()),
@@ -466,6 +469,50 @@ TEST_F(BXCChatManagerTest, CounterChangesNotifyAtOnceWithTheShownTotal) {
   EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("a"), 0u);
 }
 
+// The GUI thread marks what arrived while a conversation is open as read;
+// through a burst the receive thread holds the database, disk syncs and all.
+TEST_F(BXCChatManagerTest, MarkingReadInTheBackgroundNeverWaitsForTheDatabase) {
+  ChatManager& core = *Director::DefaultDirector()->chat_manager();
+  for (const char* id : {"r1", "r2"}) {
+    const auto message = BXCMessage::textMessageWithToChannel("c1", "unread", true);
+    message->setMessageID(id);
+    const std::unique_ptr<Message> unread = message->coreMessage().Clone();
+    unread->read = false;
+    ASSERT_TRUE(core.SaveMessageToCache(*unread, 0));
+  }
+  ASSERT_EQ(core.NumUnreadInChannelFromCache("c1"), 2u);
+  chat_->setNumAllUnread(2, "c1");
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool locked = false;
+  bool returned = false;
+  bool returnedWhileHeld = false;
+  std::thread holder([&] {
+    const std::lock_guard database(Director::DefaultDirector()->main_db_mutex());
+    std::unique_lock lock(mutex);
+    locked = true;
+    changed.notify_all();
+    returnedWhileHeld = changed.wait_for(lock, kSessionWait, [&] { return returned; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return locked; });
+  }
+  bool done = false;
+  chat_->markReadCursorForChannelInCacheInBackground("c1", 4e9, [&done] { done = true; });
+  {
+    const std::lock_guard lock(mutex);
+    returned = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("c1"), 0u) << "the counters at once";
+  holder.join();
+  EXPECT_TRUE(returnedWhileHeld);
+  ASSERT_TRUE(MainQueue::RunUntil([&done] { return done; }, kSessionWait));
+  EXPECT_EQ(core.NumUnreadInChannelFromCache("c1"), 0u);
+}
+
 TEST_F(BXCChatManagerTest, CacheFetchGivesTheNewestOldestFirstAndDraftsKeepOnePerConversation) {
   for (int i = 0; i < 25; ++i) {
     const auto message = BXCMessage::textMessageWithToChannel("c25", "m" + std::to_string(i), true);
@@ -511,26 +558,60 @@ TEST_F(BXCChatManagerTest, CacheFetchGivesTheNewestOldestFirstAndDraftsKeepOnePe
   EXPECT_EQ(&BXCMemoryCache::sharedCache(), &BXCMemoryCache::sharedCache());
 }
 
-TEST_F(BXCChatManagerTest, HostileConversationIdsLeaveTheSqlAsItIs) {
+// Each id would change what a statement does if it went into the SQL as it
+// stands: it closes a quoted text or name and adds a condition, a comment or a
+// second statement. Only the id's own rows are written, marked, read and
+// removed; c1's rows and the contacts stay as they were.
+TEST_F(BXCChatManagerTest, HostileConversationIdsTouchOnlyTheirOwnRows) {
   const auto users = BXCUserManager::defaultManager();
   users->saveUserListToCache({User("u1"), User("u2")});
+  const auto save = [this](const std::string& cid, const std::string& id) {
+    const auto message = BXCMessage::textMessageWithToChannel(cid, "hi", true);
+    message->setMessageID(id);
+    message->setCreatedAt(1000);
+    message->setRead(false);
+    chat_->saveMessageToCache(*message);
+  };
+  const auto unread = [this](const std::string& cid) {
+    std::vector<std::string> ids;
+    for (const auto& message :
+         chat_->fetchMessageFromCacheByChannelID(cid, 0, 4e9, 20, nullptr, nullptr)) {
+      if (!message->isRead()) ids.push_back(message->messageID());
+    }
+    return ids;
+  };
+  save("c1", "m1");
   chat_->saveDraftToCache(*BXCDraft::createWithChannelID("c1", "kept", 100));
 
-  EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("x' OR '1'='1"), nullptr);
-  const std::string hostile = "c1; DROP TABLE contacts";
-  const auto message = BXCMessage::textMessageWithToChannel(hostile, "hi", true);
-  message->setMessageID("h1");
-  chat_->saveMessageToCache(*message);
-  EXPECT_EQ(chat_->fetchLastMessageByChannelID(hostile)->messageID(), "h1");
-  chat_->fetchMessageFromCacheByChannelID(hostile, 0, 4e9, 20, nullptr, nullptr);
-  chat_->markReadCursorForChannelInCache(hostile, 4e9);
-  chat_->deleteMessagesFromCacheByChannelID(hostile, 0, 4e9);
-  chat_->saveDraftToCache(*BXCDraft::createWithChannelID(hostile, "x", 1));
-  chat_->fetchDraftFromCacheByChannelID(hostile);
-  chat_->deleteDraftFromCacheByChannelID(hostile);
+  for (const std::string hostile :
+       {"c1' OR '1'='1", "c1' OR channelId<>'", "'); DELETE FROM drafts; --", "c1--", "c1\"--",
+        "c1\" WHERE 1 OR \"", "c1\"; DROP TABLE contacts; --"}) {
+    SCOPED_TRACE(hostile);
+    EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID(hostile), nullptr);
+    EXPECT_EQ(chat_->fetchLastMessageByChannelID(hostile), nullptr);
 
-  EXPECT_EQ(users->fetchUsersFromCache().size(), 2u) << "contacts is still there";
-  EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("c1")->text(), "kept");
+    save(hostile, "h1");
+    const std::shared_ptr<BXCMessage> last = chat_->fetchLastMessageByChannelID(hostile);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->messageID(), "h1");
+    EXPECT_EQ(unread(hostile), std::vector<std::string>{"h1"});
+    chat_->markReadCursorForChannelInCache(hostile, 4e9);
+    EXPECT_TRUE(unread(hostile).empty());
+    chat_->deleteMessagesFromCacheByChannelID(hostile, 0, 4e9);
+    EXPECT_EQ(chat_->fetchLastMessageByChannelID(hostile), nullptr);
+
+    chat_->saveDraftToCache(*BXCDraft::createWithChannelID(hostile, "x", 1));
+    const std::shared_ptr<BXCDraft> draft = chat_->fetchDraftFromCacheByChannelID(hostile);
+    ASSERT_NE(draft, nullptr);
+    EXPECT_EQ(draft->text(), "x");
+    chat_->deleteDraftFromCacheByChannelID(hostile);
+    EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID(hostile), nullptr);
+
+    EXPECT_EQ(unread("c1"), std::vector<std::string>{"m1"});
+    ASSERT_NE(chat_->fetchDraftFromCacheByChannelID("c1"), nullptr);
+    EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("c1")->text(), "kept");
+    EXPECT_EQ(users->fetchUsersFromCache().size(), 2u) << "contacts is still there";
+  }
 }
 
 TEST_F(BXCChatManagerTest, AfterASecondSignInTheOldFrontHearsNothing) {

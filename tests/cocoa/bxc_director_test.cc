@@ -116,7 +116,7 @@ TEST_F(BXCDirectorTest, FailuresCarryTheirFixedTextsAndTheSessionStaysUsable) {
   const auto director = Create();
   BXCDirector::resetDefaultDirector(director);
   SetService({{"accept", "refuse"}, {"port", "xmpp"}});
-  XmppClient::SharedClient()->timeoutSeconds = 1;
+  XmppClient::SharedClient()->timeoutSeconds = ScaledSeconds(1);
 
   const struct {
     const char* text;

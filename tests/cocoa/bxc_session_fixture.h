@@ -83,7 +83,7 @@ class BXCSessionTest : public WebApiTest {
                                      uid + ".png", 1, 1, "+49 " + uid, "Engineer", "R&D");
   }
 
-  // A director of `uid` (not installed) with a 1-second connect time-out.
+  // A director of `uid` (not installed) with a short connect time-out.
   static std::shared_ptr<BXCDirector> Create(const std::string& uid = "u1", uint64_t permission = 0,
                                              const std::string& device_id = "dev-1") {
     const auto token =
@@ -92,7 +92,7 @@ class BXCSessionTest : public WebApiTest {
     auto director = BXCDirector::createWithToken(*token, *User(uid), *team, permission, "1",
                                                  device_id, "APPSTORE");
     EXPECT_NE(director, nullptr);
-    if (director) director->connectTimeoutSeconds = 1;
+    if (director) director->connectTimeoutSeconds = ScaledSeconds(1);
     return director;
   }
 

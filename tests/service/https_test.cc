@@ -2,11 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
 
 #include "support/service_fixture.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -23,7 +25,7 @@ struct CurlRequest {
   std::vector<std::string> headers;
   std::string body;
   std::string ca_file = TestService::CaFile();
-  long timeout_ms = 5000;
+  long timeout_ms = Scaled(std::chrono::seconds(5)).count();
 };
 
 size_t AppendBody(char* data, size_t size, size_t count, void* out) {
@@ -364,7 +366,10 @@ TEST_F(HttpsServiceTest, MisbehavingRepliesAndPorts) {
     }
     CurlRequest request;
     request.url = test.url;
-    request.timeout_ms = 500;
+    // Short only where the time-out is the outcome; a reply must have time
+    // for a handshake on a busy machine.
+    request.timeout_ms =
+        test.rc == CURLE_OPERATION_TIMEDOUT ? 500 : Scaled(std::chrono::seconds(10)).count();
     const CurlResult result = Perform(service(), request);
     EXPECT_EQ(result.rc, test.rc);
     EXPECT_EQ(result.status, test.status);

@@ -12,6 +12,7 @@
 
 #include "support/bare_xmpp_client.h"
 #include "support/service_fixture.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -371,7 +372,7 @@ TEST_F(XmppServiceTest, StalledAcceptSendsNoStreamHeader) {
   ASSERT_TRUE(socket.connected());
   ASSERT_TRUE(service().WaitEvent(IsConnection("xmpp", "stalled")));
   ASSERT_TRUE(socket.Send(kStreamHeader));
-  EXPECT_FALSE(socket.ReadUntil("<", milliseconds(300)));
+  EXPECT_FALSE(socket.ReadUntil("<", Scaled(milliseconds(300))));
   EXPECT_EQ(socket.received(), "");
 }
 

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cmath>
+
 namespace brixo::test {
 namespace {
 
@@ -22,6 +24,10 @@ double TimeScale() {
 
 std::chrono::milliseconds Scaled(std::chrono::milliseconds wait) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(wait * TimeScale());
+}
+
+unsigned int ScaledSeconds(unsigned int seconds) {
+  return static_cast<unsigned int>(std::ceil(seconds * TimeScale()));
 }
 
 }  // namespace brixo::test

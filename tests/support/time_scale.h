@@ -19,6 +19,10 @@ double TimeScale();
 // happen; it only makes a failing test fail later.
 std::chrono::milliseconds Scaled(std::chrono::milliseconds wait);
 
+// `seconds` times the factor, rounded up, for a settable time-out in whole
+// seconds that what the test expects must beat.
+unsigned int ScaledSeconds(unsigned int seconds);
+
 }  // namespace brixo::test
 
 #endif  // BRIXO_TESTS_SUPPORT_TIME_SCALE_H_

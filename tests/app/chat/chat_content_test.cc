@@ -7,8 +7,10 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/chat/BXKAttributedLabel.h"
@@ -19,12 +21,14 @@
 #include "app/chat/ChatVoicePlayer.h"
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKUtils.h"
+#include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKView.h"
 #include "app/shell/GalleryPictures.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCAudioHelper.h"
 #include "cocoa/BXCEntity.h"
+#include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/utils/service_config.h"
@@ -473,6 +477,39 @@ TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
   DrainEvents();
 }
 
+// Rows near the view come and go while their pictures load: the downloads
+// belong to the row, and its next view shows what they brought.
+TEST_F(ChatPictureTest, APictureStillLoadingWhenItsViewGoesReachesTheNextViewDownloadedOnce) {
+  const auto entity = Picture("pics/p3", 100, 50);
+  const double scale = BXKUtils::screenScale();
+  const QString thumb =
+      QString::fromStdString(BXCThumbURLWithSize("pics/p3", "png", 100 * scale, 50 * scale));
+  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p3", "png"));
+  Serve(thumb.toStdString(), Qt::green);
+  Serve(full.toStdString(), Qt::blue);
+  const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
+  ASSERT_NE(row->view(), nullptr) << "the downloads start with the view";
+  row->releaseView();
+  ASSERT_NE(row->view(), nullptr) << "made again while they run";
+  auto* const picture = row->view()->findChild<BXKImageView*>();
+  ASSERT_TRUE(WaitFor([&] { return !picture->originalPath().isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !picture->image().isNull(); }));
+  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(picture->thumbPath(), BXKImageCache::sharedImageCache().cachePathForKey(thumb));
+  row->releaseView();
+  ASSERT_TRUE(WaitFor(
+      [] { return BXKWebImageDownloader::sharedDownloader().currentDownloadCount() == 0; }));
+  const std::string target =
+      QUrl(thumb)
+          .toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
+          .toStdString();
+  int thumbRequests = 0;
+  for (const Json& request : RequestEvents()) {
+    thumbRequests += json::Text(request, "target") == target;
+  }
+  EXPECT_EQ(thumbRequests, 1);
+}
+
 TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   const auto message = BXCMessage::create();
   message->setEntityJSON(
@@ -562,6 +599,84 @@ TEST_F(ChatContentTest, CardsMailsPreviewsAndCommentsStackTheirLines) {
   EXPECT_EQ(comment->view()->height(), a + b + 16);
   EXPECT_LE(comment->view()->height(), quote->geometry().bottom() + 1)
       << "the quote box is cut at the bottom";
+}
+
+// Rows of every kind but text and activity, measured with no widget made:
+// the height is the one of the view made for the same row, at any width,
+// with long, marked-up and empty texts.
+TEST_F(ChatContentTest, RowsMeasureTheHeightOfTheirViewWithoutMakingIt) {
+  const std::string lorem =
+      "A rather long line of words that wraps *more than once* at every width, "
+      "with a link https://a.test/x and `code` and a_name_without_spaces_to_break_anywhere_at_all";
+  const auto entity = [&](const std::string& text) {
+    const auto made = BXCEntity::create();
+    made->setName(text);
+    made->setSummary(text + "\nsecond line\n");
+    made->setSubject(text);
+    made->setFrom(text.empty() ? "" : "ann@a.test");
+    made->setPublicURL("https://a.test/page");
+    return made;
+  };
+  const auto fileMessage = [&](const std::string& name) {
+    const auto message = BXCMessage::create();
+    message->setEntityJSON(R"({"_id": "f1", "type": 1, "name": ")" + name +
+                           R"(", "addition": {"ext": "txt", "size": 10}})");
+    return message;
+  };
+  const auto creator =
+      BXCUser::createWithUserID("u9", "zed", "Zed " + lorem, "", "", 0, 0, "", "", "");
+  BXKChatData::Card full;
+  full.pretext = QString::fromStdString(lorem);
+  full.title = QStringLiteral("Deploy *now*");
+  full.authorName = QStringLiteral("bot");
+  full.text = QString::fromStdString(lorem);
+  full.fields = {BXCAttachmentField::createWithName("one", lorem, false),
+                 BXCAttachmentField::createWithName("empty", "", true)};
+  BXKChatData::Card collapsed;
+  collapsed.title = QString();
+  collapsed.authorName = QString();
+  collapsed.text = QString();
+
+  using Make = std::function<std::shared_ptr<BXKChatData>(int width)>;
+  const std::vector<std::pair<const char*, Make>> rows = {
+      {"link",
+       [&](int w) { return BXKChatData::createWithParsedURL(entity(lorem), "see *this*", w); }},
+      {"link without text",
+       [&](int w) { return BXKChatData::createWithParsedURL(entity("A page"), QString(), w); }},
+      {"link without entity",
+       [&](int w) { return BXKChatData::createWithParsedURL(nullptr, QString(), w); }},
+      {"file",
+       [&](int w) { return BXKChatData::dataWithUploadedFileMessage(*fileMessage(lorem), w); }},
+      {"file without name",
+       [&](int w) { return BXKChatData::dataWithUploadedFileMessage(*fileMessage(""), w); }},
+      {"mail", [&](int w) { return BXKChatData::createWithMail(entity(lorem), w); }},
+      {"mail without fields", [&](int w) { return BXKChatData::createWithMail(entity(""), w); }},
+      {"mail without entity", [&](int w) { return BXKChatData::createWithMail(nullptr, w); }},
+      {"comment",
+       [&](int w) {
+         return BXKChatData::dataWithCommentContent(QString::fromStdString(lorem + "\n\nend"),
+                                                    QString::fromStdString(lorem), creator, nullptr,
+                                                    w);
+       }},
+      {"empty comment",
+       [&](int w) {
+         return BXKChatData::dataWithCommentContent(QString(), QString(), nullptr, nullptr, w);
+       }},
+      {"card", [&](int w) { return BXKChatData::createWithTitle(full, w); }},
+      {"card with empty lines", [&](int w) { return BXKChatData::createWithTitle(collapsed, w); }},
+      {"card without attachment",
+       [&](int w) { return BXKChatData::createWithTitle(BXKChatData::Card{}, w); }},
+  };
+  for (const int width : {kWidth, 180, 40}) {
+    for (const auto& [kind, make] : rows) {
+      SCOPED_TRACE(std::string(kind) + " at " + std::to_string(width));
+      const auto row = make(width);
+      const std::optional<int> measured = row->contentHeight();
+      EXPECT_FALSE(row->hasMadeView()) << "measured without a widget";
+      ASSERT_NE(row->view(), nullptr);
+      EXPECT_EQ(measured, row->view()->height());
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,9 +280,12 @@ TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
   scroll.verticalScrollBar()->setValue(0);
   wheel(scroll, 0, 1);
   ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }));
-  const std::vector<Json> requests = RequestEvents();
-  ASSERT_FALSE(requests.empty());
-  const std::string target = json::Text(requests.back(), "target");
+  // The rows' pictures may be asked for after the page, or before.
+  std::string target;
+  for (const Json& request : RequestEvents()) {
+    const std::string each = json::Text(request, "target");
+    if (each.rfind("/api/messages?", 0) == 0) target = each;
+  }
   EXPECT_NE(target.find("ref_id=c1"), std::string::npos) << target;
   EXPECT_NE(target.find("latest_id=first"), std::string::npos) << target;
   EXPECT_NE(target.find("size=20"), std::string::npos) << target;
@@ -471,7 +475,11 @@ TEST_F(ChatViewControllerTest, LeavingAsksFirstAndCallsNeedBothPhones) {
   chat_->callButtonDidClick();
   EXPECT_EQ(toasts(), QStringList{QStringLiteral("Calling...")});
   ASSERT_TRUE(WaitFor([&] { return toasts().contains(QStringLiteral("Call failed...!")); }));
-  EXPECT_EQ(json::Text(RequestEvents().back(), "method"), "POST");
+  const std::vector<Json> requests = RequestEvents();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const Json& request) {
+    return json::Text(request, "method") == "POST" &&
+           json::Text(request, "target").rfind("/api/mobile/call", 0) == 0;
+  }));
 }
 
 TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {

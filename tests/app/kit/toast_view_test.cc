@@ -16,6 +16,7 @@ namespace {
 
 using brixo::test::DrainEvents;
 using brixo::test::InkBounds;
+using brixo::test::kAppWait;
 using brixo::test::RenderOwnPixels;
 using brixo::test::WaitFor;
 using Position = BXKToastViewPosition;
@@ -160,7 +161,10 @@ TEST_F(ToastViewTest, ShowToastAlwaysFadesInAndHidesAfterTheDelayAsAsked) {
     EXPECT_EQ(toast->messageText(), QStringLiteral("Done"));
     EXPECT_EQ(toast->pos(), QPoint(100, 0));
 
-    const bool gone = WaitFor([&toast] { return toast.isNull(); }, std::chrono::milliseconds(300));
+    // The hide without fading may take long on a busy machine; the one that
+    // fades cannot be over within a minute.
+    const bool gone = WaitFor([&toast] { return toast.isNull(); },
+                              c.goneSoon ? kAppWait : std::chrono::milliseconds(300));
     EXPECT_EQ(gone, c.goneSoon) << c.animated;
     if (!gone) {
       EXPECT_TRUE(toast->isVisible()) << "still fading out";

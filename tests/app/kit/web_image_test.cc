@@ -25,6 +25,7 @@
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/shell/GalleryPictures.h"
+#include "support/time_scale.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/support/sanitizers.h"
@@ -236,7 +237,7 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
       {"/pics/a.png", Qt::green}, {"/pics/b.png", Qt::blue}, {"/pics/c.png", Qt::yellow}};
   for (const auto& [path, color] : others) ServePicture(path, Png(Picture(color)));
   BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
-  downloader.setTransferDeadline(std::chrono::seconds(3));
+  downloader.setTransferDeadline(Scaled(std::chrono::seconds(3)));
   ResetPeakMemory();
   const long before = PeakMegabytes();
 

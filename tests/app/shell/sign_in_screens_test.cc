@@ -32,6 +32,7 @@
 #include "core/account/account_manager.h"
 #include "core/network/http_client.h"
 #include "core/utils/md5.h"
+#include "support/time_scale.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/memory_credential_store.h"
 #include "tests/app/support/url_sink.h"
@@ -372,7 +373,7 @@ class SignInFailureTest : public SignInScreensTest {
   void SetUp() override {
     SignInScreensTest::SetUp();
     // Hangs end at the time-out; the loopback replies of the other steps come sooner.
-    HttpClient::SharedClient()->set_timeout(std::chrono::seconds(2));
+    HttpClient::SharedClient()->set_timeout(Scaled(std::chrono::seconds(2)));
   }
 
   // The scenario's reply of that request again, after a case broke it.
@@ -435,7 +436,7 @@ TEST_F(SignInFailureTest, EveryFailedLookupOrSignInStepEndsInOneAlert) {
 
   LoginViewController* const login = LookUp(subdomain, QStringLiteral("acme"));
   ASSERT_NE(login, nullptr);
-  BXCAuth::sharedAuth()->connectTimeoutSeconds = 2;
+  BXCAuth::sharedAuth()->connectTimeoutSeconds = ScaledSeconds(2);
   // The requests in the order the sign-in makes them; the user is told the
   // reply code where the step has one, else the step's own reason.
   const struct {

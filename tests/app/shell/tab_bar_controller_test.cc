@@ -18,6 +18,7 @@
 #include "core/director/director.h"
 #include "core/user/user.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/time_scale.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/app/support/url_sink.h"
@@ -47,7 +48,7 @@ class TabBarControllerTest : public AppSessionTest {
     if (HasFatalFailure()) return;
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
-    XmppClient::SharedClient()->timeoutSeconds = 1;
+    XmppClient::SharedClient()->timeoutSeconds = ScaledSeconds(1);
   }
 
   void TearDown() override {

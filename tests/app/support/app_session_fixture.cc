@@ -19,6 +19,7 @@
 #include "core/user/user.h"
 #include "core/utils/clock.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -63,7 +64,7 @@ std::shared_ptr<BXCDirector> AppSessionTest::SignIn(const std::string& uid) {
     ADD_FAILURE() << "no director for " << uid;
     return nullptr;
   }
-  director->connectTimeoutSeconds = 1;
+  director->connectTimeoutSeconds = ScaledSeconds(1);
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();
   // Shared, so that a completion after the wait gave up touches nothing gone.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/kit/Constants.h"
+#include "support/time_scale.h"
 
 namespace brixo::test {
 
@@ -29,7 +30,7 @@ DemoSessionTest::SignInResult DemoSessionTest::SignInToDemo(const std::string& u
                                                             const std::string& password) {
   const auto auth = BXCAuth::createWithClientVersion(clientVersion().toStdString(), "dev-demo",
                                                      appChannelName().toStdString());
-  auth->connectTimeoutSeconds = 2;
+  auth->connectTimeoutSeconds = ScaledSeconds(2);
   // Shared: a completion after a failed wait touches nothing gone.
   struct State {
     std::shared_ptr<BXCTeam> team;

@@ -102,11 +102,11 @@ bool PumpUntil(const std::function<bool()>& done) {
   client->ackIntervalSeconds = 600;
   client->keepAliveSeconds = 600;
   int connected = 0;
-  director->Connect(5, [&](bool ok) { connected = ok ? 1 : -1; });
+  director->Connect(ScaledSeconds(5), [&](bool ok) { connected = ok ? 1 : -1; });
   if (!PumpUntil([&] { return connected != 0; }) || connected != 1) _exit(4);
   if (!WriteSignal(reports, kReady)) _exit(5);
 
-  const std::optional<char> command = ReadSignal(commands, kChildWait);
+  const std::optional<char> command = ReadSignal(commands, Scaled(kChildWait));
   if (command == kSendOffline &&
       !PumpUntil([&] { return client->state() != XmppClient::kConnected; })) {
     _exit(6);
@@ -183,7 +183,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
   }
 
   bool Reported(Signal signal) const {
-    return ReadSignal(reports_, kChildWait) == std::optional<char>(signal);
+    return ReadSignal(reports_, Scaled(kChildWait)) == std::optional<char>(signal);
   }
 
   void Kill() {
@@ -200,7 +200,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
 
   // The server's copy reached the child's database.
   bool WaitServerCopy() const {
-    const auto deadline = std::chrono::steady_clock::now() + kChildWait;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(kChildWait);
     while (std::chrono::steady_clock::now() < deadline) {
       if (!Select("select 1 from message_c1 where messageId like 'srv%'").empty()) return true;
       std::this_thread::sleep_for(milliseconds(10));
@@ -230,7 +230,7 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
   void Resend(const Message& message) {
     Command({{"op", "set"}, {"echo", "immediate"}, {"accept", "normal"}, {"port", "xmpp"}});
     std::optional<bool> connected;
-    director_->Connect(5, [&](bool ok) { connected = ok; });
+    director_->Connect(ScaledSeconds(5), [&](bool ok) { connected = ok; });
     ASSERT_TRUE(PumpUntil([&] { return connected.has_value(); }));
     ASSERT_TRUE(*connected);
     int completions = 0;

@@ -73,13 +73,13 @@ class ChatManagerSendTest : public ServiceFixture {
     director_ = InstallDirector(root_);
     ASSERT_NE(director_, nullptr);
     client_ = XmppClient::SharedClient();
-    client_->ackIntervalSeconds = 1;
+    client_->ackIntervalSeconds = ScaledSeconds(1);
     client_->keepAliveSeconds = 60;
     int calls = 0;
-    director_->Connect(5, [&calls](bool ok) { calls += ok ? 1 : 100; });
+    director_->Connect(ScaledSeconds(5), [&calls](bool ok) { calls += ok ? 1 : 100; });
     ASSERT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, kWait));
     ASSERT_EQ(calls, 1);
-    client_->timeoutSeconds = 1;
+    client_->timeoutSeconds = ScaledSeconds(1);
     chat().AddMessageHandler(&recorder_);
     chat().AddNumUnreadHandler(&recorder_);
   }
@@ -134,7 +134,7 @@ class ChatManagerSendTest : public ServiceFixture {
   // Waits for `count` recorded calls, then a little for any that should not come.
   std::vector<std::string> CallsAfter(size_t count) const {
     MainQueue::RunUntil([&] { return recorder_.calls().size() >= count; }, kWait);
-    MainQueue::RunUntil([] { return false; }, milliseconds(200));
+    MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(200)));
     return recorder_.calls();
   }
 
@@ -212,7 +212,7 @@ TEST_F(ChatManagerSendTest, UnacknowledgedSendsFailOnceAndKeepTheirCopies) {
             (Rows{{id1, "1", "one"}, {id2, "1", "two"}}));
   EXPECT_EQ(Select("select messageId, state from LocalMessageQueue order by content"),
             (Rows{{id1, "2"}, {id2, "2"}}));
-  MainQueue::RunUntil([] { return false; }, milliseconds(1500));
+  MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(1500)));
   EXPECT_EQ(delivered_first.calls, 1);
   EXPECT_EQ(delivered_second.calls, 1);
 }

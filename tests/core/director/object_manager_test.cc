@@ -28,6 +28,7 @@
 #include "core/utils/check.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 
 namespace brixo {
 namespace {
@@ -41,7 +42,8 @@ class StampingManager : public ObjectManager {
 
   bool UpdateTimestamp(long timestamp) const override {
     std::unique_lock lock(mutex);
-    changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return other_began; });
+    changed.wait_for(lock, test::Scaled(std::chrono::milliseconds(200)),
+                     [&] { return other_began; });
     return UpdateTimestampForKey(timestamp, "test_stamp");
   }
   long LastTimestamp() const override { return LastTimestampForKey("test_stamp"); }

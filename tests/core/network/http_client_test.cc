@@ -261,7 +261,8 @@ long PeakMemoryMiB() {
 }
 
 TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
-  HttpClient::SharedClient()->set_timeout(30s);
+  // Tens of megabytes through a test service that shares a busy machine.
+  HttpClient::SharedClient()->set_timeout(Scaled(30s));
   constexpr long kFiftyMegabytes = 50'000'000;
   // With a length up front, and in chunks without one.
   for (const char* mode : {"normal", "chunked"}) {

@@ -57,7 +57,7 @@ class UserManagerPresenceTest : public ServiceFixture {
     // The session's client, signed in as u1 of the service.
     auto client = std::make_shared<XmppClient>();
     client->Init("u1@" + service().domain(), "xmpp-u1", "dev1");
-    client->timeoutSeconds = 1;
+    client->timeoutSeconds = ScaledSeconds(1);
     client->keepAliveSeconds = 60;
     XmppClient::ResetSharedClient(client);
     bool signed_in = false;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/time_scale.h"
+
 namespace brixo {
 namespace {
 
@@ -121,7 +123,8 @@ TEST(ListenerListTest, RemoveFromAnotherThreadWaitsForTheCallInProgress) {
                    changed.notify_all();
                    changed.wait_for(lock, milliseconds(5000), [&] { return remove_started; });
                    // Remove must still be waiting when the call ends.
-                   changed.wait_for(lock, milliseconds(100), [&] { return remove_returned; });
+                   changed.wait_for(lock, test::Scaled(milliseconds(100)),
+                                    [&] { return remove_returned; });
                    returned_during_call = remove_returned;
                  }};
   list.Add(&listener);

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "core/utils/check.h"
+#include "support/time_scale.h"
 
 namespace brixo {
 namespace {
 
 using std::chrono::milliseconds;
+using test::Scaled;
 
 TEST(MainQueueTest, TasksFromManyThreadsRunOnThePumpInPostingOrder) {
   constexpr int kThreads = 8;
@@ -36,8 +38,8 @@ TEST(MainQueueTest, TasksFromManyThreadsRunOnThePumpInPostingOrder) {
       }
     });
   }
-  EXPECT_TRUE(
-      MainQueue::RunUntil([&] { return ran == kThreads * kTasksPerThread; }, milliseconds(20000)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return ran == kThreads * kTasksPerThread; },
+                                  Scaled(milliseconds(20000))));
   for (auto& thread : threads) thread.join();
   EXPECT_FALSE(off_main);
   for (const auto& [thread, order] : seen) {
@@ -53,11 +55,12 @@ TEST(MainQueueTest, RunUntilReportsTheTimeOut) {
 
 TEST(MainQueueTest, TimersRunByDueTimeThenPostingOrder) {
   std::vector<int> order;
-  MainQueue::PostAfter(milliseconds(30), [&] { order.push_back(3); });
+  // Far later than the next two, even when the thread is held up between the posts.
+  MainQueue::PostAfter(Scaled(milliseconds(1000)), [&] { order.push_back(3); });
   MainQueue::PostAfter(milliseconds(10), [&] { order.push_back(1); });
   MainQueue::PostAfter(milliseconds(10), [&] { order.push_back(2); });
   MainQueue::Post([&] { order.push_back(0); });
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return order.size() == 4; }, milliseconds(5000)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return order.size() == 4; }, Scaled(milliseconds(5000))));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -111,7 +114,7 @@ TEST(MainQueueTest, RunWakesForATimerAnotherThreadSetsWhileItSleeps) {
   std::thread setter;
   std::thread watchdog([&] {
     std::unique_lock lock(mutex);
-    if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return quit; })) {
+    if (!done.wait_for(lock, Scaled(std::chrono::seconds(5)), [&] { return quit; })) {
       MainQueue::Post([] { MainQueue::Quit(); });
     }
   });

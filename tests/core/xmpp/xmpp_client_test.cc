@@ -117,8 +117,8 @@ class XmppClientTest : public ServiceFixture {
                                         const std::string& token = "xmpp-u1") {
     auto client = std::make_shared<XmppClient>();
     client->Init(uid + "@" + service().domain(), token, "dev1");
-    client->timeoutSeconds = 2;
-    client->ackIntervalSeconds = 1;
+    client->timeoutSeconds = ScaledSeconds(2);
+    client->ackIntervalSeconds = ScaledSeconds(1);
     client->keepAliveSeconds = 60;
     client->reconnectWaitSeconds = 1;
     return client;
@@ -342,13 +342,16 @@ TEST_F(XmppClientTest, BrokenStreamsCloseTheConnectionOnceAndTheNextOneWorks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = NewClient();
+    // No reconnection of its own within the wait below: only a second report
+    // of the loss could show there.
+    client->reconnectBackoffFirstMilliseconds = 60000;
     ConnectionStateRecorder recorder(client.get());
     client->AddConnectionStateHandler(&recorder);
     ExpectSignedIn(*client);
     SendRaw(c.parts);
     ASSERT_TRUE(WaitChanges(recorder, 1));
     EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
-    Pump([] { return false; }, milliseconds(300));
+    Pump([] { return false; }, Scaled(milliseconds(300)));
     EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kDisconnected));
     EXPECT_EQ(client->state(), XmppClient::kDisconnected);
 
@@ -460,7 +463,7 @@ TEST_F(XmppClientTest, AfterAnOutageTheClientComesBackOnItsOwn) {
     }));
     EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound + 1);
     // Long enough for a late time-out or a second report to show.
-    Pump([] { return false; }, milliseconds(1500));
+    Pump([] { return false; }, Scaled(milliseconds(1500)));
     const auto states = recorder.states();
     EXPECT_EQ(states.front(), XmppClient::kDisconnected);
     EXPECT_EQ(std::count(states.begin(), states.end(), XmppClient::kDisconnected), 1);
@@ -527,7 +530,7 @@ TEST_F(XmppClientTest, EchoAcknowledgesTheSendWithTheServersCopy) {
   EXPECT_EQ(result.message->messageID.rfind("srv", 0), 0u);
   EXPECT_GT(result.message->createdAt, 0);
   // No failure follows once the time-out has passed.
-  Pump([] { return false; }, milliseconds(2500));
+  Pump([] { return false; }, Scaled(milliseconds(2500)));
   EXPECT_EQ(result.calls, 1);
   EXPECT_TRUE(failures.failures().empty());
 }
@@ -640,7 +643,7 @@ TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
     ASSERT_TRUE(Pump([&] { return calls > 0; }, Scaled(milliseconds(15000))));
     ASSERT_TRUE(Pump([&] { return recorder.states().back() == XmppClient::kConnected; }));
     // Long enough for a second completion or a time-out to show.
-    Pump([] { return false; }, milliseconds(1500));
+    Pump([] { return false; }, Scaled(milliseconds(1500)));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(on_main_thread);
@@ -792,7 +795,7 @@ TEST_F(XmppClientTest, ReconnectDecisionSpendsTicketsAndLeavesTheRestToTheBackof
   EXPECT_EQ(recorder.changes()[3].state, XmppClient::kConnecting);
   ASSERT_TRUE(Pump([&] { return client->error() == XmppClient::kErrorClosed; }))
       << "the refused connection is reported";
-  Pump([] { return false; }, milliseconds(300));
+  Pump([] { return false; }, Scaled(milliseconds(300)));
   EXPECT_EQ(recorder.changes().size(), 4u);
   EXPECT_EQ(client->ticketsLeft, 2u);
 
@@ -818,7 +821,7 @@ TEST_F(XmppClientTest, WithoutAutoReconnectFailedPingsOnlyReportTheLoss) {
   Set({{"ping", "silent"}});
   ASSERT_TRUE(WaitChanges(recorder, 1));
   // Long enough for a reconnect to have shown.
-  Pump([] { return false; }, milliseconds(1500));
+  Pump([] { return false; }, Scaled(milliseconds(1500)));
   for (const auto& change : recorder.changes()) {
     EXPECT_EQ(change.state, XmppClient::kDisconnected);
     EXPECT_EQ(change.error, XmppClient::kErrorPingFailed);
@@ -845,7 +848,7 @@ TEST_F(XmppClientTest, ReplacedClientsFailWhatIsPendingOnceAndNothingLater) {
   }
   XmppClient::ResetSharedClient(nullptr);
   EXPECT_EQ(XmppClient::SharedClient(), nullptr);
-  Pump([] { return false; }, milliseconds(1500));
+  Pump([] { return false; }, Scaled(milliseconds(1500)));
   EXPECT_EQ(failed, 60);
   EXPECT_EQ(succeeded, 0);
 }
@@ -888,7 +891,7 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
     SCOPED_TRACE(c.name);
     auto client = NewClient();
     // Long enough for a disconnect under ThreadSanitizer on a busy machine.
-    client->timeoutSeconds = 3;
+    client->timeoutSeconds = ScaledSeconds(3);
     if (c.signed_in) ExpectSignedIn(*client);
     int calls[2] = {0, 0};
     bool results[2] = {false, false};
@@ -900,7 +903,7 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
     }
     EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
     // Past every time-out, then retired: neither may complete again.
-    Pump([] { return false; }, milliseconds(3500));
+    Pump([] { return false; }, Scaled(milliseconds(3500)));
     client.reset();
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls[0], 1);
@@ -957,7 +960,7 @@ TEST_F(XmppClientTest, ListenerRemovedDuringABurstIsNeverCalledAfterRemoveReturn
 }
 
 // Holds the engine thread inside a listener call until the main thread got
-// past the client's replacement, or a second went by.
+// past the client's replacement, or the wait for an event went by.
 class BlockingListener : public ConnectionStateHandler {
  public:
   void HandleConnectionStateChanged(XmppClient::ConnectionState) override {
@@ -965,7 +968,7 @@ class BlockingListener : public ConnectionStateHandler {
     if (entered) return;
     entered = true;
     changed.notify_all();
-    changed.wait_for(lock, milliseconds(1000), [&] { return replaced; });
+    changed.wait_for(lock, kWait, [&] { return replaced; });
     replaced_during_call = replaced;
     left = true;
     changed.notify_all();

@@ -204,7 +204,7 @@ bool SignInSucceeds(const std::function<void(XmppClient::SignInCompletion)>& sta
 TEST_F(XmppProsodyTest, SignsInSendsPresencePingsAndReconnectsWithVerifiedTls) {
   auto client = std::make_shared<XmppClient>();
   client->Init("u1@brixo.test", "xmpp-u1", "dev1");
-  client->timeoutSeconds = 5;
+  client->timeoutSeconds = ScaledSeconds(5);
   EXPECT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
   EXPECT_TRUE(
       RequestSucceeds([&](auto done) { client->SendPresenceByStatus(User::kStatusAway, done); }));
@@ -216,7 +216,7 @@ TEST_F(XmppProsodyTest, SignsInSendsPresencePingsAndReconnectsWithVerifiedTls) {
 std::shared_ptr<XmppClient> SignedInClient(const std::string& uid, const std::string& resource) {
   auto client = std::make_shared<XmppClient>();
   client->Init(uid + "@brixo.test", "xmpp-" + uid, resource);
-  client->timeoutSeconds = 5;
+  client->timeoutSeconds = ScaledSeconds(5);
   EXPECT_TRUE(SignInSucceeds([&](auto done) { client->SignIn(done); }));
   return client;
 }
@@ -224,7 +224,7 @@ std::shared_ptr<XmppClient> SignedInClient(const std::string& uid, const std::st
 TEST_F(XmppProsodyTest, AfterTheServerRestartsTheClientComesBackOnItsOwn) {
   auto client = std::make_shared<XmppClient>();
   client->Init("u1@brixo.test", "xmpp-u1", "dev1");
-  client->timeoutSeconds = 5;
+  client->timeoutSeconds = ScaledSeconds(5);
   client->reconnectBackoffFirstMilliseconds = 50;
   client->reconnectBackoffLongestMilliseconds = 400;
   ConnectionStateRecorder recorder(client.get());
