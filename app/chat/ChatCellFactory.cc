@@ -1,11 +1,14 @@
 #include "app/chat/ChatCellFactory.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,17 +35,6 @@ constexpr double kAvatarSide = 35;
 constexpr QRgb kTimeColor = 0xB2B2B2;
 constexpr int kTimeFontSize = 12;
 const QString kNameTimeGap = QStringLiteral("   ");
-
-void showAvatar(QLabel* avatarView, const std::optional<std::string>& address) {
-  if (!address || !avatarView) return;
-  const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().isEmpty()) return;
-  // The cell may show another row by then; the picture goes to it anyway.
-  BXKWebImageManager::sharedManager().downloadImageWithURL(
-      url, [avatar = QPointer<QLabel>(avatarView)](const QImage& image) {
-        if (avatar && !image.isNull()) avatar->setPixmap(QPixmap::fromImage(image));
-      });
-}
 
 void showSenderLine(BXKAttributedLabel* label, const QString& name, double createdAt) {
   if (!label) return;
@@ -73,6 +65,9 @@ struct ChatCellFactory::Senders {
   std::map<std::string, std::shared_ptr<BXCService>> services;
   // By "u" or "s" and the id.
   std::map<std::string, Question> questions;
+  // Avatars by address, decoded once while the pane lives: rows come and go
+  // as they scroll, and reading the file again for each costs the GUI thread.
+  std::map<QString, QPixmap> avatars;
 
   std::shared_ptr<BXCUser> user(const std::string& uid) {
     const auto [entry, added] = users.try_emplace(uid);
@@ -96,6 +91,27 @@ struct ChatCellFactory::Senders {
     return true;
   }
   void failed(const std::string& key) { questions[key] = {false, Clock::now()}; }
+
+  static void showAvatar(const std::shared_ptr<Senders>& senders, QLabel* avatarView,
+                         const std::optional<std::string>& address) {
+    if (!address || !avatarView) return;
+    const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return;
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto known = senders->avatars.find(key); known != senders->avatars.end()) {
+      avatarView->setPixmap(known->second);
+      return;
+    }
+    // The cell may show another row by then; the picture goes to it anyway.
+    BXKWebImageManager::sharedManager().downloadImageWithURL(
+        url, [avatar = QPointer<QLabel>(avatarView), weak = std::weak_ptr<Senders>(senders),
+              key](const QImage& image) {
+          if (image.isNull()) return;
+          const QPixmap pixmap = QPixmap::fromImage(image);
+          if (const auto alive = weak.lock()) alive->avatars[key] = pixmap;
+          if (avatar) avatar->setPixmap(pixmap);
+        });
+  }
 };
 
 ChatCellFactory::ChatCellFactory(ReloadTable reloadTable) : senders_(std::make_shared<Senders>()) {
@@ -163,8 +179,9 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
     if (const auto user = senders_->user(uid)) {
       showSenderLine(cell.nameLabel(), QString::fromStdString(user->displayName()),
                      message.createdAt());
-      showAvatar(cell.avatarImageView(),
-                 user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
+      Senders::showAvatar(
+          senders_, cell.avatarImageView(),
+          user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
     } else {
       askForSender(message);
     }
@@ -173,7 +190,7 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   if (const auto service = senders_->service(uid)) {
     showSenderLine(cell.nameLabel(), QString::fromStdString(service->displayName()),
                    message.createdAt());
-    showAvatar(cell.avatarImageView(), service->headerURL());
+    Senders::showAvatar(senders_, cell.avatarImageView(), service->headerURL());
   } else {
     askForSender(message);
   }

@@ -155,6 +155,12 @@ ChatViewController::ChatViewController()
   resizeSettle_.setSingleShot(true);
   resizeSettle_.setInterval(kResizeSettleMs);
   connect(&resizeSettle_, &QTimer::timeout, this, &ChatViewController::windowDidResize);
+  arrivedRowsTimer_.setSingleShot(true);
+  arrivedRowsTimer_.setInterval(0);
+  connect(&arrivedRowsTimer_, &QTimer::timeout, this, &ChatViewController::showArrivedRows);
+  retiredRowsTimer_.setSingleShot(true);
+  retiredRowsTimer_.setInterval(0);
+  connect(&retiredRowsTimer_, &QTimer::timeout, this, &ChatViewController::releaseRetiredRows);
 }
 
 ChatViewController::~ChatViewController() {
@@ -339,17 +345,39 @@ std::shared_ptr<BXKChatData> ChatViewController::rowFor(
 void ChatViewController::resetChatDataFromMemory() {
   // The rebuild makes their rows.
   arrivedMessages_.clear();
-  std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
-  for (const auto& row : chatDatas_) {
-    if (row->message() && !row->message()->messageID().empty()) {
-      reusable.emplace(row->message()->messageID(), row);
-    }
-  }
   cellFactory_->lookUpSenders(messages_);
-  chatDatas_ = rowsWithDayHeaders(messages_, reusable);
+  ChatDatas old = std::exchange(chatDatas_, {});
+  chatDatas_ = rowsWithDayHeaders(messages_, reusableRows(old));
+  retireRows(std::move(old));
   if (!chatTableView_) return;
   chatTableView_->reloadData();
   tableContentChanged();
+}
+
+// The rows of messages still shown, by message id.
+std::map<std::string, std::shared_ptr<BXKChatData>> ChatViewController::reusableRows(
+    const ChatDatas& rows) const {
+  std::set<std::string> shown;
+  for (const auto& message : messages_) shown.insert(message->messageID());
+  std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
+  for (const auto& row : rows) {
+    const auto& message = row->message();
+    if (message && !message->messageID().empty() && shown.count(message->messageID()))
+      reusable.emplace(message->messageID(), row);
+  }
+  return reusable;
+}
+
+void ChatViewController::retireRows(ChatDatas rows) {
+  retiredRows_.insert(retiredRows_.end(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+  if (!retiredRows_.empty() && !retiredRowsTimer_.isActive()) retiredRowsTimer_.start();
+}
+
+void ChatViewController::releaseRetiredRows() {
+  const auto until = std::chrono::steady_clock::now() + kRowsSlice;
+  while (!retiredRows_.empty() && std::chrono::steady_clock::now() < until) retiredRows_.pop_back();
+  if (!retiredRows_.empty()) retiredRowsTimer_.start();
 }
 
 ChatViewController::ChatDatas ChatViewController::rowsWithDayHeaders(
@@ -488,16 +516,13 @@ void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& messa
 }
 
 void ChatViewController::scheduleArrivedRows() {
-  if (arrivedRowsPending_) return;
-  arrivedRowsPending_ = true;
-  QMetaObject::invokeMethod(this, &ChatViewController::showArrivedRows, Qt::QueuedConnection);
+  if (!arrivedRowsTimer_.isActive()) arrivedRowsTimer_.start();
 }
 
 // Arrivals reach the table together, a loop turn's worth of rows at a time:
 // each insertion lays the rows out again, and a burst brings thousands.
 void ChatViewController::showArrivedRows() {
-  arrivedRowsPending_ = false;
-  const auto until = std::chrono::steady_clock::now() + kArrivedRowsSlice;
+  const auto until = std::chrono::steady_clock::now() + kRowsSlice;
   size_t made = 0;
   for (; made < arrivedMessages_.size(); ++made) {
     if (made > 0 && std::chrono::steady_clock::now() >= until) break;
@@ -509,6 +534,8 @@ void ChatViewController::showArrivedRows() {
       row->setDate(message->createdAt());
       row->setDelegate(chatDataBridge_);
     }
+    // Measured here, so the slice's time holds the measuring too.
+    row->contentHeight();
     chatDatas_.push_back(std::move(row));
   }
   arrivedMessages_.erase(arrivedMessages_.begin(),

@@ -70,7 +70,8 @@ class ChatViewController : public ViewController,
   static constexpr int kFirstPageCount = 20;
   static constexpr int kServerPageCount = 20;
   static constexpr int kResizeSettleMs = 150;
-  static constexpr std::chrono::milliseconds kArrivedRowsSlice{8};
+  // How long one loop turn makes arrived rows or frees retired ones.
+  static constexpr std::chrono::milliseconds kRowsSlice{8};
 
   ChatViewController();
   ~ChatViewController() override;
@@ -197,6 +198,9 @@ class ChatViewController : public ViewController,
   void appendIncoming(const std::shared_ptr<BXCMessage>& message);
   void scheduleArrivedRows();
   void showArrivedRows();
+  std::map<std::string, std::shared_ptr<BXKChatData>> reusableRows(const ChatDatas& rows) const;
+  void retireRows(ChatDatas rows);
+  void releaseRetiredRows();
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
   void tableContentChanged();
   // The view is there and not on its way out.
@@ -251,7 +255,13 @@ class ChatViewController : public ViewController,
   // Messages that arrived, appended to `messages_`, whose rows are made in
   // slices of a loop turn each, so that a burst never holds the window.
   Messages arrivedMessages_;
-  bool arrivedRowsPending_ = false;
+  // A timer rather than a posted call: the loop's own timers and input get
+  // their turn between slices.
+  QTimer arrivedRowsTimer_;
+  // Rows of a conversation left, freed a loop turn's worth at a time after
+  // the new one shows: thousands of them would hold the switch.
+  ChatDatas retiredRows_;
+  QTimer retiredRowsTimer_;
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;

@@ -218,11 +218,13 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
   fillPreview(*cell->previewImageView(), *entity);
-  const QPointer<BoxViewController> self(this);
-  cell->commentButtonClickClosure = [self, entity] {
+  // Each closure makes its own guard: gcc 12 at -O2 takes a copied guard's
+  // shared count for freed memory.
+  cell->commentButtonClickClosure = [self = QPointer<BoxViewController>(this), entity] {
     if (self) self->openEntityDetail(entity, true);
   };
-  cell->moreButtonClickClosure = [self, row, entity](QAbstractButton* button) {
+  cell->moreButtonClickClosure = [self = QPointer<BoxViewController>(this), row,
+                                  entity](QAbstractButton* button) {
     if (self) self->showEntityMenu(row, entity, button);
   };
   return cell;

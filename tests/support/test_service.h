@@ -13,6 +13,7 @@
 
 #include "core/utils/json.h"
 #include "core/utils/service_config.h"
+#include "tests/support/time_scale.h"
 
 namespace brixo::test {
 
@@ -59,7 +60,9 @@ class TestService {
   const Json& scenario() const { return scenario_; }
 
   // Sends one command and waits for its "ack" event; null when none came.
-  Json Command(Json command, std::chrono::milliseconds timeout = kWait);
+  // The ack always comes, but may queue behind a reply of many megabytes the
+  // service is still writing on a loaded machine: the wait is a long one.
+  Json Command(Json command, std::chrono::milliseconds timeout = kReadyWait);
 
   // The first event not taken before that matches; it is taken. WaitEvent
   // blocks up to `timeout` (times the test time scale), TakeEvent only looks

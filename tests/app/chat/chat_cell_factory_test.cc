@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QUrl>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "app/chat/ChatCellFactory.h"
 #include "app/chat/ChatDateCellView.h"
 #include "app/chat/ChatTextCellView.h"
+#include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
@@ -166,6 +169,12 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
       EXPECT_EQ(cell->avatarImageView()->pixmap().toImage().pixelColor(1, 1), c.avatar);
     }
   }
+  // A shown avatar is kept while the factory lives: another row of the
+  // sender shows it at once, without its file.
+  QFile::remove(BXKImageCache::sharedImageCache().cachePathForKey(
+      QUrl(QString::fromStdString(annAvatar)).toString(QUrl::FullyEncoded)));
+  auto again = factory.chatCellWithChatData(Row(1, "u2", "again"));
+  EXPECT_FALSE(dynamic_cast<ChatTextCellView&>(*again).avatarImageView()->pixmap().isNull());
   auto day = factory.chatCellWithChatData([] {
     auto header = BXKChatData::createWithDate(At(9, 5));
     header->setIsSectionHeader(true);

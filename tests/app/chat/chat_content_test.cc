@@ -373,6 +373,17 @@ class ChatPictureTest : public AppSessionTest {
     return entity;
   }
 
+  // The address of a picture's thumbnail shown at `shown` points.
+  static QString ThumbAddress(const std::string& path, const std::string& ext, QSize shown) {
+    const double scale = BXKUtils::screenScale();
+    return QString::fromStdString(
+        BXCThumbURLWithSize(path, ext, shown.width() * scale, shown.height() * scale));
+  }
+
+  static QString FullAddress(const std::string& path, const std::string& ext) {
+    return QString::fromStdString(BXCImageURLWithPath(path, ext));
+  }
+
   static std::string PathOf(const std::string& address) {
     return QUrl(QString::fromStdString(address)).path(QUrl::FullyEncoded).toStdString();
   }
@@ -413,10 +424,8 @@ TEST_F(ChatPictureTest, PicturesFitIntoTheRowWithTheirCaption) {
 
 TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesItsPath) {
   const auto entity = Picture("pics/p1", 1000, 500);
-  const double scale = BXKUtils::screenScale();
-  const QString thumb =
-      QString::fromStdString(BXCThumbURLWithSize("pics/p1", "png", 240 * scale, 120 * scale));
-  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p1", "png"));
+  const QString thumb = ThumbAddress("pics/p1", "png", QSize(240, 120));
+  const QString full = FullAddress("pics/p1", "png");
   BXKImageCache& cache = BXKImageCache::sharedImageCache();
   cache.storeImage(QImage::fromData(SolidPng(Qt::green)), thumb);
   bool stored = false;
@@ -437,10 +446,8 @@ TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesIts
 TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {
   const auto entity = Picture("pics/sun", 120, 80);
   entity->setExt("gif");
-  const double scale = BXKUtils::screenScale();
-  const QString thumb =
-      QString::fromStdString(BXCThumbURLWithSize("pics/sun", "gif", 120 * scale, 80 * scale));
-  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/sun", "gif"));
+  const QString thumb = ThumbAddress("pics/sun", "gif", QSize(120, 80));
+  const QString full = FullAddress("pics/sun", "gif");
   const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(120, 80, 4), 3);
   // The thumbnail comes last, as it may on a busy network.
   Serve(thumb.toStdString(), Qt::green, true);
@@ -467,7 +474,7 @@ TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {
 
 TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
   const auto entity = Picture("pics/p2", 100, 50);
-  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p2", "png"));
+  const QString full = FullAddress("pics/p2", "png");
   Serve(full.toStdString(), Qt::blue);
   auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
   ASSERT_NE(row->view(), nullptr) << "the download starts with the view";
@@ -481,10 +488,8 @@ TEST_F(ChatPictureTest, ADownloadAfterTheRowIsGoneTouchesNothing) {
 // belong to the row, and its next view shows what they brought.
 TEST_F(ChatPictureTest, APictureStillLoadingWhenItsViewGoesReachesTheNextViewDownloadedOnce) {
   const auto entity = Picture("pics/p3", 100, 50);
-  const double scale = BXKUtils::screenScale();
-  const QString thumb =
-      QString::fromStdString(BXCThumbURLWithSize("pics/p3", "png", 100 * scale, 50 * scale));
-  const QString full = QString::fromStdString(BXCImageURLWithPath("pics/p3", "png"));
+  const QString thumb = ThumbAddress("pics/p3", "png", QSize(100, 50));
+  const QString full = FullAddress("pics/p3", "png");
   Serve(thumb.toStdString(), Qt::green);
   Serve(full.toStdString(), Qt::blue);
   const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);

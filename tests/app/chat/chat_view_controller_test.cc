@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
@@ -202,8 +203,14 @@ TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation)
   EXPECT_GT(bar.maximum(), 0);
   EXPECT_EQ(bar.value(), bar.maximum());
 
+  const std::weak_ptr<BXKChatData> left = chat_->chatDatas().back();
   chat_->resetData(1, QStringLiteral("c2"));
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("half <b>said</b>"));
+  // The rows of the conversation left are freed after the switch.
+  EXPECT_TRUE(WaitFor([&left] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return left.expired();
+  }));
   chat_->resetData(2, QStringLiteral("d3"));
   EXPECT_EQ(Input().toPlainText(), QString());
   chat_->resetData(2, QStringLiteral("d2"), QStringLiteral("from the phone"));

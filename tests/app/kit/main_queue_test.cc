@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -66,6 +68,44 @@ TEST(QtMainQueueTest, DelayedPostFromAWorkerRunsLaterOnTheGuiThread) {
   ASSERT_TRUE(WaitFor([&] { return ran.load(); }));
   EXPECT_TRUE(onGuiThread);
   EXPECT_GE(ranAt - start, std::chrono::milliseconds(30));
+}
+
+// Tasks that together outlast a loop turn give the loop's timers their turn
+// before the last of them runs.
+TEST(QtMainQueueTest, ALongRunOfTasksLetsATimerIn) {
+  constexpr int kTasks = 40;
+  int ran = 0;
+  int ranWhenTimerFired = -1;
+  QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, qApp,
+                     [&] { ranWhenTimerFired = ran; });
+  for (int i = 0; i < kTasks; ++i) {
+    MainQueue::Post([&ran] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++ran;
+    });
+  }
+  ASSERT_TRUE(WaitFor([&] { return ran == kTasks && ranWhenTimerFired >= 0; }));
+  EXPECT_LT(ranWhenTimerFired, kTasks);
+}
+
+// A task that waits in a nested loop, as a modal dialog does, for a task
+// posted behind it.
+TEST(QtMainQueueTest, ATaskInANestedLoopLetsTheTasksBehindItRun) {
+  bool behindRan = false;
+  bool nestedReturned = false;
+  MainQueue::Post([&] {
+    QEventLoop nested;
+    QTimer::singleShot(std::chrono::seconds(30), &nested, &QEventLoop::quit);
+    MainQueue::Post([&] {
+      behindRan = true;
+      nested.quit();
+    });
+    nested.exec();
+    nestedReturned = true;
+  });
+  MainQueue::Post([] {});
+  ASSERT_TRUE(WaitFor([&] { return nestedReturned; }));
+  EXPECT_TRUE(behindRan);
 }
 
 }  // namespace
