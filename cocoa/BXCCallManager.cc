@@ -45,7 +45,8 @@ uint64_t CountFrom(int32_t count) { return static_cast<uint64_t>(int64_t{count})
 
 }  // namespace
 
-BXCCallManager::BXCCallManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+BXCCallManager::BXCCallManager(std::weak_ptr<brixo::Director> core)
+    : BXCManagerFront(std::move(core), &brixo::Director::call_manager) {}
 
 BXCCallManager::~BXCCallManager() = default;
 
@@ -57,10 +58,6 @@ std::shared_ptr<BXCCallManager> BXCCallManager::create() {
 
 std::shared_ptr<BXCCallManager> BXCCallManager::defaultManager() {
   return BXCDirector::defaultCallManager();
-}
-
-std::shared_ptr<CallManager> BXCCallManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::call_manager);
 }
 
 void BXCCallManager::addDelegate(std::shared_ptr<BXCCallManagerDelegate> delegate) {
@@ -85,50 +82,50 @@ BXCCallManager::MakeCallCompletion(SessionIDBlock success, BXCFailureBlock failu
 
 void BXCCallManager::makeCallByUID(const std::string& uid, SessionIDBlock success,
                                    BXCFailureBlock failure) {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->MakeCallByUid(uid, MakeCallCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.MakeCallByUid(uid, MakeCallCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::makeCallByPhoneNumber(const std::string& phoneNumber, SessionIDBlock success,
                                            BXCFailureBlock failure) {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->MakeCallByPhoneNumber(phoneNumber,
-                               MakeCallCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.MakeCallByPhoneNumber(phoneNumber,
+                                MakeCallCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::makeGroupCallWithUIDs(const std::vector<std::string>& UIDs,
                                            const std::vector<std::string>& otherPhones,
                                            SessionIDBlock success, BXCFailureBlock failure) {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->MakeGroupCall(Texts(UIDs), Texts(otherPhones),
-                       MakeCallCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.MakeGroupCall(Texts(UIDs), Texts(otherPhones),
+                        MakeCallCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::makeCallByCallID(const std::string& callID, SessionIDBlock success,
                                       BXCFailureBlock failure) {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->MakeCallByCallId(callID, MakeCallCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.MakeCallByCallId(callID, MakeCallCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::inviteMembersToGroupTalkBySessionID(
     const std::string& sessionID, const std::vector<std::string>& UIDs,
     const std::vector<std::string>& otherPhones, BXCSuccessBlock success,
     BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->InviteToTalk(sessionID, Texts(UIDs), Texts(otherPhones),
-                      BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.InviteToTalk(sessionID, Texts(UIDs), Texts(otherPhones),
+                       BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::cancelCallByID(const std::string& sessionID, BXCSuccessBlock success,
                                     BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->CancelCallById(sessionID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.CancelCallById(sessionID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::cancelLastCall(BXCSuccessBlock success, BXCFailureBlock failure) const {
@@ -137,34 +134,34 @@ void BXCCallManager::cancelLastCall(BXCSuccessBlock success, BXCFailureBlock fai
 }
 
 void BXCCallManager::getRecentCallingHistory(CallsBlock success, BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->GetRecentCallingHistory(
-      [success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, std::vector<std::unique_ptr<brixo::Call>> records) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, CallsFrom(records));
-      });
+  WithCore(failure, [&](CallManager& calls) {
+    calls.GetRecentCallingHistory(
+        [success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, std::vector<std::unique_ptr<brixo::Call>> records) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, CallsFrom(records));
+        });
+  });
 }
 
 void BXCCallManager::getMyCallingBill(BillBlock success, BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->GetMyCallingBill(
-      [success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, std::unique_ptr<brixo::CallingBill> bill) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, BillFrom(bill));
-      });
+  WithCore(failure, [&](CallManager& calls) {
+    calls.GetMyCallingBill(
+        [success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, std::unique_ptr<brixo::CallingBill> bill) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, BillFrom(bill));
+        });
+  });
 }
 
 void BXCCallManager::notifyToBindPhoneNumberWithUIDs(const std::vector<std::string>& UIDs,
                                                      BXCSuccessBlock success,
                                                      BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->NotifyToBindPhoneNumber(Texts(UIDs),
-                                 BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.NotifyToBindPhoneNumber(Texts(UIDs),
+                                  BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCCallManager::TellNumMissed(uint64_t count) {
@@ -172,78 +169,77 @@ void BXCCallManager::TellNumMissed(uint64_t count) {
 }
 
 void BXCCallManager::getNumMissedCall(CountBlock success, BXCFailureBlock failure) {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->GetAllMissedCallCount(
-      [front = shared_from_this(), success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, int32_t count) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        front->numMissedCall_ = CountFrom(count);
-        front->TellNumMissed(front->numMissedCall_);
-        BXCInvoke(success, front->numMissedCall_);
-      });
+  WithCore(failure, [&](CallManager& calls) {
+    calls.GetAllMissedCallCount(
+        [front = shared_from_this(), success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, int32_t count) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          front->numMissedCall_ = CountFrom(count);
+          front->TellNumMissed(front->numMissedCall_);
+          BXCInvoke(success, front->numMissedCall_);
+        });
+  });
 }
 
 void BXCCallManager::clearMissedCallCount(BXCSuccessBlock success, BXCFailureBlock failure) {
   numMissedCall_ = 0;
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->ClearAllMissedCallCount([front = shared_from_this(), success = std::move(success),
-                                  failure = std::move(failure)](bool ok, const std::string& error) {
-    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-    front->TellNumMissed(0);
-    BXCInvoke(success);
+  WithCore(failure, [&](CallManager& calls) {
+    calls.ClearAllMissedCallCount(
+        [front = shared_from_this(), success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          front->TellNumMissed(0);
+          BXCInvoke(success);
+        });
   });
 }
 
 void BXCCallManager::getSessionStatusBySessionID(const std::string& sessionID,
                                                  SessionUsersBlock success,
                                                  BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->GetSessionStatusBySessionId(
-      sessionID, [success = std::move(success), failure = std::move(failure)](
-                     bool ok, const std::string& error, std::vector<brixo::SessionUser> users) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, BXCWrapEach(users, BXCSessionUser::sessionUserWithCoreSessionUser));
-      });
+  WithCore(failure, [&](CallManager& calls) {
+    calls.GetSessionStatusBySessionId(
+        sessionID, [success = std::move(success), failure = std::move(failure)](
+                       bool ok, const std::string& error, std::vector<brixo::SessionUser> users) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, BXCWrapEach(users, BXCSessionUser::sessionUserWithCoreSessionUser));
+        });
+  });
 }
 
 void BXCCallManager::removeCallHistoryByCallID(const std::string& callID, BXCSuccessBlock success,
                                                BXCFailureBlock failure) const {
-  const auto calls = Core();
-  if (!calls) return BXCFailForReplacedSession(std::move(failure));
-  calls->RemoveCallById(callID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](CallManager& calls) {
+    calls.RemoveCallById(callID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 // ---- The cache
 
 BXCCallManager::Calls BXCCallManager::fetchCallsFromCache() const {
-  const auto calls = Core();
-  return calls ? CallsFrom(calls->FetchCallsFromCache()) : Calls();
+  return WithCore([&](CallManager& calls) { return CallsFrom(calls.FetchCallsFromCache()); });
 }
 
 BXCCallManager::Sessions BXCCallManager::fetchSessionFromCacheByCallID(
     const std::string& callID) const {
-  Sessions wrappers;
-  const auto calls = Core();
-  if (!calls) return wrappers;
-  for (const brixo::Session& session : calls->FetchSessionsFromCacheByCallId(callID)) {
-    wrappers.push_back(BXCSession::sessionWithCoreSession(session));
-  }
-  return wrappers;
+  return WithCore([&](CallManager& calls) {
+    Sessions wrappers;
+    for (const brixo::Session& session : calls.FetchSessionsFromCacheByCallId(callID)) {
+      wrappers.push_back(BXCSession::sessionWithCoreSession(session));
+    }
+    return wrappers;
+  });
 }
 
 std::shared_ptr<BXCCall> BXCCallManager::fetchCallByCallID(const std::string& callID) const {
-  const auto calls = Core();
-  if (!calls) return nullptr;
-  const std::unique_ptr<brixo::Call> call = calls->FetchCallFromCacheByCallId(callID);
-  return call ? BXCCall::callWithCoreCall(*call) : nullptr;
+  return WithCore([&](CallManager& calls) {
+    const std::unique_ptr<brixo::Call> call = calls.FetchCallFromCacheByCallId(callID);
+    return call ? BXCCall::callWithCoreCall(*call) : nullptr;
+  });
 }
 
 std::shared_ptr<BXCCallingBill> BXCCallManager::fetchMyBillFromCache() const {
-  const auto calls = Core();
-  return calls ? BillFrom(calls->FetchMyBillFromCache()) : nullptr;
+  return WithCore([&](CallManager& calls) { return BillFrom(calls.FetchMyBillFromCache()); });
 }
 
 // ---- Feed events

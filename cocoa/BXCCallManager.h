@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
@@ -64,6 +65,7 @@ class BXCCallManagerNumMissedDelegate {
 // Main thread, except handleFeedMessage. Once its session is replaced,
 // operations fail with "NOT_FOUND" and cache reads are empty.
 class BXCCallManager : public BXCNetworkingObject,
+                       public BXCManagerFront<brixo::CallManager>,
                        public std::enable_shared_from_this<BXCCallManager> {
  public:
   using Calls = std::vector<std::shared_ptr<BXCCall>>;
@@ -163,14 +165,11 @@ class BXCCallManager : public BXCNetworkingObject,
 
  private:
   explicit BXCCallManager(std::weak_ptr<brixo::Director> core);
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::CallManager> Core() const;
   // The core completion of a make-call.
   std::function<void(bool ok, const std::string& error, const std::string& sessionID)>
   MakeCallCompletion(SessionIDBlock success, BXCFailureBlock failure);
   void TellNumMissed(uint64_t count);
 
-  const std::weak_ptr<brixo::Director> core_;
   BXCDelegateList<BXCCallManagerDelegate> delegates_;
   std::optional<std::string> lastSessionID_;
   uint64_t numMissedCall_ = 0;

@@ -33,7 +33,7 @@ long Now() { return static_cast<long>(brixo::Clock::NowSeconds()); }
 }  // namespace
 
 BXCChannelManager::BXCChannelManager(std::weak_ptr<brixo::Director> core)
-    : core_(std::move(core)) {}
+    : BXCManagerFront(std::move(core), &brixo::Director::channel_manager) {}
 
 std::shared_ptr<BXCChannelManager> BXCChannelManager::create() {
   BXCAssertTeamExists();
@@ -46,28 +46,24 @@ std::shared_ptr<BXCChannelManager> BXCChannelManager::defaultManager() {
   return director ? director->channelManager() : nullptr;
 }
 
-std::shared_ptr<ChannelManager> BXCChannelManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::channel_manager);
-}
-
 void BXCChannelManager::Forward(Operation operation, const std::string& id, BXCSuccessBlock success,
                                 BXCFailureBlock failure) const {
-  const auto channels = Core();
-  if (!channels) return BXCFailForReplacedSession(std::move(failure));
-  ((*channels).*operation)(id, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChannelManager& channels) {
+    (channels.*operation)(id, BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 // ---- Web operations
 
 void BXCChannelManager::List(bool mine, ChannelsBlock success, BXCFailureBlock failure) const {
-  const auto channels = Core();
-  if (!channels) return BXCFailForReplacedSession(std::move(failure));
-  channels->GetChannels(mine,
-                        [success = std::move(success), failure = std::move(failure)](
-                            bool ok, const std::string& error, ChannelManager::Channels list) {
-                          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-                          BXCInvoke(success, ChannelsFrom(list));
-                        });
+  WithCore(failure, [&](ChannelManager& channels) {
+    channels.GetChannels(mine,
+                         [success = std::move(success), failure = std::move(failure)](
+                             bool ok, const std::string& error, ChannelManager::Channels list) {
+                           if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                           BXCInvoke(success, ChannelsFrom(list));
+                         });
+  });
 }
 
 void BXCChannelManager::listChannels(ChannelsBlock success, BXCFailureBlock failure) const {
@@ -82,15 +78,15 @@ void BXCChannelManager::createChannelWithName(const std::string& name,
                                               const std::string& description, bool isPublic,
                                               const std::vector<std::string>& uids,
                                               ChannelBlock success, BXCFailureBlock failure) const {
-  const auto channels = Core();
-  if (!channels) return BXCFailForReplacedSession(std::move(failure));
-  channels->CreateChannel(name, description, TypeOf(isPublic),
-                          BXCObjcAdapter::stringVectorsFromArrayOfNSString(uids),
-                          [success = std::move(success), failure = std::move(failure)](
-                              bool ok, const std::string& error, std::unique_ptr<Channel> channel) {
-                            if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-                            BXCInvoke(success, ChannelFrom(channel));
-                          });
+  WithCore(failure, [&](ChannelManager& channels) {
+    channels.CreateChannel(
+        name, description, TypeOf(isPublic), BXCObjcAdapter::stringVectorsFromArrayOfNSString(uids),
+        [success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, std::unique_ptr<Channel> channel) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, ChannelFrom(channel));
+        });
+  });
 }
 
 void BXCChannelManager::joinChannelWithID(const std::string& channelID, BXCSuccessBlock success,
@@ -106,11 +102,11 @@ void BXCChannelManager::inviteUserByUID(const std::string& uid, const std::strin
 void BXCChannelManager::inviteUsersByUIDs(const std::vector<std::string>& uids,
                                           const std::string& channelID, BXCSuccessBlock success,
                                           BXCFailureBlock failure) const {
-  const auto channels = Core();
-  if (!channels) return BXCFailForReplacedSession(std::move(failure));
-  // The core refuses an empty list with "INVALID_INPUT" before any request.
-  channels->InviteToChannel(channelID, uids,
-                            BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChannelManager& channels) {
+    // The core refuses an empty list with "INVALID_INPUT" before any request.
+    channels.InviteToChannel(channelID, uids,
+                             BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChannelManager::leaveChannelByChannelID(const std::string& channelID,
@@ -135,10 +131,10 @@ void BXCChannelManager::editChannelWithChannlID(const std::string& channelID,
                                                 const std::string& channelName,
                                                 const std::string& topic, BXCSuccessBlock success,
                                                 BXCFailureBlock failure) const {
-  const auto channels = Core();
-  if (!channels) return BXCFailForReplacedSession(std::move(failure));
-  channels->EditChannel(channelID, channelName, topic,
-                        BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChannelManager& channels) {
+    channels.EditChannel(channelID, channelName, topic,
+                         BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChannelManager::enableGroupByGroupID(const std::string& groupID, BXCSuccessBlock success,
@@ -166,34 +162,37 @@ void BXCChannelManager::unstarChannelByChannelID(const std::string& channelID,
 // ---- The cache
 
 BXCChannelManager::Channels BXCChannelManager::fetchChannelsFromCache() const {
-  const auto channels = Core();
-  return channels ? ChannelsFrom(channels->FetchChannelsFromCache()) : Channels();
+  return WithCore(
+      [&](ChannelManager& channels) { return ChannelsFrom(channels.FetchChannelsFromCache()); });
 }
 
 BXCChannelManager::Channels BXCChannelManager::fetchChannelsFromCacheByVisibility(
     bool isPublic, bool joined, bool disabled) const {
-  const auto channels = Core();
-  return channels
-             ? ChannelsFrom(channels->FetchChannelsFromCache(TypeOf(isPublic), joined, disabled))
-             : Channels();
+  return WithCore([&](ChannelManager& channels) {
+    return ChannelsFrom(channels.FetchChannelsFromCache(TypeOf(isPublic), joined, disabled));
+  });
 }
 
 std::shared_ptr<BXCChannel> BXCChannelManager::fetchChannelFromCacheByID(
     const std::string& channelID) const {
-  const auto channels = Core();
-  return channels ? ChannelFrom(channels->FetchChannelFromCacheByChannelId(channelID)) : nullptr;
+  return WithCore([&](ChannelManager& channels) {
+    return ChannelFrom(channels.FetchChannelFromCacheByChannelId(channelID));
+  });
 }
 
 void BXCChannelManager::saveChannelToCache(const BXCChannel& channel) const {
-  if (const auto channels = Core()) channels->InsertChannelIntoCache(channel.coreChannel(), Now());
+  WithCore([&](ChannelManager& channels) {
+    channels.InsertChannelIntoCache(channel.coreChannel(), Now());
+  });
 }
 
 void BXCChannelManager::updateChannelInCache(const BXCChannel& channel) const {
-  if (const auto channels = Core()) channels->UpdateChannelInCache(channel.coreChannel(), Now());
+  WithCore([&](ChannelManager& channels) {
+    channels.UpdateChannelInCache(channel.coreChannel(), Now());
+  });
 }
 
 std::vector<brixo::Member> BXCChannelManager::MemberRowsOf(const Channel& channel) const {
-  const auto channels = Core();
-  return channels ? channels->FetchMembersOfChannelFromCache(channel)
-                  : std::vector<brixo::Member>();
+  return WithCore(
+      [&](ChannelManager& channels) { return channels.FetchMembersOfChannelFromCache(channel); });
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 #include "core/channel/member.h"
@@ -21,7 +22,8 @@ class BXCChannel;
 // The channels front of one session: public channels and private groups on
 // the server and in the cache. Main thread. Once its session is replaced,
 // operations fail with "NOT_FOUND" and reads are empty.
-class BXCChannelManager : public BXCNetworkingObject {
+class BXCChannelManager : public BXCNetworkingObject,
+                          public BXCManagerFront<brixo::ChannelManager> {
  public:
   using Channels = std::vector<std::shared_ptr<BXCChannel>>;
   using ChannelBlock = std::function<void(std::shared_ptr<BXCChannel> channel)>;
@@ -103,16 +105,12 @@ class BXCChannelManager : public BXCNetworkingObject {
       const std::string& id, std::function<void(bool ok, const std::string& error)>) const;
 
   explicit BXCChannelManager(std::weak_ptr<brixo::Director> core);
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::ChannelManager> Core() const;
   // An operation on one channel whose success carries nothing.
   void Forward(Operation operation, const std::string& id, BXCSuccessBlock success,
                BXCFailureBlock failure) const;
   void List(bool mine, ChannelsBlock success, BXCFailureBlock failure) const;
   // The member rows of the channel's member table, for its wrapper.
   std::vector<brixo::Member> MemberRowsOf(const brixo::Channel& channel) const;
-
-  const std::weak_ptr<brixo::Director> core_;
 };
 
 #endif  // BRIXO_COCOA_BXC_CHANNEL_MANAGER_H_

@@ -15,12 +15,12 @@
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Utils/BXCUtils.h"
-#include "core/api/web_api_setting.h"
 #include "core/director/director.h"
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/web_api_setting.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/xmpp_client.h"
 
@@ -156,49 +156,49 @@ std::shared_ptr<BXCCallManager> BXCDirector::callManager() const {
 }
 
 bool BXCDirector::hasPermission(uint64_t bits) const {
-  const auto core = Core();
-  return core && core->HasPermission(static_cast<brixo::Permission>(bits));
+  return BXCWithCore(Core(), [&](const brixo::Director& core) {
+    return core.HasPermission(static_cast<brixo::Permission>(bits));
+  });
 }
 
 int64_t BXCDirector::permission() const {
-  const auto core = Core();
-  return core ? core->permission() : 0;
+  return BXCWithCore(Core(), [](const brixo::Director& core) { return core.permission(); });
 }
 
 void BXCDirector::setPermission(int64_t permission) {
-  if (const auto core = Core()) core->set_permission(permission);
+  BXCWithCore(Core(), [&](brixo::Director& core) { core.set_permission(permission); });
 }
 
 std::shared_ptr<BXCUser> BXCDirector::me() const {
-  const auto core = Core();
-  if (!core || !core->me()) return nullptr;
-  return BXCUser::userWithCoreUser(*core->me());
+  return BXCWithCore(Core(), [](const brixo::Director& core) {
+    return core.me() ? BXCUser::userWithCoreUser(*core.me()) : nullptr;
+  });
 }
 
 void BXCDirector::setMe(const BXCUser& me) {
-  const auto core = Core();
-  if (!core) return;
-  core->set_me(
-      brixo::User(me.userID(), me.name(), me.displayName(), me.email().c_str(),
-                  me.headerURL().c_str(), static_cast<brixo::User::Role>(BXCLowInt32(me.role())),
-                  static_cast<brixo::User::State>(BXCLowInt32(me.state())), false, me.phoneNumber(),
-                  me.jobTitle(), me.department(), brixo::User::kStatusOffline));
+  BXCWithCore(Core(), [&](brixo::Director& core) {
+    core.set_me(
+        brixo::User(me.userID(), me.name(), me.displayName(), me.email().c_str(),
+                    me.headerURL().c_str(), static_cast<brixo::User::Role>(BXCLowInt32(me.role())),
+                    static_cast<brixo::User::State>(BXCLowInt32(me.state())), false,
+                    me.phoneNumber(), me.jobTitle(), me.department(), brixo::User::kStatusOffline));
+  });
 }
 
 std::shared_ptr<BXCTeam> BXCDirector::currentTeam() const {
-  const auto core = Core();
-  if (!core || !core->current_team()) return nullptr;
-  return BXCTeam::teamWithCoreTeam(*core->current_team());
+  return BXCWithCore(Core(), [](const brixo::Director& core) {
+    return core.current_team() ? BXCTeam::teamWithCoreTeam(*core.current_team()) : nullptr;
+  });
 }
 
 std::shared_ptr<BXCToken> BXCDirector::token() const {
-  const auto core = Core();
-  if (!core || !core->token()) return nullptr;
-  return BXCToken::tokenWithCoreToken(*core->token());
+  return BXCWithCore(Core(), [](const brixo::Director& core) {
+    return core.token() ? BXCToken::tokenWithCoreToken(*core.token()) : nullptr;
+  });
 }
 
 void BXCDirector::setToken(const BXCToken& token) {
-  if (const auto core = Core()) core->set_token(token.coreToken());
+  BXCWithCore(Core(), [&](brixo::Director& core) { core.set_token(token.coreToken()); });
 }
 
 std::string BXCDirector::deviceID() const {
@@ -207,30 +207,29 @@ std::string BXCDirector::deviceID() const {
 }
 
 std::string BXCDirector::XMPPHost() const {
-  const auto core = Core();
-  return core ? core->XmppHost() : std::string();
+  return BXCWithCore(Core(), [](const brixo::Director& core) { return core.XmppHost(); });
 }
 
 void BXCDirector::connect(BXCSuccessBlock success, BXCFailureBlock failure) const {
-  const auto core = Core();
-  if (!core) return BXCFailForReplacedSession(std::move(failure));
-  core->Connect(connectTimeoutSeconds,
-                XmppCompletion(std::move(success), std::move(failure), __func__, __LINE__,
-                               "connect to", "XMPP connect failed"));
+  BXCWithCore(Core(), failure, [&, function = __func__](brixo::Director& core) {
+    core.Connect(connectTimeoutSeconds,
+                 XmppCompletion(std::move(success), std::move(failure), function, __LINE__,
+                                "connect to", "XMPP connect failed"));
+  });
 }
 
 void BXCDirector::reconnect(BXCSuccessBlock success, BXCFailureBlock failure) const {
-  const auto core = Core();
-  if (!core) return BXCFailForReplacedSession(std::move(failure));
-  core->Reconnect(XmppCompletion(std::move(success), std::move(failure), __func__, __LINE__,
-                                 "reconnect to", "XMPP reconnect failed"));
+  BXCWithCore(Core(), failure, [&, function = __func__](brixo::Director& core) {
+    core.Reconnect(XmppCompletion(std::move(success), std::move(failure), function, __LINE__,
+                                  "reconnect to", "XMPP reconnect failed"));
+  });
 }
 
 void BXCDirector::disconnect(BXCSuccessBlock success, BXCFailureBlock failure) const {
-  const auto core = Core();
-  if (!core) return BXCFailForReplacedSession(std::move(failure));
-  core->Disconnect(XmppCompletion(std::move(success), std::move(failure), __func__, __LINE__,
-                                  "disconnect from", "XMPP disconnect failed"));
+  BXCWithCore(Core(), failure, [&, function = __func__](brixo::Director& core) {
+    core.Disconnect(XmppCompletion(std::move(success), std::move(failure), function, __LINE__,
+                                   "disconnect from", "XMPP disconnect failed"));
+  });
 }
 
 void BXCDirector::addConnectionStateDelegate(std::shared_ptr<BXCDirectorDelegate> delegate) {

@@ -58,7 +58,8 @@ void FailLater(BXCFailureBlock failure, const std::string& text) {
 
 }  // namespace
 
-BXCEntityManager::BXCEntityManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+BXCEntityManager::BXCEntityManager(std::weak_ptr<brixo::Director> core)
+    : BXCManagerFront(std::move(core), &brixo::Director::entity_manager) {}
 
 std::shared_ptr<BXCEntityManager> BXCEntityManager::create() {
   BXCAssertTeamExists();
@@ -71,83 +72,81 @@ std::shared_ptr<BXCEntityManager> BXCEntityManager::sharedManager() {
   return director ? director->entityManager() : nullptr;
 }
 
-std::shared_ptr<brixo::EntityManager> BXCEntityManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::entity_manager);
-}
-
 void BXCEntityManager::getEntityListByChannelID(const std::string& channelID, uint64_t channelType,
                                                 uint64_t entityType, const std::string& creatorID,
                                                 uint64_t page, PageBlock success,
                                                 BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  const uint64_t requested = RequestedPage(page);
-  entities->GetEntitiesByChannelId(
-      channelID, ConversationType(channelType), Kind(entityType), creatorID, BXCLowInt32(requested),
-      kNumPerPage, PageCompletion(requested, std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    const uint64_t requested = RequestedPage(page);
+    entities.GetEntitiesByChannelId(
+        channelID, ConversationType(channelType), Kind(entityType), creatorID,
+        BXCLowInt32(requested), kNumPerPage,
+        PageCompletion(requested, std::move(success), std::move(failure)));
+  });
 }
 
 void BXCEntityManager::getEntityListWithLastTimestamp(double /*lastTimestamp*/, uint64_t entityType,
                                                       const std::string& creatorID, uint64_t page,
                                                       PageBlock success,
                                                       BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  const uint64_t requested = RequestedPage(page);
-  entities->GetEntities(creatorID, Kind(entityType), BXCLowInt32(requested), kNumPerPage,
-                        PageCompletion(requested, std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    const uint64_t requested = RequestedPage(page);
+    entities.GetEntities(creatorID, Kind(entityType), BXCLowInt32(requested), kNumPerPage,
+                         PageCompletion(requested, std::move(success), std::move(failure)));
+  });
 }
 
 void BXCEntityManager::getEntityByID(const std::string& entityID, EntityBlock success,
                                      BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  entities->GetEntityById(entityID,
-                          [success = std::move(success), failure = std::move(failure)](
-                              bool ok, const std::string& error, std::unique_ptr<Entity> entity) {
-                            if (!ok || !entity)
-                              return BXCInvoke(failure, BXCErrorWithNSString(error));
-                            BXCInvoke(success, BXCEntity::entityWithCoreEntity(*entity));
-                          });
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    entities.GetEntityById(entityID,
+                           [success = std::move(success), failure = std::move(failure)](
+                               bool ok, const std::string& error, std::unique_ptr<Entity> entity) {
+                             if (!ok || !entity)
+                               return BXCInvoke(failure, BXCErrorWithNSString(error));
+                             BXCInvoke(success, BXCEntity::entityWithCoreEntity(*entity));
+                           });
+  });
 }
 
 void BXCEntityManager::postComment(const std::string& comment, const std::string& entityID,
                                    BXCSuccessBlock success, BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  entities->PostCommentForEntity(comment, entityID,
-                                 BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    entities.PostCommentForEntity(comment, entityID,
+                                  BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 BXCEntityManager::Comments BXCEntityManager::fetchLocalCommentsFromCacheByEntityID(
     const std::string& entityID) const {
-  Comments comments;
-  const auto entities = Core();
-  if (!entities) return comments;
-  for (const auto& comment : entities->FetchLocalCommentsFromCacheByEntityId(entityID)) {
-    comments.push_back(BXCComment::commentWithCoreComment(*comment));
-  }
-  return comments;
+  return WithCore([&](brixo::EntityManager& entities) {
+    Comments comments;
+    for (const auto& comment : entities.FetchLocalCommentsFromCacheByEntityId(entityID)) {
+      comments.push_back(BXCComment::commentWithCoreComment(*comment));
+    }
+    return comments;
+  });
 }
 
 void BXCEntityManager::resumePostingLocalComments() const {
-  if (const auto entities = Core()) entities->ResumeLocalCommentsNetworkQueue();
+  WithCore([&](brixo::EntityManager& entities) { entities.ResumeLocalCommentsNetworkQueue(); });
 }
 
 void BXCEntityManager::uploadTaskForImageData(
     const std::vector<uint8_t>& imageData, const std::string& imageName, const std::string& title,
     const std::string& imageExtension, const std::string& channelID, uint64_t channelType,
     std::shared_ptr<BXCProgress>* progress, UploadBlock success, BXCFailureBlock failure) {
-  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
-  const std::map<std::string, std::string> addition = {
-      {"addition", std::to_string(channelType) + "-" + channelID}};
-  // The base calls an upload's handler only while this front lives.
-  BXCNetworkingObject::uploadTaskForImageData(
-      imageData, imageName, title, imageExtension, addition, progress,
-      [this, success = std::move(success), failure = std::move(failure)](
-          const BXCURLResponse& response, const std::optional<BXCError>& error) {
-        FinishUpload(response, error, success, failure);
-      });
+  WithCore(failure, [&](brixo::EntityManager&) {
+    const std::map<std::string, std::string> addition = {
+        {"addition", std::to_string(channelType) + "-" + channelID}};
+    // The base calls an upload's handler only while this front lives.
+    BXCNetworkingObject::uploadTaskForImageData(
+        imageData, imageName, title, imageExtension, addition, progress,
+        [this, success = std::move(success), failure = std::move(failure)](
+            const BXCURLResponse& response, const std::optional<BXCError>& error) {
+          FinishUpload(response, error, success, failure);
+        });
+  });
 }
 
 void BXCEntityManager::FinishUpload(const BXCURLResponse& response,
@@ -171,28 +170,28 @@ void BXCEntityManager::postUploadedEntityInfoWithChannelID(
     const std::string& channelID, bool publicChannel, const std::string& imageTitle,
     const std::string& imageExtension, int64_t size, const std::string& boxID,
     BXCSuccessBlock success, BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  entities->PostUploadedEntityInfo(channelID, ConversationType(publicChannel ? 1 : 2), imageTitle,
-                                   imageExtension, size, boxID,
-                                   BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    entities.PostUploadedEntityInfo(channelID, ConversationType(publicChannel ? 1 : 2), imageTitle,
+                                    imageExtension, size, boxID,
+                                    BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCEntityManager::shareEntity(const std::string& entityID, const std::string& channelID,
                                    uint64_t channelType, BXCSuccessBlock success,
                                    BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  // Neither a channel nor a session: nothing to share into.
-  if (channelType != 1 && channelType != 2) return FailLater(std::move(failure), kInvalidInput);
-  auto completion = BXCCoreCompletion(std::move(success), std::move(failure));
-  if (channelType == 2) return entities->ShareEntityToIM(entityID, channelID, completion);
-  entities->ShareEntityToChannel(entityID, channelID, completion);
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    // Neither a channel nor a session: nothing to share into.
+    if (channelType != 1 && channelType != 2) return FailLater(std::move(failure), kInvalidInput);
+    auto completion = BXCCoreCompletion(std::move(success), std::move(failure));
+    if (channelType == 2) return entities.ShareEntityToIM(entityID, channelID, completion);
+    entities.ShareEntityToChannel(entityID, channelID, completion);
+  });
 }
 
 void BXCEntityManager::deleteEntity(const std::string& entityID, BXCSuccessBlock success,
                                     BXCFailureBlock failure) const {
-  const auto entities = Core();
-  if (!entities) return BXCFailForReplacedSession(std::move(failure));
-  entities->DeleteEnity(entityID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::EntityManager& entities) {
+    entities.DeleteEnity(entityID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
@@ -23,7 +24,7 @@ class BXCEntityGalance;
 // conversation. Main thread; callbacks run on the main thread, a failure with
 // the core's text (code 200) unless said otherwise. Once its session is
 // replaced, operations fail with "NOT_FOUND" and the cache reads are empty.
-class BXCEntityManager : public BXCNetworkingObject {
+class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brixo::EntityManager> {
  public:
   using Comments = std::vector<std::shared_ptr<BXCComment>>;
   using PageBlock = std::function<void(std::shared_ptr<BXCEntityGalance> page)>;
@@ -84,13 +85,9 @@ class BXCEntityManager : public BXCNetworkingObject {
 
  private:
   explicit BXCEntityManager(std::weak_ptr<brixo::Director> core);
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::EntityManager> Core() const;
   // What an upload's reply means for the caller.
   void FinishUpload(const BXCURLResponse& response, const std::optional<BXCError>& error,
                     const UploadBlock& success, const BXCFailureBlock& failure) const;
-
-  const std::weak_ptr<brixo::Director> core_;
 };
 
 #endif  // BRIXO_COCOA_BXC_ENTITY_MANAGER_H_

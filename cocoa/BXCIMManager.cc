@@ -25,7 +25,8 @@ std::shared_ptr<BXCIM> IMFrom(const std::unique_ptr<IM>& im) {
 
 }  // namespace
 
-BXCIMManager::BXCIMManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+BXCIMManager::BXCIMManager(std::weak_ptr<brixo::Director> core)
+    : BXCManagerFront(std::move(core), &brixo::Director::im_manager) {}
 
 std::shared_ptr<BXCIMManager> BXCIMManager::create() {
   BXCAssertTeamExists();
@@ -37,37 +38,33 @@ std::shared_ptr<BXCIMManager> BXCIMManager::defaultManager() {
   return director ? director->IMManager() : nullptr;
 }
 
-std::shared_ptr<IMManager> BXCIMManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::im_manager);
-}
-
 void BXCIMManager::Forward(Operation operation, const std::string& id, BXCSuccessBlock success,
                            BXCFailureBlock failure) const {
-  const auto ims = Core();
-  if (!ims) return BXCFailForReplacedSession(std::move(failure));
-  ((*ims).*operation)(id, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](IMManager& ims) {
+    (ims.*operation)(id, BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 // ---- Web operations
 
 void BXCIMManager::listIM(IMsBlock success, BXCFailureBlock failure) const {
-  const auto ims = Core();
-  if (!ims) return BXCFailForReplacedSession(std::move(failure));
-  ims->GetIMs([success = std::move(success), failure = std::move(failure)](
-                  bool ok, const std::string& error, IMManager::IMs sessions) {
-    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-    BXCInvoke(success, IMsFrom(sessions));
+  WithCore(failure, [&](IMManager& ims) {
+    ims.GetIMs([success = std::move(success), failure = std::move(failure)](
+                   bool ok, const std::string& error, IMManager::IMs sessions) {
+      if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+      BXCInvoke(success, IMsFrom(sessions));
+    });
   });
 }
 
 void BXCIMManager::createIMWithUID(const std::string& uid, IMBlock success,
                                    BXCFailureBlock failure) const {
-  const auto ims = Core();
-  if (!ims) return BXCFailForReplacedSession(std::move(failure));
-  ims->NewIM(uid, [success = std::move(success), failure = std::move(failure)](
-                      bool ok, const std::string& error, std::unique_ptr<IM> session) {
-    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-    BXCInvoke(success, IMFrom(session));
+  WithCore(failure, [&](IMManager& ims) {
+    ims.NewIM(uid, [success = std::move(success), failure = std::move(failure)](
+                       bool ok, const std::string& error, std::unique_ptr<IM> session) {
+      if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+      BXCInvoke(success, IMFrom(session));
+    });
   });
 }
 
@@ -99,22 +96,19 @@ void BXCIMManager::unstarIMWithIMID(const std::string& IMID, BXCSuccessBlock suc
 // ---- The cache
 
 BXCIMManager::IMs BXCIMManager::fetchIMsFromCache() const {
-  const auto ims = Core();
-  return ims ? IMsFrom(ims->FetchImsFromCache()) : IMs();
+  return WithCore([&](IMManager& ims) { return IMsFrom(ims.FetchImsFromCache()); });
 }
 
 std::shared_ptr<BXCIM> BXCIMManager::fetchIMFromCacheByToUID(const std::string& uid) const {
-  const auto ims = Core();
-  return ims ? IMFrom(ims->FetchImFromCacheByToUid(uid)) : nullptr;
+  return WithCore([&](IMManager& ims) { return IMFrom(ims.FetchImFromCacheByToUid(uid)); });
 }
 
 std::shared_ptr<BXCIM> BXCIMManager::fetchIMFromCacheByIMID(const std::string& IMID) const {
-  const auto ims = Core();
-  return ims ? IMFrom(ims->FetchImFromCacheByImId(IMID)) : nullptr;
+  return WithCore([&](IMManager& ims) { return IMFrom(ims.FetchImFromCacheByImId(IMID)); });
 }
 
 void BXCIMManager::saveIMToCache(const BXCIM& im) const {
-  if (const auto ims = Core()) {
-    ims->InsertImIntoCache(im.coreIM(), static_cast<long>(brixo::Clock::NowSeconds()));
-  }
+  WithCore([&](IMManager& ims) {
+    ims.InsertImIntoCache(im.coreIM(), static_cast<long>(brixo::Clock::NowSeconds()));
+  });
 }

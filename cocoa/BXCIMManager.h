@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
@@ -19,7 +20,7 @@ class BXCUser;
 
 // The direct-message sessions front of one session. Main thread. Once its
 // session is replaced, operations fail with "NOT_FOUND" and reads are empty.
-class BXCIMManager : public BXCNetworkingObject {
+class BXCIMManager : public BXCNetworkingObject, public BXCManagerFront<brixo::IMManager> {
  public:
   using IMs = std::vector<std::shared_ptr<BXCIM>>;
   using IMBlock = std::function<void(std::shared_ptr<BXCIM> im)>;
@@ -71,13 +72,9 @@ class BXCIMManager : public BXCNetworkingObject {
       const std::string& id, std::function<void(bool ok, const std::string& error)>) const;
 
   explicit BXCIMManager(std::weak_ptr<brixo::Director> core);
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::IMManager> Core() const;
   // An operation on one session whose success carries nothing.
   void Forward(Operation operation, const std::string& id, BXCSuccessBlock success,
                BXCFailureBlock failure) const;
-
-  const std::weak_ptr<brixo::Director> core_;
 };
 
 #endif  // BRIXO_COCOA_BXC_IM_MANAGER_H_

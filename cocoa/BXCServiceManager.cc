@@ -20,7 +20,7 @@ std::shared_ptr<BXCService> ServiceFrom(const std::unique_ptr<Service>& service)
 }  // namespace
 
 BXCServiceManager::BXCServiceManager(std::weak_ptr<brixo::Director> core)
-    : core_(std::move(core)) {}
+    : BXCManagerFront(std::move(core), &brixo::Director::service_manager) {}
 
 std::shared_ptr<BXCServiceManager> BXCServiceManager::create() {
   BXCAssertTeamExists();
@@ -33,34 +33,31 @@ std::shared_ptr<BXCServiceManager> BXCServiceManager::defaultManager() {
   return director ? director->serviceManager() : nullptr;
 }
 
-std::shared_ptr<ServiceManager> BXCServiceManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::service_manager);
-}
-
 void BXCServiceManager::listServices(ServicesBlock success, BXCFailureBlock failure) const {
-  const auto services = Core();
-  if (!services) return BXCFailForReplacedSession(std::move(failure));
-  services->GetServices([success = std::move(success), failure = std::move(failure)](
-                            bool ok, const std::string& error, ServiceManager::Services list) {
-    if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-    BXCInvoke(success, BXCWrapEach(list, ServiceFrom));
+  WithCore(failure, [&](ServiceManager& services) {
+    services.GetServices([success = std::move(success), failure = std::move(failure)](
+                             bool ok, const std::string& error, ServiceManager::Services list) {
+      if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+      BXCInvoke(success, BXCWrapEach(list, ServiceFrom));
+    });
   });
 }
 
 void BXCServiceManager::getServiceByServiceID(const std::string& serviceID, ServiceBlock success,
                                               BXCFailureBlock failure) const {
-  const auto services = Core();
-  if (!services) return BXCFailForReplacedSession(std::move(failure));
-  services->GetServiceByServiceId(
-      serviceID, [success = std::move(success), failure = std::move(failure)](
-                     bool ok, const std::string& error, std::unique_ptr<Service> service) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, ServiceFrom(service));
-      });
+  WithCore(failure, [&](ServiceManager& services) {
+    services.GetServiceByServiceId(
+        serviceID, [success = std::move(success), failure = std::move(failure)](
+                       bool ok, const std::string& error, std::unique_ptr<Service> service) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, ServiceFrom(service));
+        });
+  });
 }
 
 std::shared_ptr<BXCService> BXCServiceManager::fetchServiceFromCacheByServiceID(
     const std::string& serviceID) const {
-  const auto services = Core();
-  return services ? ServiceFrom(services->FetchServiceFromCacheByServiceId(serviceID)) : nullptr;
+  return WithCore([&](ServiceManager& services) {
+    return ServiceFrom(services.FetchServiceFromCacheByServiceId(serviceID));
+  });
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
@@ -18,7 +19,8 @@ class BXCService;
 
 // The services front of one session. Main thread. Once its session is
 // replaced, operations fail with "NOT_FOUND" and reads are empty.
-class BXCServiceManager : public BXCNetworkingObject {
+class BXCServiceManager : public BXCNetworkingObject,
+                          public BXCManagerFront<brixo::ServiceManager> {
  public:
   using Services = std::vector<std::shared_ptr<BXCService>>;
   using ServiceBlock = std::function<void(std::shared_ptr<BXCService> service)>;
@@ -45,10 +47,6 @@ class BXCServiceManager : public BXCNetworkingObject {
 
  private:
   explicit BXCServiceManager(std::weak_ptr<brixo::Director> core);
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::ServiceManager> Core() const;
-
-  const std::weak_ptr<brixo::Director> core_;
 };
 
 #endif  // BRIXO_COCOA_BXC_SERVICE_MANAGER_H_

@@ -10,7 +10,10 @@
 #include "core/chat/star_manager.h"
 #include "core/director/director.h"
 
-BXCStarManager::BXCStarManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+using brixo::StarManager;
+
+BXCStarManager::BXCStarManager(std::weak_ptr<brixo::Director> core)
+    : BXCManagerFront(std::move(core), &brixo::Director::star_manager) {}
 
 std::shared_ptr<BXCStarManager> BXCStarManager::create() {
   BXCAssertTeamExists();
@@ -23,47 +26,43 @@ std::shared_ptr<BXCStarManager> BXCStarManager::sharedManager() {
   return director ? director->starManager() : nullptr;
 }
 
-std::shared_ptr<brixo::StarManager> BXCStarManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::star_manager);
-}
-
 void BXCStarManager::getStarredItemsWithPage(uint64_t page, uint64_t numPerPage, StarsBlock success,
                                              BXCFailureBlock failure) const {
-  const auto stars = Core();
-  if (!stars) return BXCFailForReplacedSession(std::move(failure));
-  stars->GetStarredItems(
-      BXCLowInt32(page), BXCLowInt32(numPerPage),
-      [success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, brixo::WebApi::Models<brixo::Star> items, int32_t) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, BXCWrapEach(items, [](const auto& item) {
-                    return BXCStar::starWithCoreStar(*item);
-                  }));
-      });
+  WithCore(failure, [&](StarManager& stars) {
+    stars.GetStarredItems(
+        BXCLowInt32(page), BXCLowInt32(numPerPage),
+        [success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, brixo::WebApi::Models<brixo::Star> items, int32_t) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, BXCWrapEach(items, [](const auto& item) {
+                      return BXCStar::starWithCoreStar(*item);
+                    }));
+        });
+  });
 }
 
 void BXCStarManager::starMessageWithChannelID(const std::string& channelID,
                                               const std::string& messageID, BXCSuccessBlock success,
                                               BXCFailureBlock failure) const {
-  const auto stars = Core();
-  if (!stars) return BXCFailForReplacedSession(std::move(failure));
-  stars->StarItem(brixo::Star::kMessage, channelID, messageID,
-                  BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](StarManager& stars) {
+    stars.StarItem(brixo::Star::kMessage, channelID, messageID,
+                   BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCStarManager::unstarMessageWithStarID(const std::string& starID, BXCSuccessBlock success,
                                              BXCFailureBlock failure) const {
-  const auto stars = Core();
-  if (!stars) return BXCFailForReplacedSession(std::move(failure));
-  stars->UnstarItem(starID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](StarManager& stars) {
+    stars.UnstarItem(starID, BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCStarManager::unstarMessageWithChannelID(const std::string& channelID,
                                                 const std::string& messageID,
                                                 BXCSuccessBlock success,
                                                 BXCFailureBlock failure) const {
-  const auto stars = Core();
-  if (!stars) return BXCFailForReplacedSession(std::move(failure));
-  stars->UnstarMessage(channelID, messageID,
-                       BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](StarManager& stars) {
+    stars.UnstarMessage(channelID, messageID,
+                        BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 
@@ -20,7 +21,7 @@ class BXCStar;
 // The starred items of one session. Main thread; callbacks run on the main
 // thread, a failure with the core's text (code 200). Once its session is
 // replaced, operations fail with "NOT_FOUND".
-class BXCStarManager : public BXCNetworkingObject {
+class BXCStarManager : public BXCNetworkingObject, public BXCManagerFront<brixo::StarManager> {
  public:
   using Stars = std::vector<std::shared_ptr<BXCStar>>;
   using StarsBlock = std::function<void(Stars stars)>;
@@ -45,10 +46,6 @@ class BXCStarManager : public BXCNetworkingObject {
 
  private:
   explicit BXCStarManager(std::weak_ptr<brixo::Director> core);
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::StarManager> Core() const;
-
-  const std::weak_ptr<brixo::Director> core_;
 };
 
 #endif  // BRIXO_COCOA_BXC_STAR_MANAGER_H_

@@ -90,7 +90,8 @@ Preference::PushNotificationType NotificationType(uint64_t setting) {
 
 }  // namespace
 
-BXCUserManager::BXCUserManager(std::weak_ptr<brixo::Director> core) : core_(std::move(core)) {}
+BXCUserManager::BXCUserManager(std::weak_ptr<brixo::Director> core)
+    : BXCManagerFront(std::move(core), &brixo::Director::user_manager) {}
 
 BXCUserManager::~BXCUserManager() {
   if (const auto client = client_.lock()) client->RemoveUserStatusHandler(helper_.get());
@@ -114,10 +115,6 @@ void BXCUserManager::RegisterHelper() {
 std::shared_ptr<BXCUserManager> BXCUserManager::defaultManager() {
   const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
   return director ? director->userManager() : nullptr;
-}
-
-std::shared_ptr<brixo::UserManager> BXCUserManager::Core() const {
-  return BXCCurrentCoreManager(core_, &brixo::Director::user_manager);
 }
 
 void BXCUserManager::addDelegateForPresence(std::shared_ptr<BXCUserManagerDelegate> delegate) {
@@ -144,200 +141,201 @@ void BXCUserManager::HandleStatusChange(const std::string& uid, BXCStatusType st
 
 void BXCUserManager::checkUsernameIsExist(const std::string& name, ExistsBlock success,
                                           BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->CheckUserIsExist(name, ValueCompletion(std::move(success), std::move(failure), kSame));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.CheckUserIsExist(name, ValueCompletion(std::move(success), std::move(failure), kSame));
+  });
 }
 
 void BXCUserManager::checkEmailOrMobileIsExist(const std::string& emailOrMobile,
                                                ExistsBlock success, BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->CheckEmailOrMobileIsExist(emailOrMobile,
-                                   ValueCompletion(std::move(success), std::move(failure), kSame));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.CheckEmailOrMobileIsExist(emailOrMobile,
+                                    ValueCompletion(std::move(success), std::move(failure), kSame));
+  });
 }
 
 void BXCUserManager::addTeamMember(const std::string& name, const std::string& password,
                                    const std::string& emailOrMobile, BXCSuccessBlock success,
                                    BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->AddTeamMember(name, password, emailOrMobile,
-                       BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.AddTeamMember(name, password, emailOrMobile,
+                        BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::inviteMembersByEmails(const std::vector<std::string>& emails,
                                            CodeBlock success, BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->InviteMembersByEmails(BXCObjcAdapter::stringVectorsFromArrayOfNSString(emails),
-                               [success = std::move(success), failure = std::move(failure)](
-                                   bool ok, long long code, const std::string& error) {
-                                 if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-                                 BXCInvoke(success, static_cast<int64_t>(code));
-                               });
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.InviteMembersByEmails(BXCObjcAdapter::stringVectorsFromArrayOfNSString(emails),
+                                [success = std::move(success), failure = std::move(failure)](
+                                    bool ok, long long code, const std::string& error) {
+                                  if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                                  BXCInvoke(success, static_cast<int64_t>(code));
+                                });
+  });
 }
 
 void BXCUserManager::getMyPreference(PreferenceBlock success, BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->GetMyPreference(
-      ValueCompletion(std::move(success), std::move(failure),
-                      [](auto preference) { return PreferenceFrom(preference); }));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.GetMyPreference(
+        ValueCompletion(std::move(success), std::move(failure),
+                        [](auto preference) { return PreferenceFrom(preference); }));
+  });
 }
 
 void BXCUserManager::setShowNotificationPreview(bool show, BXCSuccessBlock success,
                                                 BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->SetShowNotificationPreview(show,
-                                    BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.SetShowNotificationPreview(show,
+                                     BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::setPushNotificationSetting(uint64_t setting, BXCSuccessBlock success,
                                                 BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->SetGlobalNotificationType(NotificationType(setting),
-                                   BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.SetGlobalNotificationType(NotificationType(setting),
+                                    BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::setPushNotificationSetting(uint64_t setting, const std::string& channelID,
                                                 BXCSuccessBlock success,
                                                 BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->SetNotificationTypeForChannel(channelID, NotificationType(setting),
-                                       BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.SetNotificationTypeForChannel(channelID, NotificationType(setting),
+                                        BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::performMenuActionWithServiceID(const std::string& serviceID,
                                                     const std::string& menuID,
                                                     BXCSuccessBlock success,
                                                     BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->PerformMenuAction(serviceID, menuID,
-                           BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.PerformMenuAction(serviceID, menuID,
+                            BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::getUserInfoByUserID(const std::string& userID, UserBlock success,
                                          BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->GetUserInfo(userID, ValueCompletion(std::move(success), std::move(failure),
-                                             [](auto user) { return UserFrom(user); }));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.GetUserInfo(userID, ValueCompletion(std::move(success), std::move(failure),
+                                              [](auto user) { return UserFrom(user); }));
+  });
 }
 
 void BXCUserManager::getUsersList(UsersBlock success, BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->GetTeamMembers([success = std::move(success), failure = std::move(failure)](
-                            bool ok, const std::string& error, brixo::UserManager::Users members) {
-    if (ok) return BXCInvoke(success, UsersFrom(members));
-    BXC_LOG("GET members failed with error %s", error.c_str());
-    BXCInvoke(failure, BXCErrorWithNSString(error));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.GetTeamMembers([success = std::move(success), failure = std::move(failure)](
+                             bool ok, const std::string& error, brixo::UserManager::Users members) {
+      if (ok) return BXCInvoke(success, UsersFrom(members));
+      BXC_LOG("GET members failed with error %s", error.c_str());
+      BXCInvoke(failure, BXCErrorWithNSString(error));
+    });
   });
 }
 
 void BXCUserManager::getUserByUID(const std::string& uid, UserBlock success,
                                   BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->GetTeamMemberByUid(uid,
-                            [success = std::move(success), failure = std::move(failure)](
-                                bool ok, const std::string& error, std::unique_ptr<User> user) {
-                              if (ok) return BXCInvoke(success, UserFrom(user));
-                              BXC_LOG("GET member with UID failed with error %s", error.c_str());
-                              BXCInvoke(failure, BXCErrorWithNSString(error));
-                            });
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.GetTeamMemberByUid(uid,
+                             [success = std::move(success), failure = std::move(failure)](
+                                 bool ok, const std::string& error, std::unique_ptr<User> user) {
+                               if (ok) return BXCInvoke(success, UserFrom(user));
+                               BXC_LOG("GET member with UID failed with error %s", error.c_str());
+                               BXCInvoke(failure, BXCErrorWithNSString(error));
+                             });
+  });
 }
 
 void BXCUserManager::updateUsersStatus(BXCSuccessBlock success, BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->GetUsersStatus(BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.GetUsersStatus(BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::updateUserInfoWithDisplayName(const std::string& displayName,
                                                    const std::string& jobTitle,
                                                    BXCSuccessBlock success,
                                                    BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->UpdateUserInfo(displayName, jobTitle,
-                        BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.UpdateUserInfo(displayName, jobTitle,
+                         BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::checkPhoneNumberIsBound(const std::string& phoneNumber, ExistsBlock success,
                                              BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->CheckPhoneNumberIsBound(phoneNumber,
-                                 ValueCompletion(std::move(success), std::move(failure), kSame));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.CheckPhoneNumberIsBound(phoneNumber,
+                                  ValueCompletion(std::move(success), std::move(failure), kSame));
+  });
 }
 
 void BXCUserManager::bindPhoneNumber(const std::string& phoneNumber,
                                      const std::string& securityCode, BXCSuccessBlock success,
                                      BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->BindPhoneNumber(phoneNumber, securityCode,
-                         BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.BindPhoneNumber(phoneNumber, securityCode,
+                          BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCUserManager::uploadAvatar(const std::vector<uint8_t>& image,
                                   const std::string& imageExtension, double size, KeyBlock success,
                                   BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->UploadAvatar(image, imageExtension, size,
-                      [success = std::move(success), failure = std::move(failure)](
-                          bool ok, const std::string& key, const std::string& error) {
-                        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-                        BXCInvoke(success, key);
-                      });
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.UploadAvatar(image, imageExtension, size,
+                       [success = std::move(success), failure = std::move(failure)](
+                           bool ok, const std::string& key, const std::string& error) {
+                         if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                         BXCInvoke(success, key);
+                       });
+  });
 }
 
 void BXCUserManager::setUserStatus(BXCStatusType status, BXCSuccessBlock success,
                                    BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  const auto coreStatus = static_cast<User::Status>(BXCLowInt32(status));
-  users->SetMyStatus(coreStatus, [director = core_, coreStatus, success = std::move(success),
-                                  failure = std::move(failure)](bool ok) {
-    if (!ok) return BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, "XMPP set my status failed"});
-    RememberMyStatus(director, coreStatus);
-    BXCInvoke(success);
+  WithCore(failure, [&](brixo::UserManager& users) {
+    const auto coreStatus = static_cast<User::Status>(BXCLowInt32(status));
+    users.SetMyStatus(coreStatus, [director = session(), coreStatus, success = std::move(success),
+                                   failure = std::move(failure)](bool ok) {
+      if (!ok) {
+        return BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, "XMPP set my status failed"});
+      }
+      RememberMyStatus(director, coreStatus);
+      BXCInvoke(success);
+    });
   });
 }
 
 void BXCUserManager::getMenusByUserID(const std::string& userID, MenusBlock success,
                                       BXCFailureBlock failure) const {
-  const auto users = Core();
-  if (!users) return BXCFailForReplacedSession(std::move(failure));
-  users->GetRobotMenus(userID, ValueCompletion(std::move(success), std::move(failure),
-                                               [](auto menus) { return MenusFrom(menus); }));
+  WithCore(failure, [&](brixo::UserManager& users) {
+    users.GetRobotMenus(userID, ValueCompletion(std::move(success), std::move(failure),
+                                                [](auto menus) { return MenusFrom(menus); }));
+  });
 }
 
 // ---- The cache
 
 void BXCUserManager::saveUserListToCache(const Users& users) const {
-  const auto core = Core();
-  if (!core) return;
-  const long now = static_cast<long>(brixo::Clock::NowSeconds());
-  for (const auto& user : users) core->InsertUserToCache(user->coreUser(), now);
+  WithCore([&](brixo::UserManager& core) {
+    const long now = static_cast<long>(brixo::Clock::NowSeconds());
+    for (const auto& user : users) core.InsertUserToCache(user->coreUser(), now);
+  });
 }
 
 BXCUserManager::Users BXCUserManager::fetchUsersFromCache() const {
-  const auto core = Core();
-  return core ? UsersFrom(core->FetchUsersFromCache()) : Users();
+  return WithCore([&](brixo::UserManager& core) { return UsersFrom(core.FetchUsersFromCache()); });
 }
 
 BXCUserManager::Users BXCUserManager::fetchUsersFromCacheByState(uint64_t state) const {
-  const auto core = Core();
-  return core ? UsersFrom(core->FetchUsersFromCache(static_cast<User::State>(BXCLowInt32(state))))
-              : Users();
+  return WithCore([&](brixo::UserManager& core) {
+    return UsersFrom(core.FetchUsersFromCache(static_cast<User::State>(BXCLowInt32(state))));
+  });
 }
 
 BXCUserManager::Users BXCUserManager::fetchUsersFromCacheByIncludingMe(bool includingMe,
@@ -350,33 +348,34 @@ BXCUserManager::Users BXCUserManager::fetchUsersFromCacheByIncludingMe(bool incl
                                                                        bool includingBots,
                                                                        bool includingTolvi,
                                                                        uint64_t state) const {
-  const auto core = Core();
-  if (!core) return Users();
-  return UsersFrom(core->FetchUsersFromCache(includingMe, includingBots, includingTolvi,
-                                             static_cast<User::State>(BXCLowInt32(state))));
+  return WithCore([&](brixo::UserManager& core) {
+    return UsersFrom(core.FetchUsersFromCache(includingMe, includingBots, includingTolvi,
+                                              static_cast<User::State>(BXCLowInt32(state))));
+  });
 }
 
 std::shared_ptr<BXCUser> BXCUserManager::fetchUserFromCacheByUID(const std::string& uid) const {
-  const auto core = Core();
-  return core ? UserFrom(core->FetchUserFromCacheByUid(uid)) : nullptr;
+  return WithCore(
+      [&](brixo::UserManager& core) { return UserFrom(core.FetchUserFromCacheByUid(uid)); });
 }
 
 void BXCUserManager::updateUserInCache(const BXCUser& user) const {
-  if (const auto core = Core()) {
-    core->UpdateUserInCache(user.coreUser(), static_cast<long>(brixo::Clock::NowSeconds()));
-  }
+  WithCore([&](brixo::UserManager& core) {
+    core.UpdateUserInCache(user.coreUser(), static_cast<long>(brixo::Clock::NowSeconds()));
+  });
 }
 
 void BXCUserManager::savePreferenceToCache(const BXCPreference& preference) const {
-  if (const auto core = Core()) core->SavePreferenceToCache(preference.corePreference());
+  WithCore(
+      [&](brixo::UserManager& core) { core.SavePreferenceToCache(preference.corePreference()); });
 }
 
 std::shared_ptr<BXCPreference> BXCUserManager::fetchMyPreferenceFromCache() const {
-  const auto core = Core();
-  return core ? PreferenceFrom(core->FetchMyPreferenceFromCache()) : nullptr;
+  return WithCore(
+      [&](brixo::UserManager& core) { return PreferenceFrom(core.FetchMyPreferenceFromCache()); });
 }
 
 BXCUserManager::Menus BXCUserManager::fetchMenusFromCacheByUID(const std::string& uid) const {
-  const auto core = Core();
-  return core ? MenusFrom(core->FetchMenusFromCacheByUid(uid)) : Menus();
+  return WithCore(
+      [&](brixo::UserManager& core) { return MenusFrom(core.FetchMenusFromCacheByUid(uid)); });
 }

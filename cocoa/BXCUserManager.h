@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
@@ -39,6 +40,7 @@ class BXCUserManagerDelegate {
 // notification preferences and robot menus. Main thread. Once its session
 // is replaced, operations fail with "NOT_FOUND" and reads are empty.
 class BXCUserManager : public BXCNetworkingObject,
+                       public BXCManagerFront<brixo::UserManager>,
                        public std::enable_shared_from_this<BXCUserManager> {
  public:
   using Users = std::vector<std::shared_ptr<BXCUser>>;
@@ -152,12 +154,9 @@ class BXCUserManager : public BXCNetworkingObject,
 
   explicit BXCUserManager(std::weak_ptr<brixo::Director> core);
   void RegisterHelper();
-  // The core manager while this front's session is the installed one.
-  std::shared_ptr<brixo::UserManager> Core() const;
   // Presence of `uid`, on the main queue.
   void HandleStatusChange(const std::string& uid, BXCStatusType status);
 
-  const std::weak_ptr<brixo::Director> core_;
   BXCDelegateSet<BXCUserManagerDelegate> delegates_;
   std::unique_ptr<brixoios::BXCUserManagerHelper> helper_;
   // The client the helper is registered with.

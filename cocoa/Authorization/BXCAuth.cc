@@ -13,11 +13,10 @@
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api.h"
-#include "core/api/web_api_setting.h"
 #include "core/auth/auth.h"
+#include "core/auth/startup_data.h"
 #include "core/chat/chat_manager.h"
 #include "core/director/director.h"
-#include "core/director/startup_data.h"
 #include "core/im/im.h"
 #include "core/network/url_encoding.h"
 #include "core/service/service.h"
@@ -25,6 +24,7 @@
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/web_api_setting.h"
 
 struct BXCAuth::PendingFirstPassword {
   std::string subdomain;

@@ -73,7 +73,8 @@ brixo::Feedback CoreFeedback(const BXCFeedback& feedback) {
 }  // namespace
 
 BXCChatManager::BXCChatManager(std::weak_ptr<brixo::Director> core)
-    : core_(std::move(core)), actionMessageDelegates_(std::make_shared<DelegateSet>()) {}
+    : BXCManagerFront(std::move(core), &brixo::Director::chat_manager),
+      actionMessageDelegates_(std::make_shared<DelegateSet>()) {}
 
 BXCChatManager::~BXCChatManager() {
   if (const auto client = client_.lock()) client->RemoveMessageHandler(helper_.get());
@@ -87,7 +88,7 @@ std::shared_ptr<BXCChatManager> BXCChatManager::create() {
 }
 
 void BXCChatManager::RegisterHelper() {
-  helper_ = std::make_unique<brixoios::BXCChatManagerListenerHelper>(weak_from_this(), core_,
+  helper_ = std::make_unique<brixoios::BXCChatManagerListenerHelper>(weak_from_this(), session(),
                                                                      actionMessageDelegates_);
   const std::shared_ptr<brixo::XmppClient> client = brixo::XmppClient::SharedClient();
   client_ = client;
@@ -97,10 +98,6 @@ void BXCChatManager::RegisterHelper() {
 std::shared_ptr<BXCChatManager> BXCChatManager::sharedManager() {
   const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
   return director ? director->chatManager() : nullptr;
-}
-
-std::shared_ptr<ChatManager> BXCChatManager::CoreOf(const std::weak_ptr<brixo::Director>& core) {
-  return BXCCurrentCoreManager(core, &brixo::Director::chat_manager);
 }
 
 // ---- Delegates
@@ -206,43 +203,45 @@ void BXCChatManager::postMessage(const std::shared_ptr<BXCMessage>& message,
 void BXCChatManager::postTextMessageViaHTTP(const std::string& text, uint64_t channelType,
                                             const std::string& channelID, BXCSuccessBlock success,
                                             BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->PostTextMessage(text, ChannelTypeFrom(channelType), channelID,
-                        BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.PostTextMessage(text, ChannelTypeFrom(channelType), channelID,
+                         BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::postFeedback(const BXCFeedback& feedback, BXCSuccessBlock success,
                                   BXCFailureBlock failure) const {
-  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
-  brixo::WebApi::Api()->PostFeedback(CoreFeedback(feedback),
-                                     BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager&) {
+    brixo::WebApi::Api()->PostFeedback(CoreFeedback(feedback),
+                                       BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::postFeedback(const BXCFeedback& feedback,
                                   const std::vector<uint8_t>& imageData, BXCSuccessBlock success,
                                   BXCFailureBlock failure) const {
-  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
-  brixo::WebApi::Api()->PostFeedback(CoreFeedback(feedback), imageData,
-                                     BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager&) {
+    brixo::WebApi::Api()->PostFeedback(CoreFeedback(feedback), imageData,
+                                       BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::markReadCursorForChannelOnServer(const std::string& channelID,
                                                       double readTimestamp, BXCSuccessBlock success,
                                                       BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->MarkAsRead(channelID, Message::kChannel, SecondsFrom(readTimestamp),
-                   BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.MarkAsRead(channelID, Message::kChannel, SecondsFrom(readTimestamp),
+                    BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::markReadCursorForIMOnServer(const std::string& IMID, double readTimestamp,
                                                  BXCSuccessBlock success,
                                                  BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->MarkAsRead(IMID, Message::kIM, SecondsFrom(readTimestamp),
-                   BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.MarkAsRead(IMID, Message::kIM, SecondsFrom(readTimestamp),
+                    BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::syncMessagesWithServerByChannelID(const std::string& channelID,
@@ -250,40 +249,42 @@ void BXCChatManager::syncMessagesWithServerByChannelID(const std::string& channe
                                                        const std::string& fromMessageID,
                                                        uint64_t limitCount, PageBlock success,
                                                        BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->SyncMessagesWithServer(
-      channelID, ChannelTypeFrom(channelType), fromMessageID, ClampedCountFrom(limitCount),
-      [success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, ChatManager::Messages messages,
-          const std::string& latestID, bool more) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, MessagesFrom(messages), more, latestID);
-      });
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.SyncMessagesWithServer(
+        channelID, ChannelTypeFrom(channelType), fromMessageID, ClampedCountFrom(limitCount),
+        [success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, ChatManager::Messages messages,
+            const std::string& latestID, bool more) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, MessagesFrom(messages), more, latestID);
+        });
+  });
 }
 
 void BXCChatManager::syncRecentMessagesWithServer(BXCSuccessBlock success,
                                                   BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->SyncRecentMessagesWithServer(10, BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.SyncRecentMessagesWithServer(10,
+                                      BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::getNumUnread(BXCSuccessBlock success, BXCFailureBlock failure) {
-  if (!Core()) return BXCFailForReplacedSession(std::move(failure));
-  brixo::WebApi::Api()->GetNumUnread(
-      [front = weak_from_this(), success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, brixo::UnreadMessageMap unread) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        if (const auto manager = front.lock()) {
-          for (const auto& [cid, counts] : unread) {
-            if (counts.show > 0)
-              BXC_LOG("Channel %s has %d unread messages", cid.c_str(), counts.show);
-            manager->SetCountersFromServer(cid, counts.show, counts.unread);
+  WithCore(failure, [&](ChatManager&) {
+    brixo::WebApi::Api()->GetNumUnread(
+        [front = weak_from_this(), success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, brixo::UnreadMessageMap unread) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          if (const auto manager = front.lock()) {
+            for (const auto& [cid, counts] : unread) {
+              if (counts.show > 0)
+                BXC_LOG("Channel %s has %d unread messages", cid.c_str(), counts.show);
+              manager->SetCountersFromServer(cid, counts.show, counts.unread);
+            }
           }
-        }
-        BXCInvoke(success);
-      });
+          BXCInvoke(success);
+        });
+  });
 }
 
 void BXCChatManager::SetCountersFromServer(const std::string& cid, int32_t show, int32_t unread) {
@@ -295,44 +296,44 @@ void BXCChatManager::searchMessagesByKeyword(const std::string& keyword,
                                              const std::string& channelID, uint64_t page,
                                              uint64_t sizePerpage, SearchBlock success,
                                              BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->SearchMessages(keyword, channelID, ClampedCountFrom(page), ClampedCountFrom(sizePerpage),
-                       [success = std::move(success), failure = std::move(failure)](
-                           bool ok, const std::string& error, ChatManager::Messages messages,
-                           std::vector<std::string> tokens) {
-                         if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-                         BXCInvoke(success, MessagesFrom(messages), std::move(tokens));
-                       });
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.SearchMessages(keyword, channelID, ClampedCountFrom(page), ClampedCountFrom(sizePerpage),
+                        [success = std::move(success), failure = std::move(failure)](
+                            bool ok, const std::string& error, ChatManager::Messages messages,
+                            std::vector<std::string> tokens) {
+                          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                          BXCInvoke(success, MessagesFrom(messages), std::move(tokens));
+                        });
+  });
 }
 
 void BXCChatManager::mentionMessagesByPage(uint64_t page, uint64_t sizePerPage,
                                            MentionBlock success, BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->MentionMessages(
-      ClampedCountFrom(page), ClampedCountFrom(sizePerPage),
-      [success = std::move(success), failure = std::move(failure)](
-          bool ok, const std::string& error, ChatManager::Messages messages, int32_t total) {
-        if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-        BXCInvoke(success, MessagesFrom(messages), total);
-      });
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.MentionMessages(
+        ClampedCountFrom(page), ClampedCountFrom(sizePerPage),
+        [success = std::move(success), failure = std::move(failure)](
+            bool ok, const std::string& error, ChatManager::Messages messages, int32_t total) {
+          if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+          BXCInvoke(success, MessagesFrom(messages), total);
+        });
+  });
 }
 
 void BXCChatManager::sendVoiceMessageWithPath(const std::string& path, const std::string& channelID,
                                               bool isToChannel, BXCSuccessBlock success,
                                               BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  chat->SendVoiceMessage(path, channelID, isToChannel,
-                         BXCCoreCompletion(std::move(success), std::move(failure)));
+  WithCore(failure, [&](ChatManager& chat) {
+    chat.SendVoiceMessage(path, channelID, isToChannel,
+                          BXCCoreCompletion(std::move(success), std::move(failure)));
+  });
 }
 
 void BXCChatManager::downloadVoiceMessage(const BXCMessage& message, PathBlock success,
                                           BXCFailureBlock failure) const {
-  const auto chat = Core();
-  if (!chat) return BXCFailForReplacedSession(std::move(failure));
-  DownloadVoice(chat, message, std::move(success), std::move(failure));
+  WithCore(failure, [&](ChatManager& chat) {
+    DownloadVoice(chat, message, std::move(success), std::move(failure));
+  });
 }
 
 bool BXCChatManager::HasPlainFileId(const BXCMessage& message) {
@@ -340,26 +341,25 @@ bool BXCChatManager::HasPlainFileId(const BXCMessage& message) {
   return entity.InitWithJsonOrDie(message.entityJSON()) && IsPlainFileId(entity.id());
 }
 
-void BXCChatManager::DownloadVoice(const std::shared_ptr<ChatManager>& chat,
-                                   const BXCMessage& message, PathBlock success,
+void BXCChatManager::DownloadVoice(ChatManager& chat, const BXCMessage& message, PathBlock success,
                                    BXCFailureBlock failure) {
   // The core would keep only the id's last piece; an id of another form is
   // not a file of the box.
   if (message.contentType() == Message::kContentVoice && !HasPlainFileId(message)) return;
-  chat->DownloadVoiceMessage(message.coreMessage(),
-                             [success = std::move(success), failure = std::move(failure)](
-                                 bool ok, const std::string& path, const std::string& error) {
-                               if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
-                               BXCInvoke(success, path);
-                             });
+  chat.DownloadVoiceMessage(message.coreMessage(),
+                            [success = std::move(success), failure = std::move(failure)](
+                                bool ok, const std::string& path, const std::string& error) {
+                              if (!ok) return BXCInvoke(failure, BXCErrorWithNSString(error));
+                              BXCInvoke(success, path);
+                            });
 }
 
 // ---- The cache
 
 void BXCChatManager::saveMessageToCache(const BXCMessage& message) const {
-  if (const auto chat = Core()) {
-    chat->SaveMessageToCache(message.coreMessage(), static_cast<long>(brixo::Clock::NowSeconds()));
-  }
+  WithCore([&](ChatManager& chat) {
+    chat.SaveMessageToCache(message.coreMessage(), static_cast<long>(brixo::Clock::NowSeconds()));
+  });
 }
 
 BXCChatManager::Messages BXCChatManager::fetchMessageFromCacheByChannelID(
@@ -367,12 +367,11 @@ BXCChatManager::Messages BXCChatManager::fetchMessageFromCacheByChannelID(
     double* latestTimestamp, bool* hasMore) const {
   long newest = 0;
   bool more = false;
-  Messages messages;
-  if (const auto chat = Core()) {
-    messages = MessagesFrom(
-        chat->FetchMessagesFromCache(channelID, SecondsFrom(fromTime), SecondsFrom(toTime),
-                                     ClampedCountFrom(limitCount), &newest, &more, false));
-  }
+  Messages messages = WithCore([&](ChatManager& chat) {
+    return MessagesFrom(
+        chat.FetchMessagesFromCache(channelID, SecondsFrom(fromTime), SecondsFrom(toTime),
+                                    ClampedCountFrom(limitCount), &newest, &more, false));
+  });
   if (latestTimestamp != nullptr) *latestTimestamp = static_cast<double>(newest);
   if (hasMore != nullptr) *hasMore = more;
   return messages;
@@ -380,49 +379,49 @@ BXCChatManager::Messages BXCChatManager::fetchMessageFromCacheByChannelID(
 
 std::shared_ptr<BXCMessage> BXCChatManager::fetchLastMessageByChannelID(
     const std::string& channelID) const {
-  const auto chat = Core();
-  if (!chat) return nullptr;
-  const std::unique_ptr<Message> last = chat->FetchLastMessageFromCache(channelID);
-  return last ? BXCMessage::messageWithCoreMessage(*last) : nullptr;
+  return WithCore([&](ChatManager& chat) {
+    const std::unique_ptr<Message> last = chat.FetchLastMessageFromCache(channelID);
+    return last ? BXCMessage::messageWithCoreMessage(*last) : nullptr;
+  });
 }
 
 void BXCChatManager::deleteMessagesFromCacheByChannelID(const std::string& channelID,
                                                         double fromTime, double toTime) const {
-  if (const auto chat = Core()) {
-    chat->DeleteMessagesFromCache(channelID, SecondsFrom(fromTime), SecondsFrom(toTime));
-  }
+  WithCore([&](ChatManager& chat) {
+    chat.DeleteMessagesFromCache(channelID, SecondsFrom(fromTime), SecondsFrom(toTime));
+  });
 }
 
 void BXCChatManager::markMessageAsDelivered(const BXCMessage& message) const {
-  if (const auto chat = Core()) chat->MarkMessageAsDelivered(message.coreMessage(), true);
+  WithCore([&](ChatManager& chat) { chat.MarkMessageAsDelivered(message.coreMessage(), true); });
 }
 
 std::string BXCChatManager::voiceMessageCachePath() const {
-  const auto chat = Core();
-  return chat ? chat->VoiceMessagePathByCurrentTime() : std::string();
+  return WithCore([&](ChatManager& chat) { return chat.VoiceMessagePathByCurrentTime(); });
 }
 
 std::string BXCChatManager::voiceMessagePathByMessage(const BXCMessage& message) const {
-  const auto chat = Core();
-  return chat ? chat->VoiceMessageSavePathWithMessage(message.coreMessage()) : std::string();
+  return WithCore([&](ChatManager& chat) {
+    return chat.VoiceMessageSavePathWithMessage(message.coreMessage());
+  });
 }
 
 // ---- Drafts
 
 void BXCChatManager::saveDraftToCache(const BXCDraft& draft) const {
-  if (const auto chat = Core()) chat->SaveDraftToCache(draft.coreDraft());
+  WithCore([&](ChatManager& chat) { chat.SaveDraftToCache(draft.coreDraft()); });
 }
 
 void BXCChatManager::deleteDraftFromCacheByChannelID(const std::string& channelID) const {
-  if (const auto chat = Core()) chat->DeleteDraftFromCacheByChannelId(channelID);
+  WithCore([&](ChatManager& chat) { chat.DeleteDraftFromCacheByChannelId(channelID); });
 }
 
 std::shared_ptr<BXCDraft> BXCChatManager::fetchDraftFromCacheByChannelID(
     const std::string& channelID) const {
-  const auto chat = Core();
-  if (!chat) return nullptr;
-  const std::unique_ptr<brixo::Draft> draft = chat->FetchDraftFromCacheByChannelId(channelID);
-  return draft ? BXCDraft::draftWithCoreDraft(*draft) : nullptr;
+  return WithCore([&](ChatManager& chat) {
+    const std::unique_ptr<brixo::Draft> draft = chat.FetchDraftFromCacheByChannelId(channelID);
+    return draft ? BXCDraft::draftWithCoreDraft(*draft) : nullptr;
+  });
 }
 
 // ---- Unread counters
@@ -470,9 +469,9 @@ void BXCChatManager::clearNumUnread() {
 }
 
 void BXCChatManager::markReadCursorForChannelInCache(const std::string& cid, double readTimestamp) {
-  if (const auto chat = Core()) {
-    chat->MarkReadCursorForChannelInCache(cid, SecondsFrom(readTimestamp));
-  }
+  WithCore([&](ChatManager& chat) {
+    chat.MarkReadCursorForChannelInCache(cid, SecondsFrom(readTimestamp));
+  });
   setNumUnread(0, cid);
   setNumAllUnread(0, cid);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCTypes.h"
 
 namespace brixo {
@@ -51,7 +52,8 @@ class BXCChatManagerDelegate {
 // messages. Main thread; every delegate call and counter change happens
 // there. Once its session is replaced, operations fail with "NOT_FOUND",
 // cache reads are empty and incoming messages reach no delegate.
-class BXCChatManager : public std::enable_shared_from_this<BXCChatManager> {
+class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
+                       public std::enable_shared_from_this<BXCChatManager> {
  public:
   using Messages = std::vector<std::shared_ptr<BXCMessage>>;
   using Delegate = std::shared_ptr<BXCChatManagerDelegate>;
@@ -217,13 +219,10 @@ class BXCChatManager : public std::enable_shared_from_this<BXCChatManager> {
 
   explicit BXCChatManager(std::weak_ptr<brixo::Director> core);
   void RegisterHelper();
-  // The core manager of `core` while that session is the installed one.
-  static std::shared_ptr<brixo::ChatManager> CoreOf(const std::weak_ptr<brixo::Director>& core);
-  std::shared_ptr<brixo::ChatManager> Core() const { return CoreOf(core_); }
   // Whether the voice message's file id can name a file of the voice folder.
   static bool HasPlainFileId(const BXCMessage& message);
-  static void DownloadVoice(const std::shared_ptr<brixo::ChatManager>& chat,
-                            const BXCMessage& message, PathBlock success, BXCFailureBlock failure);
+  static void DownloadVoice(brixo::ChatManager& chat, const BXCMessage& message, PathBlock success,
+                            BXCFailureBlock failure);
   // _routeMessage: one task on the main queue, which routes `message` when
   // the front is still there.
   static void PostRoute(std::weak_ptr<BXCChatManager> front, std::shared_ptr<BXCMessage> message);
@@ -235,7 +234,6 @@ class BXCChatManager : public std::enable_shared_from_this<BXCChatManager> {
   void SetCounter(Counters& counters, const std::string& cid, uint64_t count);
   void SetCountersFromServer(const std::string& cid, int32_t show, int32_t unread);
 
-  const std::weak_ptr<brixo::Director> core_;
   DelegateSet directMessageDelegates_;
   DelegateSet channelMessageDelegates_;
   DelegateSet numUnreadDelegates_;

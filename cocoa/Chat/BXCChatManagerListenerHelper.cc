@@ -5,9 +5,20 @@
 #include "cocoa/BXCCallManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "cocoa/Utils/BXCUtils.h"
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
+#include "core/director/director.h"
 #include "core/utils/main_queue.h"
+
+namespace {
+
+// The chat manager of `session` while that session is the installed one.
+std::shared_ptr<brixo::ChatManager> ChatOf(const std::weak_ptr<brixo::Director>& session) {
+  return BXCCurrentCoreManager(session, &brixo::Director::chat_manager);
+}
+
+}  // namespace
 
 namespace brixoios {
 
@@ -21,8 +32,7 @@ BXCChatManagerListenerHelper::BXCChatManagerListenerHelper(
 void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessage) {
   if (front_.expired()) return;
   // A front whose session was replaced hears nothing more.
-  const std::shared_ptr<brixo::ChatManager> chat = BXCChatManager::CoreOf(core_);
-  if (!chat) return;
+  if (!ChatOf(core_)) return;
   std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
   if (!message) return;
   if (message->isFeedMessage()) {
@@ -44,10 +54,10 @@ void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessa
   // Routed only once its file is there; a failed download drops it. The
   // request settings live on the main thread, so the download starts there.
   brixo::MainQueue::Post([front = front_, core = core_, message] {
-    const std::shared_ptr<brixo::ChatManager> current = BXCChatManager::CoreOf(core);
+    const std::shared_ptr<brixo::ChatManager> current = ChatOf(core);
     if (!current || front.expired()) return;
     BXCChatManager::DownloadVoice(
-        current, *message,
+        *current, *message,
         [front, message](const std::string&) { BXCChatManager::PostRoute(front, message); },
         nullptr);
   });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cocoa/BXCTypes.h"
@@ -78,6 +79,21 @@ std::shared_ptr<Manager> BXCCurrentCoreManager(const std::weak_ptr<brixo::Direct
 // What an operation of a front whose session was replaced reports: the
 // failure gets "NOT_FOUND", on the main queue.
 void BXCFailForReplacedSession(BXCFailureBlock failure);
+// An operation on a front's core object: runs `body(*core)` at once, or,
+// without a core (its session was replaced), fails as above. Only that
+// failure path moves `failure`, so `body` may take it.
+template <typename Core, typename Body>
+void BXCWithCore(const std::shared_ptr<Core>& core, BXCFailureBlock& failure, Body&& body) {
+  if (!core) return BXCFailForReplacedSession(std::move(failure));
+  std::forward<Body>(body)(*core);
+}
+// A read or cache change on a front's core object: `body(*core)`, or an empty
+// result without a core.
+template <typename Core, typename Body>
+auto BXCWithCore(const std::shared_ptr<Core>& core, Body&& body) {
+  if (!core) return std::invoke_result_t<Body&&, Core&>();
+  return std::forward<Body>(body)(*core);
+}
 
 // A core completion that calls `success`, or `failure` with
 // BXCErrorWithNSString of the core's error text.

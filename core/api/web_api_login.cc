@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "core/api/web_api.h"
-#include "core/api/web_api_setting.h"
 #include "core/network/http_utils.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/clock.h"
 #include "core/utils/log.h"
 #include "core/utils/md5.h"
+#include "core/utils/web_api_setting.h"
 
 namespace brixo {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/api/web_api_setting.h"
 #include "core/utils/check.h"
+#include "core/utils/web_api_setting.h"
 
 namespace brixo {
 namespace {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <utility>
 
-#include "core/api/web_api_setting.h"
 #include "core/channel/channel_manager.h"
 #include "core/chat/chat_manager.h"
 #include "core/chat/star_manager.h"
@@ -24,6 +23,7 @@
 #include "core/utils/log.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/safe_base_name.h"
+#include "core/utils/web_api_setting.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace brixo {

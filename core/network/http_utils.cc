@@ -1,6 +1,5 @@
 #include "core/network/http_utils.h"
 
-#include "core/api/web_api_setting.h"
 #include "core/director/director.h"
 #include "core/network/url_encoding.h"
 #include "core/user/team.h"
@@ -11,6 +10,7 @@
 #include "core/utils/first_use.h"
 #include "core/utils/md5.h"
 #include "core/utils/service_config.h"
+#include "core/utils/web_api_setting.h"
 
 namespace brixo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "cocoa/BXCDirector.h"
 #include "cocoa/Utils/BXCUtils.h"
-#include "core/api/web_api_setting.h"
 #include "core/director/director.h"
+#include "core/utils/web_api_setting.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
 namespace brixo::test {

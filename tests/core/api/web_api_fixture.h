@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/api/web_api.h"
-#include "core/api/web_api_setting.h"
 #include "core/director/director.h"
 #include "core/network/http_client.h"
 #include "core/user/token.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/web_api_setting.h"
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/api/web_api_setting.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
+#include "core/utils/web_api_setting.h"
 #include "support/check_capture.h"
 #include "tests/core/api/web_api_await.h"
 #include "tests/core/api/web_api_fixture.h"

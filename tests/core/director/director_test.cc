@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/api/web_api_setting.h"
 #include "core/chat/chat_manager.h"
 #include "core/sql/meta_table.h"
 #include "core/sql/record_set.h"
@@ -22,6 +21,7 @@
 #include "core/user/user.h"
 #include "core/utils/check.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/web_api_setting.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/api/web_api.h"
-#include "core/api/web_api_setting.h"
 #include "core/director/director.h"
 #include "core/network/http_client.h"
 #include "core/user/token.h"
@@ -16,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/md5.h"
 #include "core/utils/service_config.h"
+#include "core/utils/web_api_setting.h"
 #include "signed_session.h"
 #include "support/test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "core/api/web_api_setting.h"
+#include "core/utils/web_api_setting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/director/startup_data.h"
+#include "core/auth/startup_data.h"
 
 #include "core/channel/channel_manager.h"
 #include "core/chat/chat_manager.h"

@@ -1,5 +1,5 @@
-#ifndef BRIXO_CORE_API_WEB_API_SETTING_H_
-#define BRIXO_CORE_API_WEB_API_SETTING_H_
+#ifndef BRIXO_CORE_UTILS_WEB_API_SETTING_H_
+#define BRIXO_CORE_UTILS_WEB_API_SETTING_H_
 
 #include <memory>
 #include <string>
@@ -42,4 +42,4 @@ class WebApiSetting {
 
 }  // namespace brixo
 
-#endif  // BRIXO_CORE_API_WEB_API_SETTING_H_
+#endif  // BRIXO_CORE_UTILS_WEB_API_SETTING_H_

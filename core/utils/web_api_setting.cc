@@ -1,4 +1,4 @@
-#include "core/api/web_api_setting.h"
+#include "core/utils/web_api_setting.h"
 
 #include "core/utils/commons.h"
 #include "core/utils/first_use.h"

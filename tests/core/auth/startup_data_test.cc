@@ -1,4 +1,4 @@
-#include "core/director/startup_data.h"
+#include "core/auth/startup_data.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
