@@ -274,10 +274,16 @@ TEST_F(XmppProsodyTest, AMessageNestedTooDeepFromAPeerIsDroppedAndTheNextArrives
   EXPECT_EQ(heard.texts(), std::vector<std::string>{"second"});
   EXPECT_TRUE(recorder.states().empty());
   EXPECT_EQ(recipient->state(), XmppClient::kConnected);
-  long newest = 0;
-  bool more = false;
-  const ChatManager::Messages stored = director->chat_manager()->FetchMessagesFromCache(
-      "im1", 0, LONG_MAX, 50, &newest, &more, false);
+  // Handlers hear a message on the receive thread before it is stored.
+  ChatManager::Messages stored;
+  const auto fetchStored = [&] {
+    long newest = 0;
+    bool more = false;
+    stored = director->chat_manager()->FetchMessagesFromCache("im1", 0, LONG_MAX, 50, &newest,
+                                                              &more, false);
+    return !stored.empty();
+  };
+  ASSERT_TRUE(MainQueue::RunUntil(fetchStored, kWait));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.front()->messageID, "second");
   EXPECT_TRUE(RequestSucceeds([&](auto done) { recipient->SendPingToServer(done); }));
