@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -301,9 +302,13 @@ TEST_F(CaptureFromThePortalTest, HoverMarksTheWholeScreenUnderThePointerAndEscap
   portal_.answerWith(0, pictures_.Save(PortalPictures::Desktop(), QStringLiteral("desktop.png")));
   manager().startCapture();
   const auto& panels = manager().windowControllerArray();
+  // Every panel shown: the compositor sends no input to a surface it has
+  // not configured yet.
   ASSERT_TRUE(WaitFor([&] {
     return panels.size() == size_t(QGuiApplication::screens().size()) &&
-           panels.back()->window()->windowHandle()->isExposed();
+           std::all_of(panels.begin(), panels.end(), [](const auto& panel) {
+             return panel->window()->windowHandle()->isExposed();
+           });
   }));
   // No window list: the screen under the pointer is the offer, and moving
   // to another screen takes the offer along.
