@@ -130,8 +130,11 @@ class User {
       QTest::mouseRelease(window, Qt::LeftButton, {}, to);
       return;
     }
-    Xdotool(MoveTo(window, from) + QStringList{"mousedown", "1"} + MoveTo(window, middle) +
-            MoveTo(window, to) + QStringList{"mouseup", "1"});
+    Xdotool(MoveTo(window, from));
+    // The press lands where the program last saw the pointer.
+    WaitFor([&] { return QCursor::pos() == Global(window, from); });
+    Xdotool(QStringList{"mousedown", "1"} + MoveTo(window, middle) + MoveTo(window, to) +
+            QStringList{"mouseup", "1"});
   }
 
   static void Click(QWindow* window, const QPoint& at) {
