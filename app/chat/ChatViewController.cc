@@ -956,7 +956,8 @@ void ChatViewController::didSelectEmoji(EmojiViewController& picker, const QStri
 // ---- Composer
 
 bool ChatViewController::doCommandBySelector(BXKTextView& textView, const QString& selector) {
-  if (contactsVC_) {
+  // A picker that lists nobody has no height: the keys stay the input's.
+  if (contactsVC_ && !contactsVC_->users().empty()) {
     if (selector == QLatin1String("insertNewline:")) {
       contactsVC_->tableViewDidSelectRowIsForClick(false);
     } else if (selector == QLatin1String("moveUp:")) {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <utility>
 
+#include "app/kit/Additions/StringAddition.h"
+
 namespace {
 
 AlertPresenter::Recorder& recorderSlot() {
@@ -41,8 +43,9 @@ bool AlertPresenter::confirm(const QString& message, const QString& confirmTitle
   QMessageBox box(QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
-  QPushButton* const confirmButton = box.addButton(confirmTitle, QMessageBox::AcceptRole);
-  box.addButton(cancelTitle, QMessageBox::RejectRole);
+  QPushButton* const confirmButton =
+      box.addButton(bxk::literalTitle(confirmTitle), QMessageBox::AcceptRole);
+  box.addButton(bxk::literalTitle(cancelTitle), QMessageBox::RejectRole);
   box.setDefaultButton(confirmButton);
   box.exec();
   return box.clickedButton() == confirmButton;

@@ -24,11 +24,15 @@ class ChatViewComposerTest : public AppSessionTest {
     ASSERT_NE(SignIn(), nullptr);
     FillCaches({{"users",
                  {{{"uid", "m2"}, {"name", "ann"}, {"display_name", "Ann"}, {"status", 1}},
-                  {{"uid", "m3"}, {"name", "anna"}, {"display_name", "Anna"}, {"status", 1}}}},
+                  {{"uid", "m3"}, {"name", "anna"}, {"display_name", "Anna"}, {"status", 1}},
+                  {{"uid", "m4"}, {"name", "andy"}, {"display_name", "Andy"}, {"status", 0}}}},
                 {"channels",
                  {{{"_id", "composer"},
                    {"name", "composer"},
-                   {"members", {{{"uid", "m2"}}, {{"uid", "m3"}}, {{"uid", "u1"}}}}}}}});
+                   {"members", {{{"uid", "m2"}}, {{"uid", "m3"}}, {{"uid", "u1"}}}}},
+                  {{"_id", "quiet"},
+                   {"name", "quiet"},
+                   {"members", {{{"uid", "m4"}}, {{"uid", "u1"}}}}}}}});
     chat_ = std::make_unique<ChatViewController>();
     chat_->view()->resize(700, 560);
     chat_->view()->show();
@@ -72,6 +76,21 @@ TEST_F(ChatViewComposerTest, AtOpensThePickerWhoseKeysAndPickCompleteTheMention)
 
   QTest::keyClicks(input_, "x @anx");
   EXPECT_EQ(chat_->contactsViewController(), nullptr) << "nobody matches";
+}
+
+// With no other active member the picker lists nobody and shows nothing:
+// the keys stay the input's, and Enter sends.
+TEST_F(ChatViewComposerTest, APickerListingNobodyLeavesTheKeysToTheInput) {
+  chat_->resetData(1, QStringLiteral("quiet"));
+  QTest::keyClicks(input_, "hi @");
+  ASSERT_NE(chat_->contactsViewController(), nullptr);
+  EXPECT_TRUE(chat_->contactsViewController()->users().empty());
+  QTest::keyClick(input_, Qt::Key_Return);
+  const std::optional<Json> sent = service().WaitEvent(IsStanza("message"));
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_NE(json::Text(*sent, "xml").find("<body>hi @</body>"), std::string::npos)
+      << json::Text(*sent, "xml");
+  EXPECT_EQ(input_->toPlainText(), QString());
 }
 
 TEST_F(ChatViewComposerTest, EnterSendsTheMentionTokensAndShortCodesAndEmptiesTheInput) {

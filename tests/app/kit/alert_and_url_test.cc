@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -60,6 +62,25 @@ TEST(AlertPresenterTest, ModalAlertShowsMarkupAsPlainTextWithOneButton) {
   EXPECT_EQ(text, QStringLiteral("<b>x</b>"));
   EXPECT_EQ(format, Qt::PlainText);
   EXPECT_EQ(buttons, 1);
+}
+
+// A question's button titles come from the strings table: each "&" shows,
+// none marks a mnemonic.
+TEST(AlertPresenterTest, QuestionButtonsShowTheirTitlesLiterally) {
+  QStringList shown;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(
+        WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    for (const QAbstractButton* button : box->buttons()) {
+      shown.append(QAction(button->text()).iconText());
+    }
+    box->reject();
+  });
+  EXPECT_FALSE(AlertPresenter::confirm(QStringLiteral("Leave?"), QStringLiteral("Save & leave"),
+                                       QStringLiteral("Stay & read")));
+  shown.sort();
+  EXPECT_EQ(shown.join('|').toStdString(), "Save & leave|Stay & read");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(LiteralButtonTitlesTest, ButtonsShowTheirAmpersands) {
                             "NewChannelViewController", "JoinChannelGalleryViewController",
                             "JoinGroupGalleryViewController", "ChannelSettingGalleryViewController",
                             "ChannelAddMemberGalleryViewController", "OpenDMGalleryViewController",
-                            "BoxGalleryViewController"}) {
+                            "BoxGalleryViewController", "FileDetailGalleryViewController"}) {
     const std::shared_ptr<WindowController> window = ShowScene(QString::fromLatin1(scene));
     ASSERT_TRUE(window) << scene;
     QStringList shown;

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/channels/JoinChannelViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/SelectContactsViewController.h"
 #include "app/files/BoxDefaultCellView.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/Views/BXKTextView.h"
+#include "app/sessions/SessionViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/TabBarController.h"
 #include "cocoa/BXCUser.h"
@@ -293,6 +295,33 @@ TEST_F(PopupsOnXTest, EachChosenPresenceIsSentOnceAndMarkedWhenTheMenuOpensAgain
   EXPECT_EQ(marked(*last), QStringList{"online"});
   Keys({"Escape"});
   EXPECT_TRUE(WaitFor([this] { return FocusIsBackInTheWindow(); }));
+}
+
+// Neither at the screen's corner, as without a window manager, nor where a
+// window manager would put it: over the window it was opened from.
+TEST_F(PopupsOnXTest, TheJoinListOpensCentredOverTheMainWindow) {
+  Click(*List().view()->findChild<QWidget*>(QStringLiteral("_menuAddButton")));
+  ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(ShownPopup()) != nullptr; }));
+  auto* const menu = qobject_cast<QMenu*>(ShownPopup());
+  QAction* join = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->iconText() == qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")) join = action;
+  }
+  ASSERT_NE(join, nullptr);
+  ClickAt(*menu, menu->actionGeometry(join).center());
+  auto* const list = WaitForSegue<JoinChannelViewController>(QStringLiteral("session2joinchannel"));
+  ASSERT_NE(list, nullptr);
+  QWidget* const opened = list->view()->window();
+  ASSERT_NE(opened, window_);
+  ASSERT_TRUE(
+      WaitFor([opened] { return opened->windowHandle() && opened->windowHandle()->isExposed(); }));
+  // A frame's title bar moves the centre by a few pixels; its corner by far more.
+  const auto offCentre = [&] {
+    return (opened->frameGeometry().center() - window_->frameGeometry().center()).manhattanLength();
+  };
+  EXPECT_TRUE(WaitFor([&] { return offCentre() <= 40; }))
+      << Describe(opened) << " over " << Describe(window_);
+  opened->close();
 }
 
 TEST_F(PopupsOnXTest, EveryControlShowsAtTheMinimumSizeAndAt1280x800) {
