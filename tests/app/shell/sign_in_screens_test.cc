@@ -497,6 +497,20 @@ class FirstPasswordTest : public SignInScreensTest {
     return screen;
   }
 
+  // The password is taken and the sign-in after it answers as u1's.
+  void AcceptThePasswordAndSignIn() {
+    Reply("PUT", kInitPassword, {{"code", 200}});
+    Reply("POST", kSignIn,
+          {{"code", 200},
+           {"data",
+            {{"uid", "u1"},
+             {"token", "access-u1"},
+             {"imToken", "xmpp-u1"},
+             {"secret", "secret-u1"},
+             {"name", "mira"},
+             {"state", 1}}}});
+  }
+
   // Types both fields and submits with Return released in the confirmation.
   void Submit(InitPasswordViewController& screen, const QString& password,
               const QString& confirmation) {
@@ -593,16 +607,7 @@ TEST_F(FirstPasswordTest, FailuresAlertAndSuccessSavesTheAccountAndOpensTheMainW
     EXPECT_EQ(app().alerts().back(), test.alert);
   }
 
-  Reply("PUT", kInitPassword, {{"code", 200}});
-  Reply("POST", kSignIn,
-        {{"code", 200},
-         {"data",
-          {{"uid", "u1"},
-           {"token", "access-u1"},
-           {"imToken", "xmpp-u1"},
-           {"secret", "secret-u1"},
-           {"name", "mira"},
-           {"state", 1}}}});
+  AcceptThePasswordAndSignIn();
   Submit(*screen, QStringLiteral(" new pw "), QStringLiteral("new pw"));
   auto* const main =
       WaitForSegue<MainViewController>(QStringLiteral("initPassword2main"), kAppWait * 4);
@@ -613,6 +618,27 @@ TEST_F(FirstPasswordTest, FailuresAlertAndSuccessSavesTheAccountAndOpensTheMainW
   EXPECT_EQ(BXCAccountManager::sharedManager()->lastTeamID(), "t1");
   EXPECT_TRUE(window.isNull() || window->isHidden());
   EXPECT_TRUE(WaitFor([&] { return IsDefaultWindow(*main); }));
+}
+
+TEST_F(FirstPasswordTest, ASignInStepThatFailsAfterThePasswordIsSetAlertsOnceAndKeepsNothing) {
+  InitPasswordViewController* const screen = ReachFirstPassword();
+  ASSERT_NE(screen, nullptr);
+  AcceptThePasswordAndSignIn();
+  Route("GET", "/api/mobile/team/misc", {{"status", 500}, {"raw", "down"}});
+  const qsizetype alerts = app().alerts().size();
+  Submit(*screen, QStringLiteral("new pw"), QStringLiteral("new pw"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return app().alerts().size() > alerts &&
+               !Child<QPushButton>(*screen, "_loginButton")->isHidden();
+      },
+      kAppWait * 2));
+  DrainEvents();
+  ASSERT_EQ(app().alerts().size(), alerts + 1);
+  EXPECT_EQ(app().alerts().back(), qtTrId("S_UNKNOWN_ERROR_CODE") + QStringLiteral(" 500"));
+  EXPECT_EQ(SegueCount(QStringLiteral("initPassword2main")), 0);
+  EXPECT_FALSE(BXKKeychain::sharedKeychain().lastUsernameForSubdomain(QStringLiteral("acme")));
+  EXPECT_EQ(BXCAccountManager::sharedManager()->lastTeamID(), "");
 }
 
 }  // namespace
