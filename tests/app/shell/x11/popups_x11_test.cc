@@ -50,6 +50,16 @@ void ClickAt(const QWidget& widget, const QPoint& local) {
 
 void Click(const QWidget& widget) { ClickAt(widget, widget.rect().center()); }
 
+// Clicks the entry of `menu` that shows `title`; false when none does.
+bool ClickEntry(const QMenu& menu, const QString& title) {
+  for (QAction* action : menu.actions()) {
+    if (action->iconText() != title) continue;
+    ClickAt(menu, menu.actionGeometry(action).center());
+    return true;
+  }
+  return false;
+}
+
 void Type(const QString& text) { Xdotool({"type", "--delay", "30", text}); }
 
 void Keys(const QStringList& keys) { Xdotool(QStringList{"key", "--delay", "30"} + keys); }
@@ -280,12 +290,7 @@ TEST_F(PopupsOnXTest, EachChosenPresenceIsSentOnceAndMarkedWhenTheMenuOpensAgain
     EXPECT_TRUE(Inside(GlobalRect(*menu), window_->screen()->geometry()));
     EXPECT_EQ(marked(*menu), QStringList{previous}) << choice;
     const size_t before = presences();
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-      if (action->iconText() == QLatin1String(choice)) chosen = action;
-    }
-    ASSERT_NE(chosen, nullptr) << choice;
-    ClickAt(*menu, menu->actionGeometry(chosen).center());
+    ASSERT_TRUE(ClickEntry(*menu, QLatin1String(choice))) << choice;
     ASSERT_TRUE(WaitFor([&] { return presences() == before + 1; })) << choice;
     EXPECT_TRUE(WaitFor([this] { return FocusIsBackInTheWindow(); })) << choice;
     previous = QLatin1String(choice);
@@ -303,12 +308,7 @@ TEST_F(PopupsOnXTest, TheJoinListOpensCentredOverTheMainWindow) {
   Click(*List().view()->findChild<QWidget*>(QStringLiteral("_menuAddButton")));
   ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(ShownPopup()) != nullptr; }));
   auto* const menu = qobject_cast<QMenu*>(ShownPopup());
-  QAction* join = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->iconText() == qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")) join = action;
-  }
-  ASSERT_NE(join, nullptr);
-  ClickAt(*menu, menu->actionGeometry(join).center());
+  ASSERT_TRUE(ClickEntry(*menu, qtTrId("S_SESSION_JOIN_CHANNEL_MENU_TITLE")));
   auto* const list = WaitForSegue<JoinChannelViewController>(QStringLiteral("session2joinchannel"));
   ASSERT_NE(list, nullptr);
   QWidget* const opened = list->view()->window();
