@@ -61,7 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # autoaudiosrc, autoaudiosink, wavenc and wavparse (good), audioconvert and
 # audioresample (base).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
-# Sign-in credentials are kept only in a Secret Service.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS gnome-keyring)
+# Sign-in credentials are kept only in a Secret Service; on a Wayland desktop
+# the program runs as a native client with Qt's Wayland plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
