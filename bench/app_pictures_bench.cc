@@ -12,12 +12,14 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKImageView.h"
 #include "app/chat/ChatTextCellView.h"
 #include "app/chat/ChatViewController.h"
-#include "app/gallery/GalleryPictures.h"
+#include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "bench/app_support/app_benchmark_main.h"
 #include "bench/app_support/app_session.h"
@@ -78,10 +80,89 @@ QByteArray Png(int side) {
   return bytes;
 }
 
+// LZW codes of `pixels` colour indices, with 8-bit roots, as GIF packs them.
+QByteArray Lzw(const std::vector<uint8_t>& pixels) {
+  constexpr int kClear = 256;
+  constexpr int kEnd = 257;
+  QByteArray packed;
+  uint32_t pending = 0;
+  int pendingBits = 0;
+  int bits = 9;
+  const auto put = [&](int code) {
+    pending |= static_cast<uint32_t>(code) << pendingBits;
+    pendingBits += bits;
+    while (pendingBits >= 8) {
+      packed += static_cast<char>(pending & 0xFF);
+      pending >>= 8;
+      pendingBits -= 8;
+    }
+  };
+  std::unordered_map<uint32_t, int> table;
+  int next = kEnd + 1;
+  put(kClear);
+  int prefix = pixels.front();
+  for (size_t i = 1; i < pixels.size(); ++i) {
+    const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | pixels[i];
+    if (const auto known = table.find(key); known != table.end()) {
+      prefix = known->second;
+      continue;
+    }
+    put(prefix);
+    if (next == 4096) {
+      put(kClear);
+      table.clear();
+      next = kEnd + 1;
+      bits = 9;
+    } else {
+      table.emplace(key, next++);
+      if (next > (1 << bits) && bits < 12) ++bits;
+    }
+    prefix = pixels[i];
+  }
+  put(prefix);
+  put(kEnd);
+  if (pendingBits > 0) packed += static_cast<char>(pending & 0xFF);
+  return packed;
+}
+
+void AppendLittle16(QByteArray& bytes, int value) {
+  bytes += static_cast<char>(value & 0xFF);
+  bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A looping GIF of two plain frames, one dark and one light, `side` square.
+QByteArray TwoFrameGif(int side) {
+  QByteArray gif("GIF89a");
+  AppendLittle16(gif, side);
+  AppendLittle16(gif, side);
+  gif += QByteArray("\xF7\x00\x00", 3);
+  for (int i = 0; i < 256; ++i) gif += QByteArray(3, static_cast<char>(i));
+  gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  for (const uint8_t colour : {uint8_t{40}, uint8_t{220}}) {
+    gif += QByteArray("\x21\xF9\x04\x00", 4);
+    AppendLittle16(gif, 10);
+    gif += QByteArray("\x00\x00\x2C\x00\x00\x00\x00", 7);
+    AppendLittle16(gif, side);
+    AppendLittle16(gif, side);
+    gif += '\0';
+    gif += '\x08';
+    const QByteArray codes = Lzw(std::vector<uint8_t>(static_cast<size_t>(side) * side, colour));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+      const QByteArray block = codes.mid(at, 255);
+      gif += static_cast<char>(block.size());
+      gif += block;
+    }
+    gif += '\0';
+  }
+  gif += ';';
+  return gif;
+}
+
 void Serve(const std::string& address, const QByteArray& bytes, const char* type) {
   const QUrl url(QString::fromStdString(address));
   service->Command({{"op", "route"},
                     {"method", "GET"},
+                    {"host", url.host().toStdString()},
                     {"path", url.path(QUrl::FullyEncoded).toStdString()},
                     {"raw_base64", bytes.toBase64().toStdString()},
                     {"unsigned", true},
@@ -94,12 +175,10 @@ void ServePictures(int stillSide, int movingSide) {
   const QByteArray still = Png(stillSide);
   for (int i = 0; i < kMembers; ++i) {
     const auto user = BXCUserManager::defaultManager()->fetchUserFromCacheByUID(Uid(i));
-    Serve(*user->headerURLWithViewSize({35, 35}, 1), still, "image/png");
+    Serve(*user->headerURLWithViewSize({35, 35}, BXKUtils::screenScale()), still, "image/png");
   }
   Serve(BXCThumbURLWithSize(kPicturePath, "gif", kPictureSide, kPictureSide), still, "image/png");
-  Serve(BXCImageURLWithPath(kPicturePath, "gif"),
-        GalleryPictures::animatedGif(GalleryPictures::sunFrames(movingSide, movingSide, 2), 10),
-        "image/gif");
+  Serve(BXCImageURLWithPath(kPicturePath, "gif"), TwoFrameGif(movingSide), "image/gif");
 }
 
 // Nothing of the last round left: neither on disk nor in memory.
@@ -121,17 +200,17 @@ std::shared_ptr<BXCMessage> Message(const char* channel, int i) {
   message->setFromID(channel);
   if (std::string(channel) == kOpen && i == kMessages - 1) {
     message->setContentType(5);
-    message->setEntityJSON(R"({"_id": "e1", "name": "sun.gif", "path": ")" +
+    message->setEntityJSON(R"({"_id": "e1", "name": "sun.gif", "addition": {"path": ")" +
                            std::string(kPicturePath) +
-                           R"(", "ext": "gif", "thumb_width": 4000, "thumb_height": 4000})");
+                           R"(", "ext": "gif", "thumb_width": 4000, "thumb_height": 4000}})");
   }
   return message;
 }
 
 std::shared_ptr<BXCDirector> SignIn(TestService& running) {
-  ServiceConfig config = *running.Config();
+  brixo::ServiceConfig config = *running.Config();
   config.Set("object_storage_url", "https://static.brixo.test", "bench");
-  ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  brixo::ServiceConfig::Install(std::make_shared<const brixo::ServiceConfig>(std::move(config)));
   auto director = brixo::bench::InstallU1();
   if (!director) return nullptr;
   std::vector<std::shared_ptr<BXCUser>> users{director->me()};
@@ -153,7 +232,7 @@ std::shared_ptr<BXCDirector> SignIn(TestService& running) {
 }
 
 // Every avatar in the pane and the picture show.
-bool PicturesShown(const ChatViewController& pane) {
+bool PicturesShown(ChatViewController& pane) {
   const auto cells = pane.view()->findChildren<ChatTextCellView*>();
   if (cells.isEmpty()) return false;
   for (const ChatTextCellView* cell : cells) {
@@ -195,8 +274,12 @@ Round Run(int stillSide, int movingSide) {
     pane->view()->resize(700, 900);
     pane->view()->show();
     pane->resetData(1, QString::fromLatin1(kOpen));
+    // From here on pictures load and play; making the rows is not theirs.
+    longest = 0;
+    since.restart();
     if (!RunUntil([&pane] { return PicturesShown(*pane); }, kShownWait)) return round;
     RunFor(kPlay);
+    round.stallMs = longest;
     QElapsedTimer switching;
     switching.start();
     pane->resetData(1, QString::fromLatin1(kOther));
@@ -210,7 +293,6 @@ Round Run(int stillSide, int movingSide) {
     RunFor(kPlay);
     round.growthMb = ResidentMb() - before;
   }
-  round.stallMs = longest;
   round.done = true;
   return round;
 }
@@ -228,6 +310,15 @@ void Report(benchmark::State& state, const Round& round) {
   state.counters[kSwitchMs] = round.switchMs;
   state.counters["extra_growth_mb"] = round.growthMb - ordinary.growthMb;
 }
+
+// The first round pays once for what any later one finds ready (the TLS
+// set-up, fonts, the pane's first layout); it counts for neither side.
+void BM_WarmUp(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!Run(35, kPictureSide).done) state.SkipWithError("the pictures did not show");
+  }
+}
+BENCHMARK(BM_WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OrdinaryPictures(benchmark::State& state) {
   for (auto _ : state) ordinary = Run(35, kPictureSide);

@@ -12,9 +12,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "app/kit/AppLog.h"
+#include "app/kit/BXKPictureDecoder.h"
 #include "cocoa/Utils/BXCUtils.h"
 
 namespace {
@@ -81,6 +83,7 @@ void BXKImageCache::storeDownloadedData(const QByteArray& data, const QString& k
   // The moving file first: a reader that finds the still finds it too.
   if (moves) storeBytesOnQueue(data, animationPathForKey(key));
   if (png) return storeBytesOnQueue(data, cachePathForKey(key));
+  const std::unique_lock<std::mutex> turn = BXKPictureDecoder::turnFor(reader.size());
   QImage still;
   if (reader.read(&still)) storeOnQueue(still, cachePathForKey(key));
 }

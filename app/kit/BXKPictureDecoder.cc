@@ -44,6 +44,15 @@ QImage BXKPictureDecoder::readFrame(QImageReader& reader, QSize drawn) {
   return frame;
 }
 
+std::unique_lock<std::mutex> BXKPictureDecoder::turnFor(QSize size) {
+  // 16 MB and more in 32-bit colour.
+  constexpr qint64 kLargePixels = 4 * 1000 * 1000;
+  static std::mutex largeDecode;
+  std::unique_lock<std::mutex> turn(largeDecode, std::defer_lock);
+  if (size.isValid() && qint64(size.width()) * size.height() > kLargePixels) turn.lock();
+  return turn;
+}
+
 void BXKPictureDecoder::setObserver(Observer watching) {
   const std::lock_guard<std::mutex> lock(observerMutex());
   observer() = std::move(watching);

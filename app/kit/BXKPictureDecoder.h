@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <functional>
+#include <mutex>
 
 class QImageReader;
 
@@ -22,6 +23,11 @@ class BXKPictureDecoder {
   // The reader's next frame at `drawn`; null when there is none. Formats
   // that cannot scale while reading are scaled right after.
   static QImage readFrame(QImageReader& reader, QSize drawn);
+
+  // Most formats decode a whole picture before scaling it down: large ones
+  // take turns, so that only one at a time holds its full size. Hold the
+  // returned lock while decoding a picture of `size`.
+  static std::unique_lock<std::mutex> turnFor(QSize size);
 
   // For tests: watches the decodes; an empty observer stops watching.
   static void setObserver(Observer observer);

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <mutex>
 #include <utility>
 
 #include "app/kit/BXKPictureDecoder.h"
@@ -20,6 +21,7 @@ BXKWebImage BXKWebImage::decode(QByteArray data, qint64 maxPixels, QSize drawn) 
   }
   const bool animated =
       reader.supportsAnimation() && reader.imageCount() > 1 && pixels <= kMaxMovingPixels;
+  const std::unique_lock<std::mutex> turn = BXKPictureDecoder::turnFor(size);
   BXKWebImage picture;
   picture.image = BXKPictureDecoder::readFrame(reader, drawn);
   if (picture.image.isNull()) return {};
