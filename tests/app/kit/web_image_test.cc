@@ -23,6 +23,7 @@
 
 #include "app/gallery/GalleryPictures.h"
 #include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKImageMemoryCache.h"
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "support/time_scale.h"
@@ -142,6 +143,30 @@ TEST_F(ImageCacheTest, AnUnreadableFileIsNoPicture) {
   file.close();
   EXPECT_TRUE(cache().queryImageForKey(key).isNull());
   EXPECT_TRUE(ReadAfterWrites(key).isNull());
+}
+
+TEST(ImageMemoryCacheTest, KeepsTheMostRecentlyUsedPicturesWithinItsByteBudget) {
+  const auto picture = [](int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return BXKWebImage{image, {}};
+  };
+  const qint64 oneAvatar = picture(35).image.sizeInBytes();
+  BXKImageMemoryCache memory(3 * oneAvatar);
+  memory.insert(QStringLiteral("a"), picture(35));
+  memory.insert(QStringLiteral("b"), picture(35));
+  memory.insert(QStringLiteral("c"), picture(35));
+  ASSERT_TRUE(memory.find(QStringLiteral("a")).has_value()) << "used again: b is the oldest now";
+  memory.insert(QStringLiteral("d"), picture(35));
+  EXPECT_FALSE(memory.find(QStringLiteral("b")).has_value());
+  for (const char* kept : {"a", "c", "d"}) EXPECT_TRUE(memory.find(QString::fromLatin1(kept)));
+  EXPECT_EQ(memory.bytes(), 3 * oneAvatar);
+
+  memory.insert(QStringLiteral("huge"), picture(100));
+  EXPECT_FALSE(memory.find(QStringLiteral("huge")).has_value()) << "larger than the budget";
+  EXPECT_EQ(memory.bytes(), 3 * oneAvatar) << "and it pushed nothing out";
+  memory.insert(QStringLiteral("a"), picture(35));
+  EXPECT_EQ(memory.bytes(), 3 * oneAvatar) << "a key stored again counts once";
 }
 
 // Pictures served by the local test service to the loader over HTTPS with
