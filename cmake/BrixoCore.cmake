@@ -81,4 +81,4 @@ file(GLOB_RECURSE BRIXO_CORE_BASE_FILES CONFIGURE_DEPENDS
 brixo_include_rule(NAME brixo_core_base_includes TARGETS brixo_core_impl
   SOURCES ${BRIXO_CORE_BASE_FILES} FORBIDDEN "^(core|cocoa|app)/"
   ALLOWED "^core/(sql|utils|network)/"
-  RULE "core/sql/, core/utils/ and core/network/ include of the project only their own folders' headers")
+  RULE "core/sql/, core/utils/ and core/network/ include only each other's headers")
