@@ -277,7 +277,9 @@ TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
   }
   const long peak = PeakMemoryMiB();
   std::printf("peak memory: %ld MiB\n", peak);
-  if (!test::kSanitized) EXPECT_LT(peak, 200);
+  if (!test::kSanitized) {
+    EXPECT_LT(peak, 200);
+  }
   // A reply just under the limit still arrives whole.
   Route("GET", "/api/large", {{"mode", "chunked"}, {"filler", 32 * 1024 * 1024 - 64}});
   const auto large = SendAndWait(MakeRequest(HttpRequest::GET, "/api/large"));
