@@ -10,6 +10,7 @@
 #include "core/im/im_manager.h"
 #include "core/service/service_manager.h"
 #include "core/sql/kv_table.h"
+#include "core/sql/local_database.h"
 #include "core/sql/meta_table.h"
 #include "core/sql/sql_database.h"
 #include "core/sql/sql_exception.h"
@@ -45,23 +46,6 @@ DefaultSlot& Slot() {
   return slot;
 }
 std::atomic<uint64_t> g_generation{0};
-
-// Runs one start-up step; a false result or an SQLite failure is a failed
-// check of the start-up.
-template <typename Step>
-bool StartUpStep(int line, const char* expression, Step&& step) {
-  bool success = false;
-  try {
-    success = step();
-  } catch (const sql::Exception& e) {
-    log_error("InitAllObjectManagers: %s", e.msg().c_str());
-  }
-  if (!success) {
-    ReportCheckFailure(
-        CheckFailure{"InitAllObjectManagers", "core/director/director", line, expression});
-  }
-  return success;
-}
 
 // Server ids become folder names only when they cannot leave their folder.
 bool IsSafeBaseName(const std::string& name) { return !name.empty() && SafeBaseName(name) == name; }
@@ -119,7 +103,34 @@ bool Director::Init(const User& me, const Team& team, long long permission, cons
   return true;
 }
 
+bool Director::StartUpStep(int line, const char* expression, const std::function<bool()>& step) {
+  bool success = false;
+  try {
+    success = step();
+  } catch (const sql::Exception& e) {
+    log_error("InitAllObjectManagers: %s", e.msg().c_str());
+    local_file_failure_ = LocalDatabase::Describe(e, database_path_);
+  }
+  if (!success && !local_file_failure_) DescribeLastDatabaseError();
+  if (!success) {
+    ReportCheckFailure(
+        CheckFailure{"InitAllObjectManagers", "core/director/director", line, expression});
+  }
+  return success;
+}
+
+// The managers keep SQLite's failures to themselves; the connection still
+// knows the last one.
+void Director::DescribeLastDatabaseError() {
+  sqlite3* handle = main_db_ ? main_db_->getHandle() : nullptr;
+  if (handle == nullptr || sqlite3_errcode(handle) == SQLITE_OK) return;
+  const sql::Exception last(sqlite3_errmsg(handle), sqlite3_errcode(handle) & 0xff,
+                            sqlite3_system_errno(handle));
+  local_file_failure_ = LocalDatabase::Describe(last, database_path_);
+}
+
 bool Director::InitAllObjectManagers() {
+  local_file_failure_.reset();
   ReleaseManagers();
   meta_table_.reset();
   main_db_.reset();
@@ -141,8 +152,13 @@ bool Director::InitAllObjectManagers() {
 }
 
 bool Director::OpenDatabase(const std::string& path) {
+  database_path_ = path;
   main_db_ = std::make_unique<sql::Database>();
-  if (!StartUpStep(__LINE__, "success", [&] { return main_db_->open(path); })) return false;
+  const bool opened = StartUpStep(__LINE__, "success", [&] {
+    LocalDatabase::Open(*main_db_, path);
+    return true;
+  });
+  if (!opened) return false;
   if (!StartUpStep(__LINE__, "main_db_->isOpen()", [&] { return main_db_->isOpen(); })) {
     return false;
   }
