@@ -30,7 +30,7 @@
 #include "core/utils/check.h"
 #include "support/test_environment.h"
 
-namespace brixo {
+namespace brixo::local_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -266,4 +266,4 @@ TEST_F(LocalFilesTest, AFullDiskFailsSignInNamingTheFolderAndDeletesNothing) {
 }
 
 }  // namespace
-}  // namespace brixo
+}  // namespace brixo::local_files
