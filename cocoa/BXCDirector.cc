@@ -1,6 +1,7 @@
 #include "cocoa/BXCDirector.h"
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "cocoa/BXCCallManager.h"
@@ -77,6 +78,18 @@ std::function<void(bool ok)> XmppCompletion(BXCSuccessBlock success, BXCFailureB
   };
 }
 
+// The user's words for why the session's data could not be kept.
+BXCError LocalFileError(const std::optional<brixo::LocalFileFailure>& failure) {
+  using Reason = brixo::LocalFileFailure::Reason;
+  if (!failure) return BXCErrorFromUnknownCode(0);
+  const char* key = "S_LOCAL_DATA_FAILED";
+  if (failure->reason == Reason::kReadOnly) key = "S_LOCAL_DATA_READ_ONLY";
+  if (failure->reason == Reason::kNoPermission) key = "S_LOCAL_DATA_NO_PERMISSION";
+  if (failure->reason == Reason::kDiskFull) key = "S_LOCAL_DATA_DISK_FULL";
+  return BXCError{BXC_ERROR_DOMAIN, 0,
+                  BXCFormatLocalizedString(key, {failure->folder, failure->detail})};
+}
+
 }  // namespace
 
 BXCDirector::BXCDirector(std::shared_ptr<brixo::Director> core)
@@ -90,10 +103,12 @@ std::shared_ptr<BXCDirector> BXCDirector::createWithToken(const BXCToken& token,
                                                           const BXCTeam& team, uint64_t permission,
                                                           const std::string& clientVersion,
                                                           const std::string& deviceID,
-                                                          const std::string& appChannelName) {
+                                                          const std::string& appChannelName,
+                                                          BXCError* failure) {
   auto core = std::make_shared<brixo::Director>();
   if (!core->Init(me.coreUser(), team.coreTeam(), static_cast<long long>(permission),
                   token.coreToken(), "", "", deviceID, clientVersion, appChannelName)) {
+    if (failure) *failure = LocalFileError(core->local_file_failure());
     return nullptr;
   }
   std::shared_ptr<BXCDirector> director(new BXCDirector(std::move(core)));

@@ -56,12 +56,14 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
  public:
   // initWithToken:me:team:permission:clientVersion:deviceID:appChannelName:
   // Opens the per-user database and installs a new XMPP client; null when
-  // the database cannot be set up (the failed check has been reported).
+  // the database cannot be set up (the failed check has been reported), and
+  // then `failure`, when given, says why in words: the folder and the reason.
   static std::shared_ptr<BXCDirector> createWithToken(const BXCToken& token, const BXCUser& me,
                                                       const BXCTeam& team, uint64_t permission,
                                                       const std::string& clientVersion,
                                                       const std::string& deviceID,
-                                                      const std::string& appChannelName);
+                                                      const std::string& appChannelName,
+                                                      BXCError* failure = nullptr);
   // Null before the first install.
   static std::shared_ptr<BXCDirector> defaultDirector();
   // resetDefaultDirector: installs `director` (or none), releasing the

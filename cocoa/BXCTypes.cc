@@ -47,6 +47,22 @@ std::string BXCLocalizedString(const std::string& key) {
   return lookup ? lookup(key) : key;
 }
 
+std::string BXCFormatLocalizedString(const std::string& key, const std::vector<std::string>& args) {
+  const std::string text = BXCLocalizedString(key);
+  std::string formatted;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t number = i + 1 < text.size() ? static_cast<size_t>(text[i + 1] - '0') : 0;
+    if (text[i] == '%' && number >= 1 && number <= args.size()) {
+      // Replaced in one pass: an argument holding "%2" stays as it is.
+      formatted += args[number - 1];
+      ++i;
+    } else {
+      formatted += text[i];
+    }
+  }
+  return formatted;
+}
+
 BXCLocalizedStringLookup BXCSetLocalizedStringLookup(BXCLocalizedStringLookup lookup) {
   std::lock_guard lock(g_slots_mutex);
   return std::exchange(LookupSlot(), std::move(lookup));

@@ -138,6 +138,8 @@ void BXCLogLine(const char* function, int line, const char* format, ...)
 // The app's text for a key; the key itself until a lookup is installed.
 using BXCLocalizedStringLookup = std::function<std::string(const std::string& key)>;
 std::string BXCLocalizedString(const std::string& key);
+// The text for `key` with "%1", "%2", ... replaced by the arguments in order.
+std::string BXCFormatLocalizedString(const std::string& key, const std::vector<std::string>& args);
 // Installs `lookup` (an empty one restores the default); returns the previous one.
 BXCLocalizedStringLookup BXCSetLocalizedStringLookup(BXCLocalizedStringLookup lookup);
 

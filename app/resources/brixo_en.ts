@@ -207,6 +207,26 @@
         <source>Leave Group</source>
         <translation>Leave Group</translation>
     </message>
+    <message id="S_LOCAL_DATA_DISK_FULL">
+        <source>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</source>
+        <translation>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</translation>
+    </message>
+    <message id="S_LOCAL_DATA_FAILED">
+        <source>Brixo cannot open its data in the folder “%1”: %2</source>
+        <translation>Brixo cannot open its data in the folder “%1”: %2</translation>
+    </message>
+    <message id="S_LOCAL_DATA_NO_PERMISSION">
+        <source>Brixo cannot save its data in the folder “%1”: you have no permission to write there.</source>
+        <translation>Brixo cannot save its data in the folder “%1”: you have no permission to write there.</translation>
+    </message>
+    <message id="S_LOCAL_DATA_READ_ONLY">
+        <source>Brixo cannot save its data in the folder “%1”: the folder is read-only.</source>
+        <translation>Brixo cannot save its data in the folder “%1”: the folder is read-only.</translation>
+    </message>
+    <message id="S_LOCAL_FILE_SET_ASIDE">
+        <source>The local copy “%1” was damaged. It has been kept as “%2” and a fresh copy started.</source>
+        <translation>The local copy “%1” was damaged. It has been kept as “%2” and a fresh copy started.</translation>
+    </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>
         <translation>Logging in ...</translation>

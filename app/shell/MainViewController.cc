@@ -18,6 +18,7 @@
 #include "app/shell/MainViewControllerBridge.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/NetworkReachabilityMonitor.h"
+#include "app/shell/SignInScreen.h"
 #include "app/shell/TabBarController.h"
 #include "cocoa/BXCDirector.h"
 #include "cocoa/BXCEntityManager.h"
@@ -226,4 +227,5 @@ void MainViewController::viewDidAppear() {
   if (!window) return;
   styleMainWindow(window->window());
   WindowManager::sharedManager().setDefaultWindow(window);
+  alertSetAsideLocalFiles();
 }

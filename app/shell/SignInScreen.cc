@@ -1,5 +1,7 @@
 #include "app/shell/SignInScreen.h"
 
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "app/kit/WindowManager.h"
 #include "app/shell/MainWindowController.h"
 #include "cocoa/BXCAccountManager.h"
+#include "cocoa/BXCLocalFiles.h"
 #include "cocoa/BXCTeam.h"
 
 void prepareSignInWindow(ViewController& screen) {
@@ -37,6 +40,16 @@ void alertSignInFailure(BXCAuthError error, const BXCError& reason) {
     default:
       return BXKAlert::alertError(reason);
   }
+}
+
+void alertSetAsideLocalFiles() {
+  QStringList notices;
+  for (const std::string& notice : BXCLocalFiles::takeSetAsideNotices()) {
+    notices << QString::fromStdString(notice);
+  }
+  if (notices.isEmpty()) return;
+  QTimer::singleShot(
+      0, [text = notices.join(QStringLiteral("\n\n"))] { AlertPresenter::present(text); });
 }
 
 void saveSignedInAccount(const BXCTeam* team, const QString& subdomain, const QString& username,

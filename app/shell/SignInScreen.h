@@ -19,6 +19,10 @@ void closeOwnWindow(ViewController& screen);
 // an account that has no password yet, which goes on to set one.
 void alertSignInFailure(BXCAuthError error, const BXCError& reason);
 
+// Tells the user, once, of every damaged local file that was set aside; after
+// the current event, so the window is drawn behind the alert.
+void alertSetAsideLocalFiles();
+
 // After a sign-in: the credentials into the keychain, the team into the
 // accounts registry as the last one.
 void saveSignedInAccount(const BXCTeam* team, const QString& subdomain, const QString& username,

@@ -85,6 +85,7 @@ void SubdomainViewController::viewWillAppear() {
   const std::shared_ptr<BXCAccountManager> accounts = BXCAccountManager::sharedManager();
   ui_->_subdomainTextField->setText(
       QString::fromStdString(accounts->subdomainForTeamID(accounts->lastTeamID())));
+  alertSetAsideLocalFiles();
 }
 
 // The migration deletes the whole data folder, the accounts registry with it,

@@ -172,9 +172,10 @@ void BXCAuth::StartSession(const std::shared_ptr<BXCToken>& token,
                            const std::shared_ptr<BXCUser>& me, const BXCTeam& team,
                            const DeviceToken& deviceToken, SignInSuccessBlock success,
                            AuthFailureBlock failure) {
+  BXCError not_started;
   std::shared_ptr<BXCDirector> director = BXCDirector::createWithToken(
-      *token, *me, team, 0, clientVersion_, deviceID_, appChannelName_);
-  if (!director) return BXCInvoke(failure, BXCAuthErrorInitDataFailed, BXCErrorFromUnknownCode(0));
+      *token, *me, team, 0, clientVersion_, deviceID_, appChannelName_, &not_started);
+  if (!director) return BXCInvoke(failure, BXCAuthErrorInitDataFailed, not_started);
   director->connectTimeoutSeconds = connectTimeoutSeconds;
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/sql/kv_table.h"
+#include "core/sql/local_database.h"
 #include "core/sql/sql_database.h"
 #include "core/sql/sql_exception.h"
 #include "core/user/team.h"
@@ -51,7 +52,8 @@ bool AccountManager::InitOrDie() {
   database_ = std::make_unique<sql::Database>();
   bool success = false;
   try {
-    success = database_->open(root_ + kAccountsDbName);
+    LocalDatabase::Open(*database_, root_ + kAccountsDbName);
+    success = true;
   } catch (const sql::Exception& e) {
     log_error("AccountManager::InitOrDie: %s", e.msg().c_str());
   }

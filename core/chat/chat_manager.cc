@@ -362,8 +362,8 @@ void ChatManager::SaveLocalMessageToCache(const Message& message) const {
   });
 }
 
-void ChatManager::SaveSendingCopies(const Message& local) const {
-  Guarded("SaveSendingCopies", false, [&] {
+bool ChatManager::SaveSendingCopies(const Message& local) const {
+  return Guarded("SaveSendingCopies", false, [&] {
     const auto lock = ScopedLock();
     // One commit: each costs the disk a flush, and a send waits for them.
     ScopedTransaction transaction = Transaction();
@@ -495,7 +495,7 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
   local->preview = local->text;
   // Client message ids never repeat; createdAt alone would within one second.
   local->messageID = Message::LocalMessageId(local->clientMessageID);
-  SaveSendingCopies(*local);
+  const bool kept = SaveSendingCopies(*local);
   const std::string channel_id = local->ChannelID();
   const std::string stanza =
       Message::XmppTextMessage(static_cast<Message::ChannelType>(local->toType), channel_id,
@@ -513,7 +513,9 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };
   const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
-  if (!client) {
+  // A message the cache could not keep (a full disk) is not sent: it could
+  // never be shown as sent, nor be sent again.
+  if (!client || !kept) {
     XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(delivered), false,
                                                                    nullptr);
     return;

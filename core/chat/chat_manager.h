@@ -174,7 +174,7 @@ class ChatManager : public ObjectManager {
   static Messages MessagesFromRows(const sql::Table& table);
   // The conversation's copy and the queue's copy of a message being sent,
   // both or neither.
-  void SaveSendingCopies(const Message& local) const;
+  bool SaveSendingCopies(const Message& local) const;
   // Sends of a session that ended will never complete: their rows show failed.
   void FailSendsOfEndedSessions() const;
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;

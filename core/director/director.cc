@@ -12,6 +12,7 @@
 #include "core/network/url_encoding.h"
 #include "core/service/service_manager.h"
 #include "core/sql/kv_table.h"
+#include "core/sql/local_database.h"
 #include "core/sql/meta_table.h"
 #include "core/sql/sql_database.h"
 #include "core/sql/sql_exception.h"
@@ -64,23 +65,6 @@ std::shared_ptr<const SigningSession> CurrentSigningSession() {
   if (!BRIXO_CHECK(IsDnsLabel(session->team->subdomain()))) return nullptr;
   return std::make_shared<const SigningSession>(SigningSession{
       session->team->subdomain(), SigningKey{session->token->token(), session->token->secret()}});
-}
-
-// Runs one start-up step; a false result or an SQLite failure is a failed
-// check of the start-up.
-template <typename Step>
-bool StartUpStep(int line, const char* expression, Step&& step) {
-  bool success = false;
-  try {
-    success = step();
-  } catch (const sql::Exception& e) {
-    log_error("InitAllObjectManagers: %s", e.msg().c_str());
-  }
-  if (!success) {
-    ReportCheckFailure(
-        CheckFailure{"InitAllObjectManagers", "core/director/director", line, expression});
-  }
-  return success;
 }
 
 // Server ids become folder names only when they cannot leave their folder.
@@ -139,7 +123,34 @@ bool Director::Init(const User& me, const Team& team, long long permission, cons
   return true;
 }
 
+bool Director::StartUpStep(int line, const char* expression, const std::function<bool()>& step) {
+  bool success = false;
+  try {
+    success = step();
+  } catch (const sql::Exception& e) {
+    log_error("InitAllObjectManagers: %s", e.msg().c_str());
+    local_file_failure_ = LocalDatabase::Describe(e, database_path_);
+  }
+  if (!success && !local_file_failure_) DescribeLastDatabaseError();
+  if (!success) {
+    ReportCheckFailure(
+        CheckFailure{"InitAllObjectManagers", "core/director/director", line, expression});
+  }
+  return success;
+}
+
+// The managers keep SQLite's failures to themselves; the connection still
+// knows the last one.
+void Director::DescribeLastDatabaseError() {
+  sqlite3* handle = main_db_ ? main_db_->getHandle() : nullptr;
+  if (handle == nullptr || sqlite3_errcode(handle) == SQLITE_OK) return;
+  const sql::Exception last(sqlite3_errmsg(handle), sqlite3_errcode(handle) & 0xff,
+                            sqlite3_system_errno(handle));
+  local_file_failure_ = LocalDatabase::Describe(last, database_path_);
+}
+
 bool Director::InitAllObjectManagers() {
+  local_file_failure_.reset();
   ReleaseManagers();
   meta_table_.reset();
   main_db_.reset();
@@ -161,8 +172,13 @@ bool Director::InitAllObjectManagers() {
 }
 
 bool Director::OpenDatabase(const std::string& path) {
+  database_path_ = path;
   main_db_ = std::make_unique<sql::Database>();
-  if (!StartUpStep(__LINE__, "success", [&] { return main_db_->open(path); })) return false;
+  const bool opened = StartUpStep(__LINE__, "success", [&] {
+    LocalDatabase::Open(*main_db_, path);
+    return true;
+  });
+  if (!opened) return false;
   if (!StartUpStep(__LINE__, "main_db_->isOpen()", [&] { return main_db_->isOpen(); })) {
     return false;
   }

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "core/sql/local_database.h"
 #include "core/utils/fair_mutex.h"
 
 namespace sql {
@@ -99,6 +101,9 @@ class Director {
   const std::string& data_root() const { return data_root_; }
   const std::string& device_id() const { return device_id_; }
   int64_t permission() const { return permission_; }
+  // Why the last Init could not open or write the per-user database; empty
+  // when it did, or when it failed for another reason.
+  const std::optional<LocalFileFailure>& local_file_failure() const { return local_file_failure_; }
 
   sql::Database* main_db() const { return main_db_.get(); }
   FairMutex& main_db_mutex() const { return main_db_mutex_; }
@@ -117,6 +122,10 @@ class Director {
  private:
   bool InitAllObjectManagers();
   bool OpenDatabase(const std::string& path);
+  // Runs one start-up step; a false result or an SQLite failure is a failed
+  // check of the start-up.
+  bool StartUpStep(int line, const char* expression, const std::function<bool()>& step);
+  void DescribeLastDatabaseError();
   void CreateManagers();
   bool InitManagers();
   void ReleaseManagers();
@@ -131,6 +140,8 @@ class Director {
   std::string data_root_;
   std::string device_id_;
   int64_t permission_ = 0;
+  std::string database_path_;
+  std::optional<LocalFileFailure> local_file_failure_;
   std::unique_ptr<sql::Database> main_db_;
   // Taken in turn: the GUI thread's writes wait for one of the receive
   // thread's, not for a whole burst of them.

@@ -50,7 +50,8 @@ void RecordSet::AddRow(int columns, const ColumnText& column_text) {
 
 void RecordSet::Fail(const std::string& message) {
   err_msg_ = message;
-  throw Exception("RecordSet::query: " + err_msg_);
+  throw Exception("RecordSet::query: " + err_msg_, result_ & 0xff,
+                  handle_ != nullptr ? sqlite3_system_errno(handle_) : 0);
 }
 
 bool RecordSet::query(const std::string& sql) {

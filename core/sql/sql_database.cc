@@ -32,8 +32,9 @@ bool Database::open(const std::string& path) {
     return true;
   }
   err_msg_ = sqlite3_errmsg(handle);
+  const int system_errno = handle != nullptr ? sqlite3_system_errno(handle) : 0;
   handle_.reset();
-  throw Exception("Database::open: " + err_msg_);
+  throw Exception("Database::open: " + err_msg_, result_ & 0xff, system_errno);
 }
 
 void Database::close() {

@@ -1,5 +1,6 @@
 #include "core/sql/sql_migrate.h"
 
+#include "core/sql/local_database.h"
 #include "core/sql/sql_exception.h"
 #include "core/utils/check.h"
 #include "core/utils/file_utils.h"
@@ -20,6 +21,16 @@ bool IsDataRoot(const std::string& folder) {
   const std::string path = folder.substr(0, folder.size() - 1);
   const size_t slash = path.rfind('/');
   return path.substr(slash == std::string::npos ? 0 : slash + 1) == kDataRootName;
+}
+
+// A stored version this layout can read: written at all, and not by a layout
+// that declares itself unreadable to this one.
+bool HoldsUsableVersion(sqlite3* handle) {
+  if (!MetaTable::DoesTableExist(handle)) return false;
+  MetaTable stored(handle);
+  stored.InitOrDie(kCacheVersion, kCacheVersion);
+  const int compatible_version = stored.GetCompatibleVersion();
+  return stored.GetVersion() >= 0 && compatible_version >= 0 && compatible_version <= kCacheVersion;
 }
 
 bool Check(bool success, const char* function, int line) {
@@ -44,9 +55,17 @@ bool SqlMigrate::InitOrDie(const std::string& folder) {
 bool SqlMigrate::OpenMetaDatabase(const char* function) {
   meta_table_.reset();
   database_ = std::make_unique<sql::Database>();
+  const std::string path = folder_ + kMetaDatabaseName;
+  const bool existed = FileUtils::SharedFileUtils()->IsFileExist(path);
   bool success = false;
   try {
-    success = database_->open(folder_ + kMetaDatabaseName);
+    const bool replaced = LocalDatabase::Open(*database_, path);
+    // A version that cannot be read is no old version: the data it describes
+    // stays, and only this file is started again.
+    if (existed && !replaced && !HoldsUsableVersion(database_->getHandle())) {
+      LocalDatabase::Replace(*database_, path);
+    }
+    success = true;
   } catch (const sql::Exception& e) {
     log_error("SqlMigrate: %s", e.msg().c_str());
   }
@@ -63,7 +82,11 @@ bool SqlMigrate::IsMetaDatabaseExist(const std::string& folder) {
   return FileUtils::SharedFileUtils()->IsFileExist(folder + kMetaDatabaseName);
 }
 
-bool SqlMigrate::IsExpired(int version) const { return GetCurrentCacheVersion() < version; }
+bool SqlMigrate::IsExpired(int version) const {
+  // Only a version that was read can be old.
+  const int stored = GetCurrentCacheVersion();
+  return stored >= 0 && stored < version;
+}
 
 int SqlMigrate::GetCurrentCacheVersion() const {
   return meta_table_ ? meta_table_->GetVersion() : -1;

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "cocoa/BXCDirector.h"
+#include "cocoa/BXCLocalFiles.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/director/director.h"
+#include "core/utils/file_utils.h"
 #include "core/utils/web_api_setting.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
@@ -147,6 +153,53 @@ TEST_F(BXCDirectorTest, TheDefaultConnectTimeOutIsThirtySeconds) {
   const auto director =
       BXCDirector::createWithToken(*token, *User("u1"), *team, 0, "1", "dev-1", "APPSTORE");
   EXPECT_EQ(director->connectTimeoutSeconds, 30u);
+}
+
+// The app's texts as "<key> <arguments>", so a test can read what was filled in.
+class KeyedTexts {
+ public:
+  KeyedTexts()
+      : previous_(
+            BXCSetLocalizedStringLookup([](const std::string& key) { return key + " %1 %2"; })) {}
+  ~KeyedTexts() { BXCSetLocalizedStringLookup(previous_); }
+
+ private:
+  BXCLocalizedStringLookup previous_;
+};
+
+TEST_F(BXCDirectorTest, ADamagedCacheIsToldOnceAndAFullDiskIsNamedWithItsFolder) {
+  const KeyedTexts texts;
+  const std::string root = FileUtils::SharedFileUtils()->PreferredDocumentPath();
+  const std::string folder = root + "/t7/u1";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Brixo.db", std::ios::binary) << std::string(4096, 'Z');
+  const auto token = BXCToken::createWithUID("u1", "access-u1", "xmpp-u1", "secret-u1");
+  BXCLocalFiles::takeSetAsideNotices();
+  ASSERT_NE(BXCDirector::createWithToken(*token, *User("u1"),
+                                         *BXCTeam::createWithTeamID("t7", "Acme", "acme"), 0, "1",
+                                         "dev-1", "APPSTORE"),
+            nullptr);
+  const std::vector<std::string> notices = BXCLocalFiles::takeSetAsideNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(
+      std::regex_match(notices[0], std::regex("S_LOCAL_FILE_SET_ASIDE " + folder + "/Brixo\\.db " +
+                                              folder + "/Brixo\\.db\\.damaged-[0-9-]+")))
+      << notices[0];
+  EXPECT_TRUE(BXCLocalFiles::takeSetAsideNotices().empty());
+
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit full = previous;
+  full.rlim_cur = 1024;
+  setrlimit(RLIMIT_FSIZE, &full);
+  BXCError failure;
+  const auto none = BXCDirector::createWithToken(*token, *User("u1"),
+                                                 *BXCTeam::createWithTeamID("t8", "Acme", "acme"),
+                                                 0, "1", "dev-1", "APPSTORE", &failure);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(failure.localizedDescription, "S_LOCAL_DATA_DISK_FULL " + root + "/t8/u1 ");
 }
 
 TEST_F(BXCDirectorTest, AReleasedDirectorHearsNothingAndAReplacedOneFailsWithNotFound) {

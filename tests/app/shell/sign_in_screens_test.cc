@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -133,6 +135,8 @@ class SignInScreensTest : public AppSessionTest {
     Child<QLineEdit>(login, "passwordTextField")->setText(password);
     Child<QPushButton>(login, "_loginButton")->click();
   }
+
+  void SignInOverADamagedCache(const std::function<void(QFile&)>& breakFile);
 
   static bool IsDefaultWindow(ViewController& screen) {
     return WindowManager::sharedManager().defaultWindow() == screen.windowController();
@@ -314,6 +318,63 @@ TEST_F(SignInScreensTest, AnOldCacheIsWipedBeforeTheRegisteredTeamIsOffered) {
       *BXCTeam::createWithTeamID("t1", "Acme", "acme"), "u1");
   SubdomainViewController& second = ShowSubdomainScreen();
   EXPECT_EQ(Child<QLineEdit>(second, "_subdomainTextField")->text(), QStringLiteral("acme"));
+}
+
+// The user database of acme's u1, left by an earlier run and then broken by
+// `breakFile`; signing in must reach the main window and tell of it once.
+void SignInScreensTest::SignInOverADamagedCache(const std::function<void(QFile&)>& breakFile) {
+  AppDelegate delegate;
+  delegate.setQuitFunction([] {});
+  // The first screen checks the cache version (and wipes a root without one).
+  SubdomainViewController& subdomain = ShowSubdomainScreen();
+  const QString folder = QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + "/Brixo/t1/u1");
+  const QString database = folder + "/Brixo.db";
+  QFile::remove(database);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &handle), SQLITE_OK);
+    sqlite3_exec(handle,
+                 "CREATE TABLE kept (text TEXT);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                 " INSERT INTO kept SELECT printf('%0200d', i) FROM n;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+  }
+  QFile file(database);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  breakFile(file);
+  file.close();
+  QFile broken(database);
+  ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
+  const QByteArray brokenBytes = broken.readAll();
+  const qsizetype alertsBefore = app().alerts().size();
+
+  LoginViewController* const login = LookUp(subdomain, QStringLiteral("acme"));
+  ASSERT_NE(login, nullptr);
+  SignInAs(*login, QStringLiteral("u1"), QStringLiteral("pw"));
+  ASSERT_NE(WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4), nullptr)
+      << app().alerts().join(QStringLiteral(" | ")).toStdString();
+  ASSERT_TRUE(WaitFor([&] { return app().alerts().size() > alertsBefore; }));
+  DrainEvents();
+  const QStringList told = app().alerts().mid(alertsBefore).filter(database);
+  ASSERT_EQ(told.size(), 1) << "told once: " << app().alerts().join(" | ").toStdString();
+  const QStringList setAside =
+      QDir(folder).entryList({QStringLiteral("Brixo.db.damaged-*")}, QDir::Files);
+  ASSERT_EQ(setAside.size(), 1);
+  EXPECT_TRUE(told[0].contains(folder + "/" + setAside[0])) << told[0].toStdString();
+  QFile kept(folder + "/" + setAside[0]);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), brokenBytes);
+  QFile::remove(folder + "/" + setAside[0]);
+}
+
+TEST_F(SignInScreensTest, AnOverwrittenCacheIsSetAsideAndTheUserIsToldOnceInTheMainWindow) {
+  SignInOverADamagedCache([](QFile& file) { file.write(QByteArray(4096, 0x5a)); });
+}
+
+TEST_F(SignInScreensTest, ACutCacheIsSetAsideAndTheUserIsToldOnceInTheMainWindow) {
+  SignInOverADamagedCache([](QFile& file) { file.resize(file.size() / 2); });
 }
 
 TEST_F(SignInScreensTest, LoginOffersSavedCredentialsAndRefusesWrongOnes) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -186,6 +188,35 @@ TEST_F(ChatManagerSendTest, EchoReplacesTheSendingCopyWithTheServersCopy) {
   // The caller's message is left as it was.
   EXPECT_EQ(message->messageID, "");
   EXPECT_EQ(message->state, Message::kStateNormal);
+}
+
+TEST_F(ChatManagerSendTest, ASendTheFullDiskCannotKeepFailsAndWhatWasStoredStays) {
+  const std::unique_ptr<Message> kept = Message::TextMessageForChannel("c1", "kept");
+  Delivery kept_delivery;
+  Send(*kept, &kept_delivery);
+  ASSERT_TRUE(Delivered(kept_delivery));
+  ASSERT_TRUE(kept_delivery.ok);
+  const Rows stored = Select("select messageId, state, content from message_c1");
+  ASSERT_EQ(stored.size(), 1u);
+
+  // Every further byte written by this process fails, as on a full disk.
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit full = previous;
+  full.rlim_cur = 1;
+  setrlimit(RLIMIT_FSIZE, &full);
+  const std::unique_ptr<Message> refused = Message::TextMessageForChannel("c1", "refused");
+  Delivery refused_delivery;
+  Send(*refused, &refused_delivery);
+  const bool delivered = Delivered(refused_delivery);
+  setrlimit(RLIMIT_FSIZE, &previous);
+
+  ASSERT_TRUE(delivered);
+  EXPECT_EQ(refused_delivery.calls, 1);
+  EXPECT_FALSE(refused_delivery.ok);
+  EXPECT_EQ(Select("select messageId, state, content from message_c1"), stored);
+  EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
 }
 
 TEST_F(ChatManagerSendTest, UnacknowledgedSendsFailOnceAndKeepTheirCopies) {

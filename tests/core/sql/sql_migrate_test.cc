@@ -123,7 +123,8 @@ TEST(SqlMigrateTest, RefusesAnythingButTheDataRoot) {
     EXPECT_FALSE(migrate.InitOrDie(folder)) << folder;
     EXPECT_FALSE(migrate.MigrateOrDie(10)) << folder;
     EXPECT_FALSE(migrate.MigrateOrDieV2(10)) << folder;
-    EXPECT_TRUE(migrate.IsExpired(10));
+    // No version was read, so nothing is old.
+    EXPECT_FALSE(migrate.IsExpired(10));
   }
   EXPECT_EQ(FolderEntries(data), std::vector<std::string>{"keep.txt"});
   EXPECT_FALSE(fs::exists(no_slash));
@@ -152,7 +153,7 @@ TEST(SqlMigrateTest, UnusableRootsFailWithoutACrash) {
   ASSERT_TRUE(migrate.InitOrDie(root));
   fs::rename(root, root.substr(0, root.size() - 1) + "-moved");
   EXPECT_FALSE(migrate.MigrateOrDie(10));
-  EXPECT_TRUE(migrate.IsExpired(10));
+  EXPECT_FALSE(migrate.IsExpired(10));
   EXPECT_EQ(migrate.GetCurrentCacheVersion(), -1);
 }
 
