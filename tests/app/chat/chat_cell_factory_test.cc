@@ -29,6 +29,7 @@
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/message_capture.h"
 #include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
@@ -189,6 +190,11 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterThe
   Reply("GET", "/api/team/members/u9",
         {{"code", 200}, {"data", {{"uid", "u9"}, {"name", "zed"}, {"display_name", "Zed"}}}});
   Reply("GET", "/api/team/members/u8", {{"code", 500}});
+  Reply("GET", "/api/team/members/u7", {{"code", 500}});
+  const MessageCapture log;
+  const auto failureHandled = [&log](const char* key) {
+    return !log.messages().filter(QStringLiteral("sender %1 not found").arg(key)).isEmpty();
+  };
   Rows rows;
   for (int i = 0; i < 3; ++i) rows.models.push_back(Row(1, "u9", "row " + std::to_string(i)));
   rows.models.push_back(Row(1, "u8", "refused"));
@@ -198,13 +204,16 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterThe
   for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
 
   ASSERT_TRUE(WaitFor([&] { return rows.reloads == 1; }));
-  // The refusal is counted by the service only once its request got there.
-  ASSERT_TRUE(WaitFor([&] { return RequestsFor("/api/team/members/u8") == 1; }));
+  // Until its failure is handled, the question is open and never asked again.
+  ASSERT_TRUE(WaitFor([&] { return failureHandled("u:u8"); }));
   EXPECT_TRUE(WaitFor(
       [&] { return rows.Cell(0)->nameLabel()->stringValue() == QStringLiteral("Zed   09:05"); }));
+  // u7 is asked after u8 in this pass: once its failure is back, a second
+  // question about u8 would have reached the service.
+  rows.models.push_back(Row(1, "u7", "refused too"));
   rows.table.reloadData();
-  for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
-  DrainEvents();
+  for (int row = 0; row < 5; ++row) ASSERT_NE(rows.Cell(row), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return failureHandled("u:u7"); }));
   EXPECT_EQ(rows.reloads, 1);
   EXPECT_EQ(RequestsFor("/api/team/members/u9"), 1);
   EXPECT_EQ(RequestsFor("/api/team/members/u8"), 1) << "not again within the retry interval";
