@@ -186,6 +186,28 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
             QLocale().toString(QDate(2026, 5, 10), QStringLiteral("MMM d, yyyy")));
 }
 
+// A user missing from the cache, and a service renamed there, show as the
+// cache has them once their messages are looked up again.
+TEST_F(ChatCellFactoryTest, SendersLookedUpAgainShowAsTheCacheHasThem) {
+  Reply("GET", "/api/team/members/u2", {{"code", 500}});
+  FillCaches({{"services", {{{"service_id", "s1"}, {"display_name", "Deploys"}}}}});
+  ChatCellFactory factory([] {});
+  const auto line = [&factory](const std::shared_ptr<BXKChatData>& row) {
+    const auto made = factory.chatCellWithChatData(row);
+    return dynamic_cast<ChatTextCellView&>(*made).nameLabel()->stringValue();
+  };
+  const auto fromUser = Row(1, "u2", "hi");
+  const auto fromService = Row(3, "s1", "done");
+  EXPECT_FALSE(line(fromUser).startsWith(QStringLiteral("Ann")));
+  EXPECT_EQ(line(fromService), QStringLiteral("Deploys   09:05"));
+  FillCaches({{"users", {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann"}}}},
+              {"services", {{{"service_id", "s1"}, {"display_name", "Deploy bot"}}}}});
+  EXPECT_EQ(line(fromService), QStringLiteral("Deploys   09:05")) << "kept until looked up";
+  factory.lookUpSenders({fromUser->message(), fromService->message()});
+  EXPECT_EQ(line(fromUser), QStringLiteral("Ann   09:05"));
+  EXPECT_EQ(line(fromService), QStringLiteral("Deploy bot   09:05"));
+}
+
 TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterTheRetryInterval) {
   Reply("GET", "/api/team/members/u9",
         {{"code", 200}, {"data", {{"uid", "u9"}, {"name", "zed"}, {"display_name", "Zed"}}}});
