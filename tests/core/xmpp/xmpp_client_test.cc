@@ -537,12 +537,13 @@ TEST_F(XmppClientTest, EchoAcknowledgesTheSendWithTheServersCopy) {
   // Nor is the acknowledged send sent again by the next connection.
   ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
-  Kick("abort");
-  ASSERT_TRUE(WaitChanges(recorder, 1));
-  client->MaybeAttemptReconnect();
-  ASSERT_TRUE(WaitChanges(recorder, 3));
-  // The presence goes out after anything resent, and the service keeps order.
   bool ok = false;
+  EXPECT_EQ(Request([&](auto done) { client->Disconnect(done); }, &ok), 1);
+  EXPECT_TRUE(ok);
+  client->MaybeAttemptReconnect();
+  ASSERT_TRUE(WaitChanges(recorder, 2));
+  EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kConnecting, XmppClient::kConnected));
+  // The presence goes out after anything resent, and the service keeps order.
   EXPECT_EQ(
       Request([&](auto done) { client->SendPresenceByStatus(User::kStatusOnline, done); }, &ok), 1);
   EXPECT_TRUE(ok);
