@@ -32,6 +32,9 @@ constexpr int kMessages = 5000;
 constexpr int kChannelsWithMessages = 50;
 constexpr int kServices = 20;
 constexpr int kSessions = 100;
+// Both sides run as often, each after one untimed pass: a busy machine
+// must not leave one side a single cold run against many warm ones.
+constexpr int kStoreRuns = 10;
 
 std::string Uid(int i) { return "5f2b7c1e9a0d4e3b8c6a" + std::to_string(100000 + i); }
 std::string ChannelId(int i) { return "57318c4e2b7f4a0012c" + std::to_string(10000 + i); }
@@ -195,6 +198,8 @@ void ClearCache(sqlite3* handle) {
 void BM_StoreStartupData(benchmark::State& state) {
   const auto director = MakeDirector("managers");
   const std::string& body = ReplyBody();
+  StoreThroughManagers(*director, body);
+  ClearCache(director->main_db()->getHandle());
   for (auto _ : state) {
     StoreThroughManagers(*director, body);
     state.PauseTiming();
@@ -203,7 +208,7 @@ void BM_StoreStartupData(benchmark::State& state) {
   }
   Director::ResetDefaultDirector(nullptr);
 }
-BENCHMARK(BM_StoreStartupData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreStartupData)->Iterations(kStoreRuns)->Unit(benchmark::kMillisecond);
 
 // One prepared "insert or replace" whose values are bound straight from JSON.
 class BareInsert {
@@ -358,12 +363,14 @@ void BM_StoreStartupDataBare(benchmark::State& state) {
   }
   Director::ResetDefaultDirector(nullptr);
 }
-BENCHMARK(BM_StoreStartupDataBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreStartupDataBare)->Iterations(kStoreRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return brixo::bench::RunWithRatios(argc, argv,
-                                     {{"P3 start-up data read and stored / bare parse and insert",
-                                       "BM_StoreStartupData", "BM_StoreStartupDataBare", 3.0}});
+  const std::string runs = "/iterations:" + std::to_string(kStoreRuns);
+  return brixo::bench::RunWithRatios(
+      argc, argv,
+      {{"P3 start-up data read and stored / bare parse and insert", "BM_StoreStartupData" + runs,
+        "BM_StoreStartupDataBare" + runs, 3.0}});
 }

@@ -19,6 +19,7 @@
 #include "app/chat/ChatTextCellView.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
+#include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "cocoa/BXCService.h"
@@ -63,7 +64,7 @@ struct ChatCellFactory::Senders {
   std::chrono::milliseconds retryInterval = kSenderRetryInterval;
   std::map<std::string, std::shared_ptr<BXCUser>> users;
   std::map<std::string, std::shared_ptr<BXCService>> services;
-  // By "u" or "s" and the id.
+  // By "u:" or "s:" and the id.
   std::map<std::string, Question> questions;
   // Avatars by address at the size drawn, while the pane lives: rows come
   // and go as they scroll, and each would otherwise ask the loader again.
@@ -90,7 +91,11 @@ struct ChatCellFactory::Senders {
     question.open = true;
     return true;
   }
-  void failed(const std::string& key) { questions[key] = {false, Clock::now()}; }
+  void failed(const std::string& key) {
+    questions[key] = {false, Clock::now()};
+    qCInfo(appLog, "sender %s not found: asked again after %lld ms", key.c_str(),
+           static_cast<long long>(retryInterval.count()));
+  }
 
   static void showAvatar(const std::shared_ptr<Senders>& senders, QLabel* avatarView,
                          const std::optional<std::string>& address) {
@@ -221,7 +226,7 @@ std::function<void(std::shared_ptr<Sender>)> keepAnswer(
 void ChatCellFactory::askForSender(const BXCMessage& message) {
   const std::string uid = message.uid();
   const bool isUser = message.fromType() == BXCMessageFromTypeUser;
-  const std::string key = (isUser ? "u" : "s") + uid;
+  const std::string key = (isUser ? "u:" : "s:") + uid;
   const auto users = BXCUserManager::defaultManager();
   const auto services = BXCServiceManager::defaultManager();
   if ((isUser ? !users : !services) || !senders_->mayAsk(key)) return;

@@ -1,6 +1,8 @@
 # Makes the test PKI with openssl: cmake -DOPENSSL=... -DDIR=... -DDOMAIN=... -P make_pki.cmake
 #   ca.pem                    test CA (P-256)
-#   server.pem/.key           every name of DOMAIN, localhost and 127.0.0.1, signed by the test CA
+#   server.pem/.key           every name of DOMAIN, localhost and 127.0.0.1, signed by the test CA;
+#                             also hosts only alike DOMAIN, so that a client that trusts one
+#                             is seen reaching the service
 #   wrong-host.pem/.key       signed by the test CA for another host only
 #   other-ca.pem              a second CA
 #   other-server.pem/.key     the names of server.pem, signed by the second CA
@@ -31,6 +33,7 @@ function(make_server name ca serial subject names)
 endfunction()
 
 set(names "DNS:${DOMAIN},DNS:*.${DOMAIN},DNS:*.channel.${DOMAIN},DNS:localhost,IP:127.0.0.1")
+string(APPEND names ",DNS:evil${DOMAIN},DNS:${DOMAIN}.evil.example,DNS:tracker.example")
 make_ca(ca "/CN=Brixo Test CA")
 make_ca(other-ca "/CN=Brixo Other CA")
 make_server(server ca 1001 "/CN=${DOMAIN}" ${names})

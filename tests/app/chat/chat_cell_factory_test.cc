@@ -31,6 +31,7 @@
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/decode_watch.h"
+#include "tests/app/support/message_capture.h"
 #include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
@@ -187,6 +188,28 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
             QLocale().toString(QDate(2026, 5, 10), QStringLiteral("MMM d, yyyy")));
 }
 
+// A user missing from the cache, and a service renamed there, show as the
+// cache has them once their messages are looked up again.
+TEST_F(ChatCellFactoryTest, SendersLookedUpAgainShowAsTheCacheHasThem) {
+  Reply("GET", "/api/team/members/u2", {{"code", 500}});
+  FillCaches({{"services", {{{"service_id", "s1"}, {"display_name", "Deploys"}}}}});
+  ChatCellFactory factory([] {});
+  const auto line = [&factory](const std::shared_ptr<BXKChatData>& row) {
+    const auto made = factory.chatCellWithChatData(row);
+    return dynamic_cast<ChatTextCellView&>(*made).nameLabel()->stringValue();
+  };
+  const auto fromUser = Row(1, "u2", "hi");
+  const auto fromService = Row(3, "s1", "done");
+  EXPECT_FALSE(line(fromUser).startsWith(QStringLiteral("Ann")));
+  EXPECT_EQ(line(fromService), QStringLiteral("Deploys   09:05"));
+  FillCaches({{"users", {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann"}}}},
+              {"services", {{{"service_id", "s1"}, {"display_name", "Deploy bot"}}}}});
+  EXPECT_EQ(line(fromService), QStringLiteral("Deploys   09:05")) << "kept until looked up";
+  factory.lookUpSenders({fromUser->message(), fromService->message()});
+  EXPECT_EQ(line(fromUser), QStringLiteral("Ann   09:05"));
+  EXPECT_EQ(line(fromService), QStringLiteral("Deploy bot   09:05"));
+}
+
 TEST_F(ChatCellFactoryTest, RowsAskingForOneAvatarAtOnceShareOneDownloadDecodedAtTheSizeDrawn) {
   FillCaches(
       {{"users",
@@ -230,6 +253,11 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterThe
   Reply("GET", "/api/team/members/u9",
         {{"code", 200}, {"data", {{"uid", "u9"}, {"name", "zed"}, {"display_name", "Zed"}}}});
   Reply("GET", "/api/team/members/u8", {{"code", 500}});
+  Reply("GET", "/api/team/members/u7", {{"code", 500}});
+  const MessageCapture log;
+  const auto failureHandled = [&log](const char* key) {
+    return !log.messages().filter(QStringLiteral("sender %1 not found").arg(key)).isEmpty();
+  };
   Rows rows;
   for (int i = 0; i < 3; ++i) rows.models.push_back(Row(1, "u9", "row " + std::to_string(i)));
   rows.models.push_back(Row(1, "u8", "refused"));
@@ -239,13 +267,16 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterThe
   for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
 
   ASSERT_TRUE(WaitFor([&] { return rows.reloads == 1; }));
-  // The refusal is counted by the service only once its request got there.
-  ASSERT_TRUE(WaitFor([&] { return RequestsFor("/api/team/members/u8") == 1; }));
+  // Until its failure is handled, the question is open and never asked again.
+  ASSERT_TRUE(WaitFor([&] { return failureHandled("u:u8"); }));
   EXPECT_TRUE(WaitFor(
       [&] { return rows.Cell(0)->nameLabel()->stringValue() == QStringLiteral("Zed   09:05"); }));
+  // u7 is asked after u8 in this pass: once its failure is back, a second
+  // question about u8 would have reached the service.
+  rows.models.push_back(Row(1, "u7", "refused too"));
   rows.table.reloadData();
-  for (int row = 0; row < 4; ++row) ASSERT_NE(rows.Cell(row), nullptr);
-  DrainEvents();
+  for (int row = 0; row < 5; ++row) ASSERT_NE(rows.Cell(row), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return failureHandled("u:u7"); }));
   EXPECT_EQ(rows.reloads, 1);
   EXPECT_EQ(RequestsFor("/api/team/members/u9"), 1);
   EXPECT_EQ(RequestsFor("/api/team/members/u8"), 1) << "not again within the retry interval";

@@ -117,6 +117,23 @@ class ChatViewControllerTest : public AppSessionTest {
               1);
   }
 
+  // A direct message of conversation `im` from u2 arriving over XMPP.
+  void InjectDirect(const std::string& im, const std::string& id, double createdAt) {
+    const std::string xml =
+        "<message type='chat' id='" + id + "' from='u2@" + service().domain() + "/p' to='u1@" +
+        service().domain() + "'><body>live</body><bx_tt>2</bx_tt><bx_sid>" + im +
+        "</bx_sid><bx_type>1</bx_type><bx_ft>1</bx_ft><tstamp>" +
+        std::to_string(static_cast<long long>(createdAt)) + ".000</tstamp></message>";
+    ASSERT_GE(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+              1);
+  }
+
+  std::vector<std::string> ShownIds() const {
+    std::vector<std::string> ids;
+    for (const auto& message : chat_->messages()) ids.push_back(message->messageID());
+    return ids;
+  }
+
   // "H" for a day header, "M" for a message row.
   std::string Kinds() const {
     std::string kinds;
@@ -180,6 +197,18 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
 
   chat_->view()->window()->resize(760, 560);
   ASSERT_TRUE(WaitFor([&] { return Kinds() == "HMHMMMHMM"; }));
+}
+
+TEST_F(ChatViewControllerTest, ADirectMessageOfAnotherConversationIsNotAppended) {
+  Save("d2", "m1", At(11, 9, 0));
+  chat_->resetData(2, QStringLiteral("d2"));
+  ASSERT_EQ(ShownIds(), std::vector<std::string>{"m1"});
+  // Both arrive on one stream, in order: once the second shows, the first
+  // was heard and skipped.
+  InjectDirect("d3", "other", At(12, 8, 0));
+  InjectDirect("d2", "own", At(12, 8, 1));
+  ASSERT_TRUE(WaitFor([&] { return ShownIds().back() == "own"; }));
+  EXPECT_EQ(ShownIds(), (std::vector<std::string>{"m1", "own"}));
 }
 
 TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation) {
@@ -302,6 +331,43 @@ TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
   const int top = scroll.verticalScrollBar()->value();
   EXPECT_TRUE(row23.top() < top + scroll.viewport()->height() && row23.bottom() >= top)
       << "row 23 (the header before the old first message) is in view";
+}
+
+TEST_F(ChatViewControllerTest, AnOlderPageAnsweredAfterASwitchStaysOutOfTheOtherConversation) {
+  Save("c1", "first", At(14, 9, 0));
+  Save("c2", "other", At(14, 9, 1));
+  chat_->resetData(1, QStringLiteral("c1"));
+  const auto pageRequests = [this] {
+    int count = 0;
+    for (const Json& request : RequestEvents()) {
+      count += json::Text(request, "target").rfind("/api/messages?", 0) == 0;
+    }
+    return count;
+  };
+  Route(
+      "GET", "/api/messages",
+      {{"hold", true},
+       {"body",
+        {{"code", 200},
+         {"data", {{"messages", Json::array({PageMessage("p0", At(11, 10, 0))})}, {"more", 1}}}}}});
+  ScrollRefreshScrollView& scroll = Scroll();
+  scroll.verticalScrollBar()->setValue(0);
+  wheel(scroll, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return pageRequests() == 1; }));
+  chat_->resetData(1, QStringLiteral("c2"));
+  service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}});
+  const auto chat = BXCChatManager::sharedManager();
+  ASSERT_TRUE(WaitFor([&] {
+    return chat->fetchMessageFromCacheByChannelID("c1", 0, At(14, 9, 0), 5, nullptr, nullptr)
+               .size() == 2;
+  })) << "the page is stored with its conversation";
+  // c2's own pull, asked after c1's answer came, ends after that answer was
+  // handled.
+  Route("GET", "/api/messages", {{"body", {{"code", 500}}}});
+  scroll.verticalScrollBar()->setValue(0);
+  wheel(scroll, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return pageRequests() == 2 && !scroll.isRefreshing(); }));
+  EXPECT_EQ(ShownIds(), std::vector<std::string>{"other"});
 }
 
 TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepTheirPlace) {

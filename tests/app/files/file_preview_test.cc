@@ -131,7 +131,8 @@ TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
   EXPECT_TRUE(view.toPlainText().startsWith("Hi"));
 }
 
-// Every https host reaches the local test service, so a fetch shows there.
+// Every https host reaches the local test service, whose certificate names
+// the look-alike hosts too: a fetch from any of them shows there.
 class DocumentPicturesTest : public AppSessionTest {};
 
 TEST_F(DocumentPicturesTest, DocumentsFetchPicturesOnlyFromTheServiceOverHttps) {
@@ -160,6 +161,11 @@ TEST_F(DocumentPicturesTest, DocumentsFetchPicturesOnlyFromTheServiceOverHttps) 
     if (fetched) {
       EXPECT_EQ(json::Text(RequestEvents().back(), "host"), test.host);
     }
+  }
+  // A refused host's fetch that arrived late, during a later case's wait.
+  for (const Json& request : RequestEvents()) {
+    const std::string host = json::Text(request, "host");
+    EXPECT_TRUE(host == "acme." + domain || host == settings.box_host) << host;
   }
 }
 

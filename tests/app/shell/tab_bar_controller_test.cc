@@ -187,6 +187,9 @@ TEST_F(TabBarControllerTest, EachChosenPresenceIsSentOnceAndMarkedNextTime) {
     }
     return titles;
   };
+  // The session's first presence, sent as it connects, may reach the service
+  // only after the bar shows: counted before any choice, not as one's.
+  ASSERT_TRUE(WaitFor([&] { return presences().size() == 1; }));
   const struct {
     const char* title;
     const char* wire;

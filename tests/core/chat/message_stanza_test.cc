@@ -115,6 +115,9 @@ TEST_F(MessageStanzaTest, ReaderTable) {
       {"headline feed keeps uid and channel empty",
        R"(<message type="headline" from="svc@brixo.test" to="u1@brixo.test"><bx_type>0</bx_type><bx_tt>1</bx_tt></message>)",
        true, Message::kStanzaHeadline, "svc", "", "", 0},
+      {"headline comment is addressed like a channel message",
+       R"(<message type="headline" from="c9@channel.brixo.test/svc" to="u1@brixo.test"><bx_type>22</bx_type><bx_tt>1</bx_tt></message>)",
+       true, Message::kStanzaHeadline, "c9", "svc", "c9", 0},
       {"error reads nothing else",
        R"(<message type="error" from="u2@brixo.test/p" to="u1@brixo.test">)" + im_children +
            "</message>",

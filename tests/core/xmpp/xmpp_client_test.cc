@@ -533,6 +533,94 @@ TEST_F(XmppClientTest, EchoAcknowledgesTheSendWithTheServersCopy) {
   Pump([] { return false; }, Scaled(milliseconds(2500)));
   EXPECT_EQ(result.calls, 1);
   EXPECT_TRUE(failures.failures().empty());
+
+  // Nor is the acknowledged send sent again by the next connection.
+  ConnectionStateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  bool ok = false;
+  EXPECT_EQ(Request([&](auto done) { client->Disconnect(done); }, &ok), 1);
+  EXPECT_TRUE(ok);
+  client->MaybeAttemptReconnect();
+  ASSERT_TRUE(WaitChanges(recorder, 2));
+  EXPECT_THAT(recorder.states(), ElementsAre(XmppClient::kConnecting, XmppClient::kConnected));
+  // The presence goes out after anything resent, and the service keeps order.
+  EXPECT_EQ(
+      Request([&](auto done) { client->SendPresenceByStatus(User::kStatusOnline, done); }, &ok), 1);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Count(IsStanza("message", "chat")), 1u);
+}
+
+// What arrives raises its conversation's unread pair (shown in the low half,
+// all in the high half): a direct message from another both, a channel
+// message that names nobody only all, the user's own and a feed nothing.
+TEST_F(XmppClientTest, ArrivingMessagesRaiseTheUnreadPairOfTheirConversation) {
+  auto client = NewClient();
+  ExpectSignedIn(*client);
+  const std::string domain = service().domain();
+  const auto stanza = [&domain](const std::string& type, const std::string& from,
+                                const std::string& inner) {
+    return "<message type='" + type + "' id='m-" + from + "' from='" + from + "' to='u1@" + domain +
+           "'><body>hi</body>" + inner + "<tstamp>1700000000.000</tstamp></message>";
+  };
+  const std::string direct = "<bx_ft>1</bx_ft><bx_tt>2</bx_tt><bx_type>1</bx_type><bx_sid>";
+  const struct {
+    const char* name;
+    std::string xml;
+    std::string conversation;
+    uint64_t shown;
+    uint64_t all;
+  } cases[] = {
+      {"a direct message from another",
+       stanza("chat", "u2@" + domain + "/desk", direct + "im-unread</bx_sid>"), "im-unread", 1, 1},
+      {"the user's own from another device",
+       stanza("chat", "u1@" + domain + "/phone", direct + "im-mine</bx_sid>"), "im-mine", 0, 0},
+      {"a channel message naming nobody",
+       stanza("groupchat", "c-unread@channel." + domain + "/u2",
+              "<bx_ft>1</bx_ft><bx_tt>1</bx_tt><bx_type>1</bx_type>"),
+       "c-unread", 0, 1},
+      {"a feed", stanza("headline", "svc@" + domain, "<bx_type>0</bx_type><bx_tt>1</bx_tt>"), "", 0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(
+        json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", c.xml}}), "count"), 1);
+    // The ping's answer follows the message on the stream.
+    bool ok = false;
+    EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &ok), 1);
+    const uint64_t pair = client->NumUnreadInChannelFromMemCache(c.conversation);
+    EXPECT_EQ(pair & 0xffffffffu, c.shown);
+    EXPECT_EQ(pair >> 32, c.all);
+  }
+}
+
+// The user's other device may pick the same client message id: its message
+// is no acknowledgement of this device's send.
+TEST_F(XmppClientTest, OnlyThisDevicesCopyAcknowledgesTheSend) {
+  auto client = NewClient();
+  client->timeoutSeconds = 10;
+  ExpectSignedIn(*client);
+  Set({{"echo", "hold"}});
+  SendResult result;
+  Send(*client, "400", &result);
+  ASSERT_TRUE(service().WaitEvent(IsStanza("message", "chat")));
+  const std::string other_device = DirectMessageStanza(
+      "from='u1@brixo.test/phone' to='u2@brixo.test' id='srv-phone' client_message_id='400' "
+      "client_id='phone'",
+      "from the phone", "<tstamp>1700000000.000</tstamp>");
+  ASSERT_EQ(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", other_device}}),
+                        "count"),
+            1);
+  // The ping's answer follows the message on the stream.
+  bool ok = false;
+  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &ok), 1);
+  EXPECT_EQ(result.calls, 0);
+
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
+  ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+  EXPECT_TRUE(result.ok);
+  ASSERT_NE(result.message, nullptr);
+  EXPECT_EQ(result.message->clientID, "dev1");
 }
 
 TEST_F(XmppClientTest, UnacknowledgedSendFailsOnceAndTellsEveryMessageListener) {

@@ -31,6 +31,7 @@
 #include "app/kit/ViewController/Storyboard.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/capture_driver.h"
+#include "tests/app/support/message_capture.h"
 #include "tests/app/support/screenshot_portal_service.h"
 
 // These run as clients of a Weston of their own (ctest label wayland), with
@@ -338,6 +339,8 @@ struct BadAnswer {
   std::function<void(ScreenshotPortalService&, const PortalPictures&)> set;
   // The portal leaves the bus once it has the request.
   bool portalQuits = false;
+  // What the log says of the refused answer.
+  const char* reason = nullptr;
 };
 
 class BadPortalAnswerTest : public AppTest {
@@ -359,31 +362,42 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
       {"a missing file",
        [](auto& portal, const auto& pictures) {
          portal.answerWith(0, pictures.Address(QStringLiteral("gone.png")));
-       }},
+       },
+       false, "cannot be read"},
       {"a text file",
        [](auto& portal, const auto& pictures) {
          portal.answerWith(0, pictures.Write(QStringLiteral("notes.png"), "no picture here"));
-       }},
+       },
+       false, "cannot be read"},
       {"a JPEG",
        [desktop](auto& portal, const auto& pictures) {
          portal.answerWith(
              0, pictures.Save(PositionPicture(desktop, 9), QStringLiteral("desktop.jpg"), "JPG"));
-       }},
+       },
+       false, "cannot be read"},
       {"a picture smaller than the screens",
        [desktop](auto& portal, const auto& pictures) {
          portal.answerWith(0, pictures.Save(PositionPicture(desktop - QSize(1, 0), 9),
                                             QStringLiteral("small.png")));
-       }},
+       },
+       false, "smaller than the screens"},
       {"an http address",
        [](auto& portal, const auto&) {
          portal.answerWith(0, QStringLiteral("http://127.0.0.1:9/desktop.png"));
-       }},
+       },
+       false, "is no local file"},
+      // The host names the picture's top folder: read as a path, the
+      // address would find the picture.
       {"a file on another host",
        [](auto& portal, const auto& pictures) {
          QUrl uri(pictures.Save(PortalPictures::Desktop(), QStringLiteral("far.png")));
-         uri.setHost(QStringLiteral("example.org"));
+         const QString path = uri.path();
+         const qsizetype top = path.indexOf(QLatin1Char('/'), 1);
+         uri.setHost(path.mid(1, top - 1));
+         uri.setPath(path.mid(top));
          portal.answerWith(0, uri.toString());
-       }},
+       },
+       false, "is no local file"},
       {"the portal quits before it answers",
        [](auto& portal, const auto&) { portal.holdAnswers(); }, true},
   };
@@ -400,6 +414,7 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
     const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
         kNotifyCaptureEnd,
         [&ends](const Notification& notification) { ends.push_back(notification.userInfo); });
+    const MessageCapture log;
     manager().startCapture();
     if (answer.portalQuits) {
       ASSERT_TRUE(WaitFor([&] { return portal->requests() == 1; }));
@@ -411,6 +426,10 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
     EXPECT_TRUE(ends.front().isEmpty());
     EXPECT_TRUE(manager().windowControllerArray().empty());
     EXPECT_TRUE(VisiblePanels().empty());
+    if (answer.reason != nullptr) {
+      EXPECT_FALSE(log.messages().filter(QLatin1String(answer.reason)).isEmpty())
+          << log.messages().join('\n').toStdString();
+    }
   }
 }
 
