@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/chat/ChatViewController.h"
+#include "app/kit/Animation.h"
 #include "app/kit/BXKKeychain.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -46,9 +47,12 @@ void DemoWalkTest::SetUp() {
   delegate_ = std::make_unique<AppDelegate>();
   // Every window closing on the way to the main window must not end the app.
   delegate_->setQuitFunction([this] { ++quitRequests_; });
+  // Panels and lists slide in as they do in the program.
+  Animation::setDefaultDurationMs(Animation::kProgramDurationMs);
 }
 
 void DemoWalkTest::TearDown() {
+  Animation::setDefaultDurationMs(0);
   main_ = nullptr;
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
