@@ -41,6 +41,6 @@ void alertSignInFailure(BXCAuthError error, const BXCError& reason) {
 
 void saveSignedInAccount(const BXCTeam* team, const QString& subdomain, const QString& username,
                          const QString& password) {
-  BXKKeychain::sharedKeychain().saveLoginInfoToCacheWithSubdomain(subdomain, username, password);
+  BXKKeychain::sharedKeychain().saveLoginInfoInBackground(subdomain, username, password);
   if (team) BXCAccountManager::sharedManager()->registerWithTeam(*team, username.toStdString());
 }

@@ -74,7 +74,7 @@ class DemoWalkTest : public DemoSessionTest {
 
  private:
   std::unique_ptr<AppDelegate> delegate_;
-  std::unique_ptr<CredentialStore> previousStore_;
+  std::shared_ptr<CredentialStore> previousStore_;
   int quitRequests_ = 0;
 };
 
