@@ -355,7 +355,7 @@ TEST_F(AppWalkTest,
   auto* const members = PanelTop<ChannelMembersViewController>();
   ASSERT_NE(members, nullptr);
   // Once the panel has slid in: the pointer stays off rows that move under it.
-  ASSERT_TRUE(WaitFor([&] { return members->view()->pos() == QPoint(0, 0); }));
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
   BXKTableView& table = ChildOf<BXKTableView>(*members, "_membersTableView");
   ChannelMembersCell* dave = nullptr;
   ASSERT_TRUE(WaitFor([&] {

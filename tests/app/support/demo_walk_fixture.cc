@@ -8,6 +8,7 @@
 #include "app/chat/ChatViewController.h"
 #include "app/kit/Animation.h"
 #include "app/kit/BXKKeychain.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -120,6 +121,12 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
   DrainEvents();
   EXPECT_EQ(quitRequests_, 0) << "a window closing on the way in ended the app";
   return ready ? main_ : nullptr;
+}
+
+bool DemoWalkTest::PanelSettled() const {
+  BXKNavigationController* const panel = Chat().childNavigationController();
+  ViewController* const top = panel ? panel->topViewController() : nullptr;
+  return top && top->isViewLoaded() && top->view()->pos() == QPoint(0, 0);
 }
 
 bool DemoWalkTest::SignOut() {
