@@ -199,6 +199,10 @@
         <source>Group Members</source>
         <translation>Group Members</translation>
     </message>
+    <message id="S_JOIN_LIST_CLOSE_BUTTON_TITLE">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
     <message id="S_LEAVE_CHANNEL_ALERT">
         <source>Leave Channel</source>
         <translation>Leave Channel</translation>

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -494,7 +495,9 @@ TEST_F(AppWalkTest, EveryPanelAndListPaintsTheRowsTheServiceSent) {
   EXPECT_EQ(Unpainted(*channels->view(),
                       RowTexts(*channels->tableView(), channelRows, &JoinCellView::nameLabel)),
             "");
-  channels->view()->window()->close();
+  const QPointer<QWidget> channelsWindow = channels->view()->window();
+  QTest::mouseClick(channels->closeButton(), Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([&] { return channelsWindow.isNull() || !channelsWindow->isVisible(); }));
   auto* const groups = OpenJoinList<JoinGroupViewController>("S_SESSION_CREATE_GROUP_MENU_TITLE",
                                                              QStringLiteral("session2joingroup"));
   ASSERT_NE(groups, nullptr);
@@ -502,7 +505,10 @@ TEST_F(AppWalkTest, EveryPanelAndListPaintsTheRowsTheServiceSent) {
   EXPECT_EQ(Unpainted(*groups->view(),
                       RowTexts(*groups->tableView(), groupRows, &JoinCellView::nameLabel)),
             "");
-  groups->view()->window()->close();
+  const QPointer<QWidget> groupsWindow = groups->view()->window();
+  ASSERT_TRUE(WaitFor([&] { return groupsWindow->isActiveWindow(); }));
+  QTest::keyClick(groups->searchField(), Qt::Key_Escape);
+  EXPECT_TRUE(WaitFor([&] { return groupsWindow.isNull() || !groupsWindow->isVisible(); }));
   EXPECT_TRUE(SignOut());
 }
 
