@@ -506,8 +506,7 @@ TEST_F(AppWalkTest, EveryPanelAndListPaintsTheRowsTheServiceSent) {
                       RowTexts(*groups->tableView(), groupRows, &JoinCellView::nameLabel)),
             "");
   const QPointer<QWidget> groupsWindow = groups->view()->window();
-  ASSERT_TRUE(WaitFor([&] { return groupsWindow->isActiveWindow(); }));
-  QTest::keyClick(groups->searchField(), Qt::Key_Escape);
+  QTest::mouseClick(groups->closeButton(), Qt::LeftButton);
   EXPECT_TRUE(WaitFor([&] { return groupsWindow.isNull() || !groupsWindow->isVisible(); }));
   EXPECT_TRUE(SignOut());
 }
