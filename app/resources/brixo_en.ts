@@ -263,6 +263,14 @@
         <source>New version: </source>
         <translation>New version: </translation>
     </message>
+    <message id="S_NO_BROWSER_ALERT">
+        <source>No web browser was found to open %1. Install one, or open the address yourself.</source>
+        <translation>No web browser was found to open %1. Install one, or open the address yourself.</translation>
+    </message>
+    <message id="S_NO_SCREENSHOT_PORTAL_ALERT">
+        <source>The screen cannot be captured: this desktop has no screenshot service (xdg-desktop-portal) running.</source>
+        <translation>The screen cannot be captured: this desktop has no screenshot service (xdg-desktop-portal) running.</translation>
+    </message>
     <message id="S_RECONNECTING_LABEL">
         <source>Connecting...</source>
         <translation>Connecting...</translation>

@@ -338,6 +338,8 @@ struct BadAnswer {
   std::function<void(ScreenshotPortalService&, const PortalPictures&)> set;
   // The portal leaves the bus once it has the request.
   bool portalQuits = false;
+  // What the user is told: only a capture that cannot start is news to them.
+  QStringList alerts = {};
 };
 
 class BadPortalAnswerTest : public AppTest {
@@ -352,7 +354,7 @@ class BadPortalAnswerTest : public AppTest {
 TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
   const QSize desktop = PortalPictures::Desktop().size();
   const std::vector<BadAnswer> answers = {
-      {"absent", nullptr},
+      {"absent", nullptr, false, {qtTrId("S_NO_SCREENSHOT_PORTAL_ALERT")}},
       {"cancelled", [](auto& portal, const auto&) { portal.answerWith(1); }},
       {"failed", [](auto& portal, const auto&) { portal.answerWith(2); }},
       {"success without a picture", [](auto& portal, const auto&) { portal.answerWith(0); }},
@@ -400,6 +402,7 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
     const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
         kNotifyCaptureEnd,
         [&ends](const Notification& notification) { ends.push_back(notification.userInfo); });
+    const qsizetype alertsBefore = app().alerts().size();
     manager().startCapture();
     if (answer.portalQuits) {
       ASSERT_TRUE(WaitFor([&] { return portal->requests() == 1; }));
@@ -411,6 +414,8 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
     EXPECT_TRUE(ends.front().isEmpty());
     EXPECT_TRUE(manager().windowControllerArray().empty());
     EXPECT_TRUE(VisiblePanels().empty());
+    DrainEvents();
+    EXPECT_EQ(app().alerts().mid(alertsBefore), answer.alerts);
   }
 }
 
