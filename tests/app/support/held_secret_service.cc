@@ -62,8 +62,6 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
 HeldSecretService::HeldSecretService() : object_(std::make_unique<HeldSecretServiceObject>()) {
   QDBusConnection connection =
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
-  thread_.start();
-  object_->moveToThread(&thread_);
   registered_ =
       connection.registerVirtualObject(kRootPath, object_.get(), QDBusConnection::SubPath) &&
       connection.registerService(kServiceName);
@@ -75,8 +73,6 @@ HeldSecretService::~HeldSecretService() {
     connection.unregisterService(kServiceName);
     connection.unregisterObject(kRootPath, QDBusConnection::UnregisterTree);
   }
-  thread_.quit();
-  thread_.wait();
   QDBusConnection::disconnectFromBus(kConnectionName);
 }
 

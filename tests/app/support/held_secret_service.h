@@ -1,7 +1,6 @@
 #ifndef BRIXO_TESTS_APP_SUPPORT_HELD_SECRET_SERVICE_H_
 #define BRIXO_TESTS_APP_SUPPORT_HELD_SECRET_SERVICE_H_
 
-#include <QThread>
 #include <memory>
 
 namespace brixo::test {
@@ -11,9 +10,8 @@ class HeldSecretServiceObject;
 // A Secret Service on the session bus that answers what a client asks before
 // it stores an item (properties, a plain session, the default collection)
 // and then holds every store and search without an answer, as a keyring does
-// while it waits for its user to answer a question. It serves from a thread
-// and a bus connection of its own, so a GUI thread that waits for it shows
-// as a stall, not as a deadlock.
+// while it waits for its user to answer a question. It serves on a bus
+// connection of its own.
 class HeldSecretService {
  public:
   HeldSecretService();
@@ -27,7 +25,6 @@ class HeldSecretService {
   int heldStores() const;
 
  private:
-  QThread thread_;
   std::unique_ptr<HeldSecretServiceObject> object_;
   bool registered_ = false;
 };
