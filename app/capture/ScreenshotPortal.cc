@@ -5,7 +5,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 #include <utility>
+
+#include "app/kit/AlertPresenter.h"
 
 namespace {
 
@@ -69,6 +72,10 @@ void ScreenshotPortal::onCalled(QDBusPendingCallWatcher* call) {
   const QDBusPendingReply<QDBusObjectPath> reply = *call;
   if (reply.isError()) {
     finish({}, "the desktop portal cannot take a screenshot: ", reply.error().message());
+    // The user asked for a capture that cannot even start: say why, once the
+    // capture has ended.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [] { AlertPresenter::present(qtTrId("S_NO_SCREENSHOT_PORTAL_ALERT")); });
     return;
   }
   // Portals older than the handle token choose the path themselves.

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <cmath>
 
 #include "app/channels/ConversationOutcome.h"
@@ -13,6 +15,8 @@
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
+#include "app/kit/DialogKeys.h"
+#include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/sessions/SessionRowLook.h"
 #include "cocoa/BXCChannel.h"
@@ -47,6 +51,11 @@ void JoinListViewController::setupUi(QWidget* root) {
   connect(ui_->_searchField, &QLineEdit::textChanged, this,
           &JoinListViewController::controlTextDidChange);
   connect(ui_->_newButton, &QPushButton::clicked, this, &JoinListViewController::newButtonDidClick);
+  ui_->_closeButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  ui_->_closeButton->setAccessibleName(qtTrId("S_JOIN_LIST_CLOSE_BUTTON_TITLE"));
+  connect(ui_->_closeButton, &QToolButton::clicked, this,
+          &JoinListViewController::closeButtonDidClick);
+  bxk::bindDialogKeys(*root, nullptr, ui_->_closeButton);
 }
 
 void JoinListViewController::viewDidLoad() {
@@ -104,6 +113,11 @@ QLineEdit* JoinListViewController::searchField() const { return ui_->_searchFiel
 BXKTableView* JoinListViewController::tableView() const { return ui_->_tableView; }
 
 QPushButton* JoinListViewController::newButton() const { return ui_->_newButton; }
+QToolButton* JoinListViewController::closeButton() const { return ui_->_closeButton; }
+
+void JoinListViewController::closeButtonDidClick() {
+  if (const std::shared_ptr<WindowController> window = windowController()) window->close();
+}
 
 int JoinListViewController::numberOfRows(BXKTableView&) { return static_cast<int>(shown_.size()); }
 

@@ -19,6 +19,7 @@ class BXKTableView;
 class JoinCellView;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace Ui {
 class JoinListViewController;
@@ -65,12 +66,15 @@ class JoinListViewController : public ViewController,
 
   void controlTextDidChange();
   void newButtonDidClick();
+  // Escape does the same: without a window manager nothing else closes it.
+  void closeButtonDidClick();
 
   // The conversations shown, in order.
   const Channels& shownChannels() const { return shown_; }
   QLineEdit* searchField() const;
   BXKTableView* tableView() const;
   QPushButton* newButton() const;
+  QToolButton* closeButton() const;
 
   int numberOfRows(BXKTableView& tableView) override;
   std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;

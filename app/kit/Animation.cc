@@ -6,7 +6,7 @@
 namespace {
 
 std::atomic<int>& duration() {
-  static std::atomic<int> milliseconds{250};
+  static std::atomic<int> milliseconds{Animation::kProgramDurationMs};
   return milliseconds;
 }
 

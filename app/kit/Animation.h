@@ -5,6 +5,9 @@
 // animations end at once.
 class Animation {
  public:
+  // The program's own length.
+  static constexpr int kProgramDurationMs = 250;
+
   static int defaultDurationMs();
   static void setDefaultDurationMs(int milliseconds);
 };

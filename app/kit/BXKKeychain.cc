@@ -1,7 +1,10 @@
 #include "app/kit/BXKKeychain.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
+#include <thread>
 #include <utility>
 
 #include "app/kit/AppLog.h"
@@ -13,10 +16,24 @@ BXKKeychain& BXKKeychain::sharedKeychain() {
   return keychain;
 }
 
-BXKKeychain::BXKKeychain(std::unique_ptr<CredentialStore> store) : store_(std::move(store)) {}
+BXKKeychain::BXKKeychain(std::shared_ptr<CredentialStore> store) : store_(std::move(store)) {}
 
-std::unique_ptr<CredentialStore> BXKKeychain::replaceStore(std::unique_ptr<CredentialStore> store) {
+namespace {
+
+// A keyring that waits for its user must hold neither the window nor the
+// program's end.
+void runOnOwnThread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
+}  // namespace
+
+std::shared_ptr<CredentialStore> BXKKeychain::replaceStore(std::shared_ptr<CredentialStore> store) {
+  const std::lock_guard lock(storeMutex_);
   return std::exchange(store_, std::move(store));
+}
+
+std::shared_ptr<CredentialStore> BXKKeychain::store() const {
+  const std::lock_guard lock(storeMutex_);
+  return store_;
 }
 
 QString BXKKeychain::_serviceNameBySubdomain(const QString& subdomain) const {
@@ -27,20 +44,63 @@ QString BXKKeychain::_serviceNameBySubdomain(const QString& subdomain) const {
 void BXKKeychain::saveLoginInfoToCacheWithSubdomain(const QString& subdomain,
                                                     const QString& username,
                                                     const QString& password) {
-  if (username.isEmpty() || password.isEmpty()) {
-    qWarning("Save login info failed with error %s", "no user name or no password");
-    return;
-  }
-  const std::optional<QString> error =
-      store_->save(_serviceNameBySubdomain(subdomain), username, password);
-  if (error) {
-    qWarning("Save login info failed with error %s", qPrintable(*error));
-  }
+  saveTo(*store(), _serviceNameBySubdomain(subdomain), username, password);
 }
 
 std::optional<QList<QVariantMap>> BXKKeychain::fetchAllAccountsForSubdomain(
     const QString& subdomain) {
-  const std::vector<CredentialRecord> records = store_->list(_serviceNameBySubdomain(subdomain));
+  return accountsIn(*store(), _serviceNameBySubdomain(subdomain));
+}
+
+std::optional<QString> BXKKeychain::lastUsernameForSubdomain(const QString& subdomain) {
+  return lastUsernameIn(*store(), _serviceNameBySubdomain(subdomain));
+}
+
+std::optional<QString> BXKKeychain::passwordForSubdomain(const QString& subdomain,
+                                                         const QString& username) {
+  return passwordIn(*store(), _serviceNameBySubdomain(subdomain), username);
+}
+
+void BXKKeychain::saveLoginInfoInBackground(const QString& subdomain, const QString& username,
+                                            const QString& password) {
+  runOnOwnThread([store = store(), service = _serviceNameBySubdomain(subdomain), username,
+                  password] { saveTo(*store, service, username, password); });
+}
+
+void BXKKeychain::fetchLastLoginInBackground(const QString& subdomain, const QObject* receiver,
+                                             LastLogin done) {
+  runOnOwnThread([store = store(), service = _serviceNameBySubdomain(subdomain),
+                  receiver = QPointer<const QObject>(receiver), done = std::move(done)] {
+    const std::optional<QString> username = lastUsernameIn(*store, service);
+    const std::optional<QString> password =
+        username ? passwordIn(*store, service, *username) : std::nullopt;
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [receiver, done, username, password] {
+          if (receiver) done(username, password);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+// A refusal (a locked keyring, a cancelled question, no keyring at all)
+// leaves the login going on; only the developer hears of it.
+void BXKKeychain::saveTo(CredentialStore& store, const QString& service, const QString& username,
+                         const QString& password) {
+  if (username.isEmpty() || password.isEmpty()) {
+    qCInfo(appLog, "Save login info failed with error %s", "no user name or no password");
+    return;
+  }
+  if (const std::optional<QString> error = store.save(service, username, password)) {
+    qCInfo(appLog, "Save login info failed with error %s", qPrintable(*error));
+  }
+}
+
+std::optional<QList<QVariantMap>> BXKKeychain::accountsIn(CredentialStore& store,
+                                                          const QString& service) {
+  const std::vector<CredentialRecord> records = store.list(service);
   QList<QVariantMap> accounts;
   QStringList names;
   for (const CredentialRecord& record : records) {
@@ -55,8 +115,8 @@ std::optional<QList<QVariantMap>> BXKKeychain::fetchAllAccountsForSubdomain(
   return accounts;
 }
 
-std::optional<QString> BXKKeychain::lastUsernameForSubdomain(const QString& subdomain) {
-  const std::optional<QList<QVariantMap>> accounts = fetchAllAccountsForSubdomain(subdomain);
+std::optional<QString> BXKKeychain::lastUsernameIn(CredentialStore& store, const QString& service) {
+  const std::optional<QList<QVariantMap>> accounts = accountsIn(store, service);
   if (!accounts) {
     return std::nullopt;
   }
@@ -70,9 +130,9 @@ std::optional<QString> BXKKeychain::lastUsernameForSubdomain(const QString& subd
   return last->value(QLatin1String(kAccountKey)).toString();
 }
 
-std::optional<QString> BXKKeychain::passwordForSubdomain(const QString& subdomain,
-                                                         const QString& username) {
-  std::optional<QString> password = store_->password(_serviceNameBySubdomain(subdomain), username);
+std::optional<QString> BXKKeychain::passwordIn(CredentialStore& store, const QString& service,
+                                               const QString& username) {
+  std::optional<QString> password = store.password(service, username);
   if (password && password->isEmpty()) {
     return std::nullopt;
   }

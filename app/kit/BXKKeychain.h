@@ -2,9 +2,12 @@
 #define BRIXO_APP_KIT_BXK_KEYCHAIN_H_
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "app/kit/CredentialStore.h"
@@ -21,10 +24,11 @@ class BXKKeychain {
   // Over the desktop's Secret Service.
   static BXKKeychain& sharedKeychain();
 
-  explicit BXKKeychain(std::unique_ptr<CredentialStore> store);
+  explicit BXKKeychain(std::shared_ptr<CredentialStore> store);
 
-  // Tests put another store in; returns the one taken out.
-  std::unique_ptr<CredentialStore> replaceStore(std::unique_ptr<CredentialStore> store);
+  // Tests put another store in; returns the one taken out. Work still
+  // running on it keeps it until that work ends.
+  std::shared_ptr<CredentialStore> replaceStore(std::shared_ptr<CredentialStore> store);
 
   // - (NSString *)_serviceNameBySubdomain:(NSString *)subdomain
   QString _serviceNameBySubdomain(const QString& subdomain) const;
@@ -47,8 +51,33 @@ class BXKKeychain {
   // None when there is no item or its password is empty.
   std::optional<QString> passwordForSubdomain(const QString& subdomain, const QString& username);
 
+  // The keyring may ask the user a question first (a new keyring's
+  // password) and wait as long as they do: these run on a thread of their
+  // own that nobody waits for, not even the end of the program.
+  // Stores as saveLoginInfoToCacheWithSubdomain does.
+  void saveLoginInfoInBackground(const QString& subdomain, const QString& username,
+                                 const QString& password);
+  // The last user name of the team and its password, as the two above give
+  // them, handed to `done` on the GUI thread unless `receiver` is gone.
+  using LastLogin = std::function<void(const std::optional<QString>& username,
+                                       const std::optional<QString>& password)>;
+  void fetchLastLoginInBackground(const QString& subdomain, const QObject* receiver,
+                                  LastLogin done);
+
  private:
-  std::unique_ptr<CredentialStore> store_;
+  std::shared_ptr<CredentialStore> store() const;
+
+  static void saveTo(CredentialStore& store, const QString& service, const QString& username,
+                     const QString& password);
+  static std::optional<QList<QVariantMap>> accountsIn(CredentialStore& store,
+                                                      const QString& service);
+  static std::optional<QString> lastUsernameIn(CredentialStore& store, const QString& service);
+  static std::optional<QString> passwordIn(CredentialStore& store, const QString& service,
+                                           const QString& username);
+
+  mutable std::mutex storeMutex_;
+  // Shared with the work still running on an earlier store.
+  std::shared_ptr<CredentialStore> store_;
 };
 
 #endif  // BRIXO_APP_KIT_BXK_KEYCHAIN_H_

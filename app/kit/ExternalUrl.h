@@ -4,7 +4,8 @@
 class QUrl;
 
 // Opens the address in the desktop's handler when its scheme is http, https
-// or mailto; any other address is logged and left alone. True when handed on.
+// or mailto; any other address is logged and left alone. True when handed on;
+// a desktop without a handler (no browser) is told to the user.
 bool openExternalUrl(const QUrl& url);
 
 #endif  // BRIXO_APP_KIT_EXTERNAL_URL_H_

@@ -116,8 +116,7 @@ std::vector<CredentialRecord> SecretServiceCredentialStore::list(const QString& 
 }
 
 void SecretServiceCredentialStore::noteFailure(bool noSecretService) {
-  if (noSecretService && !reportedNoSecretService_) {
-    reportedNoSecretService_ = true;
+  if (noSecretService && !reportedNoSecretService_.exchange(true)) {
     qWarning("no Secret Service on the session bus: login credentials are not saved");
   }
 }

@@ -199,6 +199,10 @@
         <source>Group Members</source>
         <translation>Group Members</translation>
     </message>
+    <message id="S_JOIN_LIST_CLOSE_BUTTON_TITLE">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
     <message id="S_LEAVE_CHANNEL_ALERT">
         <source>Leave Channel</source>
         <translation>Leave Channel</translation>
@@ -278,6 +282,14 @@
     <message id="S_NEW_VERSION_WORD">
         <source>New version: </source>
         <translation>New version: </translation>
+    </message>
+    <message id="S_NO_BROWSER_ALERT">
+        <source>No web browser was found to open %1. Install one, or open the address yourself.</source>
+        <translation>No web browser was found to open %1. Install one, or open the address yourself.</translation>
+    </message>
+    <message id="S_NO_SCREENSHOT_PORTAL_ALERT">
+        <source>The screen cannot be captured: this desktop has no screenshot service (xdg-desktop-portal) running.</source>
+        <translation>The screen cannot be captured: this desktop has no screenshot service (xdg-desktop-portal) running.</translation>
     </message>
     <message id="S_RECONNECTING_LABEL">
         <source>Connecting...</source>

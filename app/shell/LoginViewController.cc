@@ -39,13 +39,17 @@ void LoginViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   if (!team) return;
   const QString subdomain = QString::fromStdString(team->subdomain());
-  BXKKeychain& keychain = BXKKeychain::sharedKeychain();
-  const std::optional<QString> username = keychain.lastUsernameForSubdomain(subdomain);
-  if (!username) return;
-  ui_->usernameTextField->setText(*username);
-  if (const std::optional<QString> password = keychain.passwordForSubdomain(subdomain, *username)) {
-    ui_->passwordTextField->setText(*password);
-  }
+  // What the user typed meanwhile stays.
+  BXKKeychain::sharedKeychain().fetchLastLoginInBackground(
+      subdomain, this,
+      [this](const std::optional<QString>& username, const std::optional<QString>& password) {
+        if (!username || !ui_->usernameTextField->text().isEmpty() ||
+            !ui_->passwordTextField->text().isEmpty()) {
+          return;
+        }
+        ui_->usernameTextField->setText(*username);
+        if (password) ui_->passwordTextField->setText(*password);
+      });
 }
 
 void LoginViewController::viewWillAppear() {

@@ -54,6 +54,6 @@ void alertSetAsideLocalFiles() {
 
 void saveSignedInAccount(const BXCTeam* team, const QString& subdomain, const QString& username,
                          const QString& password) {
-  BXKKeychain::sharedKeychain().saveLoginInfoToCacheWithSubdomain(subdomain, username, password);
+  BXKKeychain::sharedKeychain().saveLoginInfoInBackground(subdomain, username, password);
   if (team) BXCAccountManager::sharedManager()->registerWithTeam(*team, username.toStdString());
 }

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
@@ -109,19 +111,20 @@ void WindowController::showWindow() {
 void WindowController::setPlacementAnchor(QWidget* anchorWindow) { anchor_ = anchorWindow; }
 
 // Without a window manager a new window would open at the screen's corner;
-// with one, wherever it likes. Kept on the anchor's screen.
+// with one, wherever it likes. Centred over the anchor's window, else on the
+// screen that holds the pointer, and kept on that screen.
 void WindowController::centreOverAnchor() {
   placed_ = true;
-  if (!anchor_) return;
+  const QScreen* screen = anchor_ ? anchor_->screen() : QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
   QRect frame(QPoint(0, 0), window_->size());
-  frame.moveCenter(anchor_->frameGeometry().center());
-  if (const QScreen* screen = anchor_->screen()) {
-    const QRect available = screen->availableGeometry();
-    frame.moveLeft(
-        std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
-    frame.moveTop(
-        std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
-  }
+  frame.moveCenter(anchor_ ? anchor_->frameGeometry().center() : available.center());
+  frame.moveLeft(
+      std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
+  frame.moveTop(
+      std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
   window_->move(frame.topLeft());
 }
 

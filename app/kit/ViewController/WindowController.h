@@ -33,7 +33,8 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   ViewController* contentViewController() const;
 
   // Shows the window, raises it and makes it active. The first time, a
-  // window with a placement anchor opens centred over the anchor's window.
+  // window with a placement anchor opens centred over the anchor's window,
+  // one without centred on the screen that holds the pointer.
   void showWindow();
   void setPlacementAnchor(QWidget* anchorWindow);
   void close();

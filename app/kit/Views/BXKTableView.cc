@@ -16,6 +16,41 @@ BXKTableView::BXKTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(kScrollStep);
+  watchAncestors();
+}
+
+void BXKTableView::watchAncestors() {
+  for (const QPointer<QWidget>& ancestor : ancestors_) {
+    if (ancestor) ancestor->removeEventFilter(this);
+  }
+  ancestors_.clear();
+  for (QWidget* outer = parentWidget(); outer;
+       outer = outer->isWindow() ? nullptr : outer->parentWidget()) {
+    outer->installEventFilter(this);
+    ancestors_.emplace_back(outer);
+  }
+}
+
+bool BXKTableView::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) watchAncestors();
+  return QAbstractScrollArea::event(event);
+}
+
+bool BXKTableView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ParentChange:
+      watchAncestors();
+      layoutRows();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+      layoutRows();
+      break;
+    default:
+      break;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void BXKTableView::setDataSource(BXKTableViewDataSource* dataSource) { dataSource_ = dataSource; }

@@ -70,12 +70,17 @@ class BXKTableView : public QAbstractScrollArea {
   int rowAtContentY(int y) const;
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void moveEvent(QMoveEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Follows the widgets around the table up to its window: a panel sliding
+  // in moves them, not the table, and shows rows that have no widget yet.
+  void watchAncestors();
   void updateScrollRange();
   void updateTops(int fromRow);
   // The part of the content shown, in content coordinates.
@@ -93,6 +98,7 @@ class BXKTableView : public QAbstractScrollArea {
   // Top of each row in content coordinates.
   std::vector<int> tops_;
   std::map<int, QPointer<BXKTableRowView>> rows_;
+  std::vector<QPointer<QWidget>> ancestors_;
   int selectedRow_ = -1;
   int updates_ = 0;
 };

@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/channels/ConversationFormViewController.h"
@@ -260,6 +264,27 @@ TEST_F(JoinListsTest, JoinClosesTheListThenAnnouncesOnceAndARefusalOnlyLogs) {
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].first, id);
     EXPECT_FALSE(posts[0].second) << "the list closes before it announces";
+  }
+}
+
+// Without a window manager the list has no frame to close it by.
+TEST_F(JoinListsTest, EscapeAndTheCloseButtonEachCloseTheList) {
+  const std::pair<const char*, std::function<void(JoinListViewController&)>> ways[] = {
+      {"Escape",
+       [](JoinListViewController& list) { QTest::keyClick(list.searchField(), Qt::Key_Escape); }},
+      {"close button",
+       [](JoinListViewController& list) { QTest::mouseClick(list.closeButton(), Qt::LeftButton); }},
+  };
+  for (const ListKind* kind : {&kChannelList, &kGroupList}) {
+    for (const auto& [way, close] : ways) {
+      SCOPED_TRACE(std::string(kind->scene) + " by " + way);
+      const auto window = ShowList(*kind);
+      ASSERT_NE(list_, nullptr);
+      const QPointer<QWidget> shown = window->window();
+      ASSERT_TRUE(WaitFor([&] { return shown->isActiveWindow(); }));
+      close(*list_);
+      EXPECT_TRUE(WaitFor([&] { return shown.isNull() || !shown->isVisible(); }));
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -26,7 +27,9 @@
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
+#include "app/files/BoxDefaultCellView.h"
 #include "app/files/BoxViewController.h"
+#include "app/files/FileDetailCellView.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/Views/BXKButton.h"
@@ -43,6 +46,7 @@
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/xmpp/xmpp_client.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
 namespace {
@@ -148,6 +152,30 @@ class AppWalkTest : public DemoWalkTest {
   template <typename Screen>
   Screen* PanelTop() const {
     return Panel() ? qobject_cast<Screen*>(Panel()->topViewController()) : nullptr;
+  }
+  // Of `names`, those not painted under `root` on the screen by the deadline.
+  static std::string Unpainted(QWidget& root, const QStringList& names) {
+    QStringList missing = names;
+    WaitFor([&] {
+      const QStringList painted = PaintedLabelTexts(ShownPixels(*root.window()), root);
+      missing.removeIf([&painted](const QString& name) { return painted.contains(name); });
+      return missing.isEmpty();
+    });
+    return missing.join(QLatin1String(", ")).toStdString();
+  }
+
+  // The label texts `label` picks from each of the first `count` rows.
+  template <typename Row>
+  static QStringList RowTexts(BXKTableView& table, int count, QLabel* (Row::*label)() const) {
+    QStringList texts;
+    for (int row = 0; row < count; ++row) {
+      table.scrollRowToVisible(row);
+      if (auto* const cell = dynamic_cast<Row*>(table.rowViewAtRow(row, true))) {
+        texts.append((cell->*label)()->text());
+      }
+    }
+    table.scrollRowToVisible(0);
+    return texts;
   }
 };
 
@@ -327,6 +355,8 @@ TEST_F(AppWalkTest,
   QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_membersButton"), Qt::LeftButton);
   auto* const members = PanelTop<ChannelMembersViewController>();
   ASSERT_NE(members, nullptr);
+  // Once the panel has slid in: the pointer stays off rows that move under it.
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
   BXKTableView& table = ChildOf<BXKTableView>(*members, "_membersTableView");
   ChannelMembersCell* dave = nullptr;
   ASSERT_TRUE(WaitFor([&] {
@@ -399,6 +429,85 @@ TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToACommen
   const Json body = Json::parse(json::Text(RequestsTo("POST", commentPath).front(), "body"));
   EXPECT_EQ(json::Text(body, "content"), "Looks good");
   EXPECT_TRUE(WaitFor([&] { return opened.commentTextField()->toPlainText().isEmpty(); }));
+  EXPECT_TRUE(SignOut());
+}
+
+// What the service sent is on the screen, not only in the widgets: each
+// panel and list paints the names of its rows.
+TEST_F(AppWalkTest, EveryPanelAndListPaintsTheRowsTheServiceSent) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  BXKTableView& conversations = List().sessionOutlineView();
+  EXPECT_EQ(Unpainted(conversations,
+                      RowTexts(conversations, 3, &SessionChannelCellView::sessionNameLabel)),
+            "");
+
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_NE(LastRow(), nullptr);
+  EXPECT_TRUE(WaitFor([&] {
+    return ShowsOwnInk(ShownPixels(*Chat().view()->window()), *LastRow()->view());
+  })) << "the newest message of the open conversation";
+
+  QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_membersButton"), Qt::LeftButton);
+  auto* const members = PanelTop<ChannelMembersViewController>();
+  ASSERT_NE(members, nullptr);
+  BXKTableView& memberRows = ChildOf<BXKTableView>(*members, "_membersTableView");
+  // The "add" row, then the six members.
+  ASSERT_TRUE(WaitFor([&] { return memberRows.numberOfRows() == 7; }));
+  const QStringList memberNames = RowTexts(memberRows, 7, &ChannelMembersCell::nameLabel);
+  ASSERT_EQ(memberNames.size(), 6);
+  EXPECT_EQ(Unpainted(*members->view(), memberNames), "");
+
+  QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_boxButton"), Qt::LeftButton);
+  auto* const box = PanelTop<BoxViewController>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return box->entities().size() == 5; }));
+  EXPECT_EQ(
+      Unpainted(*box->view(), RowTexts(*box->tableView(), 5, &BoxDefaultCellView::titleLabel)), "")
+      << "All";
+  for (const uint64_t kind :
+       {BXCEntityTypePicture, BXCEntityTypeSnippet, BXCEntityTypeDocument, BXCEntityTypeAll}) {
+    QTest::mouseClick(box->filterButton(kind), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+      return box->currentEntityType() == kind && !box->entities().empty() &&
+             box->tableView()->numberOfRows() == static_cast<int>(box->entities().size());
+    })) << kind;
+    const int rows = static_cast<int>(std::min<size_t>(box->entities().size(), 5));
+    EXPECT_EQ(
+        Unpainted(*box->view(), RowTexts(*box->tableView(), rows, &BoxDefaultCellView::titleLabel)),
+        "")
+        << kind;
+  }
+
+  const auto plan = std::find_if(box->entities().begin(), box->entities().end(),
+                                 [](const auto& entity) { return entity->name() == "plan.pdf"; });
+  ASSERT_NE(plan, box->entities().end());
+  ClickRow(*box->tableView(), static_cast<int>(plan - box->entities().begin()));
+  auto* const detail = PanelTop<FileDetailViewController>();
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(Unpainted(*detail->view(), {detail->headerCell().fileTitleLabel()->text(),
+                                        detail->headerCell().creatorNameLabel()->text()}),
+            "");
+
+  JoinChannelViewController* const channels = OpenJoinChannelList();
+  ASSERT_NE(channels, nullptr);
+  ASSERT_FALSE(channels->shownChannels().empty());
+  const int channelRows = static_cast<int>(channels->shownChannels().size());
+  EXPECT_EQ(Unpainted(*channels->view(),
+                      RowTexts(*channels->tableView(), channelRows, &JoinCellView::nameLabel)),
+            "");
+  const QPointer<QWidget> channelsWindow = channels->view()->window();
+  QTest::mouseClick(channels->closeButton(), Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([&] { return channelsWindow.isNull() || !channelsWindow->isVisible(); }));
+  auto* const groups = OpenJoinList<JoinGroupViewController>("S_SESSION_CREATE_GROUP_MENU_TITLE",
+                                                             QStringLiteral("session2joingroup"));
+  ASSERT_NE(groups, nullptr);
+  const int groupRows = static_cast<int>(groups->shownChannels().size());
+  EXPECT_EQ(Unpainted(*groups->view(),
+                      RowTexts(*groups->tableView(), groupRows, &JoinCellView::nameLabel)),
+            "");
+  const QPointer<QWidget> groupsWindow = groups->view()->window();
+  QTest::mouseClick(groups->closeButton(), Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([&] { return groupsWindow.isNull() || !groupsWindow->isVisible(); }));
   EXPECT_TRUE(SignOut());
 }
 

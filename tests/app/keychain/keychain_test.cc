@@ -106,7 +106,7 @@ TEST_P(KeychainTest, ItemsBelongToTheTeamServiceNameExactlyAsGiven) {
   EXPECT_EQ(keychain().passwordForSubdomain("acme", "U1"), std::nullopt);
 
   // The item sits under the team's service name.
-  std::unique_ptr<CredentialStore> store = keychain().replaceStore(nullptr);
+  std::shared_ptr<CredentialStore> store = keychain().replaceStore(nullptr);
   const std::vector<CredentialRecord> items = store->list("acme.brixo.test");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items.front().account, QStringLiteral("u1"));

@@ -143,7 +143,7 @@ class SignInScreensTest : public AppSessionTest {
   }
 
  private:
-  std::unique_ptr<CredentialStore> previousStore_;
+  std::shared_ptr<CredentialStore> previousStore_;
 };
 
 TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWindow) {
@@ -177,8 +177,10 @@ TEST_F(SignInScreensTest, TrimmedSubdomainAndCredentialsSignInAndOpenTheMainWind
   EXPECT_EQ(json::Text(body, "name"), "u1");
   EXPECT_EQ(json::Text(body, "password"), Md5Hex("pw"));
 
-  EXPECT_EQ(BXKKeychain::sharedKeychain().lastUsernameForSubdomain(QStringLiteral("acme")),
-            QStringLiteral("u1"));
+  EXPECT_TRUE(WaitFor([] {
+    return BXKKeychain::sharedKeychain().lastUsernameForSubdomain(QStringLiteral("acme")) ==
+           QStringLiteral("u1");
+  }));
   EXPECT_EQ(BXKKeychain::sharedKeychain().passwordForSubdomain(QStringLiteral("acme"),
                                                                QStringLiteral("u1")),
             QStringLiteral("  pw  "));
@@ -385,6 +387,7 @@ TEST_F(SignInScreensTest, LoginOffersSavedCredentialsAndRefusesWrongOnes) {
   auto* const username = Child<QLineEdit>(*login, "usernameTextField");
   auto* const password = Child<QLineEdit>(*login, "passwordTextField");
   auto* const button = Child<QPushButton>(*login, "_loginButton");
+  EXPECT_TRUE(WaitFor([&] { return !username->text().isEmpty(); }));
   EXPECT_EQ(username->text(), QStringLiteral("u1"));
   EXPECT_EQ(password->text(), QStringLiteral("pw"));
   EXPECT_TRUE(button->isEnabled());

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -228,6 +229,27 @@ TEST_F(TabBarControllerTest, EveryPageOpensOnTheTeamsSite) {
   EXPECT_EQ(opened, QStringList({site + "/account/setting", site + "/account/setting",
                                  site + "/services", site + "/admin/invites", site + "/dashboard",
                                  site + "/admin", site + "/help"}));
+}
+
+// A desktop with no browser (no xdg-open, no $BROWSER) cannot open the page:
+// the user is told once, in place of nothing happening.
+TEST_F(TabBarControllerTest, YourAccountWithoutABrowserSaysSo) {
+  TabBarController& bar = ShowBar(1);
+  const QTemporaryDir emptyPath;
+  ASSERT_TRUE(emptyPath.isValid());
+  const QByteArray path = qgetenv("PATH");
+  const QByteArray browser = qgetenv("BROWSER");
+  const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+  qputenv("PATH", emptyPath.path().toLocal8Bit());
+  qunsetenv("BROWSER");
+  qunsetenv("DEFAULT_BROWSER");
+  bar._accountSettingButtonDidClick();
+  qputenv("PATH", path);
+  if (!browser.isNull()) qputenv("BROWSER", browser);
+  if (!defaultBrowser.isNull()) qputenv("DEFAULT_BROWSER", defaultBrowser);
+  EXPECT_EQ(
+      app().alerts(),
+      QStringList{qtTrId("S_NO_BROWSER_ALERT").arg("https://acme.brixo.test/account/setting")});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "app/chat/ChatViewController.h"
+#include "app/kit/Animation.h"
 #include "app/kit/BXKKeychain.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -46,9 +48,12 @@ void DemoWalkTest::SetUp() {
   delegate_ = std::make_unique<AppDelegate>();
   // Every window closing on the way to the main window must not end the app.
   delegate_->setQuitFunction([this] { ++quitRequests_; });
+  // Panels and lists slide in as they do in the program.
+  Animation::setDefaultDurationMs(Animation::kProgramDurationMs);
 }
 
 void DemoWalkTest::TearDown() {
+  Animation::setDefaultDurationMs(0);
   main_ = nullptr;
   WindowManager::sharedManager().setDefaultWindow(nullptr);
   WindowController::closeAll();
@@ -116,6 +121,12 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
   DrainEvents();
   EXPECT_EQ(quitRequests_, 0) << "a window closing on the way in ended the app";
   return ready ? main_ : nullptr;
+}
+
+bool DemoWalkTest::PanelSettled() const {
+  BXKNavigationController* const panel = Chat().childNavigationController();
+  ViewController* const top = panel ? panel->topViewController() : nullptr;
+  return top && top->isViewLoaded() && top->view()->pos() == QPoint(0, 0);
 }
 
 bool DemoWalkTest::SignOut() {

@@ -49,6 +49,8 @@ class DemoWalkTest : public DemoSessionTest {
 
   SessionViewController& List() const;
   ChatViewController& Chat() const;
+  // Whether a side panel is open and has slid all the way in.
+  bool PanelSettled() const;
   // Clicks the row of a conversation in the list, as the user does.
   void ClickConversation(const QString& channelID) const;
   // The conversation of the list's selected row; empty without one.
@@ -74,7 +76,7 @@ class DemoWalkTest : public DemoSessionTest {
 
  private:
   std::unique_ptr<AppDelegate> delegate_;
-  std::unique_ptr<CredentialStore> previousStore_;
+  std::shared_ptr<CredentialStore> previousStore_;
   int quitRequests_ = 0;
 };
 

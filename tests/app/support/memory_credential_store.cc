@@ -4,6 +4,7 @@ namespace brixo::test {
 
 std::optional<QString> MemoryCredentialStore::save(const QString& service, const QString& account,
                                                    const QString& password) {
+  const std::lock_guard lock(mutex_);
   const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
   if (Item* const item = find(service, account)) {
     item->password = password;
@@ -16,6 +17,7 @@ std::optional<QString> MemoryCredentialStore::save(const QString& service, const
 
 std::optional<QString> MemoryCredentialStore::password(const QString& service,
                                                        const QString& account) {
+  const std::lock_guard lock(mutex_);
   const Item* const item = find(service, account);
   if (item == nullptr) {
     return std::nullopt;
@@ -24,6 +26,7 @@ std::optional<QString> MemoryCredentialStore::password(const QString& service,
 }
 
 std::vector<CredentialRecord> MemoryCredentialStore::list(const QString& service) {
+  const std::lock_guard lock(mutex_);
   std::vector<CredentialRecord> records;
   for (const Item& item : items_) {
     if (item.service == service) {

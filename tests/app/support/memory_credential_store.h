@@ -1,6 +1,7 @@
 #ifndef BRIXO_TESTS_APP_SUPPORT_MEMORY_CREDENTIAL_STORE_H_
 #define BRIXO_TESTS_APP_SUPPORT_MEMORY_CREDENTIAL_STORE_H_
 
+#include <mutex>
 #include <vector>
 
 #include "app/kit/CredentialStore.h"
@@ -8,7 +9,7 @@
 namespace brixo::test {
 
 // Passwords in memory for tests: items listed in the order first saved,
-// times to the second as a keyring keeps them.
+// times to the second as a keyring keeps them. Any thread may call it.
 class MemoryCredentialStore : public CredentialStore {
  public:
   std::optional<QString> save(const QString& service, const QString& account,
@@ -26,6 +27,7 @@ class MemoryCredentialStore : public CredentialStore {
 
   Item* find(const QString& service, const QString& account);
 
+  std::mutex mutex_;
   std::vector<Item> items_;
 };
 

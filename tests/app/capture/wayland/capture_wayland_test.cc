@@ -341,6 +341,8 @@ struct BadAnswer {
   bool portalQuits = false;
   // What the log says of the refused answer.
   const char* reason = nullptr;
+  // What the user is told: only a capture that cannot start is news to them.
+  QStringList alerts = {};
 };
 
 class BadPortalAnswerTest : public AppTest {
@@ -355,7 +357,7 @@ class BadPortalAnswerTest : public AppTest {
 TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
   const QSize desktop = PortalPictures::Desktop().size();
   const std::vector<BadAnswer> answers = {
-      {"absent", nullptr},
+      {"absent", nullptr, false, nullptr, {qtTrId("S_NO_SCREENSHOT_PORTAL_ALERT")}},
       {"cancelled", [](auto& portal, const auto&) { portal.answerWith(1); }},
       {"failed", [](auto& portal, const auto&) { portal.answerWith(2); }},
       {"success without a picture", [](auto& portal, const auto&) { portal.answerWith(0); }},
@@ -415,6 +417,7 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
         kNotifyCaptureEnd,
         [&ends](const Notification& notification) { ends.push_back(notification.userInfo); });
     const MessageCapture log;
+    const qsizetype alertsBefore = app().alerts().size();
     manager().startCapture();
     if (answer.portalQuits) {
       ASSERT_TRUE(WaitFor([&] { return portal->requests() == 1; }));
@@ -430,6 +433,8 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
       EXPECT_FALSE(log.messages().filter(QLatin1String(answer.reason)).isEmpty())
           << log.messages().join('\n').toStdString();
     }
+    DrainEvents();
+    EXPECT_EQ(app().alerts().mid(alertsBefore), answer.alerts);
   }
 }
 

@@ -243,6 +243,7 @@ TEST_F(PopupsOnXTest, TheFileRowMenuOpensUnderItsButtonAndItsEntryOpensThePage) 
     row = Chat().view()->findChild<BoxDefaultCellView*>();
     return row && row->isVisible();
   }));
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
   // The row's buttons show while the pointer is over it.
   const QPoint over = row->mapToGlobal(row->rect().center());
   Xdotool({"mousemove", QString::number(over.x()), QString::number(over.y())});

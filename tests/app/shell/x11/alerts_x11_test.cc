@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/kit/AlertPresenter.h"
+#include "app/shell/SignInScreen.h"
+#include "cocoa/Authorization/BXCAuth.h"
+#include "cocoa/Utils/BXCUtils.h"
+#include "tests/app/support/app_test.h"
+#include "tests/app/support/widget_pixels.h"
+
+namespace brixo::test {
+namespace {
+
+// Watches for the next alert: once its text shows on the screen, or at the
+// deadline, it closes the alert.
+class AlertWatch {
+ public:
+  AlertWatch() : deadline_(kAppWait) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
+    poll_.start(20);
+  }
+
+  bool textShown() const { return textShown_; }
+  QString text() const { return text_; }
+
+ private:
+  void look() {
+    auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    auto* const label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    text_ = label ? label->text() : QString();
+    textShown_ = label && ShowsOwnInk(ShownPixels(*box), *label);
+    if (textShown_ || deadline_.hasExpired()) {
+      poll_.stop();
+      box->reject();
+    }
+  }
+
+  QTimer poll_;
+  QDeadlineTimer deadline_;
+  bool textShown_ = false;
+  QString text_;
+};
+
+struct AlertCase {
+  const char* name;
+  std::function<void()> open;
+  QString text;
+};
+
+class AlertsX11Test : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // The alerts open for real: nothing answers them in the user's place.
+    AlertPresenter::setRecorder({});
+    AlertPresenter::setChooser({});
+  }
+};
+
+// Without a window manager nothing else paints or frames the alert: it paints
+// its own text, over a window of the app or over nothing.
+TEST_F(AlertsX11Test, EveryAlertPaintsItsText) {
+  // A cache that cannot be read fails the sign-in with no code of the service.
+  const BXCError unreadableCache = BXCErrorFromUnknownCode(0);
+  const AlertCase cases[] = {
+      {"a cache that cannot be read",
+       [&] { alertSignInFailure(BXCAuthErrorInitDataFailed, unreadableCache); },
+       QString::fromStdString(unreadableCache.localizedDescription)},
+      {"a wrong password", [] { alertSignInFailure(BXCAuthErrorWrongPassword, BXCError{}); },
+       qtTrId("S_USERNAME_PASSWORD_8000")},
+      {"a question",
+       [] {
+         AlertPresenter::confirm(qtTrId("S_LEAVE_CHANNEL_ALERT"), qtTrId("S_BUTTON_TITLE_COMFIRM"),
+                                 qtTrId("S_BUTTON_TITLE_CANCEL"));
+       },
+       qtTrId("S_LEAVE_CHANNEL_ALERT")},
+  };
+  for (const bool overAWindow : {true, false}) {
+    std::unique_ptr<QWidget> window;
+    if (overAWindow) {
+      window = std::make_unique<QWidget>();
+      window->resize(480, 400);
+      window->show();
+      window->activateWindow();
+      ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
+    }
+    for (const AlertCase& alert : cases) {
+      const AlertWatch watch;
+      alert.open();
+      EXPECT_EQ(watch.text(), alert.text) << alert.name;
+      EXPECT_TRUE(watch.textShown()) << alert.name << (overAWindow ? " over a window" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brixo::test

@@ -1,0 +1,81 @@
+#include "tests/app/support/held_secret_service.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QMetaObject>
+#include <QVariantMap>
+#include <atomic>
+#include <vector>
+
+namespace brixo::test {
+
+namespace {
+
+const QString kServiceName = QStringLiteral("org.freedesktop.secrets");
+const QString kRootPath = QStringLiteral("/org/freedesktop/secrets");
+const QString kDefaultCollection = QStringLiteral("/org/freedesktop/secrets/collection/login");
+const QString kConnectionName = QStringLiteral("held-secret-service");
+
+}  // namespace
+
+class HeldSecretServiceObject : public QDBusVirtualObject {
+ public:
+  int heldStores() const { return stores_.load(); }
+
+  QString introspect(const QString&) const override { return {}; }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QString member = message.member();
+    if (member == QLatin1String("GetAll")) {
+      connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
+    } else if (member == QLatin1String("OpenSession")) {
+      connection.send(openSession(message));
+    } else if (member == QLatin1String("ReadAlias")) {
+      connection.send(
+          message.createReply(QVariant::fromValue(QDBusObjectPath(kDefaultCollection))));
+    } else {
+      if (member == QLatin1String("CreateItem")) ++stores_;
+      held_.push_back(message);
+    }
+    return true;
+  }
+
+ private:
+  static QDBusMessage openSession(const QDBusMessage& message) {
+    if (message.arguments().value(0).toString() != QLatin1String("plain")) {
+      return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
+                                      QStringLiteral("plain sessions only"));
+    }
+    return message.createReply(
+        {QVariant::fromValue(QDBusVariant(QString())),
+         QVariant::fromValue(QDBusObjectPath(kRootPath + QStringLiteral("/session/s1")))});
+  }
+
+  std::atomic<int> stores_{0};
+  // Never answered while the service lives.
+  std::vector<QDBusMessage> held_;
+};
+
+HeldSecretService::HeldSecretService() : object_(std::make_unique<HeldSecretServiceObject>()) {
+  QDBusConnection connection =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+  registered_ =
+      connection.registerVirtualObject(kRootPath, object_.get(), QDBusConnection::SubPath) &&
+      connection.registerService(kServiceName);
+}
+
+HeldSecretService::~HeldSecretService() {
+  {
+    QDBusConnection connection(kConnectionName);
+    connection.unregisterService(kServiceName);
+    connection.unregisterObject(kRootPath, QDBusConnection::UnregisterTree);
+  }
+  QDBusConnection::disconnectFromBus(kConnectionName);
+}
+
+int HeldSecretService::heldStores() const { return object_->heldStores(); }
+
+}  // namespace brixo::test
