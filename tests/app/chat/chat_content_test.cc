@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -156,6 +157,24 @@ TEST_F(ChatContentTest, AVeryLongVoiceMessageDrawsTheWidestBubbleTheRowAllows) {
     EXPECT_GT(bubble->voiceButton()->width(), 200) << "wider than a minute's bubble";
     EXPECT_EQ(bubble->durationLabel()->text(), QString::fromLatin1(seconds) + QStringLiteral("''"));
     EXPECT_LE(bubble->durationLabel()->geometry().right(), kWidth) << "the length stays in the row";
+  }
+}
+
+TEST_F(ChatContentTest, ALengthNoRecordingHasIsClampedToWhatTheLabelShows) {
+  const struct {
+    double duration;
+    const char* shown;
+  } cases[] = {{1e300, "2147483647''"},
+               {std::numeric_limits<double>::infinity(), "2147483647''"},
+               {-1e300, "0''"},
+               {-3, "0''"},
+               {std::numeric_limits<double>::quiet_NaN(), "0''"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duration);
+    BXKChatVoiceMessageView bubble(c.duration, QString(), false, kWidth);
+    EXPECT_GE(bubble.voiceButton()->width(), 60) << "a bubble to click";
+    EXPECT_EQ(bubble.durationLabel()->text(), QString::fromLatin1(c.shown));
+    EXPECT_LE(bubble.durationLabel()->geometry().right(), kWidth);
   }
 }
 
@@ -518,7 +537,7 @@ TEST_F(ChatPictureTest, APictureStillLoadingWhenItsViewGoesReachesTheNextViewDow
 TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   const auto message = BXCMessage::create();
   message->setEntityJSON(
-      R"({"_id": "f1", "name": "report.pdf", "type": 7,
+      R"({"_id": "f1", "name": "report\u202Etxt.exe", "type": 7,
           "addition": {"ext": "PDF", "size": 2048, "path": "files/f1"}})");
   const auto row = BXKChatData::chatDataWithMesage(
       [&] {
@@ -533,6 +552,8 @@ TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   auto* const name = ChildAt<BXKAttributedLabel>(row->view(), 0);
   auto* const size = ChildAt<BXKAttributedLabel>(row->view(), 1);
   ASSERT_NE(size, nullptr);
+  EXPECT_EQ(name->stringValue(), QStringLiteral("report[U+202E]txt.exe"))
+      << "the override shows and does not turn the extension round";
   EXPECT_TRUE(size->stringValue().endsWith(QStringLiteral("PDF  • Download")))
       << size->stringValue().toStdString();
   EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth - 20, size->y() - 17 + 47));
