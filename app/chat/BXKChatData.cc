@@ -97,7 +97,7 @@ BXKChatData::Card cardOf(const BXCMessage& message) {
 std::shared_ptr<BXKChatData> commentData(const BXCMessage& message, int width) {
   const auto entity = message.entity();
   return BXKChatData::dataWithCommentContent(bxk::toQString(message.text()),
-                                             entity ? bxk::toQString(entity->name()) : QString(),
+                                             entity ? bxk::shownName(entity->name()) : QString(),
                                              entity ? entity->creator() : nullptr, nullptr, width);
 }
 

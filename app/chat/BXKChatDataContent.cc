@@ -226,7 +226,7 @@ QString commentHeader(const QString& creatorName, const QString& entityName) {
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
     const std::shared_ptr<BXCEntity>& entity, const QString& text, int maxWidth) {
-  const QString name = entity ? bxk::toQString(entity->name()) : QString();
+  const QString name = entity ? bxk::shownName(entity->name()) : QString();
   const QString summary = linkSummary(entity.get());
   auto make = [entity, text, name, summary, maxWidth] {
     auto container = std::make_unique<BXKView>();
@@ -271,7 +271,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
                                                static_cast<double>(entity->thumbHeight())),
                                         QSizeF(kPictureSide, kPictureSide))
           .toSize();
-  const QString name = bxk::toQString(entity->name());
+  const QString name = bxk::shownName(entity->name());
   const auto load = std::make_shared<PictureLoad>(*entity, shown);
   auto make = [load, shown, name, maxWidth] {
     auto container = std::make_unique<BXKView>();
@@ -313,7 +313,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
                                                      Qt::SmoothTransformation));
     icon->setObjectName(iconName);
 
-    const QString name = bxk::toQString(entity->name());
+    const QString name = bxk::shownName(entity->name());
     int nameHeight = 0;
     auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
     nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
@@ -339,7 +339,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
     made.linkLabel = nameLabel;
     return made;
   };
-  auto measure = [name = bxk::toQString(entity->name()), maxWidth]() -> std::optional<int> {
+  auto measure = [name = bxk::shownName(entity->name()), maxWidth]() -> std::optional<int> {
     return plainHeight(name, maxWidth) + 47;
   };
   return lazy(std::move(make), std::move(measure));
@@ -349,7 +349,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessag
                                                                  int maxWidth) {
   const auto entity = message.entity();
   const QString link = entity ? entityInChatURL(*entity, message) : QString();
-  const QString name = entity ? bxk::toQString(entity->name()) : QString();
+  const QString name = entity ? bxk::shownName(entity->name()) : QString();
   auto make = [link, name, maxWidth] {
     int height = 0;
     auto* const label = uploadedCaption(name, link, kMutedColor, maxWidth, nullptr, &height);
@@ -411,7 +411,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     const QString& content, const QString& entityName, const std::shared_ptr<BXCUser>& creator,
     const std::shared_ptr<BXCUser>& /*user*/, int maxWidth) {
   const QString creatorName =
-      QStringLiteral("@") + (creator ? bxk::toQString(creator->displayName()) : QString());
+      QStringLiteral("@") + (creator ? bxk::shownName(creator->displayName()) : QString());
   auto make = [content, entityName, creatorName, maxWidth] {
     auto container = std::make_unique<BXKView>();
     const QString commented = qtTrId("S_CHAT_COMMENTED");
