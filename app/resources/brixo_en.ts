@@ -91,6 +91,10 @@
         <source>Download</source>
         <translation>Download</translation>
     </message>
+    <message id="S_BUTTON_TITLE_OPEN_LINK">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
     <message id="S_BUTTON_TITLE_NEXT_TIME">
         <source>Next time</source>
         <translation>Next time</translation>
@@ -206,6 +210,10 @@
     <message id="S_LEAVE_GROUP_ALERT">
         <source>Leave Group</source>
         <translation>Leave Group</translation>
+    </message>
+    <message id="S_LINK_OPENS_ELSEWHERE">
+        <source>This link opens %1, not the address its text shows. Open it?</source>
+        <translation>This link opens %1, not the address its text shows. Open it?</translation>
     </message>
     <message id="S_LOGGINING_IN">
         <source>Logging in ...</source>
