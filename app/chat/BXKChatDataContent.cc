@@ -412,7 +412,24 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     const std::shared_ptr<BXCUser>& /*user*/, int maxWidth) {
   const QString creatorName =
       QStringLiteral("@") + (creator ? bxk::shownName(creator->displayName()) : QString());
-  auto make = [content, entityName, creatorName, maxWidth] {
+  // A long comment is laid out as a long message is: off the GUI thread.
+  const std::optional<BackgroundLayout> longContent =
+      content.size() >= kLongText ? std::optional(layOutInBackground(content, maxWidth - 10, false))
+                                  : std::nullopt;
+  const auto contentLabel = [content, longContent](int width, QWidget* parent, int* height) {
+    if (!longContent) return textLabel(content, width, parent, height);
+    auto* const label = new BXKAttributedLabel(parent);
+    const auto& laidOut = *longContent->laidOut;
+    if (laidOut) label->setLaidOutText(*laidOut);
+    *height = laidOut ? laidOut->size.height() : 0;
+    return label;
+  };
+  const auto contentHeight = [content, longContent](int width) {
+    if (!longContent) return plainHeight(content, width);
+    const auto& laidOut = *longContent->laidOut;
+    return laidOut ? laidOut->size.height() : 0;
+  };
+  auto make = [contentLabel, entityName, creatorName, maxWidth] {
     auto container = std::make_unique<BXKView>();
     const QString commented = qtTrId("S_CHAT_COMMENTED");
     const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
@@ -427,7 +444,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
 
     int comment = 0;
     auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
-    auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
+    auto* const commentLabel = contentLabel(maxWidth - 10, quote, &comment);
     const int commentBox = std::max(comment, kMinLine);
     quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
     commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
@@ -436,11 +453,11 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     made.view = std::move(container);
     return made;
   };
-  auto measure = [content, entityName, creatorName, maxWidth]() -> std::optional<int> {
+  auto measure = [contentHeight, entityName, creatorName, maxWidth]() -> std::optional<int> {
     return plainHeight(commentHeader(creatorName, entityName), maxWidth) +
-           plainHeight(content, maxWidth - 10) + 16;
+           contentHeight(maxWidth - 10) + 16;
   };
-  return lazy(std::move(make), std::move(measure));
+  return lazy(std::move(make), std::move(measure), longContent ? longContent->prepare : Prepare());
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {

@@ -178,6 +178,37 @@ TEST_F(ChatContentTest, ALengthNoRecordingHasIsClampedToWhatTheLabelShows) {
   }
 }
 
+// An activity or a comment as long as a long message is laid out as one is:
+// off the GUI thread, one line high until then, then whole.
+TEST_F(ChatContentTest, LongTextsOfEveryRowKindAreLaidOutOffTheGuiThread) {
+  QString text;
+  while (text.size() < BXKChatData::kLongText * 4) text += QStringLiteral("*many* words ");
+  text += QStringLiteral("end");
+  for (const uint64_t contentType : {uint64_t{3}, uint64_t{22}}) {
+    SCOPED_TRACE(contentType);
+    const auto message = BXCMessage::create();
+    message->setFromType(1);
+    message->setContentType(contentType);
+    message->setText(text.toStdString());
+    message->setEntityJSON(R"({"_id": "f1", "name": "notes.txt", "type": 6})");
+    const auto row = BXKChatData::chatDataWithMesage(message, kWidth + 73);
+    ASSERT_NE(row, nullptr);
+    const std::optional<int> first = row->contentHeight();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_LT(*first, 100) << "nothing is laid out on the GUI thread";
+    ASSERT_TRUE(WaitFor([&] { return row->contentHeight().value_or(0) > 1000; }));
+    ASSERT_NE(row->view(), nullptr);
+    bool whole = false;
+    for (auto* const label : row->view()->findChildren<BXKAttributedLabel*>()) {
+      whole = whole || label->stringValue().endsWith(QStringLiteral("words end"));
+    }
+    if (auto* const label = qobject_cast<BXKAttributedLabel*>(row->view())) {
+      whole = whole || label->stringValue().endsWith(QStringLiteral("words end"));
+    }
+    EXPECT_TRUE(whole) << "the whole text shows once laid out";
+  }
+}
+
 TEST_F(ChatContentTest, OneBubblePlaysAtATime) {
   const auto recorder = std::make_shared<Recorder>();
   BXKChatVoiceMessageView a(3, QStringLiteral("/a.amr"), true);
