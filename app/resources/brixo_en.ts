@@ -175,6 +175,10 @@
         <source>'s file</source>
         <translation>'s file</translation>
     </message>
+    <message id="S_CAPTURE_NO_ANSWER">
+        <source>The desktop did not answer the screenshot request in time. Please try again.</source>
+        <translation>The desktop did not answer the screenshot request in time. Please try again.</translation>
+    </message>
     <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
         <source>This message type is not supported in this version.</source>
         <translation>This message type is not supported in this version.</translation>
