@@ -185,7 +185,10 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   // The content of `message` for content width `width`.
   static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
                                                  int width);
-  static Made cardView(const Card& card, int maxWidth);
+  // `longText`, when given, is the card's text laid out on a worker thread;
+  // none yet while it is being laid out.
+  static Made cardView(const Card& card, int maxWidth,
+                       const std::optional<BXKAttributedLabel::LaidOut>* longText = nullptr);
   // A text row's content: `label` at the top left, `labelSize` big, and the
   // status icons after it on its last line.
   static Made textView(std::unique_ptr<BXKAttributedLabel> label, QSize labelSize, int maxWidth);

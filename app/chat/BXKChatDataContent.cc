@@ -33,6 +33,8 @@ namespace {
 constexpr int kLeft = 73;
 constexpr int kTop = 23;
 constexpr int kMinLine = 23;
+// A card's text label is as wide as the content less this.
+constexpr int kCardTextInset = 20;
 constexpr int kPictureSide = 240;
 constexpr int kVoiceRowHeight = 50;
 // A card's author line and a field's name line, with their gaps.
@@ -457,18 +459,31 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {
-  auto measure = [card, maxWidth]() -> std::optional<int> {
+  // A long text is laid out as a long message is: off the GUI thread.
+  const QString text = card.text.value_or(QString());
+  const std::optional<BackgroundLayout> longText =
+      text.size() >= kLongText
+          ? std::optional(layOutInBackground(text, maxWidth - kCardTextInset, true))
+          : std::nullopt;
+  const auto textHeight = [text, longText, maxWidth] {
+    if (!longText) return labelHeight(text, maxWidth);
+    const auto& laidOut = *longText->laidOut;
+    return laidOut ? laidOut->size.height() : 0;
+  };
+  auto measure = [card, textHeight, maxWidth]() -> std::optional<int> {
     const bool authorCollapsed = card.authorName && card.authorName->isEmpty();
     int height = stacked(labelHeight(card.pretext.value_or(QString()), maxWidth + 15)) +
                  stacked(labelHeight(card.title.value_or(QString()), maxWidth)) +
-                 (authorCollapsed ? 0 : kAuthorLine) +
-                 stacked(labelHeight(card.text.value_or(QString()), maxWidth));
+                 (authorCollapsed ? 0 : kAuthorLine) + stacked(textHeight());
     for (const auto& field : card.fields) {
       height += kFieldNameLine + labelHeight(bxk::toQString(field->value()), maxWidth);
     }
     return height;
   };
-  return lazy([card, maxWidth] { return cardView(card, maxWidth); }, std::move(measure));
+  auto make = [card, maxWidth, longText] {
+    return cardView(card, maxWidth, longText ? longText->laidOut.get() : nullptr);
+  };
+  return lazy(std::move(make), std::move(measure), longText ? longText->prepare : Prepare());
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
@@ -490,7 +505,8 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessag
       [] { return std::optional<int>(kVoiceRowHeight); });
 }
 
-BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
+BXKChatData::Made BXKChatData::cardView(
+    const Card& card, int maxWidth, const std::optional<BXKAttributedLabel::LaidOut>* longText) {
   auto container = std::make_unique<BXKView>();
   int pretext = 0;
   auto pretextLabel = sharedLabel(card.pretext.value_or(QString()), maxWidth + 15, std::nullopt,
@@ -514,8 +530,18 @@ BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
   }
 
   int text = 0;
-  auto textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
-                               QPoint(15, y), &text);
+  std::unique_ptr<BXKAttributedLabel> textLabel;
+  if (longText == nullptr) {
+    textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
+                            QPoint(15, y), &text);
+  } else {
+    textLabel = std::make_unique<BXKAttributedLabel>();
+    // Set while the label is empty: the laid-out runs take the label's colour.
+    textLabel->setTextColor(rgb(kSummaryColor));
+    if (*longText) textLabel->setLaidOutText(**longText);
+    text = *longText ? (*longText)->size.height() : 0;
+    textLabel->setGeometry(15, y, maxWidth - kCardTextInset, text);
+  }
   y += stacked(text);
 
   for (const auto& field : card.fields) {

@@ -32,6 +32,8 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "core/utils/json.h"
+#include "core/utils/json_writer.h"
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/app_test.h"
@@ -179,19 +181,20 @@ TEST_F(ChatContentTest, ALengthNoRecordingHasIsClampedToWhatTheLabelShows) {
   }
 }
 
-// An activity or a comment as long as a long message is laid out as one is:
+// An activity, a comment or a card as long as a long message is laid out as one is:
 // off the GUI thread, one line high until then, then whole.
 TEST_F(ChatContentTest, LongTextsOfEveryRowKindAreLaidOutOffTheGuiThread) {
   QString text;
   while (text.size() < BXKChatData::kLongText * 4) text += QStringLiteral("*many* words ");
   text += QStringLiteral("end");
-  for (const uint64_t contentType : {uint64_t{3}, uint64_t{22}}) {
+  for (const uint64_t contentType : {uint64_t{3}, uint64_t{22}, uint64_t{32}}) {
     SCOPED_TRACE(contentType);
     const auto message = BXCMessage::create();
     message->setFromType(1);
     message->setContentType(contentType);
     message->setText(text.toStdString());
     message->setEntityJSON(R"({"_id": "f1", "name": "notes.txt", "type": 6})");
+    message->setAttachmentJSON(json::Write(Json{{"title", "card"}, {"text", text.toStdString()}}));
     const auto row = BXKChatData::chatDataWithMesage(message, kWidth + 73);
     ASSERT_NE(row, nullptr);
     const std::optional<int> first = row->contentHeight();
