@@ -50,6 +50,7 @@ constexpr int kHistory = 10000;
 constexpr int kPage = 20;
 constexpr int kCompared = 50;
 constexpr int kMarkupRepeats = 2500;
+constexpr int kLongPage = 50000;
 constexpr double kFirstMessageTime = 1767225600.0;
 constexpr std::chrono::milliseconds kWalkPageWait{20000};
 constexpr std::chrono::milliseconds kShow{300};
@@ -259,7 +260,8 @@ std::vector<Hostile> HostileMessages() {
           {"stall_10000_lines_ms", Arriving(2, lines)},
           {"stall_nested_markup_ms", Arriving(3, NestedMarkup())},
           {"stall_bidi_marks_ms", Arriving(4, mixed)},
-          {"stall_voice_ms", voice}};
+          {"stall_voice_ms", voice},
+          {"stall_1mib_activity_ms", Arriving(6, Repeated("word ", 1 << 20), 3)}};
 }
 
 // The newest row shows `message` in full: a text's label is there, laid
@@ -271,21 +273,29 @@ bool Shown(const ChatViewController& pane, const std::shared_ptr<BXCMessage>& me
   return message->contentType() != 1 || row->label() != nullptr;
 }
 
+// The longest lateness of a 10 ms timer since `longest` was last set to 0.
+struct StallMeter {
+  StallMeter() {
+    since.start();
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [this] {
+      longest = std::max(longest, static_cast<double>(since.nsecsElapsed()) / 1e6 - 10);
+      since.restart();
+    });
+    ticker.start(10);
+  }
+  double longest = 0;
+  QElapsedTimer since;
+  QTimer ticker;
+};
+
 // The longest lateness of a 10 ms timer while each hostile message arrives
 // in the open pane and is shown, by kind.
 void MeasureStalls(benchmark::State& state) {
   const auto pane = ShowPane();
   pane->resetData(1, QString::fromLatin1(kChannel));
-  double longest = 0;
-  QElapsedTimer since;
-  since.start();
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longest = std::max(longest, static_cast<double>(since.nsecsElapsed()) / 1e6 - 10);
-    since.restart();
-  });
-  ticker.start(10);
+  StallMeter meter;
+  double& longest = meter.longest;
   double overall = 0;
   for (const Hostile& hostile : HostileMessages()) {
     QTimer::singleShot(0, pane.get(), [&pane, message = hostile.message] {
@@ -307,6 +317,41 @@ void BM_HostileArrivalsLongestStall(benchmark::State& state) {
   for (auto _ : state) MeasureStalls(state);
 }
 BENCHMARK(BM_HostileArrivalsLongestStall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A server that answers a pull for 20 older messages with 50,000.
+void MeasureLongPage(benchmark::State& state) {
+  Json messages = Json::array();
+  for (int i = 0; i < kLongPage; ++i) {
+    Json message = ServerMessage(i);
+    message["_id"] = "long" + std::to_string(i);
+    message["created_at"] = static_cast<long long>(kFirstMessageTime) - kLongPage + i;
+    messages.push_back(std::move(message));
+  }
+  service->Command({{"op", "route"},
+                    {"method", "GET"},
+                    {"path", "/api/messages"},
+                    {"body", {{"code", 200}, {"data", {{"messages", messages}, {"more", 1}}}}}});
+  // The newest page is cached, whether the walk back ran or not.
+  const auto chat = BXCChatManager::sharedManager();
+  for (int i = kHistory - kPage; i < kHistory; ++i) chat->saveMessageToCache(*CachedMessage(i));
+  const auto pane = ShowPane();
+  pane->resetData(1, QString::fromLatin1(kChannel));
+  const size_t count = pane->messages().size();
+  StallMeter meter;
+  Pull(*pane);
+  if (!RunUntil([&] { return pane->messages().size() > count; }, kShownWait)) {
+    state.SkipWithError("the long page was not shown");
+    return;
+  }
+  RunFor(kShow);
+  state.counters[kStallMs] = meter.longest;
+  state.counters["rows_added"] = static_cast<double>(pane->messages().size() - count);
+}
+
+void BM_OlderPageOf50000LongestStall(benchmark::State& state) {
+  for (auto _ : state) MeasureLongPage(state);
+}
+BENCHMARK(BM_OlderPageOf50000LongestStall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The message label of a row as the pane makes it: a long text's is laid
 // out on a worker thread, whose time counts too.
@@ -358,6 +403,8 @@ int RunBenchmarks(int argc, char** argv) {
             "", 150.0, kResidentMb},
            {"pane's longest GUI stall (ms) as hostile messages arrive",
             "BM_HostileArrivalsLongestStall/iterations:1", "", 250.0, kStallMs},
+           {"pane's longest GUI stall (ms) as one older page of 50,000 arrives",
+            "BM_OlderPageOf50000LongestStall/iterations:1", "", 250.0, kStallMs},
            {"label of nested markup / the same text without markup",
             "BM_LabelNestedMarkup/process_time", "BM_LabelSameTextWithoutMarkup/process_time",
             3.0}});

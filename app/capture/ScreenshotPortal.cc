@@ -21,6 +21,11 @@ const char* const kResponseSlot = SLOT(onResponse(uint, QVariantMap));
 constexpr uint kResponseSuccess = 0;
 constexpr uint kResponseCancelled = 1;
 
+std::chrono::milliseconds& answerTimeout() {
+  static std::chrono::milliseconds timeout = ScreenshotPortal::kAnswerTimeout;
+  return timeout;
+}
+
 QString nextToken() {
   static uint counter = 0;
   return QStringLiteral("brixo_capture_%1").arg(++counter);
@@ -35,7 +40,21 @@ QString expectedHandle(const QDBusConnection& bus, const QString& token) {
 
 }  // namespace
 
-ScreenshotPortal::ScreenshotPortal(QDBusConnection bus) : bus_(std::move(bus)) {}
+ScreenshotPortal::ScreenshotPortal(QDBusConnection bus) : bus_(std::move(bus)) {
+  answerTimeout_.setSingleShot(true);
+  // A portal that took the request and never answers would hold every
+  // later capture.
+  connect(&answerTimeout_, &QTimer::timeout, this, [this] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] { AlertPresenter::present(qtTrId("S_CAPTURE_NO_ANSWER")); }, Qt::QueuedConnection);
+    finish({}, "the desktop portal did not answer in time");
+  });
+}
+
+void ScreenshotPortal::setAnswerTimeout(std::chrono::milliseconds timeout) {
+  answerTimeout() = timeout;
+}
 
 ScreenshotPortal::~ScreenshotPortal() {
   if (!answer_ || handle_.isEmpty() || QCoreApplication::instance() == nullptr) return;
@@ -62,6 +81,7 @@ void ScreenshotPortal::take(Answer answer) {
        << QVariantMap{{QStringLiteral("handle_token"), token},
                       {QStringLiteral("modal"), true},
                       {QStringLiteral("interactive"), false}};
+  answerTimeout_.start(answerTimeout());
   auto* const pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(pending, &QDBusPendingCallWatcher::finished, this, &ScreenshotPortal::onCalled);
 }
@@ -103,6 +123,7 @@ void ScreenshotPortal::onResponse(uint response, const QVariantMap& results) {
 
 void ScreenshotPortal::finish(const QUrl& uri, const char* failure, const QString& detail) {
   if (!answer_) return;
+  answerTimeout_.stop();
   if (failure != nullptr) qWarning("capture: %s%s", failure, qPrintable(detail));
   if (uri.isEmpty() && failure == nullptr) {
     qWarning("capture: the desktop portal named no picture");

@@ -5,8 +5,10 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 
 class QDBusPendingCallWatcher;
@@ -29,6 +31,11 @@ class ScreenshotPortal : public QObject {
   // Asks once; `answer` runs once, unless this goes first.
   void take(Answer answer);
 
+  // How long a request may go unanswered before the user is told and the
+  // answer is no picture; for requests asked from now on.
+  static constexpr std::chrono::milliseconds kAnswerTimeout{60000};
+  static void setAnswerTimeout(std::chrono::milliseconds timeout);
+
  private Q_SLOTS:
   void onResponse(uint response, const QVariantMap& results);
 
@@ -40,6 +47,7 @@ class ScreenshotPortal : public QObject {
   QDBusConnection bus_;
   QString handle_;
   Answer answer_;
+  QTimer answerTimeout_;
 };
 
 #endif  // BRIXO_APP_CAPTURE_SCREENSHOT_PORTAL_H_

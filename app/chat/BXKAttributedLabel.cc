@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -20,9 +22,22 @@
 #include "app/chat/MessageTextStyle.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/TextDocumentAddition.h"
+#include "app/kit/AlertPresenter.h"
 #include "app/kit/ExternalUrl.h"
 
 namespace {
+
+// The host a link's text names when the text reads as an address (with a
+// scheme, or starting "www."), else empty.
+QString hostNamedBy(const QString& text) {
+  const QString address = text.trimmed();
+  if (address.isEmpty() || address.contains(QLatin1Char(' '))) return QString();
+  if (address.contains(QStringLiteral("://"))) return QUrl(address).host();
+  if (address.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) {
+    return QUrl(QStringLiteral("http://") + address).host();
+  }
+  return QString();
+}
 
 constexpr int kFontSize = 14;
 constexpr qreal kSwatchSide = 11;
@@ -314,7 +329,47 @@ void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (selectionAnchor_ != selectionEnd_) return;
   layOut();
   const QString href = document_->documentLayout()->anchorAt(event->position());
-  if (!href.isEmpty()) openExternalUrl(QUrl(href));
+  if (!href.isEmpty()) openLink(href, event->position());
+}
+
+bool BXKAttributedLabel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* const help = static_cast<QHelpEvent*>(event);
+  layOut();
+  const QString href = document_->documentLayout()->anchorAt(help->pos());
+  if (href.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), href, this);
+  }
+  return true;
+}
+
+QString BXKAttributedLabel::linkTextAt(const QString& href, const QPointF& point) const {
+  const int position = document_->documentLayout()->hitTest(point, Qt::FuzzyHit);
+  const auto links = hyperlinkInfos();
+  if (!links) return QString();
+  for (const LinkInfo& link : *links) {
+    if (link.url == href && position >= link.range.location &&
+        position <= link.range.location + link.range.length) {
+      return stringValue().mid(link.range.location, link.range.length);
+    }
+  }
+  return QString();
+}
+
+void BXKAttributedLabel::openLink(const QString& href, const QPointF& point) const {
+  const QUrl target(href);
+  const QString shown = hostNamedBy(linkTextAt(href, point));
+  if (!shown.isEmpty() && shown.compare(target.host(), Qt::CaseInsensitive) != 0) {
+    const QString question = qtTrId("S_LINK_OPENS_ELSEWHERE").arg(target.host());
+    if (!AlertPresenter::confirm(question, qtTrId("S_BUTTON_TITLE_OPEN_LINK"),
+                                 qtTrId("S_BUTTON_TITLE_CANCEL"))) {
+      return;
+    }
+  }
+  openExternalUrl(target);
 }
 
 // A double-click on an action link has already reported the link.

@@ -111,8 +111,15 @@ class BXKAttributedLabel : public QWidget {
   // Selects the word under the pointer.
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Hovering a link shows where it really goes.
+  bool event(QEvent* event) override;
 
  private:
+  // Opens a link; one whose text reads as an address on another host asks
+  // first, naming the host it really opens.
+  void openLink(const QString& href, const QPointF& point) const;
+  // The text the link over `point` shows.
+  QString linkTextAt(const QString& href, const QPointF& point) const;
   // The document wraps at the label's width, whenever that was set.
   void layOut() const;
   QTextCursor cursorOver(BXKRange range);

@@ -95,7 +95,7 @@ BXKChatData::Card cardOf(const BXCMessage& message) {
 std::shared_ptr<BXKChatData> commentData(const BXCMessage& message, int width) {
   const auto entity = message.entity();
   return BXKChatData::dataWithCommentContent(bxk::toQString(message.text()),
-                                             entity ? bxk::toQString(entity->name()) : QString(),
+                                             entity ? bxk::shownName(entity->name()) : QString(),
                                              entity ? entity->creator() : nullptr, nullptr, width);
 }
 
@@ -310,13 +310,12 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithText(const QString& text, in
 // that layout. Until then the row is as low as one line and shows only its
 // status. It is as wide as the content allows, however short its lines.
 std::shared_ptr<BXKChatData> BXKChatData::createWithLongText(const QString& text, int maxWidth) {
-  using LaidOut = BXKAttributedLabel::LaidOut;
   const int width = maxWidth - kTextInset;
-  const auto laidOut = std::make_shared<std::optional<LaidOut>>();
-  const auto height = [laidOut] {
+  BackgroundLayout layout = layOutInBackground(text, width, true);
+  const auto height = [laidOut = layout.laidOut] {
     return std::max(*laidOut ? (*laidOut)->size.height() : 0, kTextRowMinHeight);
   };
-  auto make = [laidOut, height, width, maxWidth] {
+  auto make = [laidOut = layout.laidOut, height, width, maxWidth] {
     std::unique_ptr<BXKAttributedLabel> label;
     if (*laidOut) {
       label = std::make_unique<BXKAttributedLabel>();
@@ -325,13 +324,20 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithLongText(const QString& text
     return textView(std::move(label), QSize(width, height()), maxWidth);
   };
   auto measure = [height]() -> std::optional<int> { return height(); };
-  auto prepare = [laidOut, text, width](const std::function<void()>& ready) {
+  return lazy(std::move(make), std::move(measure), std::move(layout.prepare));
+}
+
+BXKChatData::BackgroundLayout BXKChatData::layOutInBackground(const QString& text, int width,
+                                                              bool formatted) {
+  using LaidOut = BXKAttributedLabel::LaidOut;
+  BackgroundLayout layout{std::make_shared<std::optional<LaidOut>>(), {}};
+  layout.prepare = [laidOut = layout.laidOut, text, width,
+                    formatted](const std::function<void()>& ready) {
     QThread* const gui = QThread::currentThread();
     bxk::runInBackground<LaidOut>(
-        [text, width, gui] {
-          const Formatted formatted = format(text);
-          LaidOut result =
-              BXKAttributedLabel::layOutText(formatted.display, formatted.results, width);
+        [text, width, formatted, gui] {
+          const Formatted scanned = formatted ? format(text) : Formatted{text, {}};
+          LaidOut result = BXKAttributedLabel::layOutText(scanned.display, scanned.results, width);
           result.document->moveToThread(gui);
           return result;
         },
@@ -340,12 +346,37 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithLongText(const QString& text
           ready();
         });
   };
-  return lazy(std::move(make), std::move(measure), std::move(prepare));
+  return layout;
+}
+
+// An activity as long as a long message is laid out as one is: off the GUI
+// thread, one line high until then.
+std::shared_ptr<BXKChatData> BXKChatData::createWithLongActivity(const QString& text,
+                                                                 int maxWidth) {
+  const int width = maxWidth - kLabelInset;
+  BackgroundLayout layout = layOutInBackground(text, width, true);
+  const auto height = [laidOut = layout.laidOut] {
+    return std::max(*laidOut ? (*laidOut)->size.height() : 0, kTextRowMinHeight);
+  };
+  auto make = [laidOut = layout.laidOut, height, width] {
+    Made made;
+    auto label = std::make_unique<BXKAttributedLabel>();
+    // Set while the label is empty: the laid-out runs take the label's colour.
+    label->setTextColor(bxk::colorWithHexRGB(kActivityColor));
+    if (*laidOut) label->setLaidOutText(**laidOut);
+    label->setGeometry(kContentLeft, kContentTop, width, height());
+    made.label = label.get();
+    made.view = std::move(label);
+    return made;
+  };
+  auto measure = [height]() -> std::optional<int> { return height(); };
+  return lazy(std::move(make), std::move(measure), std::move(layout.prepare));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithActivityContent(const QString& text,
                                                                     int maxWidth) {
   if (text.isEmpty()) return withoutView();
+  if (text.size() >= kLongText) return createWithLongActivity(text, maxWidth);
   const auto formatted = std::make_shared<const Formatted>(format(text));
   auto make = [formatted, maxWidth] {
     Made made;

@@ -173,11 +173,22 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   static std::shared_ptr<BXKChatData> lazy(Make make, Measure measure, Prepare prepare = {});
   static std::shared_ptr<BXKChatData> createWithText(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> createWithLongText(const QString& text, int maxWidth);
+  // A long text of any row kind, scanned when `formatted`, styled and laid
+  // out at `width` on a worker thread, once; empty until `prepare` is done.
+  struct BackgroundLayout {
+    std::shared_ptr<std::optional<BXKAttributedLabel::LaidOut>> laidOut;
+    Prepare prepare;
+  };
+  static BackgroundLayout layOutInBackground(const QString& text, int width, bool formatted);
+  static std::shared_ptr<BXKChatData> createWithLongActivity(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
   // The content of `message` for content width `width`.
   static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
                                                  int width);
-  static Made cardView(const Card& card, int maxWidth);
+  // `longText`, when given, is the card's text laid out on a worker thread;
+  // none yet while it is being laid out.
+  static Made cardView(const Card& card, int maxWidth,
+                       const std::optional<BXKAttributedLabel::LaidOut>* longText = nullptr);
   // A text row's content: `label` at the top left, `labelSize` big, and the
   // status icons after it on its last line.
   static Made textView(std::unique_ptr<BXKAttributedLabel> label, QSize labelSize, int maxWidth);

@@ -33,6 +33,8 @@ namespace {
 constexpr int kLeft = 73;
 constexpr int kTop = 23;
 constexpr int kMinLine = 23;
+// A card's text label is as wide as the content less this.
+constexpr int kCardTextInset = 20;
 constexpr int kPictureSide = 240;
 constexpr int kVoiceRowHeight = 50;
 // A card's author line and a field's name line, with their gaps.
@@ -222,7 +224,7 @@ QString commentHeader(const QString& creatorName, const QString& entityName) {
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithParsedURL(
     const std::shared_ptr<BXCEntity>& entity, const QString& text, int maxWidth) {
-  const QString name = entity ? bxk::toQString(entity->name()) : QString();
+  const QString name = entity ? bxk::shownName(entity->name()) : QString();
   const QString summary = linkSummary(entity.get());
   auto make = [entity, text, name, summary, maxWidth] {
     auto container = std::make_unique<BXKView>();
@@ -267,7 +269,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedImage(
                                                static_cast<double>(entity->thumbHeight())),
                                         QSizeF(kPictureSide, kPictureSide))
           .toSize();
-  const QString name = bxk::toQString(entity->name());
+  const QString name = bxk::shownName(entity->name());
   const auto load = std::make_shared<PictureLoad>(*entity, shown);
   auto make = [load, shown, name, maxWidth] {
     auto container = std::make_unique<BXKView>();
@@ -309,7 +311,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
                                                      Qt::SmoothTransformation));
     icon->setObjectName(iconName);
 
-    const QString name = bxk::toQString(entity->name());
+    const QString name = bxk::shownName(entity->name());
     int nameHeight = 0;
     auto* const nameLabel = textLabel(name, maxWidth, box.get(), &nameHeight);
     nameLabel->setGeometry(60, 13, maxWidth - 60, std::max(nameHeight, kMinLine));
@@ -335,7 +337,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithUploadedFileMessage(const BXCM
     made.linkLabel = nameLabel;
     return made;
   };
-  auto measure = [name = bxk::toQString(entity->name()), maxWidth]() -> std::optional<int> {
+  auto measure = [name = bxk::shownName(entity->name()), maxWidth]() -> std::optional<int> {
     return plainHeight(name, maxWidth) + 47;
   };
   return lazy(std::move(make), std::move(measure));
@@ -345,7 +347,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithSnippetMessage(const BXCMessag
                                                                  int maxWidth) {
   const auto entity = message.entity();
   const QString link = entity ? entityInChatURL(*entity, message) : QString();
-  const QString name = entity ? bxk::toQString(entity->name()) : QString();
+  const QString name = entity ? bxk::shownName(entity->name()) : QString();
   auto make = [link, name, maxWidth] {
     int height = 0;
     auto* const label = uploadedCaption(name, link, kMutedColor, maxWidth, nullptr, &height);
@@ -407,8 +409,25 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     const QString& content, const QString& entityName, const std::shared_ptr<BXCUser>& creator,
     const std::shared_ptr<BXCUser>& /*user*/, int maxWidth) {
   const QString creatorName =
-      QStringLiteral("@") + (creator ? bxk::toQString(creator->displayName()) : QString());
-  auto make = [content, entityName, creatorName, maxWidth] {
+      QStringLiteral("@") + (creator ? bxk::shownName(creator->displayName()) : QString());
+  // A long comment is laid out as a long message is: off the GUI thread.
+  const std::optional<BackgroundLayout> longContent =
+      content.size() >= kLongText ? std::optional(layOutInBackground(content, maxWidth - 10, false))
+                                  : std::nullopt;
+  const auto contentLabel = [content, longContent](int width, QWidget* parent, int* height) {
+    if (!longContent) return textLabel(content, width, parent, height);
+    auto* const label = new BXKAttributedLabel(parent);
+    const auto& laidOut = *longContent->laidOut;
+    if (laidOut) label->setLaidOutText(*laidOut);
+    *height = laidOut ? laidOut->size.height() : 0;
+    return label;
+  };
+  const auto contentHeight = [content, longContent](int width) {
+    if (!longContent) return plainHeight(content, width);
+    const auto& laidOut = *longContent->laidOut;
+    return laidOut ? laidOut->size.height() : 0;
+  };
+  auto make = [contentLabel, entityName, creatorName, maxWidth] {
     auto container = std::make_unique<BXKView>();
     const QString commented = qtTrId("S_CHAT_COMMENTED");
     const QString commentedFile = qtTrId("S_CHAT_COMMENTED_FILE");
@@ -423,7 +442,7 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
 
     int comment = 0;
     auto* const quote = filledView(QRect(), 0xF4F5F7, container.get());
-    auto* const commentLabel = textLabel(content, maxWidth - 10, quote, &comment);
+    auto* const commentLabel = contentLabel(maxWidth - 10, quote, &comment);
     const int commentBox = std::max(comment, kMinLine);
     quote->setGeometry(0, header + 10, maxWidth, commentBox + 10);
     commentLabel->setGeometry(5, 7, maxWidth - 10, commentBox);
@@ -432,26 +451,39 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
     made.view = std::move(container);
     return made;
   };
-  auto measure = [content, entityName, creatorName, maxWidth]() -> std::optional<int> {
+  auto measure = [contentHeight, entityName, creatorName, maxWidth]() -> std::optional<int> {
     return plainHeight(commentHeader(creatorName, entityName), maxWidth) +
-           plainHeight(content, maxWidth - 10) + 16;
+           contentHeight(maxWidth - 10) + 16;
   };
-  return lazy(std::move(make), std::move(measure));
+  return lazy(std::move(make), std::move(measure), longContent ? longContent->prepare : Prepare());
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {
-  auto measure = [card, maxWidth]() -> std::optional<int> {
+  // A long text is laid out as a long message is: off the GUI thread.
+  const QString text = card.text.value_or(QString());
+  const std::optional<BackgroundLayout> longText =
+      text.size() >= kLongText
+          ? std::optional(layOutInBackground(text, maxWidth - kCardTextInset, true))
+          : std::nullopt;
+  const auto textHeight = [text, longText, maxWidth] {
+    if (!longText) return labelHeight(text, maxWidth);
+    const auto& laidOut = *longText->laidOut;
+    return laidOut ? laidOut->size.height() : 0;
+  };
+  auto measure = [card, textHeight, maxWidth]() -> std::optional<int> {
     const bool authorCollapsed = card.authorName && card.authorName->isEmpty();
     int height = stacked(labelHeight(card.pretext.value_or(QString()), maxWidth + 15)) +
                  stacked(labelHeight(card.title.value_or(QString()), maxWidth)) +
-                 (authorCollapsed ? 0 : kAuthorLine) +
-                 stacked(labelHeight(card.text.value_or(QString()), maxWidth));
+                 (authorCollapsed ? 0 : kAuthorLine) + stacked(textHeight());
     for (const auto& field : card.fields) {
       height += kFieldNameLine + labelHeight(bxk::toQString(field->value()), maxWidth);
     }
     return height;
   };
-  return lazy([card, maxWidth] { return cardView(card, maxWidth); }, std::move(measure));
+  auto make = [card, maxWidth, longText] {
+    return cardView(card, maxWidth, longText ? longText->laidOut.get() : nullptr);
+  };
+  return lazy(std::move(make), std::move(measure), longText ? longText->prepare : Prepare());
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
@@ -473,7 +505,8 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessag
       [] { return std::optional<int>(kVoiceRowHeight); });
 }
 
-BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
+BXKChatData::Made BXKChatData::cardView(
+    const Card& card, int maxWidth, const std::optional<BXKAttributedLabel::LaidOut>* longText) {
   auto container = std::make_unique<BXKView>();
   int pretext = 0;
   auto pretextLabel = sharedLabel(card.pretext.value_or(QString()), maxWidth + 15, std::nullopt,
@@ -497,8 +530,18 @@ BXKChatData::Made BXKChatData::cardView(const Card& card, int maxWidth) {
   }
 
   int text = 0;
-  auto textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
-                               QPoint(15, y), &text);
+  std::unique_ptr<BXKAttributedLabel> textLabel;
+  if (longText == nullptr) {
+    textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
+                            QPoint(15, y), &text);
+  } else {
+    textLabel = std::make_unique<BXKAttributedLabel>();
+    // Set while the label is empty: the laid-out runs take the label's colour.
+    textLabel->setTextColor(rgb(kSummaryColor));
+    if (*longText) textLabel->setLaidOutText(**longText);
+    text = *longText ? (*longText)->size.height() : 0;
+    textLabel->setGeometry(15, y, maxWidth - kCardTextInset, text);
+  }
   y += stacked(text);
 
   for (const auto& field : card.fields) {

@@ -22,6 +22,14 @@ constexpr QRgb kDurationColor = 0x999999;
 constexpr int kDurationFontSize = 15;
 constexpr int kDurationDigits = 15;
 constexpr int kLengthGap = 8;
+// The longest length the label shows whole, about 68 years.
+constexpr double kLongestDuration = 2147483647;
+
+// A length no recording has (negative, not a number, 1e300 seconds) would
+// leave the bubble no room beside its label.
+double shownDuration(double duration) {
+  return std::isnan(duration) ? 0 : std::clamp(duration, 0.0, kLongestDuration);
+}
 
 QPixmap bubbleImage(const QString& name, int width) {
   return bxk::stretchableImageByCenterPointWithSize(BXKImage::named(name),
@@ -41,7 +49,10 @@ std::vector<QImage> speakerFrames(const QString& side) {
 
 BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString& voiceFilePath,
                                                  bool isMe, int maxWidth, QWidget* parent)
-    : QWidget(parent), voiceMessageDuration_(duration), voiceFilePath_(voiceFilePath) {
+    : QWidget(parent),
+      voiceMessageDuration_(shownDuration(duration)),
+      voiceFilePath_(voiceFilePath) {
+  duration = voiceMessageDuration_;
   setGeometry(0, 0, kDefaultWidth, kBubbleHeight);
   QFont font = QGuiApplication::font();
   font.setPixelSize(kDurationFontSize);

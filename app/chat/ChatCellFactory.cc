@@ -19,6 +19,7 @@
 #include "app/chat/ChatTextCellView.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
@@ -184,8 +185,7 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   const std::string uid = message.uid();
   if (message.fromType() == BXCMessageFromTypeUser) {
     if (const auto user = senders_->user(uid)) {
-      showSenderLine(cell.nameLabel(), QString::fromStdString(user->displayName()),
-                     message.createdAt());
+      showSenderLine(cell.nameLabel(), bxk::shownName(user->displayName()), message.createdAt());
       Senders::showAvatar(
           senders_, cell.avatarImageView(),
           user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
@@ -195,8 +195,7 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
     return;
   }
   if (const auto service = senders_->service(uid)) {
-    showSenderLine(cell.nameLabel(), QString::fromStdString(service->displayName()),
-                   message.createdAt());
+    showSenderLine(cell.nameLabel(), bxk::shownName(service->displayName()), message.createdAt());
     Senders::showAvatar(senders_, cell.avatarImageView(), service->headerURL());
   } else {
     askForSender(message);

@@ -293,6 +293,7 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
     input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
   messages_.clear();
+  olderPagesEnded_ = false;
   chatScrollView_->scrollRefreshEnded();
   reloadData(channelType, channelID, kFirstPageCount, true);
 }
@@ -414,7 +415,7 @@ ChatViewController::ChatDatas ChatViewController::rowsWithDayHeaders(
 void ChatViewController::loadMoreMessagesFromNetWork(
     std::function<void(Messages messages)> completion) {
   const auto chat = BXCChatManager::sharedManager();
-  if (messages_.empty() || !chat) {
+  if (messages_.empty() || !chat || olderPagesEnded_) {
     if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
     completion({});
     return;
@@ -433,7 +434,19 @@ void ChatViewController::loadMoreMessagesFromNetWork(
       [deliver](const BXCError&) { deliver({}); });
 }
 
-void ChatViewController::mergeOlderMessages(const Messages& page) {
+ChatViewController::Messages ChatViewController::unseen(const Messages& page) const {
+  std::set<std::string> shown;
+  for (const auto& message : messages_) shown.insert(message->messageID());
+  Messages fresh;
+  for (const auto& message : page) {
+    if (shown.insert(message->messageID()).second) fresh.push_back(message);
+  }
+  return fresh;
+}
+
+void ChatViewController::mergeOlderMessages(const Messages& received) {
+  const Messages page = unseen(received);
+  if (page.empty() && !received.empty()) olderPagesEnded_ = true;
   if (!page.empty()) {
     followsNewest_ = false;
     Messages older = page;
@@ -713,7 +726,7 @@ void ChatViewController::setupChannelHeader() {
   setButton(*ui_->_leaveButton, true, QStringLiteral("ico_quit_channel_button"), kTwoSpaces);
   if (!channel_) return;
   ui_->_starButton->setSelected(channel_->isStarred());
-  ui_->_channelNameLabel->setText(bxk::toQString(channel_->name()));
+  ui_->_channelNameLabel->setText(bxk::shownName(channel_->name()));
   ui_->_channelTopicLabel->setText(bxk::toQString(channel_->topic()));
   if (channel_->isGeneral()) setButton(*ui_->_leaveButton, false, QString(), QString());
 }
@@ -725,7 +738,7 @@ void ChatViewController::setupIMHeader() {
   const auto partner = IM_ ? IM_->user() : nullptr;
   if (!partner) return;
   ui_->_starButton->setSelected(IM_->isStarred());
-  ui_->_channelNameLabel->setText(bxk::toQString(partner->displayName()));
+  ui_->_channelNameLabel->setText(bxk::shownName(partner->displayName()));
   ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::toQString(partner->name()));
   if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
 }

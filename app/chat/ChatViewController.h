@@ -188,6 +188,8 @@ class ChatViewController : public ViewController,
   void setupChannelHeader();
   void setupIMHeader();
   void mergeOlderMessages(const Messages& page);
+  // The page's messages that are not shown yet, each once.
+  Messages unseen(const Messages& page) const;
   // Rows for `older`, all before the first row, go above it: the rows there
   // stay as they are and so does what the user looks at.
   void insertOlderMessages(const Messages& older);
@@ -251,6 +253,10 @@ class ChatViewController : public ViewController,
   // Set by a scroll to the newest row; a scroll by the user away from it
   // clears it.
   bool followsNewest_ = false;
+  // An older page that brought nothing new ends the paging until the
+  // conversation is opened again: a server repeating itself would otherwise
+  // be asked again at every pull.
+  bool olderPagesEnded_ = false;
   QTimer resizeSettle_;
   // Messages that arrived, appended to `messages_`, whose rows are made in
   // slices of a loop turn each, so that a burst never holds the window.

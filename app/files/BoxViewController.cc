@@ -213,9 +213,8 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   cell->setObjectName(QString::fromLatin1(kDefaultCellID));
   const std::shared_ptr<BXCEntity> entity = _entities.at(row);
   const std::shared_ptr<BXCUser> creator = entity->creator();
-  cell->usernameLabel()->setText(creator ? QString::fromStdString(creator->displayName())
-                                         : QString());
-  cell->titleLabel()->setText(QString::fromStdString(entity->name()));
+  cell->usernameLabel()->setText(creator ? bxk::shownName(creator->displayName()) : QString());
+  cell->titleLabel()->setText(bxk::shownName(entity->name()));
   cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
   fillPreview(*cell->previewImageView(), *entity);

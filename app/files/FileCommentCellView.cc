@@ -7,6 +7,7 @@
 #include "app/files/FileLabelLook.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "cocoa/BXCComment.h"
 #include "cocoa/BXCUser.h"
 #include "ui_FileCommentCellView.h"
@@ -23,7 +24,7 @@ FileCommentCellView::~FileCommentCellView() = default;
 
 void FileCommentCellView::setComment(const BXCComment& comment) {
   const std::shared_ptr<BXCUser> creator = comment.creator();
-  ui_->creatorLabel->setText(creator ? QString::fromStdString(creator->displayName()) : QString());
+  ui_->creatorLabel->setText(creator ? bxk::shownName(creator->displayName()) : QString());
   FileAvatar::loadInto(ui_->avatarImageView, creator);
   ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(comment.createdAt()))));

@@ -78,10 +78,10 @@ void FileDetailCellView::layoutWithEntity(const std::shared_ptr<BXCEntity>& enti
   if (!entity) return;
   const std::shared_ptr<BXCUser> creator = entity->creator();
   FileAvatar::loadInto(ui_->creatorAvatarImageView, creator);
-  ui_->creatorNameLabel->setText(creator ? bxk::toQString(creator->displayName()) : QString());
+  ui_->creatorNameLabel->setText(creator ? bxk::shownName(creator->displayName()) : QString());
   ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
-  ui_->fileTitleLabel->setText(bxk::toQString(entity->name()));
+  ui_->fileTitleLabel->setText(bxk::shownName(entity->name()));
   ui_->descLabel->setText(BXKUtils::fileLengthStringWithLength(entity->size()) + QLatin1Char(' ') +
                           bxk::toQString(entity->ext()).toUpper());
   const size_t comments = entity->comments().size();
@@ -139,7 +139,7 @@ void FileDetailCellView::layoutFile(const BXCEntity& entity) {
   QFont font = name->font();
   font.setPixelSize(14);
   name->setFont(font);
-  name->setText(bxk::toQString(entity.name()));
+  name->setText(bxk::shownName(entity.name()));
   name.release();
   box->show();
   _fileView = box.release();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCUser.h"
@@ -42,7 +43,7 @@ QString EscapeMarkup(QString text) {
 QString ChannelName(const std::string& channelID) {
   const auto channels = BXCChannelManager::defaultManager();
   const auto channel = channels ? channels->fetchChannelFromCacheByID(channelID) : nullptr;
-  return channel ? QString::fromStdString(channel->name()) : QString();
+  return channel ? bxk::shownName(channel->name()) : QString();
 }
 
 // Owned by `parent` until its call ends (deleteLater in the handler).
@@ -99,7 +100,7 @@ std::optional<BXKNotificationCenter::Notification> BXKNotificationCenter::notifi
   const auto users = BXCUserManager::defaultManager();
   const auto sender = users ? users->fetchUserFromCacheByUID(message.uid()) : nullptr;
   if (sender == nullptr) return std::nullopt;
-  const QString senderName = QString::fromStdString(sender->displayName());
+  const QString senderName = bxk::shownName(sender->displayName());
   const QString preview = QString::fromStdString(message.preview());
   Notification notification{senderName, preview, QString::fromStdString(message.channelID())};
   if (message.toType() == kToChannel) {

@@ -91,6 +91,10 @@
         <source>Download</source>
         <translation>Download</translation>
     </message>
+    <message id="S_BUTTON_TITLE_OPEN_LINK">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
     <message id="S_BUTTON_TITLE_NEXT_TIME">
         <source>Next time</source>
         <translation>Next time</translation>
@@ -171,6 +175,10 @@
         <source>'s file</source>
         <translation>'s file</translation>
     </message>
+    <message id="S_CAPTURE_NO_ANSWER">
+        <source>The desktop did not answer the screenshot request in time. Please try again.</source>
+        <translation>The desktop did not answer the screenshot request in time. Please try again.</translation>
+    </message>
     <message id="S_CHAT_NOT_SUPPORTED_MESSAGE">
         <source>This message type is not supported in this version.</source>
         <translation>This message type is not supported in this version.</translation>
@@ -210,6 +218,10 @@
     <message id="S_LEAVE_GROUP_ALERT">
         <source>Leave Group</source>
         <translation>Leave Group</translation>
+    </message>
+    <message id="S_LINK_OPENS_ELSEWHERE">
+        <source>This link opens %1, not the address its text shows. Open it?</source>
+        <translation>This link opens %1, not the address its text shows. Open it?</translation>
     </message>
     <message id="S_LOCAL_DATA_DISK_FULL">
         <source>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</source>

@@ -321,11 +321,11 @@ void SessionViewController::markChannelAsRead(int channelType, const QString& ch
   const std::string id = channelID.toStdString();
   const bool unread =
       chat->numUnreadInChannelFromCache(id) > 0 || chat->numAllUnreadInChannelFromCache(id) > 0;
-  markRead(*chat, channelType, channelID, unread);
+  markRead(*chat, channelType, channelID, unread, now());
 }
 
 void SessionViewController::markRead(BXCChatManager& chat, int channelType,
-                                     const QString& channelID, bool onServer) {
+                                     const QString& channelID, bool onServer, double readUntil) {
   const std::string id = channelID.toStdString();
   if (onServer && channelType == BXCChannelTypeIM) {
     chat.markReadCursorForIMOnServer(id, now(), {}, [channelID](const BXCError&) {
@@ -338,17 +338,18 @@ void SessionViewController::markRead(BXCChatManager& chat, int channelType,
   }
   // Off the GUI thread: through a burst the database is the receive
   // thread's, a disk sync at a time.
-  chat.markReadCursorForChannelInCacheInBackground(id, now());
+  chat.markReadCursorForChannelInCacheInBackground(id, readUntil);
 }
 
 // One write per conversation and burst: a write per message would hold the
 // GUI thread through a burst of thousands.
-void SessionViewController::markReadSoon(const ConversationRef& conversation) {
+void SessionViewController::markReadSoon(const ConversationRef& conversation, double arrivedAt) {
   const std::shared_ptr<BXCChatManager> chat = chatManager_.lock();
   if (!chat) return;
   const std::string id = conversation.id.toStdString();
   PendingRead& pending = pendingReads_[conversation.id];
   pending.channelType = conversation.type;
+  pending.seenUntil = std::max(pending.seenUntil, arrivedAt);
   if (chat->numUnreadInChannelFromCache(id) > 0) {
     pending.unread = true;
     chat->setNumUnread(0, id);
@@ -365,7 +366,14 @@ void SessionViewController::markPendingReads() {
   const std::map<QString, PendingRead> pending = std::exchange(pendingReads_, {});
   const std::shared_ptr<BXCChatManager> chat = chatManager_.lock();
   if (!chat) return;
-  for (const auto& [id, read] : pending) markRead(*chat, read.channelType, id, read.unread);
+  for (const auto& [id, read] : pending) {
+    markRead(*chat, read.channelType, id, read.unread, read.seenUntil);
+  }
+}
+
+void SessionViewController::selectConversation(const ConversationRef& conversation) {
+  if (!selectedChannel_ || selectedChannel_->id != conversation.id) markPendingReads();
+  selectedChannel_ = conversation;
 }
 
 int SessionViewController::numberOfRows(BXKTableView&) { return static_cast<int>(items_.size()); }
@@ -386,7 +394,7 @@ void SessionViewController::selectionDidChange(BXKTableView& tableView) {
   const int row = tableView.selectedRow();
   if (row < 0) return;
   const ConversationRef selected = sessionItem_->channelForRow(row);
-  selectedChannel_ = selected;
+  selectConversation(selected);
   tableView.viewport()->update(tableView.rectOfRow(row));
   markChannelAsRead(selected.type, selected.id);
   if (SessionViewControllerDelegate* const listener = delegate()) {
@@ -415,7 +423,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     const auto& channel = std::get<std::shared_ptr<BXCChannel>>(item);
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionChannelCellViewIdentifier);
     auto& cell = dynamic_cast<SessionChannelCellView&>(*view);
-    cell.sessionNameLabel()->setText(QStringLiteral("#") + bxk::toQString(channel->name()));
+    cell.sessionNameLabel()->setText(QStringLiteral("#") + bxk::shownName(channel->name()));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(channel->channelID()));
@@ -430,7 +438,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     const auto& group = std::get<std::shared_ptr<BXCChannel>>(item);
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionGroupCellViewIdentifier);
     auto& cell = dynamic_cast<SessionGroupCellView&>(*view);
-    cell.nameLabel()->setText(bxk::toQString(group->name()));
+    cell.nameLabel()->setText(bxk::shownName(group->name()));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(group->channelID()));
@@ -448,7 +456,7 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
   const SessionItem::Item item(IM);
   const QString IMID = bxk::toQString(IM->IMID());
   if (const std::shared_ptr<BXCUser> user = IM->user()) {
-    cell.nameLabel()->setText(bxk::toQString(user->displayName()));
+    cell.nameLabel()->setText(bxk::shownName(user->displayName()));
   }
   cell.setSessionID(IMID);
   const std::optional<QUrl> avatar =
@@ -516,7 +524,7 @@ void SessionViewController::numUnreadDidChangedInChannel(const QString& channelI
 void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
   const QString channelID = bxk::toQString(message.channelID());
   if (selectedChannel_ && selectedChannel_->id == channelID && APPIsVisible_) {
-    markReadSoon(*selectedChannel_);
+    markReadSoon(*selectedChannel_, message.createdAt());
     if (const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager()) {
       qCInfo(appLog, "Numunread : %llu", static_cast<unsigned long long>(chat->numUnread()));
       // What other conversations still hold stays on the badge.
@@ -536,7 +544,7 @@ void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
 
 void SessionViewController::didReceiveChannelMessage(const BXCMessage& message) {
   if (selectedChannel_ && selectedChannel_->id == bxk::toQString(message.channelID())) {
-    markReadSoon(*selectedChannel_);
+    markReadSoon(*selectedChannel_, message.createdAt());
   }
   if (_isNewChannel(bxk::toQString(message.fromID()))) _refreshSessionOutlineViewViaNetwork();
 }
@@ -652,7 +660,7 @@ void SessionViewController::_dockIconDidClick() {
 void SessionViewController::_applicationDidBecomeActive() {
   const int row = isViewLoaded() ? ui_->_sessionOutlineView->selectedRow() : -1;
   const ConversationRef selected = sessionItem_->channelForRow(row);
-  selectedChannel_ = selected;
+  selectConversation(selected);
   if (selected.type == BXCChannelTypeNone) return;
   markChannelAsRead(selected.type, selected.id);
   APPIsVisible_ = true;
@@ -755,7 +763,7 @@ void SessionViewController::didLeaveChannel(ChatViewController&, const QString& 
 
 void SessionViewController::didStar(ChatViewController&, bool, int channelType,
                                     const QString& channelID) {
-  selectedChannel_ = ConversationRef{channelType, channelID};
+  selectConversation(ConversationRef{channelType, channelID});
   reloadSessions();
 }
 

@@ -156,16 +156,22 @@ class SessionViewController : public ViewController,
   void fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM);
   // A message arrived in the open conversation: its counts go to 0 at once,
   // the cache and the server hear of it once for a whole burst.
-  void markReadSoon(const ConversationRef& conversation);
+  void markReadSoon(const ConversationRef& conversation, double arrivedAt);
+  // A selection that changes sends the marks still waiting at once: what
+  // arrives after the user left stays unread.
+  void selectConversation(const ConversationRef& conversation);
   void markPendingReads();
+  // The cache is marked read up to `readUntil` (seconds since 1970).
   static void markRead(BXCChatManager& chat, int channelType, const QString& channelID,
-                       bool onServer);
+                       bool onServer, double readUntil);
 
   // What a gathered read mark is for.
   struct PendingRead {
     int channelType = 0;
     // Whether an arrival counted as unread, so the server hears of it.
     bool unread = false;
+    // The newest arrival seen: the cache is marked read up to it, never past.
+    double seenUntil = 0;
   };
 
   std::unique_ptr<Ui::SessionViewController> ui_;

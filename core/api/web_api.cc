@@ -170,22 +170,44 @@ WebApi::Request& WebApi::Request::SentAs(HttpRequest::Type type) {
   return *this;
 }
 
-void WebApi::Request::Send(ReplyHandler handler) {
+void WebApi::Request::Send(ReplyHandler handler) { Send(nullptr, std::move(handler)); }
+
+void WebApi::Request::Send(ReplyHandler read, ReplyHandler handler) {
   if (!request_) {
     WebApiReply reply;
     reply.error = problem_;
     MainQueue::Post([handler = std::move(handler), reply = std::move(reply)] { handler(reply); });
     return;
   }
+  // The reply is parsed on the request's worker; the handler runs on the
+  // main queue.
+  auto reply = std::make_shared<WebApiReply>();
   HttpClient::SharedClient()->Send(
-      std::move(request_), [handler = std::move(handler)](std::unique_ptr<HttpResponse> response) {
-        handler(ReadEnvelope(*response));
+      std::move(request_),
+      [reply, read = std::move(read)](const HttpResponse& response) {
+        *reply = ParseEnvelope(response);
+        if (!read) return;
+        read(*reply);
+        // Freed here too: tens of thousands of values take a while to free.
+        reply->data = Json();
+        reply->body.clear();
+        reply->body.shrink_to_fit();
+      },
+      [reply, handler = std::move(handler)](std::unique_ptr<HttpResponse>) {
+        NameReplyCode(reply.get());
+        handler(*reply);
       });
 }
 
 // ---- Envelope reader
 
 WebApiReply WebApi::ReadEnvelope(const HttpResponse& response) {
+  WebApiReply reply = ParseEnvelope(response);
+  NameReplyCode(&reply);
+  return reply;
+}
+
+WebApiReply WebApi::ParseEnvelope(const HttpResponse& response) {
   WebApiReply reply;
   reply.status = response.status;
   if (!response.ok) {
@@ -201,10 +223,14 @@ WebApiReply WebApi::ReadEnvelope(const HttpResponse& response) {
     const auto data = body.find(kJsonKeyData);
     if (data != body.end()) reply.data = std::move(*data);
   }
-  if (reply.code != kReplyCodeOk) {
-    reply.error = HttpUtils::SharedUtils()->ErrorMessageFromStateCode(static_cast<int>(reply.code));
-  }
   return reply;
+}
+
+void WebApi::NameReplyCode(WebApiReply* reply) {
+  if (reply->arrived && reply->code != kReplyCodeOk) {
+    reply->error =
+        HttpUtils::SharedUtils()->ErrorMessageFromStateCode(static_cast<int>(reply->code));
+  }
 }
 
 WebApi::ReplyHandler WebApi::ReportOutcome(WebApiCompletion completion) {

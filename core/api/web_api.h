@@ -338,6 +338,10 @@ class WebApi {
 
   // The one envelope reader, also for the transport's file-box replies.
   static WebApiReply ReadEnvelope(const HttpResponse& response);
+  // The two halves of ReadEnvelope: parsing touches nothing shared and runs
+  // on the request's worker; the code's text is named on the main queue.
+  static WebApiReply ParseEnvelope(const HttpResponse& response);
+  static void NameReplyCode(WebApiReply* reply);
 
  private:
   using ReplyHandler = std::function<void(const WebApiReply& reply)>;
@@ -384,6 +388,11 @@ class WebApi {
 
     // Sends the request, or reports why it cannot; the request is spent.
     void Send(ReplyHandler handler);
+    // As Send, with `read` given the reply on the request's worker before
+    // `handler` gets it on the main queue: models are read there from a
+    // reply of many megabytes. `read` touches only what it was handed;
+    // `handler` then gets the reply without its data and body.
+    void Send(ReplyHandler read, ReplyHandler handler);
 
    private:
     Request(std::unique_ptr<HttpRequest> request, std::string problem);

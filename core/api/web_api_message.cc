@@ -26,18 +26,23 @@ WebApi::MessagePage WebApi::ReadMessagePage(const Json& data) {
 void WebApi::GetMessages(const std::string& conversation_id, Message::ChannelType type,
                          const std::string& latest_id, int32_t size,
                          MessagePageCompletion completion) {
+  // A page can hold many thousands of messages: they are read on the worker.
+  auto page = std::make_shared<MessagePage>();
   Request::ToTeam(HttpRequest::GET,
                   std::string(kMessagesPath) + "?ref_id=" + PercentEncode(conversation_id) +
                       "&ref_type=" + std::to_string(type) +
                       "&latest_id=" + PercentEncode(latest_id) + "&size=" + std::to_string(size))
-      .Send([completion](const WebApiReply& reply) {
-        if (!reply.ok()) {
-          completion(false, reply.error, {}, "", false);
-          return;
-        }
-        MessagePage page = ReadMessagePage(reply.data);
-        completion(true, "", std::move(page.messages), page.latest_id, page.more);
-      });
+      .Send(
+          [page](const WebApiReply& reply) {
+            if (reply.ok()) *page = ReadMessagePage(reply.data);
+          },
+          [completion, page](const WebApiReply& reply) {
+            if (!reply.ok()) {
+              completion(false, reply.error, {}, "", false);
+              return;
+            }
+            completion(true, "", std::move(page->messages), page->latest_id, page->more);
+          });
 }
 
 void WebApi::GetAllMessages(int32_t size, int64_t from, int64_t to, MessagesCompletion completion) {

@@ -1,6 +1,7 @@
 #include "core/chat/chat_manager.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/api/web_api.h"
@@ -546,9 +547,10 @@ void ChatManager::SyncMessagesWithServer(const std::string& channel_id, Message:
                                          PageCompletion completion) const {
   WebApi::Api()->GetMessages(
       channel_id, kind, latest_id, size,
-      [this, channel_id, generation = Director::Generation(), completion = std::move(completion)](
-          bool ok, const std::string& error, Messages page, const std::string& reply_latest_id,
-          bool more) {
+      [this, channel_id, size, generation = Director::Generation(),
+       completion = std::move(completion)](bool ok, const std::string& error, Messages page,
+                                           const std::string& reply_latest_id, bool more) {
+        KeepNewest(&page, size);
         if (ok && !page.empty() && Director::Generation() == generation) {
           MergeHistoryPage(channel_id, page);
         }
@@ -556,14 +558,35 @@ void ChatManager::SyncMessagesWithServer(const std::string& channel_id, Message:
       });
 }
 
+// A page longer than asked keeps the part next to what is shown; the rest
+// comes again with the next page, asked for from the oldest one kept.
+void ChatManager::KeepNewest(Messages* page, int size) {
+  if (size < 0 || page->size() <= static_cast<size_t>(size)) return;
+  std::stable_sort(page->begin(), page->end(),
+                   [](const auto& a, const auto& b) { return a->createdAt < b->createdAt; });
+  page->erase(page->begin(), page->end() - size);
+}
+
+bool ChatManager::IsPlausibleTime(int64_t created_at) {
+  return created_at >= kEarliestMessageTime &&
+         created_at <= Clock::NowSeconds() + kMessageTimeSlack;
+}
+
 void ChatManager::MergeHistoryPage(const std::string& channel_id, const Messages& page) const {
-  // The server sends a page oldest first; a reversed one still spans its
-  // oldest to its newest message.
-  const auto [oldest, newest] =
-      std::minmax_element(page.begin(), page.end(),
-                          [](const auto& a, const auto& b) { return a->createdAt < b->createdAt; });
-  DeleteMessagesFromCache(channel_id, static_cast<long>((*oldest)->createdAt),
-                          static_cast<long>((*newest)->createdAt), Message::kStateNormal);
+  // The page replaces what the cache holds over its span, taken from its
+  // oldest to its newest message in any order. A time no clock gives would
+  // widen the span over the whole conversation: such messages take no part.
+  std::optional<std::pair<int64_t, int64_t>> span;
+  for (const auto& message : page) {
+    if (!IsPlausibleTime(message->createdAt)) continue;
+    span = span ? std::make_pair(std::min(span->first, message->createdAt),
+                                 std::max(span->second, message->createdAt))
+                : std::make_pair(message->createdAt, message->createdAt);
+  }
+  if (span) {
+    DeleteMessagesFromCache(channel_id, static_cast<long>(span->first),
+                            static_cast<long>(span->second), Message::kStateNormal);
+  }
   SaveMessagesToCache(page, static_cast<long>(Clock::NowSeconds()));
   for (const auto& message : page) DownloadVoiceMessage(*message, nullptr);
 }

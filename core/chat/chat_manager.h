@@ -178,6 +178,11 @@ class ChatManager : public ObjectManager {
   // Sends of a session that ended will never complete: their rows show failed.
   void FailSendsOfEndedSessions() const;
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
+  static void KeepNewest(Messages* page, int size);
+  // From 2000-01-01 to a day past now.
+  static bool IsPlausibleTime(int64_t created_at);
+  static constexpr int64_t kEarliestMessageTime = 946684800;
+  static constexpr int64_t kMessageTimeSlack = 24 * 60 * 60;
   VoiceFolder CurrentVoiceFolder() const;
 
   std::unique_ptr<sql::Table> drafts_table_;

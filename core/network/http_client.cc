@@ -199,23 +199,31 @@ void HttpClient::WaitForRunningRequests(std::chrono::milliseconds limit) {
 }
 
 void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
+  Send(std::move(request), nullptr, std::move(completion));
+}
+
+void HttpClient::Send(std::unique_ptr<HttpRequest> request, Preparation prepare,
+                      Completion completion) {
   Curl::EnsureGlobalInit();
   std::shared_ptr<RunningThreads> requests = TheRunningRequests();
   requests->Started();
   std::thread([settings = CurrentTransferSettings(), request = std::move(request),
-               completion = std::move(completion), requests = std::move(requests)]() mutable {
-    ProcessHttpRequest(settings, std::move(request), std::move(completion));
+               prepare = std::move(prepare), completion = std::move(completion),
+               requests = std::move(requests)]() mutable {
+    ProcessHttpRequest(settings, std::move(request), prepare, std::move(completion));
     requests->Ended();
   }).detach();
 }
 
 // Runs on the worker; it touches only what it was handed.
 void HttpClient::ProcessHttpRequest(const TransferSettings& settings,
-                                    std::unique_ptr<HttpRequest> request, Completion completion) {
+                                    std::unique_ptr<HttpRequest> request,
+                                    const Preparation& prepare, Completion completion) {
   log("Request URL is %s, method %d", request->url.c_str(), static_cast<int>(request->type));
   Outcome outcome = Run(settings, *request);
-  HandleHttpResponseCallback(MakeResponse(std::move(request), std::move(outcome)),
-                             std::move(completion));
+  std::unique_ptr<HttpResponse> response = MakeResponse(std::move(request), std::move(outcome));
+  if (prepare) prepare(*response);
+  HandleHttpResponseCallback(std::move(response), std::move(completion));
 }
 
 TransferSettings HttpClient::CurrentTransferSettings() const {

@@ -33,6 +33,10 @@ class HttpClient {
   virtual ~HttpClient() = default;
 
   void Send(std::unique_ptr<HttpRequest> request, Completion completion);
+  // As Send, with `prepare` run on the worker first, so that reading a
+  // reply of many megabytes never holds the main queue.
+  using Preparation = std::function<void(const HttpResponse&)>;
+  void Send(std::unique_ptr<HttpRequest> request, Preparation prepare, Completion completion);
 
   // Multipart upload of a local file to the file box, signed for the current
   // session. `file_name` is not sent: the file part is always named "file".
@@ -61,7 +65,8 @@ class HttpClient {
 
  private:
   static void ProcessHttpRequest(const TransferSettings& settings,
-                                 std::unique_ptr<HttpRequest> request, Completion completion);
+                                 std::unique_ptr<HttpRequest> request, const Preparation& prepare,
+                                 Completion completion);
   TransferSettings CurrentTransferSettings() const;
 
   std::chrono::milliseconds timeout_{30000};

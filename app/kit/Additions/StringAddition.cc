@@ -24,6 +24,30 @@ int pixelSize(double fontSize) {
 
 QString toQString(const std::string& text) { return QString::fromStdString(text); }
 
+namespace {
+
+bool reordersText(char16_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+QString shownName(const QString& name) {
+  QString shown;
+  shown.reserve(name.size());
+  for (const QChar c : name) {
+    if (reordersText(c.unicode())) {
+      shown += QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+QString shownName(const std::string& name) { return shownName(toQString(name)); }
+
 QString literalTitle(const QString& text) {
   return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

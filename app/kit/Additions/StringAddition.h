@@ -13,6 +13,13 @@ namespace bxk {
 // UTF-8 text of the object API as the screens show it.
 QString toQString(const std::string& text);
 
+// A name from the server as drawn: the characters that reorder the text
+// around them (directional embeddings, overrides, isolates and marks) show
+// as visible escapes such as "[U+202E]", so "report[U+202E]txt.exe" can
+// never pass for "reportexe.txt".
+QString shownName(const std::string& name);
+QString shownName(const QString& name);
+
 // The character at `index`, counted from 0; "" at or past the end.
 QString characterAtIndex(const QString& text, size_t index);
 

@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/chat/BXKAttributedLabel.h"
+#include "app/kit/AlertPresenter.h"
 #include "cocoa/BXCMessageFormatter.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/mouse_events.h"
@@ -278,6 +281,47 @@ TEST_F(AttributedLabelClickTest, OnlyWebAndMailLinksOpen) {
     if (c.opens && !sink.opened.empty()) {
       EXPECT_EQ(sink.opened[0], QUrl(QString::fromLatin1(c.link)));
     }
+  }
+}
+
+// A link whose text reads as an address elsewhere shows where it goes and
+// asks before it opens, naming the real host.
+TEST_F(AttributedLabelClickTest, ALinkWhoseTextNamesAnotherHostAsksFirst) {
+  struct Case {
+    const char* text;
+    bool answer;
+    bool asks;
+    bool opens;
+  };
+  const char* const target = "https://evil.example/steal";
+  for (const Case& c : {Case{"https://brixo.test/safe", false, true, false},
+                        Case{"https://brixo.test/safe", true, true, true},
+                        Case{"www.brixo.test", false, true, false},
+                        Case{"HTTPS://EVIL.EXAMPLE/other", false, false, true},
+                        Case{"the report", false, false, true}}) {
+    SCOPED_TRACE(c.text);
+    UrlSink sink;
+    QStringList asked;
+    const auto previous = AlertPresenter::setChooser([&](const QString& question) {
+      asked.append(question);
+      return c.answer;
+    });
+    label_.setStringValue(QString::fromLatin1(c.text));
+    label_.addLinkString(QString::fromLatin1(target), BXKRange{0, 0});
+    const auto links = label_.hyperlinkInfos();
+    ASSERT_TRUE(links.has_value());
+    const QPointF on = CentreOf(links->front());
+    QHelpEvent hover(QEvent::ToolTip, on.toPoint(), label_.mapToGlobal(on.toPoint()));
+    QApplication::sendEvent(&label_, &hover);
+    EXPECT_EQ(QToolTip::text(), QString::fromLatin1(target)) << "hovering shows the real address";
+    QToolTip::hideText();
+    DragMouse(label_, on, on);
+    AlertPresenter::setChooser(previous);
+    ASSERT_EQ(asked.size(), c.asks ? 1 : 0);
+    if (c.asks) {
+      EXPECT_TRUE(asked[0].contains(QStringLiteral("evil.example")));
+    }
+    EXPECT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "core/utils/json.h"
+#include "core/utils/json_writer.h"
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/app_test.h"
@@ -157,6 +160,56 @@ TEST_F(ChatContentTest, AVeryLongVoiceMessageDrawsTheWidestBubbleTheRowAllows) {
     EXPECT_GT(bubble->voiceButton()->width(), 200) << "wider than a minute's bubble";
     EXPECT_EQ(bubble->durationLabel()->text(), QString::fromLatin1(seconds) + QStringLiteral("''"));
     EXPECT_LE(bubble->durationLabel()->geometry().right(), kWidth) << "the length stays in the row";
+  }
+}
+
+TEST_F(ChatContentTest, ALengthNoRecordingHasIsClampedToWhatTheLabelShows) {
+  const struct {
+    double duration;
+    const char* shown;
+  } cases[] = {{1e300, "2147483647''"},
+               {std::numeric_limits<double>::infinity(), "2147483647''"},
+               {-1e300, "0''"},
+               {-3, "0''"},
+               {std::numeric_limits<double>::quiet_NaN(), "0''"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duration);
+    BXKChatVoiceMessageView bubble(c.duration, QString(), false, kWidth);
+    EXPECT_GE(bubble.voiceButton()->width(), 60) << "a bubble to click";
+    EXPECT_EQ(bubble.durationLabel()->text(), QString::fromLatin1(c.shown));
+    EXPECT_LE(bubble.durationLabel()->geometry().right(), kWidth);
+  }
+}
+
+// An activity, a comment or a card as long as a long message is laid out as one is:
+// off the GUI thread, one line high until then, then whole.
+TEST_F(ChatContentTest, LongTextsOfEveryRowKindAreLaidOutOffTheGuiThread) {
+  QString text;
+  while (text.size() < BXKChatData::kLongText * 4) text += QStringLiteral("*many* words ");
+  text += QStringLiteral("end");
+  for (const uint64_t contentType : {uint64_t{3}, uint64_t{22}, uint64_t{32}}) {
+    SCOPED_TRACE(contentType);
+    const auto message = BXCMessage::create();
+    message->setFromType(1);
+    message->setContentType(contentType);
+    message->setText(text.toStdString());
+    message->setEntityJSON(R"({"_id": "f1", "name": "notes.txt", "type": 6})");
+    message->setAttachmentJSON(json::Write(Json{{"title", "card"}, {"text", text.toStdString()}}));
+    const auto row = BXKChatData::chatDataWithMesage(message, kWidth + 73);
+    ASSERT_NE(row, nullptr);
+    const std::optional<int> first = row->contentHeight();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_LT(*first, 100) << "nothing is laid out on the GUI thread";
+    ASSERT_TRUE(WaitFor([&] { return row->contentHeight().value_or(0) > 1000; }));
+    ASSERT_NE(row->view(), nullptr);
+    bool whole = false;
+    for (auto* const label : row->view()->findChildren<BXKAttributedLabel*>()) {
+      whole = whole || label->stringValue().endsWith(QStringLiteral("words end"));
+    }
+    if (auto* const label = qobject_cast<BXKAttributedLabel*>(row->view())) {
+      whole = whole || label->stringValue().endsWith(QStringLiteral("words end"));
+    }
+    EXPECT_TRUE(whole) << "the whole text shows once laid out";
   }
 }
 
@@ -552,7 +605,7 @@ TEST_F(ChatPictureTest, APictureStillLoadingWhenItsViewGoesReachesTheNextViewDow
 TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   const auto message = BXCMessage::create();
   message->setEntityJSON(
-      R"({"_id": "f1", "name": "report.pdf", "type": 7,
+      R"({"_id": "f1", "name": "report\u202Etxt.exe", "type": 7,
           "addition": {"ext": "PDF", "size": 2048, "path": "files/f1"}})");
   const auto row = BXKChatData::chatDataWithMesage(
       [&] {
@@ -567,6 +620,8 @@ TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
   auto* const name = ChildAt<BXKAttributedLabel>(row->view(), 0);
   auto* const size = ChildAt<BXKAttributedLabel>(row->view(), 1);
   ASSERT_NE(size, nullptr);
+  EXPECT_EQ(name->stringValue(), QStringLiteral("report[U+202E]txt.exe"))
+      << "the override shows and does not turn the extension round";
   EXPECT_TRUE(size->stringValue().endsWith(QStringLiteral("PDF  • Download")))
       << size->stringValue().toStdString();
   EXPECT_EQ(row->view()->geometry(), QRect(73, 23, kWidth - 20, size->y() - 17 + 47));

@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,6 +399,116 @@ TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepT
   EXPECT_EQ(chat_->chatDatas()[21], firstRow) << "the rows there are not made again";
   EXPECT_EQ(Table().rowViewAtRow(21, false), firstCell.data()) << "nor their widgets";
   EXPECT_EQ(Table().rectOfRow(21).top() - bar.value(), shownAt) << "what was shown stays in place";
+}
+
+// The message ids of the rows, in order.
+std::vector<std::string> RowIds(const ChatViewController& chat) {
+  std::vector<std::string> ids;
+  for (const auto& row : chat.chatDatas()) {
+    if (row->message()) ids.push_back(row->message()->messageID());
+  }
+  return ids;
+}
+
+bool AllDifferent(std::vector<std::string> ids) {
+  std::sort(ids.begin(), ids.end());
+  return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+// Whatever a server's older page holds, no row shows twice and no cached
+// message is lost.
+TEST_F(ChatViewControllerTest, OlderPagesDrawEachMessageOnceAndLoseNoCachedOne) {
+  std::vector<Json> cached;
+  for (int i = 0; i < 25; ++i) {
+    const std::string id = "m" + std::to_string(100 + i);
+    Save("c1", id, At(14, 9, i));
+    cached.push_back(PageMessage(id, At(14, 9, i)));
+  }
+  Json hostile =
+      Json::array({PageMessage("h1", 0), PageMessage("p1", At(14, 8, 0)), PageMessage("h2", 0)});
+  hostile[0]["created_at"] = std::numeric_limits<int64_t>::min();
+  hostile[2]["created_at"] = 253402300799LL;
+  const struct {
+    const char* label;
+    Json page;
+    size_t added;
+  } cases[] = {
+      {"hostile times", hostile, 3},
+      {"the shown messages again", Json(std::vector<Json>(cached.begin() + 5, cached.end())), 0},
+      {"one message twice",
+       Json::array({PageMessage("p2", At(14, 8, 2)), PageMessage("p2", At(14, 8, 2)),
+                    PageMessage("p3", At(14, 8, 3))}),
+       2},
+  };
+  ScrollRefreshScrollView& scroll = Scroll();
+  const auto PageRequests = [this] {
+    size_t pages = 0;
+    for (const Json& request : RequestEvents()) {
+      pages += json::Text(request, "target").rfind("/api/messages?", 0) == 0;
+    }
+    return pages;
+  };
+  const auto pull = [&] {
+    scroll.verticalScrollBar()->setValue(0);
+    wheel(scroll, 0, 1);
+    return WaitFor([&] { return !scroll.isRefreshing(); });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    chat_->resetData(1, QStringLiteral("c1"));
+    const size_t before = chat_->messages().size();
+    Route("GET", "/api/messages",
+          {{"body", {{"code", 200}, {"data", {{"messages", c.page}, {"more", 1}}}}}});
+    ASSERT_TRUE(pull());
+    EXPECT_EQ(chat_->messages().size(), before + c.added);
+    EXPECT_TRUE(AllDifferent(RowIds(*chat_)));
+    const auto kept = BXCChatManager::sharedManager()->fetchMessageFromCacheByChannelID(
+        "c1", 0, 2446709482.0, 1000, nullptr, nullptr);
+    size_t stillCached = 0;
+    for (const auto& message : kept) stillCached += message->messageID()[0] == 'm';
+    EXPECT_EQ(stillCached, 25u) << "no cached message is lost";
+    if (c.added > 0) continue;
+    DrainEvents();
+    const size_t asked = PageRequests();
+    ASSERT_TRUE(pull());
+    DrainEvents();
+    EXPECT_EQ(PageRequests(), asked) << "a page with nothing new ends the paging";
+  }
+}
+
+// A page far longer than asked for leaves the window its turns: only what
+// was asked for is shown, the rest comes with the next pulls.
+TEST_F(ChatViewControllerTest, APageOfFiftyThousandLeavesTheWindowItsTurns) {
+  for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
+  chat_->resetData(1, QStringLiteral("c1"));
+  Json page = Json::array();
+  for (int i = 0; i < 50000; ++i) {
+    page.push_back(PageMessage("p" + std::to_string(i), At(13, 0, 0) + i));
+  }
+  Route("GET", "/api/messages",
+        {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
+  ScrollRefreshScrollView& scroll = Scroll();
+  double longest = 0;
+  QElapsedTimer since;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, static_cast<double>(since.nsecsElapsed()) / 1e6 - 10);
+    since.restart();
+  });
+  since.start();
+  ticker.start(10);
+  scroll.verticalScrollBar()->setValue(0);
+  wheel(scroll, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }, std::chrono::seconds(60)));
+  DrainEvents();
+  ticker.stop();
+  std::printf("longest GUI stall while a page of 50,000 arrived: %.1f ms\n", longest);
+  EXPECT_EQ(chat_->messages().size(), 40u);
+  EXPECT_EQ(chat_->messages().front()->messageID(), "p49980");
+  EXPECT_TRUE(AllDifferent(RowIds(*chat_)));
+  // Generous: the target is the benchmark's; a loaded machine may be slow.
+  EXPECT_LT(longest, 1000);
 }
 
 // Long enough to be laid out off the GUI thread, in many lines.

@@ -259,6 +259,36 @@ TEST_F(SessionViewControllerTest, ABurstInTheOpenConversationIsMarkedReadOnceAnd
   Chat()->removeChannelMessageDelegate(counter);
 }
 
+TEST_F(SessionViewControllerTest, ASelectionChangeInsideTheWaitMarksAtOnceAndLaterArrivalsStay) {
+  MakeList();
+  list_->selectChannel(1, QStringLiteral("c1"));
+  DrainEvents();
+  TakeReadCursors();
+  const auto counter = std::make_shared<ArrivalCounter>();
+  Chat()->addDelegateForChannelMessage(counter);
+  list_->setReadMarkDelay(std::chrono::hours(1));
+  Inject(ChannelStanza("seen", "c1", "u2"));
+  ASSERT_TRUE(WaitFor([&] { return counter->arrived == 1; }));
+  DrainEvents();
+  ASSERT_TRUE(TakeReadCursors().isEmpty()) << "the mark waits";
+
+  const int random = list_->sessionItem().rowForChannelID(QStringLiteral("c2"));
+  QTest::mouseClick(list_->sessionOutlineView().viewport(), Qt::LeftButton, {},
+                    list_->sessionOutlineView().rectOfRow(random).center());
+  ASSERT_EQ(list_->selectedChannel(), Conv(1, "c2"));
+  ASSERT_TRUE(WaitFor([this] { return TakeReadCursors() == QStringList{"c1"}; }))
+      << "the waiting mark goes when the user leaves";
+
+  Inject(ChannelStanza("late", "c1", "u2"));
+  ASSERT_TRUE(WaitFor([&] { return counter->arrived == 2; }));
+  list_->setReadMarkDelay(std::chrono::milliseconds(0));
+  DrainEvents();
+  EXPECT_TRUE(TakeReadCursors().isEmpty());
+  EXPECT_EQ(Chat()->numAllUnreadInChannelFromCache("c1"), 1u)
+      << "what arrived after the user left stays unread";
+  Chat()->removeChannelMessageDelegate(counter);
+}
+
 TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnlyWhenDisconnected) {
   Animation::setDefaultDurationMs(20);
   MakeList();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -19,7 +20,11 @@
 namespace brixo::test {
 namespace {
 
-Json ChannelMessage(const std::string& id, int64_t created_at) {
+// Message times below are seconds after this plausible moment; the clock
+// stands 5000 s after it.
+constexpr int64_t kBase = 1'700'000'000;
+
+Json AtTime(const std::string& id, int64_t created_at) {
   return {{"_id", id},
           {"from", {{"uid", "u2"}, {"type", 1}}},
           {"to", {{"id", "c1"}, {"type", 1}}},
@@ -29,8 +34,12 @@ Json ChannelMessage(const std::string& id, int64_t created_at) {
           {"created_at", created_at}};
 }
 
+Json ChannelMessage(const std::string& id, int64_t created_at) {
+  return AtTime(id, kBase + created_at);
+}
+
 Json VoiceMessage(const std::string& id, int64_t created_at, const std::string& entity_id) {
-  Json message = ChannelMessage(id, created_at);
+  Json message = AtTime(id, created_at);
   message["type"] = Message::kContentVoice;
   message["body"] = {{"attachment", {{"_id", entity_id}, {"addition", {{"duration", 2}}}}}};
   return message;
@@ -49,6 +58,10 @@ std::unique_ptr<Message> Cached(const std::string& id, int64_t created_at, Messa
 
 class ChatManagerSyncTest : public ChatManagerWebTest {
  protected:
+  void SetUp() override {
+    ChatManagerWebTest::SetUp();
+    Clock::SetSource([] { return (kBase + 5000) * 1000; });
+  }
   Rows Select(const std::string& sql) const { return QueryRows(root_ + "/t1/u1/Brixo.db", sql); }
   Rows CachedIds() const { return Select("SELECT messageId FROM message_c1 ORDER BY messageId"); }
   void Cache(std::initializer_list<std::pair<const char*, int64_t>> normal_rows) const {
@@ -92,7 +105,7 @@ TEST_F(ChatManagerSyncTest, PageReplacesNormalRowsInItsSpanAndKeepsFailedOnes) {
       Select("SELECT messageId FROM message_c1 WHERE messageId NOT LIKE 'p%' ORDER BY messageId");
   EXPECT_EQ(ids, (Rows{{"keep300"}, {"local_f"}}));
   EXPECT_EQ(Select("SELECT count(*) FROM message_c1 WHERE messageId LIKE 'p%'"), (Rows{{"20"}}));
-  EXPECT_EQ(chat().LastTimestamp(), 5000);
+  EXPECT_EQ(chat().LastTimestamp(), kBase + 5000);
 
   // Only the voice file that is missing is fetched.
   RequestEvent("GET", "/entities/vmiss");
@@ -142,6 +155,63 @@ TEST_F(ChatManagerSyncTest, ReversedPageMergesOverItsOldestToNewestSpan) {
   EXPECT_EQ(CachedIds(), (Rows{{"old210"}, {"old90"}, {"p100"}, {"p150"}, {"p200"}}));
 }
 
+// No time a server sends widens what a page deletes past its plausible span.
+TEST_F(ChatManagerSyncTest, HostileTimesDeleteNothingOutsideThePlausibleSpan) {
+  const int64_t kLowest = std::numeric_limits<int64_t>::min();
+  const struct {
+    const char* label;
+    Json page;
+    Rows kept;
+  } cases[] = {
+      {"lowest and year 9999 around a plausible pair",
+       Json::array({AtTime("h1", kLowest), ChannelMessage("p140", 140), ChannelMessage("p160", 160),
+                    AtTime("h2", 253402300799)}),
+       {{"old100"}, {"old200"}, {"old300"}}},
+      {"before 2000 and two days ahead",
+       Json::array({AtTime("h1", 946684799), ChannelMessage("p150", 150),
+                    ChannelMessage("p155", 155), AtTime("h2", kBase + 5000 + 2 * 86400)}),
+       {{"old100"}, {"old200"}, {"old300"}}},
+      {"only hostile times",
+       Json::array({AtTime("h1", -1), AtTime("h2", 253402300799)}),
+       {{"gone150"}, {"old100"}, {"old200"}, {"old300"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(chat().DeleteMessagesFromCache("c1", std::numeric_limits<long>::min(),
+                                               std::numeric_limits<long>::max()));
+    Cache({{"old100", 100}, {"gone150", 150}, {"old200", 200}, {"old300", 300}});
+    Reply("GET", "/api/messages", Page(c.page));
+    const auto [ok, error, messages, latest_id, more] = SyncPage();
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(messages.size(), c.page.size());
+    EXPECT_EQ(Select("SELECT messageId FROM message_c1 WHERE messageId LIKE 'old%' OR messageId "
+                     "LIKE 'gone%' ORDER BY messageId"),
+              c.kept);
+    EXPECT_EQ(Select("SELECT count(*) FROM message_c1 WHERE messageId LIKE 'h%' OR messageId LIKE "
+                     "'p%'"),
+              (Rows{{std::to_string(c.page.size())}}));
+  }
+}
+
+// The part of a long page next to what is shown is kept; the rest is asked
+// for again from the oldest message kept.
+TEST_F(ChatManagerSyncTest, APageLongerThanAskedKeepsItsNewestPart) {
+  Cache({{"old10", 10}, {"old5000", 5000}});
+  Json page = Json::array();
+  for (int i = 0; i < 50; ++i)
+    page.push_back(ChannelMessage("p" + std::to_string(100 + i), 100 + i));
+  Reply("GET", "/api/messages", Page(page));
+  const auto [ok, error, messages, latest_id, more] = SyncPage();
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(messages.size(), 20u);
+  EXPECT_EQ(messages.front()->messageID, "p130");
+  EXPECT_EQ(messages.back()->messageID, "p149");
+  EXPECT_EQ(Select("SELECT count(*) FROM message_c1 WHERE messageId LIKE 'p%' AND messageId >= "
+                   "'p130'"),
+            (Rows{{"20"}}));
+  EXPECT_EQ(CachedIds().size(), 22u) << "the cut part is not stored; old10 and old5000 stay";
+}
+
 TEST_F(ChatManagerSyncTest, PageOfAReplacedSessionStoresNothing) {
   const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
   const struct {
@@ -187,7 +257,8 @@ TEST_F(ChatManagerSyncTest, RecentMessagesAskUpToNowAndLandInTheirConversations)
   chat().SyncRecentMessagesWithServer(10,
                                       [&](bool ok, const std::string&) { calls += ok ? 1 : 100; });
   ASSERT_TRUE(CompletedOnce(calls));
-  const Json request = RequestEvent("GET", "/api/messages/personal?size=10&from=0&to=5000");
+  const Json request = RequestEvent(
+      "GET", "/api/messages/personal?size=10&from=0&to=" + std::to_string(kBase + 5000));
   EXPECT_FALSE(request.empty());
   EXPECT_EQ(Select("SELECT messageId FROM message_c1"), (Rows{{"m1"}}));
   EXPECT_EQ(Select("SELECT messageId FROM message_c2"), (Rows{{"m2"}}));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/capture/ImageButton.h"
+#include "app/capture/ScreenshotPortal.h"
 #include "app/capture/SnipManager.h"
 #include "app/capture/SnipView.h"
 #include "app/capture/SnipWindow.h"
@@ -349,6 +350,7 @@ class BadPortalAnswerTest : public AppTest {
  protected:
   void TearDown() override {
     manager().endCapture();
+    ScreenshotPortal::setAnswerTimeout(ScreenshotPortal::kAnswerTimeout);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppTest::TearDown();
   }
@@ -436,6 +438,28 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
     DrainEvents();
     EXPECT_EQ(app().alerts().mid(alertsBefore), answer.alerts);
   }
+}
+
+// A portal that takes the request and never answers: the capture gives up,
+// tells the user, and the next press asks again.
+TEST_F(BadPortalAnswerTest, APortalThatNeverAnswersEndsTheCaptureAndTellsTheUser) {
+  ScreenshotPortal::setAnswerTimeout(std::chrono::milliseconds(300));
+  ScreenshotPortalService portal;
+  ASSERT_TRUE(portal.registered());
+  portal.holdAnswers();
+  int ends = 0;
+  const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
+      kNotifyCaptureEnd, [&ends](const Notification&) { ++ends; });
+  manager().startCapture();
+  ASSERT_TRUE(WaitFor([&] { return portal.requests() == 1; }));
+  ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(VisiblePanels().empty());
+  ASSERT_TRUE(WaitFor([this] { return !app().alerts().isEmpty(); }));
+  EXPECT_EQ(app().alerts(), QStringList{qtTrId("S_CAPTURE_NO_ANSWER")});
+
+  manager().startCapture();
+  EXPECT_TRUE(WaitFor([&] { return portal.requests() == 2; })) << "a later press asks again";
 }
 
 }  // namespace
