@@ -297,7 +297,11 @@ void ChatViewController::nameControls() {
       {ui_->_emojiButton, "S_TOOLTIP_EMOJI"},
       {ui_->_screenShotButton, "S_TOOLTIP_SCREENSHOT"},
   };
-  for (const auto& [control, key] : names) bxk::setToolTip(*control, qtTrId(key));
+  for (const auto& [control, key] : names) {
+    bxk::setToolTip(*control, qtTrId(key));
+    // Return presses a focused button, as Space does.
+    if (auto* const button = qobject_cast<QPushButton*>(control)) button->setAutoDefault(true);
+  }
   ui_->_chatInputView->setAccessibleName(qtTrId("S_ACCESSIBLE_MESSAGE_INPUT"));
   if (chatTableView_) chatTableView_->setAccessibleName(qtTrId("S_ACCESSIBLE_MESSAGES"));
   bxk::setDecorative(*ui_->_toolBarSplitLineView);

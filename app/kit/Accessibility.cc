@@ -2,7 +2,10 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include "app/kit/BXKApplicationAccessible.h"
@@ -46,6 +49,27 @@ QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   return nullptr;
 }
 
+bool drawsNoFocus(const QWidget* widget) {
+  if (const auto* const push = qobject_cast<const QPushButton*>(widget)) return push->isFlat();
+  if (const auto* const tool = qobject_cast<const QToolButton*>(widget)) return tool->autoRaise();
+  return false;
+}
+
+// One frame for the whole app, a child of the focused button so that it
+// paints over it and goes with it.
+void frameFocus(QWidget* focused) {
+  static QPointer<BXKFocusRing> ring;
+  if (!drawsNoFocus(focused)) {
+    if (ring) ring->hide();
+    return;
+  }
+  if (!ring) ring = new BXKFocusRing(focused);
+  ring->setParent(focused);
+  ring->setGeometry(focused->rect());
+  ring->show();
+  ring->raise();
+}
+
 }  // namespace
 
 namespace bxk {
@@ -53,6 +77,15 @@ namespace bxk {
 void installAccessibleFactory() {
   static const bool installed = [] {
     QAccessible::installFactory(kitInterface);
+    return true;
+  }();
+  (void)installed;
+}
+
+void showKeyboardFocus() {
+  static const bool installed = [] {
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget* /*old*/, QWidget* now) { frameFocus(now); });
     return true;
   }();
   (void)installed;

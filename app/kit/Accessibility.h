@@ -13,6 +13,10 @@ namespace bxk {
 // enough; later calls do nothing. Run before the first window shows.
 void installAccessibleFactory();
 
+// Frames the keyboard's focus on the flat buttons, which the style draws
+// without one. Once is enough; later calls do nothing.
+void showKeyboardFocus();
+
 // An interface that factories of the screens add for their own classes.
 void addAccessibleFactory(QAccessible::InterfaceFactory factory);
 

@@ -18,6 +18,7 @@ AppEnvironment::AppEnvironment()
       cursorBlink_(std::make_unique<CursorBlinkTimeout>()) {
   QtMainQueue::install();
   bxk::installAccessibleFactory();
+  bxk::showKeyboardFocus();
   if (translator_->load(QStringLiteral(":/i18n/brixo_en.qm"))) {
     QCoreApplication::installTranslator(translator_.get());
   } else {
