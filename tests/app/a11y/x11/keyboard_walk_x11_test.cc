@@ -85,7 +85,26 @@ bool ShowsFocus(const QWidget& widget, const QString& name) {
   return shown;
 }
 
-using KeyboardWalkTest = DemoWalkTest;
+class KeyboardWalkTest : public DemoWalkTest {
+ protected:
+  // Return on the focused header button opens the side panel `Screen`, which
+  // takes the keyboard; Escape closes it and gives the keyboard back to the
+  // input.
+  template <typename Screen>
+  bool OpenAndCloseFromTheKeyboard() {
+    Keys({"Return"});
+    const bool opened = WaitFor([&] {
+      BXKNavigationController* const panel = Chat().childNavigationController();
+      QWidget* const focus = QApplication::focusWidget();
+      return panel && qobject_cast<Screen*>(panel->topViewController()) && focus &&
+             panel->view()->isAncestorOf(focus);
+    });
+    if (!opened) return false;
+    Keys({"Escape"});
+    return WaitFor([&] { return Chat().childNavigationController() == nullptr; }) &&
+           FocusReaches(QStringLiteral("_chatInputView"));
+  }
+};
 
 TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
   const Json credentials = Credentials();
@@ -154,32 +173,15 @@ TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
   ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
   EXPECT_EQ(input.toPlainText(), emoji);
 
-  // The files box from its header button: in with Return, out with Escape.
+  // The files box and the members of #random from their header buttons: in
+  // with Return, out with Escape.
   ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"),
                          [] { return FocusName() == QStringLiteral("_boxButton"); }));
   EXPECT_TRUE(ShowsFocus(*QApplication::focusWidget(), QStringLiteral("header-button")));
-  Keys({"Return"});
-  ASSERT_TRUE(WaitFor([&] {
-    BXKNavigationController* const panel = Chat().childNavigationController();
-    return panel && qobject_cast<BoxViewController*>(panel->topViewController()) &&
-           QApplication::focusWidget() && panel->view()->isAncestorOf(QApplication::focusWidget());
-  }));
-  Keys({"Escape"});
-  ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
-  ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
-
-  // The members of #random the same way.
+  ASSERT_TRUE(OpenAndCloseFromTheKeyboard<BoxViewController>());
   ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"),
                          [] { return FocusName() == QStringLiteral("_membersButton"); }));
-  Keys({"Return"});
-  ASSERT_TRUE(WaitFor([&] {
-    BXKNavigationController* const panel = Chat().childNavigationController();
-    return panel && qobject_cast<ChannelMembersViewController*>(panel->topViewController()) &&
-           QApplication::focusWidget() && panel->view()->isAncestorOf(QApplication::focusWidget());
-  }));
-  Keys({"Escape"});
-  ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
-  ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
+  ASSERT_TRUE(OpenAndCloseFromTheKeyboard<ChannelMembersViewController>());
   EXPECT_TRUE(SignOut());
 }
 
