@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextCursor>
 #include <string>
 
@@ -114,13 +115,19 @@ TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
 
   // Sign-in: the team, Return; the user, Tab, the password, Return.
   SubdomainViewController& first = ShowFirstWindow();
+  // The keys go where the X server has its focus: the window must have it.
   first.view()->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(first.view()->window()));
   ASSERT_TRUE(FocusReaches(QStringLiteral("_subdomainTextField")));
+  // An earlier sign-in leaves its team and user in the fields: typed over.
+  Keys({"ctrl+a"});
   Type(printed("team"));
   Keys({"Return"});
   auto* const login = WaitForSegue<LoginViewController>(QStringLiteral("subdomain2login"));
   ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(login->view()->window()));
   ASSERT_TRUE(FocusReaches(QStringLiteral("usernameTextField")));
+  Keys({"ctrl+a"});
   Type(printed("username"));
   Keys({"Tab"});
   ASSERT_TRUE(FocusReaches(QStringLiteral("passwordTextField")));
