@@ -6,8 +6,9 @@
 class QPainter;
 
 // The keyboard's mark on a painted control: a frame in the palette's
-// highlight colour. As a widget it lies over a part of its parent (a list
-// row), lets the pointer through and is no part of the accessibility tree.
+// highlight colour. As a widget it lies over its parent or a part of it (a
+// flat button, a list row), lets the pointer through and is no part of the
+// accessibility tree.
 class BXKFocusRing : public QWidget {
   Q_OBJECT
 

@@ -62,7 +62,7 @@ void BXKTableView::insertRows(int row, int count) {
   std::map<int, QPointer<BXKTableRowView>> moved;
   for (auto& [index, view] : rows_) moved.emplace(index < row ? index : index + count, view);
   rows_ = std::move(moved);
-  if (selectedRow_ >= row) selectedRow_ += count;
+  selectedRow_ = shiftedRow(selectedRow_, row, count);
   currentRow_ = shiftedRow(currentRow_, row, count);
   updateTops(row);
   updateScrollRange();
@@ -196,11 +196,9 @@ void BXKTableView::clickRow(int row) {
   selectRow(row);
 }
 
-int BXKTableView::nextClickableRow(int row, int step) const {
+int BXKTableView::nextClickableRow(int row, int step) {
   for (int next = row + step; next >= 0 && next < numberOfRows(); next += step) {
-    if (!delegate_ || delegate_->shouldFocusRow(*const_cast<BXKTableView*>(this), next)) {
-      return next;
-    }
+    if (!delegate_ || delegate_->shouldFocusRow(*this, next)) return next;
   }
   return row;
 }
@@ -209,11 +207,10 @@ void BXKTableView::keyPressEvent(QKeyEvent* event) {
   const int rows = numberOfRows();
   switch (event->key()) {
     case Qt::Key_Down:
-      moveCurrentRow(currentRow_ < 0 ? nextClickableRow(-1, 1) : nextClickableRow(currentRow_, 1));
+      moveCurrentRow(nextClickableRow(std::max(-1, currentRow_), 1));
       break;
     case Qt::Key_Up:
-      moveCurrentRow(currentRow_ < 0 ? nextClickableRow(rows, -1)
-                                     : nextClickableRow(currentRow_, -1));
+      moveCurrentRow(nextClickableRow(currentRow_ < 0 ? rows : currentRow_, -1));
       break;
     case Qt::Key_Home:
       moveCurrentRow(nextClickableRow(-1, 1));

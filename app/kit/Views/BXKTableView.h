@@ -100,7 +100,7 @@ class BXKTableView : public QAbstractScrollArea {
   void clickRow(int row);
   // The next row from `row` in `step`'s direction the keyboard stops on; `row`
   // itself when there is none.
-  int nextClickableRow(int row, int step) const;
+  int nextClickableRow(int row, int step);
   void moveCurrentRow(int row);
   void ensureCurrentRow();
   // Shows `row`, through any scroll area that moves the whole table too.

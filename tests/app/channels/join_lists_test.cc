@@ -298,7 +298,6 @@ TEST_F(JoinListsTest, ChannelCreatedFromItsListClosesTheFormThenTheListButNotAGr
   EXPECT_TRUE(groups->window()->isVisible());
 }
 
-}  // namespace
 // Return in the search field opens the form as the new button does; the
 // arrows walk the rows and Return joins the current one.
 TEST_F(JoinListsTest, TheKeyboardOpensTheFormAndJoinsARow) {
@@ -329,4 +328,5 @@ TEST_F(JoinListsTest, TheKeyboardOpensTheFormAndJoinsARow) {
   RequestEvent("PUT", path);
 }
 
+}  // namespace
 }  // namespace brixo::test
