@@ -49,10 +49,10 @@ foreach(library brixo_kit brixo_screens brixo_gallery_scenes)
   target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
 endforeach()
 
-# The build number compared with the newest client the service offers.
-set(BRIXO_BUNDLE_VERSION 1 CACHE STRING "Whole build number of the app")
-set_source_files_properties(${BRIXO_APP_DIR}/shell/BundleVersion.cc
-  PROPERTIES COMPILE_DEFINITIONS BRIXO_BUNDLE_VERSION="${BRIXO_BUNDLE_VERSION}")
+# The client version sent to the service and compared with the newest one it
+# offers: the project's version.
+set_source_files_properties(${BRIXO_APP_DIR}/kit/Constants.cc
+  PROPERTIES COMPILE_DEFINITIONS BRIXO_VERSION="${PROJECT_VERSION}")
 # GLib headers have members named like Qt's "signals" keyword.
 set_source_files_properties(${BRIXO_APP_DIR}/kit/SecretServiceCredentialStore.cc
   PROPERTIES COMPILE_DEFINITIONS QT_NO_KEYWORDS)
@@ -100,5 +100,7 @@ include(GNUInstallDirs)
 install(TARGETS Brixo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${BRIXO_APP_DIR}/resources/brixo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${BRIXO_APP_DIR}/resources/icons/brixo.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(DIRECTORY ${BRIXO_APP_DIR}/resources/icons/hicolor
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${BRIXO_APP_DIR}/resources/com.brixo.desktop.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -8,10 +8,11 @@ add_library(brixo_cocoa OBJECT ${BRIXO_COCOA_SOURCES})
 
 if(BRIXO_SHARED_CORE)
   add_library(brixo_core SHARED)
-  # An installed program finds the library in the lib folder beside its own.
+  # Private to the program: installed in a folder of its own, which only the
+  # program's run path names.
   include(GNUInstallDirs)
-  install(TARGETS brixo_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(TARGETS brixo_core LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brixo)
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/brixo")
 else()
   add_library(brixo_core STATIC)
 endif()

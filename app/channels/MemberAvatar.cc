@@ -19,7 +19,8 @@ void MemberAvatar::load(const BXCUser& user, BXCSize size, double scale, QLabel*
   const std::optional<QUrl> url = urlOf(user, size, scale);
   if (!url) return;
   const QPointer<QLabel> view(avatarView);
-  BXKWebImageManager::sharedManager().downloadImageWithURL(*url, [view](const QImage& image) {
-    if (view && !image.isNull()) view->setPixmap(QPixmap::fromImage(image));
-  });
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      *url, QSizeF(size.width * scale, size.height * scale).toSize(), [view](const QImage& image) {
+        if (view && !image.isNull()) view->setPixmap(QPixmap::fromImage(image));
+      });
 }

@@ -128,45 +128,42 @@ QString fileIconName(const BXCEntity& entity) {
   }
 }
 
-// A row's picture downloads, kept by the row model: a view released while
-// they run does not lose them, and the next view gets what came meanwhile
-// without asking again. The thumbnail shows when it arrives; the full
-// picture only gives its path, unless it moves: then it plays in the
-// thumbnail's place, and a thumbnail that comes later leaves it playing.
+// A row's picture loads. The row model keeps no pixels: a view released
+// while they run hands what comes to the next view, and a view that comes
+// after asks the loader again, which has display-size pictures in memory or
+// on disk. The thumbnail shows when it arrives; the full picture only gives
+// its path, unless it moves: then it plays in the thumbnail's place, and a
+// thumbnail that comes later leaves it playing.
 class PictureLoad : public std::enable_shared_from_this<PictureLoad> {
  public:
-  PictureLoad(const BXCEntity& entity, QSize shown) : name_(bxk::toQString(entity.name())) {
+  PictureLoad(const BXCEntity& entity, QSize shown)
+      : name_(bxk::toQString(entity.name())), drawn_(shown * BXKUtils::screenScale()) {
     const double scale = BXKUtils::screenScale();
     thumbURL_ = QUrl(bxk::toQString(BXCThumbURLWithSize(
         entity.path(), entity.ext(), shown.width() * scale, shown.height() * scale)));
     imageURL_ = QUrl(bxk::toQString(BXCImageURLWithPath(entity.path(), entity.ext())));
   }
 
-  // Shows in `view` what came while there was none, else loads anew.
+  // Loads into `view`, or lets the loads still running end there.
   void showIn(BXKImageView* view) {
     view_ = view;
-    const bool kept = thumb_ || image_;
-    if (thumb_) showThumb(*std::exchange(thumb_, std::nullopt));
-    if (image_) showImage(*std::exchange(image_, std::nullopt));
-    if (kept || pending_ > 0) return;
+    if (pending_ > 0) return;
     pending_ = 2;
     auto& manager = BXKWebImageManager::sharedManager();
     const std::weak_ptr<PictureLoad> weak = weak_from_this();
-    manager.downloadPictureWithURL(thumbURL_, [weak](const BXKWebImage& picture) {
-      if (const auto self = weak.lock()) self->arrived(picture, &PictureLoad::thumb_);
+    manager.downloadPictureWithURL(thumbURL_, drawn_, [weak](const BXKWebImage& picture) {
+      if (const auto self = weak.lock()) self->arrived(picture, true);
     });
-    manager.downloadPictureWithURL(imageURL_, [weak](const BXKWebImage& picture) {
-      if (const auto self = weak.lock()) self->arrived(picture, &PictureLoad::image_);
+    manager.downloadPictureWithURL(imageURL_, drawn_, [weak](const BXKWebImage& picture) {
+      if (const auto self = weak.lock()) self->arrived(picture, false);
     });
   }
 
  private:
-  void arrived(const BXKWebImage& picture, std::optional<BXKWebImage> PictureLoad::*kept) {
+  void arrived(const BXKWebImage& picture, bool thumb) {
     --pending_;
-    if (picture.image.isNull()) return;
-    if (!view_) {
-      this->*kept = picture;
-    } else if (kept == &PictureLoad::thumb_) {
+    if (picture.image.isNull() || !view_) return;
+    if (thumb) {
       showThumb(picture);
     } else {
       showImage(picture);
@@ -186,13 +183,12 @@ class PictureLoad : public std::enable_shared_from_this<PictureLoad> {
   }
 
   const QString name_;
+  // The picture's place in device pixels.
+  const QSize drawn_;
   QUrl thumbURL_;
   QUrl imageURL_;
   QPointer<BXKImageView> view_;
   int pending_ = 0;
-  // What came while the row had no view, until the next view takes it.
-  std::optional<BXKWebImage> thumb_;
-  std::optional<BXKWebImage> image_;
 };
 
 // The height textLabel measures for `text`, with no label made.

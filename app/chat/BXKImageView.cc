@@ -6,7 +6,6 @@
 #include <QDrag>
 #include <QFile>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
@@ -14,6 +13,8 @@
 #include <QUrl>
 #include <climits>
 
+#include "app/kit/BXKMovingPicture.h"
+#include "app/kit/BXKPictureDecoder.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
 namespace {
@@ -46,28 +47,22 @@ void BXKImageView::setImage(const QImage& image) {
   update();
 }
 
-void BXKImageView::setImageFile(const QString& path) {
-  auto movie = std::make_unique<QMovie>(path);
-  if (movie->isValid() && movie->frameCount() > 1) return play(std::move(movie));
-  movie_.reset();
-  setImage(QImage(path));
-}
-
 void BXKImageView::setPicture(const BXKWebImage& picture) {
-  std::unique_ptr<QMovie> movie = picture.makeMovie();
-  if (movie && movie->isValid()) return play(std::move(movie));
   movie_.reset();
   setImage(picture.image);
+  if (picture.isAnimated()) play(picture.animation, picture.image.size());
 }
 
-void BXKImageView::play(std::unique_ptr<QMovie> movie) {
-  connect(movie.get(), &QMovie::frameChanged, this, [this] { setImage(movie_->currentImage()); });
-  movie_ = std::move(movie);
-  movie_->start();
-  if (!isVisible()) movie_->setPaused(true);
+QSize BXKImageView::drawnSize() const { return size() * devicePixelRatioF(); }
+
+void BXKImageView::play(const QByteArray& animation, QSize firstFrame) {
+  const QSize drawn = BXKPictureDecoder::fittedSize(firstFrame, drawnSize());
+  movie_ = std::make_unique<BXKMovingPicture>(animation, drawn);
+  connect(movie_.get(), &BXKMovingPicture::frameChanged, this, &BXKImageView::setImage);
+  movie_->setPaused(!isVisible());
 }
 
-bool BXKImageView::isPlayingMovie() const { return movie_ && movie_->state() == QMovie::Running; }
+bool BXKImageView::isPlayingMovie() const { return movie_ && movie_->isRunning(); }
 
 // A movie nobody sees would wake the app for nothing.
 void BXKImageView::showEvent(QShowEvent* event) {

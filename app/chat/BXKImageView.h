@@ -13,7 +13,7 @@
 
 #include "app/kit/BXKWebImage.h"
 
-class QMovie;
+class BXKMovingPicture;
 class QPainter;
 
 // A picture with the cache paths of its thumbnail and full picture: a double
@@ -30,11 +30,12 @@ class BXKImageView : public QWidget {
 
   const QImage& image() const { return image_; }
   void setImage(const QImage& image);
-  // Plays a multi-frame file (GIF and the like); a single frame just shows.
-  void setImageFile(const QString& path);
-  // Plays a loaded picture that moves; a still one just shows.
+  // Plays a loaded picture that moves, its frames decoded on a worker at the
+  // view's size; a still one just shows.
   void setPicture(const BXKWebImage& picture);
   bool hasMovie() const { return movie_ != nullptr; }
+  // The view's size in device pixels: what its pictures are decoded at.
+  QSize drawnSize() const;
   // Whether a movie is playing (it rests while the view is hidden).
   bool isPlayingMovie() const;
   // The file name a drag-out gets.
@@ -82,7 +83,7 @@ class BXKImageView : public QWidget {
 
  private:
   void showNextFrame();
-  void play(std::unique_ptr<QMovie> movie);
+  void play(const QByteArray& animation, QSize firstFrame);
   void paintGrayBezel(QPainter& painter) const;
   void startDrag();
 
@@ -99,7 +100,7 @@ class BXKImageView : public QWidget {
   bool isAnimating_ = false;
   int frameCounter_ = 0;
   QTimer timer_;
-  std::unique_ptr<QMovie> movie_;
+  std::unique_ptr<BXKMovingPicture> movie_;
   QPoint pressPosition_;
   bool pressed_ = false;
 };

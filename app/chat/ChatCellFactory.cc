@@ -65,8 +65,8 @@ struct ChatCellFactory::Senders {
   std::map<std::string, std::shared_ptr<BXCService>> services;
   // By "u" or "s" and the id.
   std::map<std::string, Question> questions;
-  // Avatars by address, decoded once while the pane lives: rows come and go
-  // as they scroll, and reading the file again for each costs the GUI thread.
+  // Avatars by address at the size drawn, while the pane lives: rows come
+  // and go as they scroll, and each would otherwise ask the loader again.
   std::map<QString, QPixmap> avatars;
 
   std::shared_ptr<BXCUser> user(const std::string& uid) {
@@ -103,9 +103,11 @@ struct ChatCellFactory::Senders {
       return;
     }
     // The cell may show another row by then; the picture goes to it anyway.
+    const QSize drawn = QSizeF(kAvatarSide, kAvatarSide).toSize() * BXKUtils::screenScale();
     BXKWebImageManager::sharedManager().downloadImageWithURL(
-        url, [avatar = QPointer<QLabel>(avatarView), weak = std::weak_ptr<Senders>(senders),
-              key](const QImage& image) {
+        url, drawn,
+        [avatar = QPointer<QLabel>(avatarView), weak = std::weak_ptr<Senders>(senders),
+         key](const QImage& image) {
           if (image.isNull()) return;
           const QPixmap pixmap = QPixmap::fromImage(image);
           if (const auto alive = weak.lock()) alive->avatars[key] = pixmap;

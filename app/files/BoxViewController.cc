@@ -17,6 +17,7 @@
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Animation.h"
 #include "app/kit/BXKImage.h"
+#include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ExternalUrl.h"
@@ -239,7 +240,8 @@ void BoxViewController::fillPreview(QLabel& preview, const BXCEntity& entity) co
       if (thumb.empty()) return;
       const QPointer<QLabel> target(&preview);
       BXKWebImageManager::sharedManager().downloadImageWithURL(
-          QUrl(QString::fromStdString(thumb)), [target](const QImage& image) {
+          QUrl(QString::fromStdString(thumb)),
+          QSize(kThumbSide, kThumbSide) * BXKUtils::screenScale(), [target](const QImage& image) {
             if (target && !image.isNull()) target->setPixmap(fittedThumb(image));
           });
       return;

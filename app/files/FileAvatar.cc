@@ -40,9 +40,9 @@ void FileAvatar::loadInto(QLabel* label, const std::shared_ptr<BXCUser>& user) {
   const auto address = user->headerURLWithViewSize(BXCSize{kSide, kSide}, BXKUtils::screenScale());
   if (!address || address->empty()) return;
   const QPointer<QLabel> target(label);
-  BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(QString::fromStdString(*address)),
-                                                           [target](const QImage& image) {
-                                                             if (target && !image.isNull())
-                                                               target->setPixmap(rounded(image));
-                                                           });
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      QUrl(QString::fromStdString(*address)), QSize(kSide, kSide) * BXKUtils::screenScale(),
+      [target](const QImage& image) {
+        if (target && !image.isNull()) target->setPixmap(rounded(image));
+      });
 }

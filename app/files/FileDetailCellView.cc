@@ -185,7 +185,7 @@ void FileDetailCellView::layoutPicture(const BXCEntity& entity) {
       BXKImageCache::sharedImageCache().cachePathForKey(original.toString()));
   const QPointer<BXKImageView> view = _preImageView;
   // The full picture replaces the thumbnail, and plays when it moves.
-  BXKWebImageManager::sharedManager().downloadPictureWithURL(original,
+  BXKWebImageManager::sharedManager().downloadPictureWithURL(original, view->drawnSize(),
                                                              [view](const BXKWebImage& picture) {
                                                                if (view && !picture.image.isNull())
                                                                  view->setPicture(picture);
@@ -210,7 +210,7 @@ void FileDetailCellView::buildPicturePreview(const BXCEntity& entity) {
       BXKImageCache::sharedImageCache().cachePathForKey(thumbAddress.toString()));
   const QPointer<BXKImageView> target = _preImageView;
   BXKWebImageManager::sharedManager().downloadImageWithURL(
-      thumbAddress, [target](const QImage& image) {
+      thumbAddress, target->drawnSize(), [target](const QImage& image) {
         if (target && target->image().isNull() && !image.isNull()) target->setImage(image);
       });
 }

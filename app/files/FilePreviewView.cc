@@ -111,7 +111,8 @@ QVariant FilePreviewView::loadResource(int type, const QUrl& name) {
   auto answered = std::make_shared<bool>(false);
   const QPointer<FilePreviewView> self(this);
   BXKWebImageManager::sharedManager().downloadImageWithURL(
-      name, [self, name, cached, answered](const QImage& image) {
+      name, QSize(kMaxPictureWidth, QWIDGETSIZE_MAX),
+      [self, name, cached, answered](const QImage& image) {
         if (!*answered) {
           *cached = image;
           return;

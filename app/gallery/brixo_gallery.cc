@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/gallery/GalleryStoryboard.h"
+#include "app/kit/BXKWebImageManager.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/AppEnvironment.h"
@@ -49,6 +50,12 @@ QPixmap shotOffscreen(std::unique_ptr<ViewController> controller) {
   QWidget* const view = controller->view();
   view->setAttribute(Qt::WA_DontShowOnScreen);
   view->show();
+  QApplication::processEvents();
+  // Cached pictures are decoded on workers and arrive a moment later.
+  const QDeadlineTimer deadline(kExposeWaitMs);
+  while (BXKWebImageManager::sharedManager().isLoading() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   QApplication::processEvents();
   return view->grab();
 }

@@ -2,17 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "app/kit/AppLog.h"
+#include "app/kit/BXKPictureDecoder.h"
 #include "cocoa/Utils/BXCUtils.h"
 
 namespace {
@@ -68,11 +72,34 @@ void BXKImageCache::storeBytesOnQueue(const QByteArray& data, const QString& pat
   file.commit();
 }
 
-BXKWebImage BXKImageCache::queryPictureForKey(const QString& key) const {
-  BXKWebImage picture{QImage(cachePathForKey(key), "PNG"), {}};
-  if (picture.image.isNull()) return picture;
+void BXKImageCache::storeDownloadedData(const QByteArray& data, const QString& key) const {
+  if (data.isEmpty() || key.isEmpty()) return;
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const bool png = reader.format() == "png";
+  const bool moves = reader.supportsAnimation() && reader.imageCount() > 1;
+  // The moving file first: a reader that finds the still finds it too.
+  if (moves) storeBytesOnQueue(data, animationPathForKey(key));
+  if (png) return storeBytesOnQueue(data, cachePathForKey(key));
+  const std::unique_lock<std::mutex> turn = BXKPictureDecoder::turnFor(reader.size());
+  QImage still;
+  if (reader.read(&still)) storeOnQueue(still, cachePathForKey(key));
+}
+
+BXKWebImage BXKImageCache::queryPictureForKey(const QString& key, QSize drawn,
+                                              qint64 maxPixels) const {
+  QFile still(cachePathForKey(key));
+  if (!still.open(QIODevice::ReadOnly)) return {};
   QFile animation(animationPathForKey(key));
-  if (animation.open(QIODevice::ReadOnly)) picture.animation = animation.readAll();
+  if (animation.open(QIODevice::ReadOnly)) {
+    BXKWebImage moving = BXKWebImage::decode(animation.readAll(), maxPixels, drawn);
+    if (!moving.image.isNull()) return moving;
+  }
+  BXKWebImage picture = BXKWebImage::decode(still.readAll(), maxPixels, drawn);
+  // A cached file is a still whatever it holds; its moving bytes lie beside.
+  picture.animation.clear();
   return picture;
 }
 

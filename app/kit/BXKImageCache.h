@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QThreadPool>
 #include <functional>
@@ -28,8 +29,14 @@ class BXKImageCache {
   void storeImage(const QImage& image, const QString& key);
   // The bytes of a picture that moves, queued like storeImage:forKey:.
   void storeAnimation(const QByteArray& data, const QString& key);
-  // The picture of the key with its animation, read on the caller's thread.
-  BXKWebImage queryPictureForKey(const QString& key) const;
+  // A downloaded picture's bytes, written on the caller's thread (a worker):
+  // a PNG as it came, any other still re-encoded as PNG, a moving one as it
+  // came beside its first frame as PNG.
+  void storeDownloadedData(const QByteArray& data, const QString& key) const;
+  // The picture of the key with its animation, decoded on the caller's
+  // thread (a worker) at the size drawn; null when not cached, unreadable
+  // or over `maxPixels`.
+  BXKWebImage queryPictureForKey(const QString& key, QSize drawn, qint64 maxPixels) const;
   // queryImageForKey: reads on the caller's thread; null when not cached.
   QImage queryImageForKey(const QString& key) const;
   // queryImageForKey:done: reads after every earlier write; `done` runs on

@@ -3,22 +3,24 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <memory>
-
-class QMovie;
+#include <QSize>
 
 // A loaded picture: its first frame, and the file's bytes when it moves.
 struct BXKWebImage {
+  // Frames larger than this play as their first frame alone: each would
+  // cost a worker most of a second and tens of MB.
+  static constexpr qint64 kMaxMovingPixels = 4 * 1000 * 1000;
+
   QImage image;
   // Empty for a still picture.
   QByteArray animation;
 
   bool isAnimated() const { return !animation.isEmpty(); }
-  // A movie that plays the animation from memory; null for a still picture.
-  std::unique_ptr<QMovie> makeMovie() const;
-  // The picture read from a file's bytes: null when they are no picture or
-  // declare more than `maxPixels`, checked before anything is decoded.
-  static BXKWebImage decode(QByteArray data, qint64 maxPixels);
+  // The picture read from a file's bytes, its first frame at the size it is
+  // drawn (an invalid `drawn` keeps its own size): null when they are no
+  // picture or declare more than `maxPixels`, checked before anything is
+  // decoded.
+  static BXKWebImage decode(QByteArray data, qint64 maxPixels, QSize drawn = QSize());
 };
 
 #endif  // BRIXO_APP_KIT_BXK_WEB_IMAGE_H_

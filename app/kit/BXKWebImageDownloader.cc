@@ -43,7 +43,7 @@ BXKWebImageDownloader& BXKWebImageDownloader::sharedDownloader() {
 
 // What one running download has gathered.
 struct BXKWebImageDownloader::Transfer {
-  PictureCompleted completed;
+  DataCompleted completed;
   QByteArray data;
   bool tooLarge = false;
 };
@@ -63,12 +63,22 @@ void BXKWebImageDownloader::downloadImageWithURL(const QUrl& url, Completed comp
 }
 
 void BXKWebImageDownloader::downloadPictureWithURL(const QUrl& url, PictureCompleted completed) {
+  downloadDataWithURL(url, [this, completed = std::move(completed)](const QByteArray& data) {
+    if (data.isEmpty()) {
+      if (completed) completed(BXKWebImage());
+      return;
+    }
+    decode(data, completed);
+  });
+}
+
+void BXKWebImageDownloader::downloadDataWithURL(const QUrl& url, DataCompleted completed) {
   if (!IsWebAddress(url)) {
     qWarning("not loading a picture from \"%s\"", qPrintable(url.scheme()));
     QMetaObject::invokeMethod(
         this,
         [completed = std::move(completed)] {
-          if (completed) completed(BXKWebImage());
+          if (completed) completed(QByteArray());
         },
         Qt::QueuedConnection);
     return;
@@ -135,36 +145,32 @@ void BXKWebImageDownloader::finished(QNetworkReply* reply,
   }
   // The place is free before the picture is decoded.
   startNext();
-  if (failed) {
-    complete(transfer, BXKWebImage());
-  } else {
-    decode(transfer);
-  }
+  complete(transfer, failed ? QByteArray() : std::exchange(transfer->data, {}));
 }
 
 // Decoding a large picture would freeze the window.
-void BXKWebImageDownloader::decode(const std::shared_ptr<Transfer>& transfer) {
+void BXKWebImageDownloader::decode(const QByteArray& data, PictureCompleted completed) {
   ++decoding_;
-  QThreadPool::globalInstance()->start([self = QPointer<BXKWebImageDownloader>(this), transfer,
-                                        data = std::exchange(transfer->data, {})]() {
+  QThreadPool::globalInstance()->start([self = QPointer<BXKWebImageDownloader>(this), data,
+                                        completed = std::move(completed)]() mutable {
     BXKWebImage picture = BXKWebImage::decode(data, kMaxPixels);
     QCoreApplication* const app = QCoreApplication::instance();
     if (app == nullptr) return;
     QMetaObject::invokeMethod(
         app,
-        [self, transfer, picture = std::move(picture)] {
+        [self, completed = std::move(completed), picture = std::move(picture)] {
           if (!self) return;
           --self->decoding_;
-          self->complete(transfer, picture);
+          if (completed) completed(picture);
         },
         Qt::QueuedConnection);
   });
 }
 
 void BXKWebImageDownloader::complete(const std::shared_ptr<Transfer>& transfer,
-                                     const BXKWebImage& picture) {
-  const PictureCompleted completed = std::exchange(transfer->completed, nullptr);
-  if (completed) completed(picture);
+                                     const QByteArray& data) {
+  const DataCompleted completed = std::exchange(transfer->completed, nullptr);
+  if (completed) completed(data);
 }
 
 QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) {

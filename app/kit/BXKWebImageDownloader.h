@@ -29,6 +29,8 @@ class BXKWebImageDownloader : public QObject {
  public:
   using Completed = std::function<void(const QImage& image)>;
   using PictureCompleted = std::function<void(const BXKWebImage& picture)>;
+  // The reply's bytes, undecoded; empty for any failure.
+  using DataCompleted = std::function<void(const QByteArray& data)>;
 
   static constexpr int kMaxConcurrentDownloads = 4;
   static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
@@ -44,6 +46,8 @@ class BXKWebImageDownloader : public QObject {
   void downloadImageWithURL(const QUrl& url, Completed completed);
   // The same, with the bytes of a picture that moves.
   void downloadPictureWithURL(const QUrl& url, PictureCompleted completed);
+  // The same, handing over the bytes for the caller to decode.
+  void downloadDataWithURL(const QUrl& url, DataCompleted completed);
 
   // A download that receives nothing for this long fails.
   void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
@@ -59,15 +63,15 @@ class BXKWebImageDownloader : public QObject {
  private:
   struct Download {
     QUrl url;
-    PictureCompleted completed;
+    DataCompleted completed;
   };
   struct Transfer;
 
   void startNext();
   void start(Download download);
   void finished(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer);
-  void decode(const std::shared_ptr<Transfer>& transfer);
-  void complete(const std::shared_ptr<Transfer>& transfer, const BXKWebImage& picture);
+  void decode(const QByteArray& data, PictureCompleted completed);
+  void complete(const std::shared_ptr<Transfer>& transfer, const QByteArray& data);
   QNetworkRequest requestFor(const QUrl& url);
   const QList<QSslCertificate>& caCertificates();
 

@@ -4,32 +4,86 @@
 
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKWebImageDownloader.h"
+#include "app/kit/BackgroundWork.h"
 
 BXKWebImageManager& BXKWebImageManager::sharedManager() {
   static BXKWebImageManager manager;
   return manager;
 }
 
-void BXKWebImageManager::downloadImageWithURL(const QUrl& url, Completed completed) {
-  downloadPictureWithURL(url, [completed = std::move(completed)](const BXKWebImage& picture) {
-    if (completed) completed(picture.image);
-  });
+void BXKWebImageManager::downloadImageWithURL(const QUrl& url, QSize drawn, Completed completed) {
+  downloadPictureWithURL(url, drawn,
+                         [completed = std::move(completed)](const BXKWebImage& picture) {
+                           if (completed) completed(picture.image);
+                         });
 }
 
-void BXKWebImageManager::downloadPictureWithURL(const QUrl& url, PictureCompleted completed) {
-  const QString key = url.toString(QUrl::FullyEncoded);
-  BXKImageCache& cache = BXKImageCache::sharedImageCache();
-  const BXKWebImage cached = cache.queryPictureForKey(key);
-  if (!cached.image.isNull()) {
-    if (completed) completed(cached);
+void BXKWebImageManager::downloadPictureWithURL(const QUrl& url, QSize drawn,
+                                                PictureCompleted completed) {
+  const Load load{url.toString(QUrl::FullyEncoded), drawn};
+  const QString loadKey = loadKeyOf(load);
+  if (const std::optional<BXKWebImage> kept = memory_.find(loadKey)) {
+    if (completed) completed(*kept);
     return;
   }
-  BXKWebImageDownloader::sharedDownloader().downloadPictureWithURL(
-      url, [key, completed = std::move(completed)](const BXKWebImage& picture) {
-        BXKImageCache& cache = BXKImageCache::sharedImageCache();
-        // The moving file first: a reader that finds the still finds it too.
-        cache.storeAnimation(picture.animation, key);
-        cache.storeImage(picture.image, key);
-        if (completed) completed(picture);
+  std::vector<PictureCompleted>& waiting = loads_[loadKey];
+  waiting.push_back(std::move(completed));
+  if (waiting.size() == 1) readDisk(url, load);
+}
+
+// Even a cached picture is decoded on a worker: at full size a large one
+// would hold the window for a second.
+void BXKWebImageManager::readDisk(const QUrl& url, const Load& load) {
+  bxk::runInBackground<BXKWebImage>(
+      [load] {
+        return BXKImageCache::sharedImageCache().queryPictureForKey(
+            load.key, load.drawn, BXKWebImageDownloader::kMaxPixels);
+      },
+      [this, url, load](BXKWebImage cached) {
+        if (cached.image.isNull()) return download(url, load);
+        finish(loadKeyOf(load), cached);
       });
+}
+
+void BXKWebImageManager::download(const QUrl& url, const Load& load) {
+  std::vector<Load>& waiting = downloads_[load.key];
+  waiting.push_back(load);
+  if (waiting.size() > 1) return;
+  BXKWebImageDownloader::sharedDownloader().downloadDataWithURL(
+      url, [this, key = load.key](const QByteArray& data) { downloaded(key, data); });
+}
+
+void BXKWebImageManager::downloaded(const QString& key, const QByteArray& data) {
+  std::vector<Load> waiting = std::move(downloads_[key]);
+  downloads_.erase(key);
+  for (const Load& load : waiting) {
+    // The first decode checks the bytes; only a picture is stored, and
+    // before any waiting load ends, so the next request finds it on disk.
+    const bool store = &load == &waiting.front();
+    bxk::runInBackground<BXKWebImage>(
+        [data, load, store] {
+          BXKWebImage picture =
+              data.isEmpty()
+                  ? BXKWebImage()
+                  : BXKWebImage::decode(data, BXKWebImageDownloader::kMaxPixels, load.drawn);
+          if (store && !picture.image.isNull()) {
+            BXKImageCache::sharedImageCache().storeDownloadedData(data, load.key);
+          }
+          return picture;
+        },
+        [this, loadKey = loadKeyOf(load)](BXKWebImage picture) { finish(loadKey, picture); });
+  }
+}
+
+void BXKWebImageManager::finish(const QString& loadKey, const BXKWebImage& picture) {
+  std::vector<PictureCompleted> waiting = std::move(loads_[loadKey]);
+  loads_.erase(loadKey);
+  if (!picture.image.isNull()) memory_.insert(loadKey, picture);
+  for (const PictureCompleted& completed : waiting) {
+    if (completed) completed(picture);
+  }
+}
+
+QString BXKWebImageManager::loadKeyOf(const Load& load) {
+  return QStringLiteral("%1x%2 %3").arg(load.drawn.width()).arg(load.drawn.height()).arg(load.key);
 }

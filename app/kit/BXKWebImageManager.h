@@ -1,14 +1,24 @@
 #ifndef BRIXO_APP_KIT_BXK_WEB_IMAGE_MANAGER_H_
 #define BRIXO_APP_KIT_BXK_WEB_IMAGE_MANAGER_H_
 
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
+#include <QString>
 #include <QUrl>
 #include <functional>
+#include <map>
+#include <vector>
 
+#include "app/kit/BXKImageMemoryCache.h"
 #include "app/kit/BXKWebImage.h"
 
-// The loader the views call for avatars and pictures: the disk cache first,
-// else a download that is stored for the next time. Main thread only.
+// The loader the views call for avatars and pictures, at the size they draw
+// them (device pixels): pictures decoded at that size just before come from
+// memory at once; else the disk cache is read and decoded on a worker, else
+// the address is downloaded, stored and decoded on a worker. Requests for an
+// address and size already loading join it, and an address downloads once
+// whatever sizes wait for it. Main thread only.
 class BXKWebImageManager {
  public:
   using Completed = std::function<void(const QImage& image)>;
@@ -16,12 +26,35 @@ class BXKWebImageManager {
 
   static BXKWebImageManager& sharedManager();
 
-  // downloadImageWithURL:completed: a cached picture completes before this
-  // returns; a downloaded one later, on the main queue; a failure with a
-  // null image, remembered nowhere.
-  void downloadImageWithURL(const QUrl& url, Completed completed);
+  // downloadImageWithURL:completed: a picture in memory completes before
+  // this returns; any other later, on the main queue; a failure with a null
+  // image, remembered nowhere. An invalid `drawn` loads the full size.
+  void downloadImageWithURL(const QUrl& url, QSize drawn, Completed completed);
   // The same, handing over the bytes of a picture that moves.
-  void downloadPictureWithURL(const QUrl& url, PictureCompleted completed);
+  void downloadPictureWithURL(const QUrl& url, QSize drawn, PictureCompleted completed);
+
+  // Whether a picture asked for has not arrived yet.
+  bool isLoading() const { return !loads_.empty(); }
+  // Forgets the pictures kept in memory (the disk cache stays).
+  void clearMemory() { memory_.clear(); }
+
+ private:
+  struct Load {
+    QString key;
+    QSize drawn;
+  };
+
+  void readDisk(const QUrl& url, const Load& load);
+  void download(const QUrl& url, const Load& load);
+  void downloaded(const QString& key, const QByteArray& data);
+  void finish(const QString& loadKey, const BXKWebImage& picture);
+  static QString loadKeyOf(const Load& load);
+
+  BXKImageMemoryCache memory_;
+  // What waits for each address and size being loaded.
+  std::map<QString, std::vector<PictureCompleted>> loads_;
+  // The loads waiting for each address being downloaded.
+  std::map<QString, std::vector<Load>> downloads_;
 };
 
 #endif  // BRIXO_APP_KIT_BXK_WEB_IMAGE_MANAGER_H_

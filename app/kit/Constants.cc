@@ -20,7 +20,7 @@ QUrl webPage(const char* path) {
 }  // namespace
 
 const QString& clientVersion() {
-  static const QString value = QStringLiteral("1");
+  static const QString value = QStringLiteral(BRIXO_VERSION);
   return value;
 }
 

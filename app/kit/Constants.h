@@ -8,7 +8,8 @@
 // App-wide constants. Each is made once, on first use; a colour is one
 // object for the whole process.
 
-// Handed to the sign-in front.
+// Handed to the sign-in front. The client version is the project's version,
+// a whole number the new-version check compares with the service's newest.
 const QString& clientVersion();
 const QString& appChannelName();
 

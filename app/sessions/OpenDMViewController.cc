@@ -117,7 +117,8 @@ std::unique_ptr<BXKTableRowView> OpenDMViewController::rowView(BXKTableView&, in
     const QPointer<OpenDMCellView> shown(cell.get());
     const QString userID = cell->userID();
     BXKWebImageManager::sharedManager().downloadImageWithURL(
-        url, [shown, userID](const QImage& image) {
+        url, QSizeF(kOpenDMAvatarSide * kAvatarScale, kOpenDMAvatarSide * kAvatarScale).toSize(),
+        [shown, userID](const QImage& image) {
           if (!shown || shown->userID() != userID) return;
           shown->avatarImageView()->setPixmap(QPixmap::fromImage(image));
         });

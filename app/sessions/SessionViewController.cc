@@ -465,7 +465,8 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
   if (avatar) {
     const QPointer<SessionIMCellView> row(&cell);
     BXKWebImageManager::sharedManager().downloadImageWithURL(
-        *avatar, [row, IMID](const QImage& image) {
+        *avatar, QSizeF(kIMAvatarSide * kAvatarScale, kIMAvatarSide * kAvatarScale).toSize(),
+        [row, IMID](const QImage& image) {
           // The table may have dropped or refilled the row meanwhile.
           if (!row || row->sessionID() != IMID || !row->avatarImageView()) return;
           row->avatarImageView()->setPixmap(QPixmap::fromImage(image));

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "app/kit/Constants.h"
+
 namespace {
 
 QString& overridden() {
@@ -11,9 +13,7 @@ QString& overridden() {
 
 }  // namespace
 
-QString BundleVersion::text() {
-  return overridden().isNull() ? QStringLiteral(BRIXO_BUNDLE_VERSION) : overridden();
-}
+QString BundleVersion::text() { return overridden().isNull() ? clientVersion() : overridden(); }
 
 void BundleVersion::setTextForTesting(const QString& text) { overridden() = text; }
 

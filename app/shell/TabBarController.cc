@@ -130,11 +130,13 @@ void TabBarController::loadAvatar() {
   const QUrl url(address ? QString::fromStdString(*address) : QString());
   if (!url.isValid() || url.isEmpty()) return;
   const QPointer<BXKButton> button(ui_->_userHeaderButton);
-  BXKWebImageManager::sharedManager().downloadImageWithURL(url, [button](const QImage& image) {
-    if (!button || image.isNull()) return;
-    button->setImage(roundedAvatar(QPixmap::fromImage(image), button->size()),
-                     BXKControlStateNormal);
-  });
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      url, QSizeF(kOwnAvatarSide * kAvatarScale, kOwnAvatarSide * kAvatarScale).toSize(),
+      [button](const QImage& image) {
+        if (!button || image.isNull()) return;
+        button->setImage(roundedAvatar(QPixmap::fromImage(image), button->size()),
+                         BXKControlStateNormal);
+      });
 }
 
 // Each appearance builds the column afresh; the old one goes first.

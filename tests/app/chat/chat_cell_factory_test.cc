@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/decode_watch.h"
 #include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
@@ -183,6 +185,45 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
   ASSERT_NE(dynamic_cast<ChatDateCellView*>(day.get()), nullptr);
   EXPECT_EQ(dynamic_cast<ChatDateCellView&>(*day).dateLabel()->text(),
             QLocale().toString(QDate(2026, 5, 10), QStringLiteral("MMM d, yyyy")));
+}
+
+TEST_F(ChatCellFactoryTest, RowsAskingForOneAvatarAtOnceShareOneDownloadDecodedAtTheSizeDrawn) {
+  FillCaches(
+      {{"users",
+        {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann"}, {"avatar", "ann-large.png"}}}}});
+  const auto ann = BXCUserManager::defaultManager()->fetchUserFromCacheByUID("u2");
+  const std::string address = *ann->headerURLWithViewSize({35, 35}, BXKUtils::screenScale());
+  QImage large(600, 600, QImage::Format_RGB32);
+  large.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  large.save(&buffer, "PNG");
+  const std::string path = address.substr(address.find("/bx"));
+  Route("GET", path,
+        {{"host", "static.brixo.test"},
+         {"raw_base64", png.toBase64().toStdString()},
+         {"unsigned", true},
+         {"headers", {{"Content-Type", "image/png"}}}});
+  const DecodeWatch decodes;
+  ChatCellFactory factory([] {});
+  std::vector<std::unique_ptr<BXKTableRowView>> cells;
+  for (int i = 0; i < 8; ++i) {
+    cells.push_back(factory.chatCellWithChatData(Row(1, "u2", "row " + std::to_string(i))));
+  }
+  const QSize drawn = QSize(35, 35) * BXKUtils::screenScale();
+  for (const auto& made : cells) {
+    QLabel* const avatar = dynamic_cast<ChatTextCellView&>(*made).avatarImageView();
+    ASSERT_TRUE(WaitFor([avatar] { return !avatar->pixmap().isNull(); }));
+    EXPECT_EQ(avatar->pixmap().size(), drawn);
+  }
+  int downloads = 0;
+  for (const Json& request : RequestEvents()) {
+    downloads += json::Text(request, "target").find("ann-large") != std::string::npos;
+  }
+  EXPECT_EQ(downloads, 1);
+  EXPECT_EQ(decodes.sizes(), std::vector<QSize>{drawn});
+  EXPECT_EQ(decodes.onMainThread(), 0);
 }
 
 TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterTheRetryInterval) {

@@ -34,6 +34,7 @@
 #include "core/utils/service_config.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/decode_watch.h"
 #include "tests/app/support/url_sink.h"
 #include "tests/app/support/widget_pixels.h"
 #include "tests/support/test_environment.h"
@@ -280,6 +281,34 @@ TEST_F(ChatContentTest, AMovingPicturePlaysWhileShownAndRestsWhileHidden) {
   EXPECT_EQ(view->image().pixelColor(0, 0), QColor(Qt::red));
 }
 
+TEST_F(ChatContentTest, AMovingPicturesFramesAreDecodedOnAWorkerAtTheViewsSize) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(120, 80, 3), 2);
+  QWidget window;
+  auto* const view = new BXKImageView(&window);
+  view->setGeometry(0, 0, 60, 40);
+  const QSize drawn = view->drawnSize();
+  const DecodeWatch decodes;
+  view->setPicture(BXKWebImage{Filled(drawn, Qt::red), gif});
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return decodes.count() >= 4; })) << "more than one pass";
+  EXPECT_EQ(decodes.onMainThread(), 0);
+  for (const QSize& size : decodes.sizes()) EXPECT_EQ(size, drawn);
+  EXPECT_EQ(view->image().size(), drawn);
+  EXPECT_NE(view->image().pixelColor(0, 0), QColor(Qt::red)) << "a frame of the movie shows";
+}
+
+// A moving picture with frames too large to decode in time plays as its
+// still first frame.
+TEST_F(ChatContentTest, AMovingPictureOfHugeFramesIsAStill) {
+  const QByteArray huge =
+      GalleryPictures::animatedGif(GalleryPictures::sunFrames(2100, 2000, 2), 2);
+  const QByteArray small = GalleryPictures::animatedGif(GalleryPictures::sunFrames(30, 20, 2), 2);
+  EXPECT_FALSE(BXKWebImage::decode(huge, BXKWebImageDownloader::kMaxPixels, {60, 40}).isAnimated());
+  const BXKWebImage moving = BXKWebImage::decode(small, BXKWebImageDownloader::kMaxPixels, {});
+  EXPECT_TRUE(moving.isAnimated());
+  EXPECT_EQ(moving.image.size(), QSize(30, 20));
+}
+
 TEST_F(ChatContentTest, TheGrayBezelFramesThePictureInsideItsCorners) {
   BXKImageView view;
   view.resize(40, 30);
@@ -422,7 +451,8 @@ TEST_F(ChatPictureTest, PicturesFitIntoTheRowWithTheirCaption) {
   EXPECT_EQ(BXKChatData::dataWithUploadedImage(nullptr, kWidth)->view(), nullptr);
 }
 
-TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesItsPath) {
+TEST_F(ChatPictureTest,
+       ACachedThumbnailShowsWithoutADecodeOnTheGuiThreadAndTheFullPictureOnlyGivesItsPath) {
   const auto entity = Picture("pics/p1", 1000, 500);
   const QString thumb = ThumbAddress("pics/p1", "png", QSize(240, 120));
   const QString full = FullAddress("pics/p1", "png");
@@ -433,14 +463,18 @@ TEST_F(ChatPictureTest, ACachedThumbnailShowsAtOnceAndTheFullPictureOnlyGivesIts
   ASSERT_TRUE(WaitFor([&stored] { return stored; }));
   Serve(full.toStdString(), Qt::blue);
 
+  const DecodeWatch decodes;
   const auto row = BXKChatData::dataWithUploadedImage(entity, kWidth);
   auto* const picture = row->view()->findChild<BXKImageView*>();
-  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green)) << "shown before the return";
+  EXPECT_TRUE(picture->image().isNull()) << "the disk is read on a worker";
+  ASSERT_TRUE(WaitFor([&] { return !picture->image().isNull(); }));
+  EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
   EXPECT_EQ(picture->thumbPath(), cache.cachePathForKey(thumb));
   EXPECT_EQ(picture->imageName(), QStringLiteral("photo.png"));
   ASSERT_TRUE(WaitFor([&] { return !picture->originalPath().isEmpty(); }));
   EXPECT_EQ(picture->originalPath(), cache.cachePathForKey(full));
   EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(decodes.onMainThread(), 0);
 }
 
 TEST_F(ChatPictureTest, AMovingPictureInARowShowsMoreThanOneFrame) {

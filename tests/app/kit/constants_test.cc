@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <functional>
@@ -70,7 +71,9 @@ TEST(ConstantsTest, NotificationNamesAreTheThirteenDistinctTexts) {
 }
 
 TEST(ConstantsTest, ValuesAndWebPagesOnTheServiceDomain) {
-  EXPECT_EQ(clientVersion(), QStringLiteral("1"));
+  // The new-version check reads the client version as a whole number.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(clientVersion()).hasMatch())
+      << clientVersion().toStdString();
   EXPECT_EQ(appChannelName(), QStringLiteral("APPSTORE"));
   EXPECT_EQ(largeCornerRadius(), 5.0);
   EXPECT_EQ(smallCornerRadius(), 2.0);

@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMovie>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,10 +23,12 @@
 
 #include "app/gallery/GalleryPictures.h"
 #include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKImageMemoryCache.h"
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "support/time_scale.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/decode_watch.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/time_scale.h"
@@ -143,6 +145,30 @@ TEST_F(ImageCacheTest, AnUnreadableFileIsNoPicture) {
   EXPECT_TRUE(ReadAfterWrites(key).isNull());
 }
 
+TEST(ImageMemoryCacheTest, KeepsTheMostRecentlyUsedPicturesWithinItsByteBudget) {
+  const auto picture = [](int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return BXKWebImage{image, {}};
+  };
+  const qint64 oneAvatar = picture(35).image.sizeInBytes();
+  BXKImageMemoryCache memory(3 * oneAvatar);
+  memory.insert(QStringLiteral("a"), picture(35));
+  memory.insert(QStringLiteral("b"), picture(35));
+  memory.insert(QStringLiteral("c"), picture(35));
+  ASSERT_TRUE(memory.find(QStringLiteral("a")).has_value()) << "used again: b is the oldest now";
+  memory.insert(QStringLiteral("d"), picture(35));
+  EXPECT_FALSE(memory.find(QStringLiteral("b")).has_value());
+  for (const char* kept : {"a", "c", "d"}) EXPECT_TRUE(memory.find(QString::fromLatin1(kept)));
+  EXPECT_EQ(memory.bytes(), 3 * oneAvatar);
+
+  memory.insert(QStringLiteral("huge"), picture(100));
+  EXPECT_FALSE(memory.find(QStringLiteral("huge")).has_value()) << "larger than the budget";
+  EXPECT_EQ(memory.bytes(), 3 * oneAvatar) << "and it pushed nothing out";
+  memory.insert(QStringLiteral("a"), picture(35));
+  EXPECT_EQ(memory.bytes(), 3 * oneAvatar) << "a key stored again counts once";
+}
+
 // Pictures served by the local test service to the loader over HTTPS with
 // the test CA.
 class WebImageTest : public AppSessionTest {
@@ -151,6 +177,7 @@ class WebImageTest : public AppSessionTest {
     AppSessionTest::SetUp();
     if (HasFatalFailure()) return;
     QDir(CacheFolder()).removeRecursively();
+    BXKWebImageManager::sharedManager().clearMemory();
   }
 
   void ServePicture(const std::string& path, const QByteArray& bytes, Json fields = {}) {
@@ -166,7 +193,7 @@ class WebImageTest : public AppSessionTest {
 
   static Outcome Load(const QString& address) {
     Outcome outcome;
-    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), Into(outcome));
+    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), QSize(), Into(outcome));
     EXPECT_TRUE(WaitFor([&outcome] { return outcome.done; })) << address.toStdString();
     return outcome;
   }
@@ -190,12 +217,14 @@ class WebImageTest : public AppSessionTest {
   }
 };
 
-TEST_F(WebImageTest, AMissArrivesLaterAndIsStoredAHitArrivesBeforeTheCallReturns) {
+TEST_F(WebImageTest, AMissIsStoredADiskHitIsDecodedOnAWorkerAndAMemoryHitArrivesAtOnce) {
   ServePicture("/pics/red.png", Png(Picture(Qt::red)));
   const QString address = Address("/pics/red.png");
+  auto& manager = BXKWebImageManager::sharedManager();
+  const DecodeWatch decodes;
 
   Outcome miss;
-  BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), Into(miss));
+  manager.downloadImageWithURL(QUrl(address), QSize(4, 3), Into(miss));
   EXPECT_FALSE(miss.done);
   ASSERT_TRUE(WaitFor([&miss] { return miss.done; }));
   EXPECT_TRUE(miss.onMainThread);
@@ -208,11 +237,73 @@ TEST_F(WebImageTest, AMissArrivesLaterAndIsStoredAHitArrivesBeforeTheCallReturns
   EXPECT_EQ(BXKImageCache::sharedImageCache().cachePathForKey(address),
             CacheFolder() + "/" + Md5Hex(address));
 
-  Outcome hit;
-  BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), Into(hit));
-  EXPECT_TRUE(hit.done);
-  EXPECT_EQ(ColorOf(hit.image), QColor(Qt::red));
+  manager.clearMemory();
+  Outcome diskHit;
+  manager.downloadImageWithURL(QUrl(address), QSize(4, 3), Into(diskHit));
+  EXPECT_FALSE(diskHit.done) << "the GUI thread does not decode it";
+  ASSERT_TRUE(WaitFor([&diskHit] { return diskHit.done; }));
+  EXPECT_TRUE(diskHit.onMainThread);
+  EXPECT_EQ(ColorOf(diskHit.image), QColor(Qt::red));
+
+  Outcome memoryHit;
+  manager.downloadImageWithURL(QUrl(address), QSize(4, 3), Into(memoryHit));
+  EXPECT_TRUE(memoryHit.done);
+  EXPECT_EQ(ColorOf(memoryHit.image), QColor(Qt::red));
   EXPECT_EQ(RequestsFor("/pics/red.png"), 1);
+  EXPECT_EQ(decodes.count(), 2) << "one after the download, one from the disk";
+  EXPECT_EQ(decodes.onMainThread(), 0);
+}
+
+TEST_F(WebImageTest, PicturesAreDecodedAtTheSizeDrawnOnAWorkerFromTheDiskCache) {
+  QImage large(700, 350, QImage::Format_RGB32);
+  large.fill(Qt::blue);
+  const QString address = Address("/pics/large.png");
+  BXKImageCache::sharedImageCache().storeImage(large, address);
+  WaitForStores();
+  struct Case {
+    QSize drawn;
+    QSize decoded;
+  };
+  for (const Case& c : {Case{QSize(70, 70), QSize(70, 35)}, Case{QSize(140, 35), QSize(70, 35)},
+                        Case{QSize(2000, 2000), QSize(700, 350)}, Case{QSize(), QSize(700, 350)}}) {
+    SCOPED_TRACE(testing::Message() << c.drawn.width() << "x" << c.drawn.height());
+    BXKWebImageManager::sharedManager().clearMemory();
+    const DecodeWatch decodes;
+    Outcome outcome;
+    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), c.drawn, Into(outcome));
+    ASSERT_TRUE(WaitFor([&outcome] { return outcome.done; }));
+    EXPECT_EQ(outcome.image.size(), c.decoded);
+    EXPECT_EQ(decodes.sizes(), std::vector<QSize>{c.decoded});
+    EXPECT_EQ(decodes.onMainThread(), 0);
+  }
+  EXPECT_EQ(RequestsFor("/pics/large.png"), 0);
+}
+
+TEST_F(WebImageTest, ManyRowsAskingAtOnceShareOneDownloadAndOneDecodePerSize) {
+  QImage large(300, 300, QImage::Format_RGB32);
+  large.fill(Qt::green);
+  ServePicture("/pics/avatar.png", Png(large));
+  const QString address = Address("/pics/avatar.png");
+  const DecodeWatch decodes;
+  std::vector<Outcome> small(20);
+  std::vector<Outcome> big(5);
+  for (Outcome& outcome : small) {
+    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), QSize(35, 35),
+                                                             Into(outcome));
+  }
+  for (Outcome& outcome : big) {
+    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), QSize(70, 70),
+                                                             Into(outcome));
+  }
+  const auto allDone = [](const std::vector<Outcome>& outcomes) {
+    return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; });
+  };
+  ASSERT_TRUE(WaitFor([&] { return allDone(small) && allDone(big); }));
+  for (const Outcome& outcome : small) EXPECT_EQ(outcome.image.size(), QSize(35, 35));
+  for (const Outcome& outcome : big) EXPECT_EQ(outcome.image.size(), QSize(70, 70));
+  EXPECT_EQ(RequestsFor("/pics/avatar.png"), 1);
+  EXPECT_EQ(decodes.count(), 2);
+  EXPECT_EQ(decodes.onMainThread(), 0);
 }
 
 // The peak resident memory since the last reset, in MB.
@@ -244,7 +335,7 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
   std::vector<std::pair<std::string, QColor>> arrived;
   const auto load = [&arrived](const std::string& path) {
     BXKWebImageManager::sharedManager().downloadImageWithURL(
-        QUrl(Address(path)),
+        QUrl(Address(path)), QSize(),
         [&arrived, path](const QImage& image) { arrived.emplace_back(path, ColorOf(image)); });
   };
   load("/pics/trickle.png");
@@ -316,7 +407,7 @@ TEST_F(WebImageTest, APictureThatMovesComesWithItsBytesAlsoFromTheCache) {
   const auto load = [](const std::string& path) {
     std::optional<BXKWebImage> loaded;
     BXKWebImageManager::sharedManager().downloadPictureWithURL(
-        QUrl(Address(path)), [&loaded](const BXKWebImage& picture) { loaded = picture; });
+        QUrl(Address(path)), QSize(), [&loaded](const BXKWebImage& picture) { loaded = picture; });
     EXPECT_TRUE(WaitFor([&loaded] { return loaded.has_value(); }));
     return loaded.value_or(BXKWebImage());
   };
@@ -325,14 +416,11 @@ TEST_F(WebImageTest, APictureThatMovesComesWithItsBytesAlsoFromTheCache) {
     const BXKWebImage sun = load("/pics/sun.gif");
     EXPECT_EQ(sun.image.size(), QSize(24, 16));
     EXPECT_EQ(sun.animation, gif);
-    const std::unique_ptr<QMovie> movie = sun.makeMovie();
-    ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->frameCount(), 3);
     const BXKWebImage still = load("/pics/still.png");
     EXPECT_EQ(ColorOf(still.image), QColor(Qt::red));
     EXPECT_FALSE(still.isAnimated());
-    EXPECT_EQ(still.makeMovie(), nullptr);
     WaitForStores();
+    BXKWebImageManager::sharedManager().clearMemory();
   }
   EXPECT_EQ(RequestsFor("/pics/sun.gif"), 1);
 }

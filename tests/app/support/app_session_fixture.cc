@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <utility>
 
+#include "app/kit/BXKWebImageManager.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCTeam.h"
@@ -40,6 +41,7 @@ void AppSessionTest::SetUp() {
   QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
        QStringLiteral("/Brixo/t1"))
       .removeRecursively();
+  BXKWebImageManager::sharedManager().clearMemory();
   recorder_ = std::make_unique<AppRecorder>();
 }
 

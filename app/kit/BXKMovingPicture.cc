@@ -1,0 +1,91 @@
+#include "app/kit/BXKMovingPicture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPointer>
+#include <algorithm>
+#include <utility>
+
+#include "app/kit/BXKPictureDecoder.h"
+#include "app/kit/BackgroundWork.h"
+
+namespace {
+
+// Browsers' floor: a delay of 0 or 10 ms would spin a worker.
+constexpr int kMinFrameDelayMs = 20;
+constexpr int kDefaultFrameDelayMs = 100;
+
+}  // namespace
+
+// The reader of the frames, used by one worker at a time.
+struct BXKMovingPicture::Source {
+  QByteArray data;
+  QSize drawn;
+  QBuffer buffer;
+  std::unique_ptr<QImageReader> reader;
+
+  // The next frame and its delay; after the last comes the first again.
+  std::pair<QImage, int> next() {
+    if (!reader || !reader->canRead()) rewind();
+    QImage frame = BXKPictureDecoder::readFrame(*reader, drawn);
+    if (frame.isNull()) {
+      rewind();
+      frame = BXKPictureDecoder::readFrame(*reader, drawn);
+    }
+    const int delay = reader->nextImageDelay();
+    return {frame, delay > 0 ? std::max(delay, kMinFrameDelayMs) : kDefaultFrameDelayMs};
+  }
+
+  void rewind() {
+    reader.reset();
+    buffer.close();
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    reader = std::make_unique<QImageReader>(&buffer);
+  }
+};
+
+BXKMovingPicture::BXKMovingPicture(QByteArray data, QSize drawn, QObject* parent)
+    : QObject(parent), source_(std::make_shared<Source>()) {
+  source_->data = std::move(data);
+  source_->drawn = drawn;
+  nextFrame_.setSingleShot(true);
+  connect(&nextFrame_, &QTimer::timeout, this, &BXKMovingPicture::decodeNext);
+}
+
+BXKMovingPicture::~BXKMovingPicture() = default;
+
+void BXKMovingPicture::setPaused(bool paused) {
+  if (running_ == !paused) return;
+  running_ = !paused;
+  if (!running_) {
+    due_ = due_ || nextFrame_.isActive();
+    nextFrame_.stop();
+    return;
+  }
+  if (!decoding_ && (due_ || !nextFrame_.isActive())) {
+    due_ = false;
+    decodeNext();
+  }
+}
+
+void BXKMovingPicture::decodeNext() {
+  if (!running_ || decoding_) return;
+  decoding_ = true;
+  const QPointer<BXKMovingPicture> self(this);
+  bxk::runInBackground<std::pair<QImage, int>>([source = source_] { return source->next(); },
+                                               [self](std::pair<QImage, int> frame) {
+                                                 if (self) self->arrived(frame.first, frame.second);
+                                               });
+}
+
+void BXKMovingPicture::arrived(const QImage& frame, int delay) {
+  decoding_ = false;
+  if (frame.isNull()) return;
+  emit frameChanged(frame);
+  nextFrame_.start(delay);
+  if (!running_) {
+    nextFrame_.stop();
+    due_ = true;
+  }
+}
