@@ -73,3 +73,12 @@ file(GLOB_RECURSE BRIXO_COCOA_FILES CONFIGURE_DEPENDS
 brixo_include_rule(NAME brixo_cocoa_includes TARGETS brixo_cocoa
   SOURCES ${BRIXO_COCOA_FILES} FORBIDDEN "^(app|tests|bench|fuzz)/"
   RULE "cocoa/ includes no app/, tests/, bench/ or fuzz/ header")
+# The core's lowest folders stand below the session root and the models.
+file(GLOB_RECURSE BRIXO_CORE_BASE_FILES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/core/sql/*.cc ${PROJECT_SOURCE_DIR}/core/sql/*.h
+  ${PROJECT_SOURCE_DIR}/core/utils/*.cc ${PROJECT_SOURCE_DIR}/core/utils/*.h
+  ${PROJECT_SOURCE_DIR}/core/network/*.cc ${PROJECT_SOURCE_DIR}/core/network/*.h)
+brixo_include_rule(NAME brixo_core_base_includes TARGETS brixo_core_impl
+  SOURCES ${BRIXO_CORE_BASE_FILES} FORBIDDEN "^(core|cocoa|app)/"
+  ALLOWED "^core/(sql|utils|network)/"
+  RULE "core/sql/, core/utils/ and core/network/ include only each other's headers")

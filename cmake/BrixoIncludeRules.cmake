@@ -3,9 +3,11 @@
 #
 # brixo_include_rule(NAME name TARGETS target... SOURCES file...
 #                    FORBIDDEN regex [ALLOWED regex] RULE text)
-# Before the TARGETS build, every file of SOURCES is read: a quoted #include
-# (or a Designer file's custom-widget <header>) that matches FORBIDDEN and not
-# ALLOWED fails with "RULE:" and the files and headers at fault.
+# Before the TARGETS build, every file of SOURCES is read: an #include "..."
+# or <...> (or a Designer file's custom-widget <header>) whose header, as a
+# path from the project's root ("../" read from the including file's folder),
+# matches FORBIDDEN and not ALLOWED fails with "RULE:" and the files and
+# headers at fault.
 function(brixo_include_rule)
   cmake_parse_arguments(PARSE_ARGV 0 rule "" "NAME;FORBIDDEN;ALLOWED;RULE" "TARGETS;SOURCES")
   set(folder ${PROJECT_BINARY_DIR}/include_rules)

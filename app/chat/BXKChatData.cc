@@ -31,8 +31,6 @@ constexpr int kTextInset = 30;
 constexpr QRgb kActivityColor = 0x9E9EA6;
 const QMargins kInsets(15, 15, 10, 11);
 
-enum StatusShown : uint64_t { kStatusSending = 0, kStatusFailed = 3 };
-
 QFont systemFont14() {
   QFont font = QGuiApplication::font();
   font.setPixelSize(14);
@@ -120,27 +118,27 @@ std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMe
                                                      int width) {
   const QString text = QString::fromStdString(message->text());
   switch (message->contentType()) {
-    case 1:
+    case BXCMessageContentTypeText:
       return dataWithText(text, width);
-    case 3:
+    case BXCMessageContentTypeActivity:
       return createWithActivityContent(text, width);
-    case 4:
+    case BXCMessageContentTypeLinkPreview:
       return createWithParsedURL(message->entity(), text, width);
-    case 5:
+    case BXCMessageContentTypeImage:
       return dataWithUploadedImage(message->entity(), width);
-    case 6:
+    case BXCMessageContentTypeFile:
       return dataWithUploadedFileMessage(*message, width);
-    case 7:
-    case 8:
-    case 31:
+    case BXCMessageContentTypeDocument:
+    case BXCMessageContentTypeSnippet:
+    case BXCMessageContentTypeDocumentLike:
       return dataWithSnippetMessage(*message, width);
-    case 12:
+    case BXCMessageContentTypeMail:
       return createWithMail(message->entity(), width);
-    case 22:
+    case BXCMessageContentTypeComment:
       return commentData(*message, width);
-    case 32:
+    case BXCMessageContentTypeAttachmentCard:
       return createWithTitle(cardOf(*message), width);
-    case 33:
+    case BXCMessageContentTypeVoice:
       return createWithVoiceMessage(*message, width);
     default:
       message->setText(qtTrId("S_CHAT_NOT_SUPPORTED_MESSAGE").toStdString());
@@ -405,9 +403,9 @@ void BXKChatData::setStatus(uint64_t status) {
 
 void BXKChatData::showStatus() {
   if (!statusSet_) return;
-  if (statusImageView_) statusImageView_->setVisible(status_ == kStatusFailed);
+  if (statusImageView_) statusImageView_->setVisible(status_ == BXCChatRowStatusFailed);
   if (!statusProgressIndicator_) return;
-  if (status_ == kStatusSending) {
+  if (status_ == BXCChatRowStatusSending) {
     statusProgressIndicator_->show();
     statusProgressIndicator_->startAnimation();
   } else {

@@ -118,9 +118,9 @@ BXKAttributedLabel* uploadedCaption(const QString& name, const QString& link, QR
 
 QString fileIconName(const BXCEntity& entity) {
   switch (entity.type()) {
-    case 7:
+    case BXCEntityTypeDocument:
       return QStringLiteral("box_docs");
-    case 8:
+    case BXCEntityTypeSnippet:
       return QStringLiteral("box_snippets");
     default:
       return FileTypeImage::nameForFile(bxk::toQString(entity.ext()),

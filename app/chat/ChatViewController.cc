@@ -77,8 +77,6 @@ constexpr int kEmptyRowHeight = 1;
 constexpr int kMembersPanelWidth = 330;
 constexpr int kFilesPanelWidth = 300;
 constexpr int kInputFontSize = 15;
-constexpr int kTypeChannel = 1;
-constexpr int kTypeIM = 2;
 const QString kTwoSpaces = QStringLiteral("  ");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
@@ -89,7 +87,9 @@ const QString kChatToEmojiSegue = QStringLiteral("chat2emoji");
 constexpr int kEmojiPopoverEdge = 3;
 
 // Message kinds whose selected row opens the file's detail.
-const std::set<uint64_t> kFileContentTypes = {5, 6, 7, 8, 14, 22};
+const std::set<uint64_t> kFileContentTypes = {
+    BXCMessageContentTypeImage,   BXCMessageContentTypeFile,          BXCMessageContentTypeDocument,
+    BXCMessageContentTypeSnippet, BXCMessageContentTypeUnshownEntity, BXCMessageContentTypeComment};
 
 class ChatManagerBridge : public DelegateBridge<BXCChatManagerDelegate, ChatViewController> {
  public:
@@ -340,11 +340,11 @@ void ChatViewController::reloadData(int channelType, const QString& channelID, i
   channel_.reset();
   channelID_ = channelID;
   channelType_ = channelType;
-  if (channelType == kTypeChannel) {
+  if (channelType == BXCChannelTypeChannel) {
     if (const auto channels = BXCChannelManager::defaultManager()) {
       channel_ = channels->fetchChannelFromCacheByID(channelID.toStdString());
     }
-  } else if (channelType == kTypeIM) {
+  } else if (channelType == BXCChannelTypeIM) {
     if (const auto ims = BXCIMManager::defaultManager()) {
       IM_ = ims->fetchIMFromCacheByIMID(channelID.toStdString());
     }
@@ -425,8 +425,9 @@ ChatViewController::ChatDatas ChatViewController::rowsWithDayHeaders(
       row = rowFor(message);
     }
     if (!row) continue;
-    if (message->state() == BXCMessageStateFailed) row->setStatus(3);
-    if (message->state() == BXCMessageStateSending) row->setStatus(0);
+    if (const auto status = BXCChatRowStatusForMessageState(message->state())) {
+      row->setStatus(*status);
+    }
     rows.push_back(std::move(row));
   }
   ChatDatas withHeaders;
@@ -730,9 +731,9 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
 
 void ChatViewController::setupViewWithChannelType(int channelType) {
   if (chatTableView_) chatContentViewWidth_ = tableWidth();
-  if (channelType == kTypeChannel) {
+  if (channelType == BXCChannelTypeChannel) {
     setupChannelHeader();
-  } else if (channelType == kTypeIM) {
+  } else if (channelType == BXCChannelTypeIM) {
     setupIMHeader();
   }
 }
@@ -773,15 +774,15 @@ void ChatViewController::starButtonDidClick() {
     if (!cached) return;
     const std::string id = cached->channelID();
     cached->isStarred()
-        ? channels->unstarChannelByChannelID(id, done(false, kTypeChannel, id), nullptr)
-        : channels->starChannelByChannelID(id, done(true, kTypeChannel, id), nullptr);
+        ? channels->unstarChannelByChannelID(id, done(false, BXCChannelTypeChannel, id), nullptr)
+        : channels->starChannelByChannelID(id, done(true, BXCChannelTypeChannel, id), nullptr);
   } else if (IM_) {
     const auto ims = BXCIMManager::defaultManager();
     const auto cached = ims ? ims->fetchIMFromCacheByIMID(IM_->IMID()) : nullptr;
     if (!cached) return;
     const std::string id = cached->IMID();
-    cached->isStarred() ? ims->unstarIMWithIMID(id, done(false, kTypeIM, id), nullptr)
-                        : ims->starIMWithIMID(id, done(true, kTypeIM, id), nullptr);
+    cached->isStarred() ? ims->unstarIMWithIMID(id, done(false, BXCChannelTypeIM, id), nullptr)
+                        : ims->starIMWithIMID(id, done(true, BXCChannelTypeIM, id), nullptr);
   }
 }
 

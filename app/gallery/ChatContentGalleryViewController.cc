@@ -74,7 +74,7 @@ std::shared_ptr<BXKChatData> movingPictureRow() {
 }
 
 std::shared_ptr<BXKChatData> fileRow() {
-  return messageRow(6, R"({"_id": "f1", "name": "plan.pdf", "type": 1,
+  return messageRow(BXCMessageContentTypeFile, R"({"_id": "f1", "name": "plan.pdf", "type": 1,
                           "addition": {"ext": "pdf", "size": 482133, "path": "files/plan"}})");
 }
 
@@ -133,16 +133,17 @@ void ChatContentGalleryViewController::viewDidLoad() {
   place(linkRow());
   place(pictureRow());
   place(fileRow());
-  place(messageRow(7, R"({"_id": "d1", "name": "Onboarding checklist"})"));
+  place(messageRow(BXCMessageContentTypeDocument,
+                   R"({"_id": "d1", "name": "Onboarding checklist"})"));
   place(mailRow());
   const auto users = BXCUserManager::defaultManager();
   place(BXKChatData::dataWithCommentContent(
       QStringLiteral("Looks good, ship it."), QStringLiteral("plan.pdf"),
       users ? users->fetchUserFromCacheByUID("u4") : nullptr, nullptr, kWidth - 73));
   place(cardRow());
-  place(messageRow(33, R"({"_id": "v1", "addition": {"duration": 3}})"));
-  place(messageRow(33, R"({"_id": "v2", "addition": {"duration": 25}})"));
-  place(messageRow(33, R"({"_id": "v3", "addition": {"duration": 59}})"));
+  place(messageRow(BXCMessageContentTypeVoice, R"({"_id": "v1", "addition": {"duration": 3}})"));
+  place(messageRow(BXCMessageContentTypeVoice, R"({"_id": "v2", "addition": {"duration": 25}})"));
+  place(messageRow(BXCMessageContentTypeVoice, R"({"_id": "v3", "addition": {"duration": 59}})"));
 }
 
 void ChatContentGalleryViewController::place(const std::shared_ptr<BXKChatData>& row) {

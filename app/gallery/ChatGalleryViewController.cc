@@ -8,6 +8,7 @@
 #include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTextView.h"
+#include "cocoa/BXCTypes.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void ChatGalleryViewController::viewDidLoad() {
   chat->view()->setParent(view());
   chat->view()->setGeometry(view()->rect());
   chat->view()->show();
-  chat->resetData(1, QString::fromLatin1(GalleryDemoSession::kChannelID));
+  chat->resetData(BXCChannelTypeChannel, QString::fromLatin1(GalleryDemoSession::kChannelID));
 }
 
 void ChatGalleryViewController::viewDidAppear() {

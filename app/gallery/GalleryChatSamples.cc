@@ -15,21 +15,21 @@ namespace gallery_chat_samples {
 
 namespace {
 
-constexpr uint64_t kFromUser = 1;
-constexpr uint64_t kToTypeChannel = 1;
-constexpr uint64_t kText = 1;
-constexpr uint64_t kActivity = 3;
-constexpr uint64_t kLink = 4;
-constexpr uint64_t kPicture = 5;
-constexpr uint64_t kFile = 6;
-constexpr uint64_t kDocument = 7;
-constexpr uint64_t kSnippet = 8;
-constexpr uint64_t kMail = 12;
-constexpr uint64_t kComment = 22;
-constexpr uint64_t kCard = 32;
-constexpr uint64_t kVoice = 33;
-constexpr uint64_t kFailed = 1;
-constexpr uint64_t kSending = 2;
+constexpr uint64_t kFromUser = BXCMessageFromTypeUser;
+constexpr uint64_t kToTypeChannel = BXCChannelTypeChannel;
+constexpr uint64_t kText = BXCMessageContentTypeText;
+constexpr uint64_t kActivity = BXCMessageContentTypeActivity;
+constexpr uint64_t kLink = BXCMessageContentTypeLinkPreview;
+constexpr uint64_t kPicture = BXCMessageContentTypeImage;
+constexpr uint64_t kFile = BXCMessageContentTypeFile;
+constexpr uint64_t kDocument = BXCMessageContentTypeDocument;
+constexpr uint64_t kSnippet = BXCMessageContentTypeSnippet;
+constexpr uint64_t kMail = BXCMessageContentTypeMail;
+constexpr uint64_t kComment = BXCMessageContentTypeComment;
+constexpr uint64_t kCard = BXCMessageContentTypeAttachmentCard;
+constexpr uint64_t kVoice = BXCMessageContentTypeVoice;
+constexpr uint64_t kFailed = BXCMessageStateFailed;
+constexpr uint64_t kSending = BXCMessageStateSending;
 
 struct Sample {
   const char* id;

@@ -13,6 +13,19 @@
 
 BXCMessage::BXCMessage(std::unique_ptr<brixo::Message> message) : message_(std::move(message)) {}
 
+static_assert(BXCMessageContentTypeVoice == brixo::Message::kContentVoice);
+
+std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(uint64_t state) {
+  switch (state) {
+    case BXCMessageStateFailed:
+      return BXCChatRowStatusFailed;
+    case BXCMessageStateSending:
+      return BXCChatRowStatusSending;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::shared_ptr<BXCMessage> BXCMessage::create() {
   return std::shared_ptr<BXCMessage>(new BXCMessage(std::make_unique<brixo::Message>()));
 }

@@ -20,6 +20,35 @@ enum BXCMessageState : uint64_t {
   BXCMessageStateSending = 2,
 };
 
+// The content kind of a message (`contentType`) as the server sends it.
+enum BXCMessageContentType : uint64_t {
+  BXCMessageContentTypeFeedAction = 0,
+  BXCMessageContentTypeText = 1,
+  BXCMessageContentTypeActivity = 3,
+  BXCMessageContentTypeLinkPreview = 4,
+  BXCMessageContentTypeImage = 5,
+  BXCMessageContentTypeFile = 6,
+  BXCMessageContentTypeDocument = 7,
+  BXCMessageContentTypeSnippet = 8,
+  BXCMessageContentTypeMail = 12,
+  // Carries an entity, but no row draws it: it shows as not supported.
+  BXCMessageContentTypeUnshownEntity = 14,
+  BXCMessageContentTypeComment = 22,
+  // Shown like a document.
+  BXCMessageContentTypeDocumentLike = 31,
+  BXCMessageContentTypeAttachmentCard = 32,
+  BXCMessageContentTypeVoice = 33,
+};
+
+// The send status a chat row shows. Its own numbers: not BXCMessageState's.
+enum BXCChatRowStatus : uint64_t {
+  BXCChatRowStatusSending = 0,
+  BXCChatRowStatusFailed = 3,
+};
+
+// What a row shows for a message in `state`: none for a message sent.
+std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(uint64_t state);
+
 enum BXCMessageFromType : uint64_t {
   BXCMessageFromTypeUser = 1,
   BXCMessageFromTypeEntity = 3,

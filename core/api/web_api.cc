@@ -120,7 +120,8 @@ WebApi::Request WebApi::Request::ToSubdomainSignedFor(const Token& token,
                                                       const std::string& path) {
   if (!IsDnsLabel(subdomain)) return Request(nullptr, kErrorBadSubdomain);
   std::string problem;
-  auto request = HttpUtils::SharedUtils()->GenBaseRequest(token, type, &problem);
+  auto request = HttpUtils::SharedUtils()->GenBaseRequest(SigningKey{token.token(), token.secret()},
+                                                          type, &problem);
   return ToUrl(std::move(request), std::move(problem), type,
                "https://" + subdomain + "." + BASE_DOMAIN() + path);
 }

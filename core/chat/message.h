@@ -93,6 +93,8 @@ class Message {
   void GenPreview();
 
   std::string messageID;
+  // Read from a channel's stanza it is the channel; read from the web API it
+  // is the sender. `uid` is the sender either way.
   std::string fromID;
   std::string toID;
   std::string text;

@@ -8,6 +8,8 @@
 #include "core/chat/star_manager.h"
 #include "core/entity/entity_manager.h"
 #include "core/im/im_manager.h"
+#include "core/network/http_utils.h"
+#include "core/network/url_encoding.h"
 #include "core/service/service_manager.h"
 #include "core/sql/kv_table.h"
 #include "core/sql/meta_table.h"
@@ -45,6 +47,24 @@ DefaultSlot& Slot() {
   return slot;
 }
 std::atomic<uint64_t> g_generation{0};
+
+// The current session's team and token for signed requests, when both are
+// there and the team's subdomain can stand in a host name; null otherwise.
+std::shared_ptr<const SigningSession> CurrentSigningSession() {
+  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  if (!BRIXO_CHECK(director != nullptr)) return nullptr;
+  // One snapshot: a token replaced meanwhile on the main thread stays valid here.
+  std::shared_ptr<const Director::Identity> session = director->identity();
+  const bool has_team = session && session->team;
+  if (!CheckResult(has_team, "CurrentSigningSession", "core/director/director", __LINE__,
+                   "Director::DefaultDirector()->current_team() != nullptr")) {
+    return nullptr;
+  }
+  if (!BRIXO_CHECK(session->token != nullptr)) return nullptr;
+  if (!BRIXO_CHECK(IsDnsLabel(session->team->subdomain()))) return nullptr;
+  return std::make_shared<const SigningSession>(SigningSession{
+      session->team->subdomain(), SigningKey{session->token->token(), session->token->secret()}});
+}
 
 // Runs one start-up step; a false result or an SQLite failure is a failed
 // check of the start-up.
@@ -196,6 +216,7 @@ std::shared_ptr<Director> Director::SharedDefaultDirector() {
 }
 
 void Director::ResetDefaultDirector(std::shared_ptr<Director> director) {
+  HttpUtils::SetSigningSessionSource(&CurrentSigningSession);
   std::shared_ptr<Director> previous;
   {
     std::lock_guard lock(Slot().mutex);

@@ -1,9 +1,7 @@
 #include "core/network/http_utils.h"
 
-#include "core/director/director.h"
-#include "core/network/url_encoding.h"
-#include "core/user/team.h"
-#include "core/user/token.h"
+#include <atomic>
+
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
 #include "core/utils/commons.h"
@@ -41,21 +39,12 @@ std::string SettingFields(const WebApiSetting& setting, long timestamp) {
          Field("timestamp", std::to_string(timestamp)) + Field("version", setting.version());
 }
 
-// The current session's team and token, when both are there and the team's
-// subdomain can stand in a host name; null otherwise.
-std::shared_ptr<const Director::Identity> ReadCurrentSession() {
-  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
-  if (!BRIXO_CHECK(director != nullptr)) return nullptr;
-  // One snapshot: a token replaced meanwhile on the main thread stays valid here.
-  std::shared_ptr<const Director::Identity> session = director->identity();
-  const bool has_team = session && session->team;
-  if (!CheckResult(has_team, "BaseUrlForCurrentTeam", "core/network/http_utils", __LINE__,
-                   "Director::DefaultDirector()->current_team() != nullptr")) {
-    return nullptr;
-  }
-  if (!BRIXO_CHECK(session->token != nullptr)) return nullptr;
-  if (!BRIXO_CHECK(IsDnsLabel(session->team->subdomain()))) return nullptr;
-  return session;
+std::atomic<SigningSessionSource> g_signing_session{nullptr};
+
+std::shared_ptr<const SigningSession> ReadCurrentSession() {
+  const SigningSessionSource source = g_signing_session.load();
+  if (!BRIXO_CHECK(source != nullptr)) return nullptr;
+  return source();
 }
 
 }  // namespace
@@ -64,7 +53,12 @@ HttpUtils* HttpUtils::SharedUtils() { return SharedSlot().Get(); }
 
 void HttpUtils::PurgeSharedUtils() { SharedSlot().Reset(); }
 
-std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequest(const Token& token, HttpRequest::Type type,
+void HttpUtils::SetSigningSessionSource(SigningSessionSource source) {
+  g_signing_session.store(source);
+}
+
+std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequest(const SigningKey& key,
+                                                       HttpRequest::Type type,
                                                        std::string* problem) const {
   const std::string missing = SignedRequestProblem();
   if (!missing.empty()) {
@@ -80,28 +74,29 @@ std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequest(const Token& token, HttpR
   request->AddValueToHttpHeaderField("client-version", setting.client_version());
   request->AddValueToHttpHeaderField("device-id", setting.device_id());
   request->AddValueToHttpHeaderField("store-from", setting.store_from());
-  request->AddValueToHttpHeaderField("access-token", token.token());
-  request->AddValueToHttpHeaderField("signature", Signature(token, timestamp, type));
+  request->AddValueToHttpHeaderField("access-token", key.access_token);
+  request->AddValueToHttpHeaderField("signature", Signature(key, timestamp, type));
   request->AddValueToHttpHeaderField("Content-type", "application/json");
   return request;
 }
 
 std::unique_ptr<HttpRequest> HttpUtils::GenBaseRequestForCurrentTeam(HttpRequest::Type type,
                                                                      std::string* problem) const {
-  const std::shared_ptr<const Director::Identity> session = ReadCurrentSession();
+  const std::shared_ptr<const SigningSession> session = ReadCurrentSession();
   if (!session) {
     if (problem != nullptr) *problem = kErrorNotSignedIn;
     return nullptr;
   }
-  return GenBaseRequest(*session->token, type, problem);
+  return GenBaseRequest(session->key, type, problem);
 }
 
-std::string HttpUtils::Signature(const Token& token, long timestamp, HttpRequest::Type type) const {
+std::string HttpUtils::Signature(const SigningKey& key, long timestamp,
+                                 HttpRequest::Type type) const {
   if (!SignedRequestProblem().empty()) return std::string();
   const WebApiSetting& setting = *WebApiSetting::GetInstance();
-  return DigestCharacters(ToString(type) + Field("access-token", token.token()) +
+  return DigestCharacters(ToString(type) + Field("access-token", key.access_token) +
                           SettingFields(setting, timestamp) + "&" + setting.app_secret() + "&" +
-                          token.secret());
+                          key.secret);
 }
 
 std::string HttpUtils::SignatureForLogin(long timestamp) const {
@@ -137,9 +132,9 @@ std::string HttpUtils::ToString(HttpRequest::Type type) const {
 }
 
 std::string HttpUtils::BaseUrlForCurrentTeam() const {
-  const std::shared_ptr<const Director::Identity> session = ReadCurrentSession();
+  const std::shared_ptr<const SigningSession> session = ReadCurrentSession();
   if (!session) return std::string();
-  return "https://" + session->team->subdomain() + "." + BASE_DOMAIN();
+  return "https://" + session->subdomain + "." + BASE_DOMAIN();
 }
 
 std::string HttpUtils::ErrorMessageFromStateCode(int code) const {

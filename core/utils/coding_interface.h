@@ -8,7 +8,8 @@
 // A model that is filled from a server's JSON text and written back.
 class CodingInterface {
  public:
-  // False, with the object left as it was, when the text is not JSON.
+  // False, with the object left as it was, when the text is not JSON. The
+  // name's "OrDie" is old: no ...OrDie function ends the process.
   virtual bool InitWithJsonOrDie(const std::string& json) = 0;
   virtual std::string ToJson() const = 0;
   virtual ~CodingInterface() = default;

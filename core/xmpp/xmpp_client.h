@@ -112,7 +112,9 @@ class XmppClient : public gloox::ConnectionListener,
   uint64_t CountNumUnread() const;
   std::string FirstChannelHasUnreadMessage() const;
 
-  // Post the call of the completion with its values to the main queue.
+  // Post the call of the completion with its values to the main queue: an
+  // "EventDispatchThread" in a name means the main queue, whichever thread
+  // runs it.
   static void HandleSignInCallbackInEventDispatchThread(SignInCompletion completion, bool ok,
                                                         AuthResult result);
   static void HandleXmppRequestCallbackInEventDispatchThread(RequestCompletion completion, bool ok);

@@ -1,5 +1,6 @@
 // The hand-off of XmppClient results to the main queue. A posted call holds
-// the completion and its values, never the client.
+// the completion and its values, never the client. Core code despite its
+// name: it uses nothing of cocoa/.
 #include <memory>
 #include <utility>
 

@@ -74,6 +74,30 @@ TEST_F(BXCMessageTest, NewChannelTextIsPlainTextOfThisSecond) {
   EXPECT_EQ(message->contentType(), 33u);
 }
 
+// The names are the kinds the core acts on.
+TEST_F(BXCMessageTest, ContentKindNamesAreTheCoresKinds) {
+  EXPECT_EQ(BXCMessage::textMessageWithToChannel("c1", "x", false)->contentType(),
+            BXCMessageContentTypeText);
+  EXPECT_EQ(BXCMessage::voiceMessageWithFileName("v.amr", 3)->contentType(),
+            BXCMessageContentTypeVoice);
+  EXPECT_TRUE(BXCMessage::messageWithCoreMessage(
+                  Incoming(Message::kStanzaHeadline, 0, BXCMessageContentTypeFeedAction, ""))
+                  ->isFeedMessage());
+  EXPECT_TRUE(
+      Incoming(Message::kStanzaHeadline, 1, BXCMessageContentTypeComment, "").IsCommentMessage());
+  Message mail = Incoming(Message::kStanzaChat, 2, BXCMessageContentTypeMail, "");
+  mail.GenPreview();
+  EXPECT_EQ(mail.preview, "新邮件通知");
+}
+
+TEST_F(BXCMessageTest, RowsShowTheSendStatusOfUnsentMessagesOnly) {
+  EXPECT_EQ(BXCChatRowStatusForMessageState(BXCMessageStateFailed), BXCChatRowStatusFailed);
+  EXPECT_EQ(BXCChatRowStatusForMessageState(BXCMessageStateSending), BXCChatRowStatusSending);
+  EXPECT_EQ(BXCChatRowStatusForMessageState(BXCMessageStateNormal), std::nullopt);
+  EXPECT_EQ(BXCChatRowStatusFailed, 3u);
+  EXPECT_EQ(BXCChatRowStatusSending, 0u);
+}
+
 TEST_F(BXCMessageTest, CoreCopiesKeepTheStanzaKindAndDevice) {
   const struct {
     const char* name;

@@ -21,4 +21,4 @@ add_custom_target(brixo_test_pki DEPENDS ${BRIXO_TEST_PKI_DIR}/ca.pem)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/tests/support/test_service.cc APPEND PROPERTY
   COMPILE_DEFINITIONS BRIXO_TEST_PYTHON="${BRIXO_TEST_PYTHON}"
   BRIXO_TEST_PKI_DIR="${BRIXO_TEST_PKI_DIR}")
-add_dependencies(brixo_test_support brixo_test_pki)
+add_dependencies(brixo_test_support_objects brixo_test_pki)

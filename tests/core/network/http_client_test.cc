@@ -15,6 +15,7 @@
 #include "core/utils/service_config.h"
 #include "signed_session.h"
 #include "support/log_capture.h"
+#include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/time_scale.h"
 
@@ -276,9 +277,9 @@ TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
   }
   const long peak = PeakMemoryMiB();
   std::printf("peak memory: %ld MiB\n", peak);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  EXPECT_LT(peak, 200);
-#endif
+  if (!test::kSanitized) {
+    EXPECT_LT(peak, 200);
+  }
   // A reply just under the limit still arrives whole.
   Route("GET", "/api/large", {{"mode", "chunked"}, {"filler", 32 * 1024 * 1024 - 64}});
   const auto large = SendAndWait(MakeRequest(HttpRequest::GET, "/api/large"));

@@ -27,6 +27,7 @@ const std::string kKey = "0123456789abcdef0123456789abcdef";
 const std::string kSecret = "fedcba9876543210fedcba9876543210";
 const std::string kVersion(1, '\x01');
 const Token kToken("u1", "tok1", "im1", "ts1");
+const SigningKey kSigningKey{"tok1", "ts1"};
 
 // The digest characters at the test positions 31,0,7,8,15,16,23,24.
 std::string Pick(const std::string& text) {
@@ -63,7 +64,7 @@ class HttpUtilsTest : public testing::Test {
 };
 
 TEST_F(HttpUtilsTest, SignaturesMatchKnownAnswers) {
-  EXPECT_EQ(utils().Signature(kToken, kTime, HttpRequest::GET), "277c6856");
+  EXPECT_EQ(utils().Signature(kSigningKey, kTime, HttpRequest::GET), "277c6856");
   EXPECT_EQ(utils().SignatureForLogin(kTime), "d9bede5c");
 }
 
@@ -82,12 +83,12 @@ TEST_F(HttpUtilsTest, MethodWordOfEachType) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utils().ToString(c.type), c.word) << c.type;
-    EXPECT_EQ(utils().Signature(kToken, kTime, c.type), Pick(c.word + fields)) << c.type;
+    EXPECT_EQ(utils().Signature(kSigningKey, kTime, c.type), Pick(c.word + fields)) << c.type;
   }
 }
 
 TEST_F(HttpUtilsTest, BaseRequestCarriesTheSignedHeaderSetInNameOrder) {
-  const auto request = utils().GenBaseRequest(kToken, HttpRequest::GET);
+  const auto request = utils().GenBaseRequest(kSigningKey, HttpRequest::GET);
   ASSERT_TRUE(request);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Content-type", "application/json"},
@@ -108,11 +109,11 @@ TEST_F(HttpUtilsTest, BaseRequestCarriesTheSignedHeaderSetInNameOrder) {
 }
 
 TEST_F(HttpUtilsTest, SameSecondSameSignatureNextSecondAnother) {
-  const auto first = utils().GenBaseRequest(kToken, HttpRequest::POST);
+  const auto first = utils().GenBaseRequest(kSigningKey, HttpRequest::POST);
   SetNow(kTime * 1000 + 999);
-  const auto second = utils().GenBaseRequest(kToken, HttpRequest::POST);
+  const auto second = utils().GenBaseRequest(kSigningKey, HttpRequest::POST);
   SetNow((kTime + 1) * 1000);
-  const auto third = utils().GenBaseRequest(kToken, HttpRequest::POST);
+  const auto third = utils().GenBaseRequest(kSigningKey, HttpRequest::POST);
   ASSERT_TRUE(first && second && third);
   EXPECT_EQ(first->header_fields, second->header_fields);
   EXPECT_EQ(third->header_fields.at("timestamp"), "1700000001");
@@ -120,9 +121,9 @@ TEST_F(HttpUtilsTest, SameSecondSameSignatureNextSecondAnother) {
 }
 
 TEST_F(HttpUtilsTest, NewSettingsReachOnlyLaterRequests) {
-  const auto before = utils().GenBaseRequest(kToken, HttpRequest::GET);
+  const auto before = utils().GenBaseRequest(kSigningKey, HttpRequest::GET);
   WebApiSetting::ResetInstance(std::make_unique<WebApiSetting>("2", "SER2", "WEB"));
-  const auto after = utils().GenBaseRequest(kToken, HttpRequest::GET);
+  const auto after = utils().GenBaseRequest(kSigningKey, HttpRequest::GET);
   ASSERT_TRUE(before && after);
   EXPECT_EQ(before->header_fields.at("client-version"), "1");
   EXPECT_EQ(before->header_fields.at("signature"), "277c6856");
@@ -154,15 +155,15 @@ TEST_F(HttpUtilsTest, NothingIsSignedWithoutSettingsOrServiceKeys) {
         })));
     WebApiSetting::ResetInstance(std::make_unique<WebApiSetting>("1", "SER", "APPSTORE"));
     std::string problem;
-    EXPECT_EQ(utils().GenBaseRequest(kToken, HttpRequest::GET, &problem), nullptr);
+    EXPECT_EQ(utils().GenBaseRequest(kSigningKey, HttpRequest::GET, &problem), nullptr);
     EXPECT_EQ(problem, kErrorServiceNotConfigured);
-    EXPECT_EQ(utils().Signature(kToken, kTime, HttpRequest::GET), "");
+    EXPECT_EQ(utils().Signature(kSigningKey, kTime, HttpRequest::GET), "");
     EXPECT_EQ(utils().SignatureForLogin(kTime), "");
   }
 
   WebApiSetting::ResetInstance(nullptr);
   std::string problem;
-  EXPECT_EQ(utils().GenBaseRequest(kToken, HttpRequest::GET, &problem), nullptr);
+  EXPECT_EQ(utils().GenBaseRequest(kSigningKey, HttpRequest::GET, &problem), nullptr);
   EXPECT_EQ(problem, kErrorNoRequestSettings);
   EXPECT_EQ(utils().SignedRequestProblem(), kErrorNoRequestSettings);
 }
