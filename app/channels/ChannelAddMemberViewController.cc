@@ -73,6 +73,7 @@ void ChannelAddMemberViewController::viewWillAppear() {
 
 void ChannelAddMemberViewController::_setupApperance() {
   ui_->_searchField->setPlaceholderText(qtTrId("S_SESSION_SEARCH_USER_PLACEHOLDER"));
+  ui_->_searchField->setAccessibleName(ui_->_searchField->placeholderText());
   ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
   RoundedCorners::apply(*ui_->_membersTableView, largeCornerRadius());
   QWidget* const window = view()->window();

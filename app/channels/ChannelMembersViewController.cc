@@ -71,6 +71,7 @@ void ChannelMembersViewController::viewDidLoad() {
   if (_channel) _usersDataSource = _channel->members();
   ui_->_membersTableView->reloadData();
   if (isGroup()) ui_->_titleLabel->setText(qtTrId("S_GROUP_MEMBERS_LABEL"));
+  ui_->_membersTableView->setAccessibleName(ui_->_titleLabel->text());
 }
 
 void ChannelMembersViewController::viewWillAppear() {

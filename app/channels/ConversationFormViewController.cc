@@ -26,6 +26,7 @@ void ConversationFormViewController::setupUi(QWidget* root) {
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
           &ConversationFormViewController::cancelButtonDidClick);
   bxk::bindDialogKeys(*root, ui_->_createButton, ui_->_cancelButton);
+  root->setWindowTitle(qtTrId(kind_.titleKey));
 }
 
 void ConversationFormViewController::viewWillAppear() {

@@ -21,6 +21,7 @@ class ConversationFormViewController : public ViewController {
 
  public:
   struct Kind {
+    const char* titleKey;
     const char* descriptionKey;
     bool isPublic;
     // Posted with the new conversation's id once it exists.

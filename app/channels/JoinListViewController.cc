@@ -56,6 +56,10 @@ void JoinListViewController::setupUi(QWidget* root) {
   connect(ui_->_closeButton, &QToolButton::clicked, this,
           &JoinListViewController::closeButtonDidClick);
   bxk::bindDialogKeys(*root, nullptr, ui_->_closeButton);
+  // Return in the search field makes a new one, as the default button would.
+  connect(ui_->_searchField, &QLineEdit::returnPressed, this, [this] {
+    if (ui_->_newButton->isVisible() && ui_->_newButton->isEnabled()) ui_->_newButton->click();
+  });
 }
 
 void JoinListViewController::viewDidLoad() {
@@ -76,6 +80,7 @@ void JoinListViewController::viewDidLoad() {
 void JoinListViewController::viewWillAppear() {
   ViewController::viewWillAppear();
   ui_->_searchField->setPlaceholderText(qtTrId(kind_.searchPlaceholderKey));
+  ui_->_searchField->setAccessibleName(ui_->_searchField->placeholderText());
   ui_->_newButton->setText(bxk::literalTitle(qtTrId(kind_.newButtonKey)));
   if (!mayCreateConversations()) ui_->_newButton->hide();
   session_row_look::setCornerRadius(ui_->_tableView, largeCornerRadius());
@@ -134,6 +139,15 @@ std::unique_ptr<BXKTableRowView> JoinListViewController::rowView(BXKTableView&, 
 int JoinListViewController::heightOfRow(BXKTableView&, int) { return kRowHeight; }
 
 bool JoinListViewController::shouldSelectRow(BXKTableView&, int) { return false; }
+
+bool JoinListViewController::shouldFocusRow(BXKTableView&, int) { return true; }
+
+bool JoinListViewController::activateRow(BXKTableView& tableView, int row) {
+  auto* const cell = dynamic_cast<JoinCellView*>(tableView.rowViewAtRow(row, true));
+  QPushButton* const join = cell ? cell->joinButton() : nullptr;
+  if (join && join->isVisibleTo(cell) && join->isEnabled()) join->click();
+  return true;
+}
 
 JoinListViewController::Channels JoinListViewController::cachedChannels() const {
   const auto manager = BXCChannelManager::defaultManager();

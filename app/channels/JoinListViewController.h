@@ -81,6 +81,9 @@ class JoinListViewController : public ViewController,
   int heightOfRow(BXKTableView& tableView, int row) override;
   // Rows are never shown selected.
   bool shouldSelectRow(BXKTableView& tableView, int row) override;
+  // The keyboard walks every row; Return joins as the row's button does.
+  bool shouldFocusRow(BXKTableView& tableView, int row) override;
+  bool activateRow(BXKTableView& tableView, int row) override;
 
  protected:
   void setupUi(QWidget* root) override;

@@ -4,6 +4,7 @@
 
 NewChannelViewController::NewChannelViewController()
     : ConversationFormViewController(Kind{
+          .titleKey = "S_SESSION_CHANNEL_CREAT",
           .descriptionKey = "S_SESSION_CREAT_CHANNEL_DESC",
           .isPublic = true,
           .createNotification = &channelDidCreateNotification,

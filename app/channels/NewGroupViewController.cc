@@ -4,6 +4,7 @@
 
 NewGroupViewController::NewGroupViewController()
     : ConversationFormViewController(Kind{
+          .titleKey = "S_SESSION_GROUP_CREAT",
           .descriptionKey = "S_SESSION_CREAT_GROUP_DESC",
           .isPublic = false,
           .createNotification = &groupDidCreateNotification,

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/chat/BXKAttributedLabelAccessible.h"
 #include "app/chat/MessageTextStyle.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/TextDocumentAddition.h"
 #include "app/kit/AlertPresenter.h"
@@ -40,6 +42,11 @@ QString hostNamedBy(const QString& text) {
 }
 
 constexpr int kFontSize = 14;
+
+QAccessibleInterface* labelInterface(const QString& className, QObject* object) {
+  if (className != QLatin1String("BXKAttributedLabel")) return nullptr;
+  return new BXKAttributedLabelAccessible(static_cast<BXKAttributedLabel*>(object));
+}
 constexpr qreal kSwatchSide = 11;
 constexpr int kLongParagraph = 4096;
 
@@ -97,6 +104,11 @@ QTextLine lineAtY(const QTextLayout& layout, qreal y) {
 
 BXKAttributedLabel::BXKAttributedLabel(QWidget* parent)
     : QWidget(parent), document_(newDocument()), textColor_(Qt::black), font_(systemFont(false)) {
+  static const bool readable = [] {
+    bxk::addAccessibleFactory(labelInterface);
+    return true;
+  }();
+  (void)readable;
   document_->setDefaultFont(font_);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::ClickFocus);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/chat/BXKImageView.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/ImageAddition.h"
 #include "app/kit/BXKImage.h"
@@ -74,6 +75,7 @@ BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString&
   button->setImage(bubbleImage(QStringLiteral("chat_bubble_%1_p").arg(side), width),
                    BXKControlStateHighlighted);
   button->addTarget([this] { voiceButtonDidClick(); });
+  bxk::setToolTip(*button, qtTrId("S_TOOLTIP_PLAY"));
   voiceButton_ = button;
 
   auto* const speaker = new BXKImageView(button);

@@ -1,13 +1,16 @@
 #include "app/chat/ChatViewController.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 #include <QVariant>
 #include <QWindowStateChangeEvent>
@@ -34,6 +37,7 @@
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
@@ -65,6 +69,8 @@ namespace {
 
 // The upper time bound of every cache query of messages.
 constexpr double kForever = 2446709482.0;
+// Opens the emoji picker wherever the keyboard is in the window.
+constexpr char kEmojiShortcut[] = "Ctrl+.";
 constexpr int kSectionHeaderRowHeight = 40;
 constexpr int kRowBelowContent = 25;
 constexpr int kEmptyRowHeight = 1;
@@ -257,11 +263,13 @@ void ChatViewController::viewDidLoad() {
   connect(ui_->_uploadButton, &QPushButton::clicked, this,
           &ChatViewController::uploadFileButtonDidClick);
   connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
-  // The input bar's buttons leave the keyboard in the input, as the
-  // platform's buttons do.
+  // A click on an input bar button leaves the keyboard in the input; Tab
+  // still reaches them.
   for (QPushButton* button : {ui_->_uploadButton, ui_->_emojiButton, ui_->_screenShotButton}) {
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
   }
+  ui_->_emojiButton->setShortcut(QKeySequence(kEmojiShortcut));
+  nameControls();
   captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
         if (self) self->didEndCapture(notification);
@@ -275,6 +283,29 @@ void ChatViewController::viewDidLoad() {
     });
   });
   followWindow();
+}
+
+void ChatViewController::nameControls() {
+  const std::pair<QWidget*, const char*> names[] = {
+      {ui_->_starButton, "S_TOOLTIP_STAR"},
+      {ui_->_callButton, "S_TOOLTIP_CALL"},
+      {ui_->_membersButton, "S_TOOLTIP_MEMBERS"},
+      {ui_->_boxButton, "S_TOOLTIP_FILES"},
+      {ui_->_settingButton, "S_TOOLTIP_NOTIFICATIONS"},
+      {ui_->_leaveButton, "S_TOOLTIP_LEAVE"},
+      {ui_->_uploadButton, "S_TOOLTIP_UPLOAD"},
+      {ui_->_emojiButton, "S_TOOLTIP_EMOJI"},
+      {ui_->_screenShotButton, "S_TOOLTIP_SCREENSHOT"},
+  };
+  for (const auto& [control, key] : names) {
+    bxk::setToolTip(*control, qtTrId(key));
+    // Return presses a focused button, as Space does.
+    if (auto* const button = qobject_cast<QPushButton*>(control)) button->setAutoDefault(true);
+  }
+  ui_->_chatInputView->setAccessibleName(qtTrId("S_ACCESSIBLE_MESSAGE_INPUT"));
+  if (chatTableView_) chatTableView_->setAccessibleName(qtTrId("S_ACCESSIBLE_MESSAGES"));
+  bxk::setDecorative(*ui_->_toolBarSplitLineView);
+  bxk::setDecorative(*ui_->_inputViewSplitLineView);
 }
 
 void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString& /*channelID*/) {
@@ -891,6 +922,28 @@ void ChatViewController::openPanel(const QString& sceneID, int width,
   panel->show();
   childNavigationController_ = navigation;
   childPanelWidth_ = width;
+  followPanelWithKeyboard(*panel);
+}
+
+// Escape inside the panel closes it; a panel opened from the keyboard takes it.
+void ChatViewController::followPanelWithKeyboard(QWidget& panel) {
+  auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), &panel);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [self = QPointer(this)] {
+    if (!self || !self->childNavigationController_) return;
+    self->childNavigationController_->removeViewControllerAnimated(true);
+    if (self->chatInputView_) self->chatInputView_->setFocus(Qt::OtherFocusReason);
+  });
+  const QWidget* const opener = QApplication::focusWidget();
+  if (!opener || !ui_->_toolBarView->isAncestorOf(opener)) return;
+  for (QWidget* next = panel.nextInFocusChain(); next && next != &panel;
+       next = next->nextInFocusChain()) {
+    if (panel.isAncestorOf(next) && next->isVisibleTo(&panel) && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) != 0) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 // The panel keeps to the chat view's right edge at full height.

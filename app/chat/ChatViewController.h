@@ -184,6 +184,9 @@ class ChatViewController : public ViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Tooltips and accessible names of the controls that show no words.
+  void nameControls();
+  void followPanelWithKeyboard(QWidget& panel);
   void setupViewWithChannelType(int channelType);
   void setupChannelHeader();
   void setupIMHeader();

@@ -1,6 +1,7 @@
 #include "app/chat/EmojiPageView.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -21,6 +22,45 @@ QRect wholePixels(double x, double y, double width, double height) {
 }  // namespace
 
 EmojiPageView::EmojiPageView(QWidget* parent) : BXKView(parent) {}
+
+void EmojiPageView::focusFirstButton() {
+  if (!buttons_.empty() && buttons_.front()->isVisible()) buttons_.front()->setFocus();
+}
+
+// The arrows move through the grid; only the first button is in the Tab
+// order, so that Tab leaves the page at once.
+bool EmojiPageView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return BXKView::eventFilter(watched, event);
+  const auto found = std::find(buttons_.begin(), buttons_.end(), watched);
+  if (found == buttons_.end()) return BXKView::eventFilter(watched, event);
+  const int index = static_cast<int>(found - buttons_.begin());
+  const int columns = std::max(1, columns_);
+  int next = index;
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+      next = index - 1;
+      break;
+    case Qt::Key_Right:
+      next = index + 1;
+      break;
+    case Qt::Key_Up:
+      next = index - columns;
+      break;
+    case Qt::Key_Down:
+      next = index + columns;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      (*found)->click();
+      return true;
+    default:
+      return BXKView::eventFilter(watched, event);
+  }
+  if (next >= 0 && next < static_cast<int>(buttons_.size()) && buttons_[next]->isVisible()) {
+    buttons_[next]->setFocus(Qt::TabFocusReason);
+  }
+  return true;
+}
 
 void EmojiPageView::setButtonTexts(const QStringList& texts, const QRect& frame,
                                    const QSize& buttonSize, int columns, int rows) {
@@ -44,13 +84,15 @@ void EmojiPageView::setButtonTexts(const QStringList& texts) {
 QPushButton* EmojiPageView::createButton(int index) {
   auto button = std::make_unique<QPushButton>();
   button->setFlat(true);
-  button->setFocusPolicy(Qt::NoFocus);
+  button->setFocusPolicy(index == 0 ? Qt::TabFocus : Qt::NoFocus);
+  button->installEventFilter(this);
   QFont font(QString::fromLatin1(kEmojiFontFamily));
   font.setPixelSize(BUTTON_FONT_SIZE);
   button->setFont(font);
   button->setStyleSheet(
       QStringLiteral("QPushButton { border: none; padding: 0; }"
-                     "QPushButton:pressed { background: #E0E0E0; }"));
+                     "QPushButton:pressed { background: #E0E0E0; }"
+                     "QPushButton:focus { border: 2px solid palette(highlight); }"));
   const int columns = std::max(1, columns_);
   const int column = index % columns;
   const int row = index / columns;

@@ -13,6 +13,7 @@
 
 // A grid of emoji buttons. Buttons are made when a category first needs
 // them and then only hidden or retitled; each keeps the place it was made at.
+// The arrows move the keyboard through the grid; Return, Enter and Space pick.
 class EmojiPageView : public BXKView {
   Q_OBJECT
 
@@ -36,6 +37,12 @@ class EmojiPageView : public BXKView {
   // Every button made so far, by index.
   const std::vector<QPushButton*>& buttons() const { return buttons_; }
   int columns() const { return columns_; }
+  // Puts the keyboard on the first emoji, when there is one.
+  void focusFirstButton();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   int rows() const { return rows_; }
 
  private:

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/UserDefaults.h"
 #include "ui_EmojiViewController.h"
@@ -19,17 +20,18 @@ namespace {
 
 struct Category {
   const char* name;
+  const char* titleKey;
   const char* idleImage;
   const char* chosenImage;
 };
 
 constexpr std::array<Category, 6> kCategories = {{
-    {"Recent", "recent_n", "recent_s"},
-    {"People", "face_n", "face_s"},
-    {"Objects", "bell_n", "bell_s"},
-    {"Nature", "flower_n", "flower_s"},
-    {"Places", "car_n", "car_s"},
-    {"Symbols", "characters_n", "characters_s"},
+    {"Recent", "S_EMOJI_CATEGORY_RECENT", "recent_n", "recent_s"},
+    {"People", "S_EMOJI_CATEGORY_PEOPLE", "face_n", "face_s"},
+    {"Objects", "S_EMOJI_CATEGORY_OBJECTS", "bell_n", "bell_s"},
+    {"Nature", "S_EMOJI_CATEGORY_NATURE", "flower_n", "flower_s"},
+    {"Places", "S_EMOJI_CATEGORY_PLACES", "car_n", "car_s"},
+    {"Symbols", "S_EMOJI_CATEGORY_SYMBOLS", "characters_n", "characters_s"},
 }};
 constexpr int kPeopleSegment = 1;
 const char kEmojisListPath[] = ":/EmojisList.json";
@@ -58,12 +60,19 @@ EmojiViewController::~EmojiViewController() = default;
 void EmojiViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
   root->setAttribute(Qt::WA_StyledBackground);
+  // The keyboard goes to the emojis, not to their scrolling.
+  ui_->scrollView->setFocusPolicy(Qt::NoFocus);
   root->setStyleSheet(QStringLiteral("#EmojiViewController { background: white; }"));
   auto segments = std::make_unique<QButtonGroup>(root);
   segments->setExclusive(true);
   segmentsBar_ = segments.release();  // the view owns it
   connect(segmentsBar_, &QButtonGroup::idClicked, this,
           [this] { _categoryChangedViaSegmentsBar(); });
+}
+
+void EmojiViewController::viewDidAppear() {
+  ViewController::viewDidAppear();
+  if (pageView_) pageView_->focusFirstButton();
 }
 
 QScrollArea* EmojiViewController::scrollView() const { return ui_->scrollView; }
@@ -86,6 +95,7 @@ void EmojiViewController::_setupSegmentedControl() {
     QAbstractButton* const button = segments.at(index);
     button->setFixedWidth(segmentWidth);
     button->setIcon(BXKImage::named(QString::fromLatin1(kCategories.at(index).idleImage)));
+    bxk::setToolTip(*button, qtTrId(kCategories.at(index).titleKey));
     segmentsBar_->addButton(button, index);
   }
   category_ = categoryName(kPeopleSegment);

@@ -65,6 +65,8 @@ class EmojiViewController : public ViewController, public EmojiPageViewDelegate 
 
  protected:
   void setupUi(QWidget* root) override;
+  // The keyboard starts on the first emoji.
+  void viewDidAppear() override;
 
  private:
   void _setupSegmentedControl();

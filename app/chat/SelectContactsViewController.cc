@@ -68,6 +68,7 @@ void SelectContactsViewController::setupUi(QWidget* root) {
       "QFrame { border: 1px solid lightgray; border-radius: 3px; background: transparent; }"));
   border_ = border.release();  // the view owns it
   contactTable_ = ui_->_contactTableView;
+  contactTable_->setAccessibleName(qtTrId("S_ACCESSIBLE_MENTIONS"));
   contactTable_->setDataSource(this);
   contactTable_->setDelegate(this);
 }

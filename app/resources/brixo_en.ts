@@ -499,5 +499,125 @@
         <source>Incorrect username or password</source>
         <translation>Incorrect username or password</translation>
     </message>
+    <message id="S_TOOLTIP_STAR">
+        <source>Star</source>
+        <translation>Star</translation>
+    </message>
+    <message id="S_TOOLTIP_CALL">
+        <source>Call</source>
+        <translation>Call</translation>
+    </message>
+    <message id="S_TOOLTIP_MEMBERS">
+        <source>Members</source>
+        <translation>Members</translation>
+    </message>
+    <message id="S_TOOLTIP_FILES">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message id="S_TOOLTIP_NOTIFICATIONS">
+        <source>Notification preferences</source>
+        <translation>Notification preferences</translation>
+    </message>
+    <message id="S_TOOLTIP_LEAVE">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message id="S_TOOLTIP_UPLOAD">
+        <source>Upload a file</source>
+        <translation>Upload a file</translation>
+    </message>
+    <message id="S_TOOLTIP_EMOJI">
+        <source>Emoji</source>
+        <translation>Emoji</translation>
+    </message>
+    <message id="S_TOOLTIP_SCREENSHOT">
+        <source>Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message id="S_TOOLTIP_TEAM">
+        <source>Team</source>
+        <translation>Team</translation>
+    </message>
+    <message id="S_TOOLTIP_STATUS">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="S_TOOLTIP_MORE">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message id="S_TOOLTIP_ADD">
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message id="S_TOOLTIP_COMMENT">
+        <source>Comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message id="S_TOOLTIP_SHARE">
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message id="S_TOOLTIP_CLOSE">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="S_TOOLTIP_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="S_TOOLTIP_PLAY">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="S_TOOLTIP_MESSAGE">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message id="S_EMOJI_CATEGORY_RECENT">
+        <source>Recent</source>
+        <translation>Recent</translation>
+    </message>
+    <message id="S_EMOJI_CATEGORY_PEOPLE">
+        <source>People</source>
+        <translation>People</translation>
+    </message>
+    <message id="S_EMOJI_CATEGORY_OBJECTS">
+        <source>Objects</source>
+        <translation>Objects</translation>
+    </message>
+    <message id="S_EMOJI_CATEGORY_NATURE">
+        <source>Nature</source>
+        <translation>Nature</translation>
+    </message>
+    <message id="S_EMOJI_CATEGORY_PLACES">
+        <source>Places</source>
+        <translation>Places</translation>
+    </message>
+    <message id="S_EMOJI_CATEGORY_SYMBOLS">
+        <source>Symbols</source>
+        <translation>Symbols</translation>
+    </message>
+    <message id="S_ACCESSIBLE_UNREAD">
+        <source>%1 unread</source>
+        <translation>%1 unread</translation>
+    </message>
+    <message id="S_ACCESSIBLE_CONVERSATIONS">
+        <source>Conversations</source>
+        <translation>Conversations</translation>
+    </message>
+    <message id="S_ACCESSIBLE_MENTIONS">
+        <source>Mention someone</source>
+        <translation>Mention someone</translation>
+    </message>
+    <message id="S_ACCESSIBLE_MESSAGES">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="S_ACCESSIBLE_MESSAGE_INPUT">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
 </context>
 </TS>

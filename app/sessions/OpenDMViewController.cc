@@ -78,6 +78,7 @@ void OpenDMViewController::viewWillAppear() {
 
 void OpenDMViewController::_setupApperance() {
   ui_->_searchField->setPlaceholderText(qtTrId("S_SESSION_SEARCH_USER_PLACEHOLDER"));
+  ui_->_searchField->setAccessibleName(ui_->_searchField->placeholderText());
   ui_->_contactsTableView->setStyleSheet(
       QStringLiteral("BXKTableView { border-radius: %1px; }").arg(largeCornerRadius()));
   QWidget* const window = view()->window();

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Views/BXKButton.h"
@@ -32,6 +33,7 @@ SessionTableRowView::SessionTableRowView(QWidget* parent)
   closeButton_->setGeometry(kCloseButtonFrame);
   closeButton_->hide();
   closeButton_->addTarget([this] { closeButtonClick(); });
+  bxk::setToolTip(*closeButton_, qtTrId("S_TOOLTIP_CLOSE"));
 }
 
 void SessionTableRowView::setSelected(bool selected) {

@@ -21,6 +21,7 @@ void SessionUnreadBadge::setCount(uint64_t count) {
   const bool shown = count > 0;
   if (label_) {
     label_->setText(shown ? QString::number(count) : QString());
+    label_->setAccessibleName(shown ? qtTrId("S_ACCESSIBLE_UNREAD").arg(count) : QString());
     label_->setVisible(shown);
   }
   if (background_) background_->setVisible(shown);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
@@ -68,16 +69,19 @@ bool isOpenGroup(const std::shared_ptr<BXCChannel>& channel) {
   return !channel->isPublicChannel() && channel->isJoined() && !channel->isDisabled();
 }
 
-void moveView(QWidget& view, const QRect& frame, bool animated) {
+// The animation that moves it, null when it moved at once.
+QPropertyAnimation* moveView(QWidget& view, const QRect& frame, bool animated) {
   const int duration = Animation::defaultDurationMs();
   if (!animated || duration <= 0) {
     view.setGeometry(frame);
-    return;
+    return nullptr;
   }
   auto animation = std::make_unique<QPropertyAnimation>(&view, "geometry");
   animation->setDuration(duration);
   animation->setEndValue(frame);
-  animation.release()->start(QAbstractAnimation::DeleteWhenStopped);
+  QPropertyAnimation* const running = animation.release();
+  running->start(QAbstractAnimation::DeleteWhenStopped);
+  return running;
 }
 
 }  // namespace
@@ -112,6 +116,9 @@ void SessionViewController::setupUi(QWidget* root) {
   connect(ui_->_disConnectionButton, &QPushButton::clicked, this,
           &SessionViewController::_disConnectionButtonDidClick);
   ui_->_menuAddButton->addTarget([this] { _menuAddButtonDidClick(); });
+  bxk::setToolTip(*ui_->_menuAddButton, qtTrId("S_TOOLTIP_ADD"));
+  root->setAccessibleName(qtTrId("S_ACCESSIBLE_CONVERSATIONS"));
+  ui_->_sessionOutlineView->setAccessibleName(qtTrId("S_ACCESSIBLE_CONVERSATIONS"));
 }
 
 void SessionViewController::viewDidLoad() {
@@ -411,6 +418,8 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     if (BXKSearchField* const field = dynamic_cast<SessionSearchCellView&>(*view).searchField()) {
       field->setStringValue(searchText_);
       field->setDelegate(this);
+      field->searchTextField().setAccessibleName(qtTrId("S_SESSION_SEARCH_PLACEHOLDER"));
+      view->setAccessibleName(qtTrId("S_SESSION_SEARCH_PLACEHOLDER"));
     }
     return view;
   }
@@ -619,8 +628,18 @@ void SessionViewController::placeListViews(bool animated) {
   const int listTop = bannerShown_ ? kBannerListShift : 0;
   moveView(*ui_->_sessionOutlineView, QRect(0, listTop, area.width(), area.height() - listTop),
            animated);
-  moveView(*ui_->_disConnectionButton,
-           QRect(0, bannerShown_ ? 0 : -kBannerMove, area.width(), kBannerHeight), animated);
+  QPushButton& banner = *ui_->_disConnectionButton;
+  const QPropertyAnimation* const slide = moveView(
+      banner, QRect(0, bannerShown_ ? 0 : -kBannerMove, area.width(), kBannerHeight), animated);
+  // Out of view is not enough: hidden, the banner leaves the keyboard's
+  // order and what assistive technology reads.
+  if (bannerShown_ || !slide) {
+    banner.setVisible(bannerShown_);
+    return;
+  }
+  connect(slide, &QAbstractAnimation::finished, &banner, [this, &banner] {
+    if (!bannerShown_) banner.hide();
+  });
 }
 
 bool SessionViewController::eventFilter(QObject* watched, QEvent* event) {

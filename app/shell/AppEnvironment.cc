@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/BackgroundWork.h"
 #include "app/kit/CursorBlinkTimeout.h"
 #include "app/kit/QtMainQueue.h"
@@ -16,6 +17,8 @@ AppEnvironment::AppEnvironment()
     : translator_(std::make_unique<QTranslator>()),
       cursorBlink_(std::make_unique<CursorBlinkTimeout>()) {
   QtMainQueue::install();
+  bxk::installAccessibleFactory();
+  bxk::showKeyboardFocus();
   if (translator_->load(QStringLiteral(":/i18n/brixo_en.qm"))) {
     QCoreApplication::installTranslator(translator_.get());
   } else {

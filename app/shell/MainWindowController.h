@@ -3,7 +3,8 @@
 
 class QWidget;
 
-// The look of the app's main windows: no title. Nothing without a window.
+// The look of the app's main windows: the app's name as the title. Nothing
+// without a window.
 void styleMainWindow(QWidget* window);
 
 #endif  // BRIXO_APP_SHELL_MAIN_WINDOW_CONTROLLER_H_

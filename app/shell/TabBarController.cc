@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AppLog.h"
@@ -82,6 +83,14 @@ void TabBarController::setupUi(QWidget* root) {
           &TabBarController::_statusButtonDidClick);
   connect(ui_->_personalActionButton, &QPushButton::clicked, this,
           &TabBarController::_personalActionButtonDidClick);
+  bxk::setToolTip(*ui_->_logoButton, qtTrId("S_TOOLTIP_TEAM"));
+  bxk::setToolTip(*ui_->_userHeaderButton, qtTrId("S_ACTION_YOUR_ACCOUNT"));
+  bxk::setToolTip(*ui_->_userStatusButton, qtTrId("S_TOOLTIP_STATUS"));
+  bxk::setToolTip(*ui_->_personalActionButton, qtTrId("S_TOOLTIP_MORE"));
+  for (QPushButton* const button : {ui_->_userStatusButton, ui_->_personalActionButton}) {
+    button->setFocusPolicy(Qt::TabFocus);
+  }
+  bxk::setDecorative(*ui_->_userStatusView);
 }
 
 void TabBarController::addViewController(ViewController* viewController,
@@ -148,8 +157,15 @@ void TabBarController::layoutEntryColumn() {
     button->setGeometry(x, i * kEntryPitch, kButtonSide, kButtonSide);
     const int tag = kTagBase + i;
     button->addTarget([this, tag] { _barButtonDidClick(tag); });
+    // An entry without a title is named after the pane it shows.
+    const QString pane = item.viewController && item.viewController->isViewLoaded()
+                             ? item.viewController->view()->accessibleName()
+                             : QString();
+    bxk::setToolTip(*button, item.title.value_or(pane));
     auto label = std::make_unique<QLabel>(item.title.value_or(QString()), column.get());
     label->setTextFormat(Qt::PlainText);
+    // The button beside it reads the same title.
+    bxk::setDecorative(*label);
     label->setGeometry(x, i * kEntryPitch + kButtonSide + kEntryGap, kButtonSide, kLabelHeight);
     label->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(accentColor().name()));
     button.release();

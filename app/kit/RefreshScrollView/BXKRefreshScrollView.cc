@@ -9,6 +9,8 @@
 
 BXKRefreshScrollView::BXKRefreshScrollView(QWidget* parent)
     : QScrollArea(parent), tracker_(std::make_unique<OverscrollTracker>(this).release()) {
+  // The keyboard goes to what it holds, not to the scrolling itself.
+  setFocusPolicy(Qt::NoFocus);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
           &BXKRefreshScrollView::boundsDidChange);
   connect(tracker_, &OverscrollTracker::overscrollChanged, this,

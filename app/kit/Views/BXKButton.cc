@@ -1,11 +1,14 @@
 #include "app/kit/Views/BXKButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/kit/Views/BXKFocusRing.h"
+
 BXKButton::BXKButton(QWidget* parent) : QAbstractButton(parent) {
-  // Borderless image buttons take no keyboard focus and draw no focus frame.
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches the button; a click leaves the keyboard where it was.
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (action_) action_();
   });
@@ -42,6 +45,8 @@ QSize BXKButton::sizeHint() const {
 
 // The image keeps its size, shrunk only to fit, and sits in the middle.
 void BXKButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  if (hasFocus()) BXKFocusRing::paint(painter, rect(), palette());
   if (image_.isNull()) return;
   QSizeF shown = image_.deviceIndependentSize();
   if (shown.width() > width() || shown.height() > height()) {
@@ -50,9 +55,18 @@ void BXKButton::paintEvent(QPaintEvent* /*event*/) {
   if (shown.isEmpty()) return;
   QRectF target(QPointF(), shown);
   target.moveCenter(QRectF(rect()).center());
-  QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(target, image_, QRectF(image_.rect()));
+}
+
+// Space clicks as with every button; Return and Enter do too.
+void BXKButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void BXKButton::enterEvent(QEnterEvent* event) {

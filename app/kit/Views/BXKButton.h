@@ -16,7 +16,8 @@ inline constexpr BXKControlState BXKControlStateHovered = 16;
 
 // The app's borderless image button. It paints the image it shows and swaps
 // it as the pointer enters, leaves, presses and releases it; `selected` pins
-// the selected image. Disabling it leaves the shown image as it is.
+// the selected image. Disabling it leaves the shown image as it is. Its
+// tooltip names it; with the keyboard's focus it shows a frame.
 class BXKButton : public QAbstractButton {
   Q_OBJECT
 
@@ -40,6 +41,7 @@ class BXKButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,10 +1,15 @@
 #include "app/kit/Views/BXKTableView.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/kit/Accessibility.h"
+#include "app/kit/Views/BXKFocusRing.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
 
@@ -12,10 +17,14 @@ namespace {
 constexpr int kScrollStep = 20;
 }  // namespace
 
-BXKTableView::BXKTableView(QWidget* parent) : QAbstractScrollArea(parent) {
+BXKTableView::BXKTableView(QWidget* parent)
+    : QAbstractScrollArea(parent), focusRing_(new BXKFocusRing(viewport())) {
+  bxk::installAccessibleFactory();
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::TabFocus);
   verticalScrollBar()->setSingleStep(kScrollStep);
+  focusRing_->hide();
   watchAncestors();
 }
 
@@ -70,6 +79,8 @@ void BXKTableView::reloadData() {
     top += height;
   }
   if (selectedRow_ >= count) selectedRow_ = -1;
+  if (currentRow_ >= count) currentRow_ = -1;
+  if (hasFocus()) ensureCurrentRow();
   updateScrollRange();
   layoutRows();
 }
@@ -86,7 +97,8 @@ void BXKTableView::insertRows(int row, int count) {
   std::map<int, QPointer<BXKTableRowView>> moved;
   for (auto& [index, view] : rows_) moved.emplace(index < row ? index : index + count, view);
   rows_ = std::move(moved);
-  if (selectedRow_ >= row) selectedRow_ += count;
+  selectedRow_ = shiftedRow(selectedRow_, row, count);
+  currentRow_ = shiftedRow(currentRow_, row, count);
   updateTops(row);
   updateScrollRange();
   layoutRows();
@@ -105,11 +117,8 @@ void BXKTableView::removeRows(int row, int count) {
     }
   }
   rows_ = std::move(kept);
-  if (selectedRow_ >= row + count) {
-    selectedRow_ -= count;
-  } else if (selectedRow_ >= row) {
-    selectedRow_ = -1;
-  }
+  selectedRow_ = shiftedRow(selectedRow_, row, -count);
+  currentRow_ = shiftedRow(currentRow_, row, -count);
   updateTops(row);
   updateScrollRange();
   layoutRows();
@@ -202,13 +211,124 @@ void BXKTableView::moveEvent(QMoveEvent* event) {
   layoutRows();
 }
 
+int BXKTableView::shiftedRow(int index, int row, int count) {
+  if (index < row) return index;
+  if (count < 0 && index < row - count) return -1;
+  return index + count;
+}
+
 void BXKTableView::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
   const int row = rowAtContentY(event->position().toPoint().y() + verticalScrollBar()->value());
   if (row < 0) return;
+  if (hasFocus()) moveCurrentRow(row);
+  clickRow(row);
+}
+
+void BXKTableView::clickRow(int row) {
   if (delegate_ && !delegate_->shouldSelectRow(*this, row)) return;
   selectRow(row);
+}
+
+int BXKTableView::nextClickableRow(int row, int step) {
+  for (int next = row + step; next >= 0 && next < numberOfRows(); next += step) {
+    if (!delegate_ || delegate_->shouldFocusRow(*this, next)) return next;
+  }
+  return row;
+}
+
+void BXKTableView::keyPressEvent(QKeyEvent* event) {
+  const int rows = numberOfRows();
+  switch (event->key()) {
+    case Qt::Key_Down:
+      moveCurrentRow(nextClickableRow(std::max(-1, currentRow_), 1));
+      break;
+    case Qt::Key_Up:
+      moveCurrentRow(nextClickableRow(currentRow_ < 0 ? rows : currentRow_, -1));
+      break;
+    case Qt::Key_Home:
+      moveCurrentRow(nextClickableRow(-1, 1));
+      break;
+    case Qt::Key_End:
+      moveCurrentRow(nextClickableRow(rows, -1));
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (currentRow_ >= 0 && !(delegate_ && delegate_->activateRow(*this, currentRow_))) {
+        clickRow(currentRow_);
+      }
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void BXKTableView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  ensureCurrentRow();
+  moveCurrentRow(currentRow_);
+}
+
+// The keyboard comes to the selected row, else to the first it stops on.
+void BXKTableView::ensureCurrentRow() {
+  if (currentRow_ >= 0 && currentRow_ < numberOfRows()) return;
+  currentRow_ = selectedRow_ >= 0 ? selectedRow_ : nextClickableRow(-1, 1);
+  if (currentRow_ >= numberOfRows()) currentRow_ = -1;
+}
+
+void BXKTableView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  placeFocusRing();
+}
+
+void BXKTableView::moveCurrentRow(int row) {
+  if (row < 0 || row >= numberOfRows()) return;
+  currentRow_ = row;
+  revealRow(row);
+  layoutRows();
+  placeFocusRing();
+  if (!hasFocus()) return;
+  BXKTableRowView* const view = rowViewAtRow(row, true);
+  if (view && QAccessible::isActive()) {
+    QAccessibleEvent focus(view, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void BXKTableView::revealRow(int row) {
+  scrollRowToVisible(row);
+  for (QWidget* outer = parentWidget(); outer && !outer->isWindow();
+       outer = outer->parentWidget()) {
+    auto* const area = qobject_cast<QScrollArea*>(outer);
+    if (!area || !area->widget()) continue;
+    const QRect rect = rectOfRow(row).translated(0, -verticalScrollBar()->value());
+    const QPoint center = viewport()->mapTo(area->widget(), rect.center());
+    area->ensureVisible(center.x(), center.y(), 0, rect.height() / 2);
+    return;
+  }
+}
+
+void BXKTableView::placeFocusRing() {
+  const QRect rect = rectOfRow(currentRow_);
+  if (!hasFocus() || rect.isNull()) {
+    focusRing_->hide();
+    return;
+  }
+  focusRing_->setGeometry(rect.translated(0, -verticalScrollBar()->value()));
+  focusRing_->raise();
+  focusRing_->show();
+}
+
+std::vector<BXKTableRowView*> BXKTableView::rowViews() const {
+  std::vector<BXKTableRowView*> views;
+  for (const auto& [row, view] : rows_) {
+    if (view) views.push_back(view);
+  }
+  return views;
 }
 
 void BXKTableView::updateScrollRange() {
@@ -247,6 +367,7 @@ void BXKTableView::layoutRows() {
   for (int row = first; row <= last && numberOfRows() > 0; ++row) {
     if (BXKTableRowView* view = rowViewAtRow(row, true)) placeRow(row, *view);
   }
+  placeFocusRing();
 }
 
 void BXKTableView::placeRow(int row, BXKTableRowView& view) const {

@@ -9,6 +9,7 @@
 
 #include "app/kit/Views/BXKTableRowView.h"
 
+class BXKFocusRing;
 class BXKTableViewDataSource;
 class BXKTableViewDelegate;
 
@@ -16,7 +17,9 @@ class BXKTableViewDelegate;
 // either side have widgets; the scroll range comes from the row heights
 // alone, so long tables stay cheap. The view is the part of the table that
 // its own scrolling and any scroll area around it let show. One row at most
-// is selected.
+// is selected. Tab reaches the table (a click leaves the keyboard where it
+// was); the arrows, Home and End move its current row, which it frames, and
+// Return, Enter or Space act on that row as a click does.
 class BXKTableView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -60,6 +63,10 @@ class BXKTableView : public QAbstractScrollArea {
   void selectRow(int row);
   void deselectAll();
   int selectedRow() const { return selectedRow_; }
+  // The row the keyboard is on; -1 when none.
+  int currentRow() const { return currentRow_; }
+  // The widgets of the rows that have one, in row order.
+  std::vector<BXKTableRowView*> rowViews() const;
 
   // In content coordinates (0 at the top of the first row); empty when the
   // row does not exist.
@@ -76,6 +83,9 @@ class BXKTableView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void moveEvent(QMoveEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // Follows the widgets around the table up to its window: a panel sliding
@@ -91,6 +101,19 @@ class BXKTableView : public QAbstractScrollArea {
   void releaseRow(const QPointer<BXKTableRowView>& view);
   void releaseAllRows();
   void changeSelection(int row);
+  // Acts on `row` as a click on it does.
+  void clickRow(int row);
+  // The next row from `row` in `step`'s direction the keyboard stops on; `row`
+  // itself when there is none.
+  int nextClickableRow(int row, int step);
+  void moveCurrentRow(int row);
+  void ensureCurrentRow();
+  // Shows `row`, through any scroll area that moves the whole table too.
+  void revealRow(int row);
+  void placeFocusRing();
+  // A row shifted by an insertion or removal at `row` of `count` (negative
+  // for a removal); -1 when it was removed.
+  static int shiftedRow(int index, int row, int count);
 
   BXKTableViewDataSource* dataSource_ = nullptr;
   BXKTableViewDelegate* delegate_ = nullptr;
@@ -100,7 +123,9 @@ class BXKTableView : public QAbstractScrollArea {
   std::map<int, QPointer<BXKTableRowView>> rows_;
   std::vector<QPointer<QWidget>> ancestors_;
   int selectedRow_ = -1;
+  int currentRow_ = -1;
   int updates_ = 0;
+  BXKFocusRing* focusRing_ = nullptr;
 };
 
 #endif  // BRIXO_APP_KIT_VIEWS_BXK_TABLE_VIEW_H_

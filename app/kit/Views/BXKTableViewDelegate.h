@@ -10,6 +10,12 @@ class BXKTableViewDelegate {
 
   // Asked for clicks only; selectRow does not ask.
   virtual bool shouldSelectRow(BXKTableView& /*tableView*/, int /*row*/) { return true; }
+  // Whether the keyboard stops on `row`; by default where a click selects.
+  virtual bool shouldFocusRow(BXKTableView& tableView, int row) {
+    return shouldSelectRow(tableView, row);
+  }
+  // Return, Enter or Space on `row`; false leaves it to a click's selection.
+  virtual bool activateRow(BXKTableView& /*tableView*/, int /*row*/) { return false; }
   virtual void selectionDidChange(BXKTableView& /*tableView*/) {}
 };
 

@@ -49,6 +49,8 @@ bool allLocalFiles(const QList<QUrl>& urls) {
 
 BXKTextView::BXKTextView(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(false);
+  // Tab and Shift+Tab leave the text; it never holds a typed tab.
+  setTabChangesFocus(true);
   connect(this, &QTextEdit::textChanged, this, &BXKTextView::notifyTextChange);
   connect(this, &QTextEdit::cursorPositionChanged, this, &BXKTextView::notifySelectionChange);
   connect(this, &QTextEdit::selectionChanged, this, &BXKTextView::notifySelectionChange);

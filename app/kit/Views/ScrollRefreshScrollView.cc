@@ -10,6 +10,8 @@
 
 ScrollRefreshScrollView::ScrollRefreshScrollView(QWidget* parent)
     : QScrollArea(parent), tracker_(std::make_unique<OverscrollTracker>(this).release()) {
+  // The keyboard goes to what it holds, not to the scrolling itself.
+  setFocusPolicy(Qt::NoFocus);
   connect(tracker_, &OverscrollTracker::gestureEnded, this, &ScrollRefreshScrollView::gestureEnded);
 }
 

@@ -323,5 +323,35 @@ TEST_F(JoinListsTest, ChannelCreatedFromItsListClosesTheFormThenTheListButNotAGr
   EXPECT_TRUE(groups->window()->isVisible());
 }
 
+// Return in the search field opens the form as the new button does; the
+// arrows walk the rows and Return joins the current one.
+TEST_F(JoinListsTest, TheKeyboardOpensTheFormAndJoinsARow) {
+  director_->setPermission(2 | 4);
+  const auto shown = ShowList(kChannelList);
+  ASSERT_NE(list_, nullptr);
+  shown->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown->window()));
+  list_->searchField()->setFocus();
+  const size_t segues = app().segues().size();
+  QTest::keyClick(list_->searchField(), Qt::Key_Return);
+  ASSERT_EQ(app().segues().size(), segues + 1);
+  EXPECT_EQ(app().segues().back().identifier, QString::fromLatin1(kChannelList.newSegue));
+  if (const auto form = app().segues().back().destination->windowController()) form->close();
+
+  const QString id = QString::fromStdString(list_->shownChannels().at(1)->channelID());
+  const std::string path = "/api/channels/" + id.toStdString() + kChannelList.joinPathEnd;
+  Reply("PUT", path, {{"code", 200}});
+  BXKTableView& table = *list_->tableView();
+  shown->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown->window()));
+  table.setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(table.currentRow(), 0);
+  QTest::keyClick(&table, Qt::Key_Down);
+  EXPECT_EQ(table.currentRow(), 1);
+  EXPECT_EQ(table.selectedRow(), -1);
+  QTest::keyClick(&table, Qt::Key_Return);
+  RequestEvent("PUT", path);
+}
+
 }  // namespace
 }  // namespace brixo::test

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -129,6 +132,29 @@ TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {
   for (const Json& event : service().Events()) {
     EXPECT_NE(json::Text(event, "name"), "message") << event.dump();
   }
+}
+
+// Tab and Shift+Tab leave the input for the buttons beside it, which Space
+// presses; the input never holds a tab.
+TEST_F(ChatViewComposerTest, TabLeavesTheInputForTheButtonsBesideIt) {
+  chat_->view()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(chat_->view()));
+  input_->setFocus();
+  QTest::keyClicks(input_, "hi");
+  QTest::keyClick(input_, Qt::Key_Tab);
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hi"));
+  QWidget* const next = QApplication::focusWidget();
+  ASSERT_NE(next, input_);
+  EXPECT_EQ(next->objectName(), QStringLiteral("_emojiButton"));
+  EXPECT_EQ(next->toolTip(), next->accessibleName());
+  QSignalSpy clicks(static_cast<QAbstractButton*>(next), &QAbstractButton::clicked);
+  QTest::keyClick(next, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 1);
+
+  input_->setFocus();
+  QTest::keyClick(input_, Qt::Key_Backtab);
+  EXPECT_NE(QApplication::focusWidget(), input_);
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hi"));
 }
 
 }  // namespace

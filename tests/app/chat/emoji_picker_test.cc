@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -201,6 +203,48 @@ TEST_F(EmojiPickerTest, TheGridSpreadsItsGapsAndReusesItsButtons) {
   EmojiPageView narrow;
   narrow.setButtonTexts(Emojis(2), QRect(0, 0, 20, 70), QSize(35, 35), 1, 2);
   EXPECT_EQ(narrow.buttons().at(1)->geometry().y(), 35);
+}
+
+// The keyboard starts on the first emoji, walks the grid with the arrows and
+// picks with Return or Space; every segment is named.
+TEST_F(EmojiPickerTest, TheKeyboardWalksTheGridAndPicks) {
+  const auto picker = Shown();
+  PickRecorder recorder;
+  picker->setDelegate(&recorder);
+  QWidget& window = *picker->view()->window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EmojiPageView& page = *picker->pageView();
+  ASSERT_TRUE(brixo::test::WaitFor([&] { return page.buttons().front()->hasFocus(); }));
+  const int columns = page.columns();
+  ASSERT_GT(columns, 1);
+  const auto focused = [&page] {
+    const auto& buttons = page.buttons();
+    return static_cast<int>(
+        std::find_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->hasFocus(); }) -
+        buttons.begin());
+  };
+  struct Step {
+    Qt::Key key;
+    int focused;
+  };
+  const Step steps[] = {{Qt::Key_Right, 1},      {Qt::Key_Down, 1 + columns},
+                        {Qt::Key_Left, columns}, {Qt::Key_Up, 0},
+                        {Qt::Key_Up, 0},         {Qt::Key_Left, 0}};
+  for (const Step& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_EQ(focused(), step.focused) << step.key;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(recorder.picked,
+            (QStringList{page.buttons().at(1)->text(), page.buttons().at(0)->text()}));
+  for (int index = 0; index < 6; ++index) {
+    EXPECT_FALSE(picker->segment(index)->accessibleName().isEmpty()) << index;
+    EXPECT_EQ(picker->segment(index)->toolTip(), picker->segment(index)->accessibleName());
+  }
 }
 
 }  // namespace

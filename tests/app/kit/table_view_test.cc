@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -25,9 +27,11 @@ class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
   int changes = 0;
 
   int numberOfRows(BXKTableView&) override { return static_cast<int>(heights.size()); }
-  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int) override {
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
     ++made;
-    return std::make_unique<BXKTableRowView>();
+    auto view = std::make_unique<BXKTableRowView>();
+    new QLabel(QStringLiteral("row %1").arg(row), view.get());
+    return view;
   }
   int heightOfRow(BXKTableView&, int row) override { return heights[row]; }
   bool shouldSelectRow(BXKTableView&, int row) override {
@@ -209,6 +213,64 @@ TEST_F(BXKTableViewTest, ReloadedRowsTakeNewHeightsAndOnlyTheyAreMadeAgain) {
   EXPECT_NE(table_.rowViewAtRow(1, false), second.data());
   EXPECT_EQ(table_.rowViewAtRow(1, false)->height(), 90);
   EXPECT_EQ(LiveRowWidgets(), 3) << "the old widget of the row is let go";
+}
+
+// The rows' frame: the one visible child of the viewport that is no row.
+QWidget* FocusRing(BXKTableView& table) {
+  for (QWidget* child : table.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!qobject_cast<BXKTableRowView*>(child) && child->isVisible()) return child;
+  }
+  return nullptr;
+}
+
+TEST_F(BXKTableViewTest, TheKeyboardWalksTheRowsThatTakeAClickAndActsAsAClick) {
+  rows_.titles = {1};
+  Show({30, 30, 30, 30}, 400);
+  table_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table_));
+  table_.clearFocus();
+  EXPECT_EQ(FocusRing(table_), nullptr) << "no frame without the keyboard";
+  table_.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(table_.hasFocus());
+  EXPECT_EQ(table_.currentRow(), 0);
+  struct Step {
+    Qt::Key key;
+    int current;
+    int selected;
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, 2, -1}, {Qt::Key_Return, 2, 2}, {Qt::Key_Up, 0, 2},
+      {Qt::Key_Up, 0, 2},    {Qt::Key_End, 3, 2},    {Qt::Key_Space, 3, 3},
+      {Qt::Key_Home, 0, 3},  {Qt::Key_Enter, 0, 0},  {Qt::Key_Down, 2, 0},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(&table_, step.key);
+    EXPECT_EQ(table_.currentRow(), step.current) << step.key;
+    EXPECT_EQ(table_.selectedRow(), step.selected) << step.key;
+    QWidget* const ring = FocusRing(table_);
+    ASSERT_NE(ring, nullptr) << step.key;
+    EXPECT_EQ(ring->geometry(), table_.rectOfRow(step.current)) << step.key;
+  }
+  EXPECT_EQ(rows_.changes, 3);
+
+  // Assistive technology reads a list of named items, the keyboard's one focused.
+  QAccessibleInterface* const list = QAccessible::queryAccessibleInterface(&table_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 4);
+  for (int row = 0; row < 4; ++row) {
+    QAccessibleInterface* const item = list->child(row);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("row %1").arg(row));
+    EXPECT_EQ(item->parent(), list);
+    EXPECT_EQ(list->indexOfChild(item), row);
+    EXPECT_EQ(item->state().selected, row == 0) << row;
+    EXPECT_EQ(item->state().focused, row == 2) << row;
+  }
+  EXPECT_EQ(list->focusChild(), list->child(2));
+
+  table_.clearFocus();
+  EXPECT_EQ(FocusRing(table_), nullptr);
 }
 
 }  // namespace

@@ -297,10 +297,12 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
   const auto settled = [this](int height) {
     return WaitFor([this, height] { return ListHeight() == height; });
   };
+  EXPECT_TRUE(banner.isHidden()) << "out of the tree and the keyboard's order";
   list_->handleConnectToXMPPStateChange(1);
   ASSERT_TRUE(settled(full - 33));
   EXPECT_EQ(banner.text(), QStringLiteral("Connecting..."));
   EXPECT_EQ(banner.y(), 0);
+  EXPECT_FALSE(banner.isHidden());
   list_->handleConnectToXMPPStateChange(2);
   EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
   DrainEvents();
@@ -308,6 +310,7 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
   list_->handleConnectToXMPPStateChange(0);
   ASSERT_TRUE(settled(full));
   EXPECT_EQ(banner.y(), -10);
+  EXPECT_TRUE(WaitFor([&] { return banner.isHidden(); }));
   EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
   EXPECT_EQ(list_->sessionOutlineView().geometry().bottom(),
             list_->sessionOutlineView().parentWidget()->rect().bottom());

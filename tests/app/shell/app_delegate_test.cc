@@ -251,11 +251,11 @@ TEST(StatusItemTest, TheTooltipNamesTheUnreadCountWhenThereIsOne) {
   EXPECT_EQ(AppDelegate::statusItemToolTip(12), name + QStringLiteral(": 12 unread"));
 }
 
-TEST(MainWindowStyleTest, TheTitleIsEmptyAndNoWindowIsNoFault) {
+TEST(MainWindowStyleTest, TheTitleIsTheAppsNameAndNoWindowIsNoFault) {
   QWidget window;
-  window.setWindowTitle(QStringLiteral("Brixo"));
+  window.setWindowTitle(QStringLiteral("Other"));
   styleMainWindow(&window);
-  EXPECT_TRUE(window.windowTitle().isEmpty());
+  EXPECT_EQ(window.windowTitle(), QGuiApplication::applicationDisplayName());
   styleMainWindow(nullptr);
 }
 

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -28,20 +27,13 @@
 #include "cocoa/BXCUser.h"
 #include "tests/app/support/demo_walk_fixture.h"
 #include "tests/app/support/url_sink.h"
+#include "tests/app/support/x_input.h"
 
 // The popups of the main window as a user meets them: the real program's
 // windows on a virtual X server (ctest label xvfb), with or without a window
 // manager, driven by key presses and clicks from xdotool.
 namespace brixo::test {
 namespace {
-
-// Runs xdotool to its end, the GUI loop running meanwhile.
-void Xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  WaitFor([&] { return process.state() == QProcess::NotRunning; });
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-}
 
 void ClickAt(const QWidget& widget, const QPoint& local) {
   const QPoint global = widget.mapToGlobal(local);
@@ -59,10 +51,6 @@ bool ClickEntry(const QMenu& menu, const QString& title) {
   }
   return false;
 }
-
-void Type(const QString& text) { Xdotool({"type", "--delay", "30", text}); }
-
-void Keys(const QStringList& keys) { Xdotool(QStringList{"key", "--delay", "30"} + keys); }
 
 // The shown popup menu or popover; null when none shows.
 QWidget* ShownPopup() {

@@ -1,0 +1,106 @@
+#include "app/kit/Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include "app/kit/BXKApplicationAccessible.h"
+#include "app/kit/Views/BXKFocusRing.h"
+#include "app/kit/Views/BXKTableRowAccessible.h"
+#include "app/kit/Views/BXKTableRowView.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTableViewAccessible.h"
+
+namespace {
+
+constexpr char kDecorativeProperty[] = "bxkDecorative";
+
+// Present for its parent's geometry, but neither shown nor read.
+class DecorativeAccessible : public QAccessibleWidget {
+ public:
+  explicit DecorativeAccessible(QWidget* view) : QAccessibleWidget(view) {}
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.invisible = true;
+    state.focusable = false;
+    return state;
+  }
+};
+
+QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
+  if (object == qApp && className == QLatin1String("QApplication")) {
+    return new BXKApplicationAccessible;
+  }
+  auto* const widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  if (widget->property(kDecorativeProperty).toBool() || qobject_cast<BXKFocusRing*>(widget)) {
+    return new DecorativeAccessible(widget);
+  }
+  if (className == QLatin1String("BXKTableView")) {
+    return new BXKTableViewAccessible(static_cast<BXKTableView*>(widget));
+  }
+  if (className == QLatin1String("BXKTableRowView")) {
+    return new BXKTableRowAccessible(static_cast<BXKTableRowView*>(widget));
+  }
+  return nullptr;
+}
+
+bool drawsNoFocus(const QWidget* widget) {
+  if (const auto* const push = qobject_cast<const QPushButton*>(widget)) return push->isFlat();
+  if (const auto* const tool = qobject_cast<const QToolButton*>(widget)) return tool->autoRaise();
+  return false;
+}
+
+// One frame for the whole app, a child of the focused button so that it
+// paints over it and goes with it.
+void frameFocus(QWidget* focused) {
+  static QPointer<BXKFocusRing> ring;
+  if (!drawsNoFocus(focused)) {
+    if (ring) ring->hide();
+    return;
+  }
+  if (!ring) ring = new BXKFocusRing(focused);
+  ring->setParent(focused);
+  ring->setGeometry(focused->rect());
+  ring->show();
+  ring->raise();
+}
+
+}  // namespace
+
+namespace bxk {
+
+void installAccessibleFactory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(kitInterface);
+    return true;
+  }();
+  (void)installed;
+}
+
+void showKeyboardFocus() {
+  static const bool installed = [] {
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget* /*old*/, QWidget* now) { frameFocus(now); });
+    return true;
+  }();
+  (void)installed;
+}
+
+void addAccessibleFactory(QAccessible::InterfaceFactory factory) {
+  installAccessibleFactory();
+  QAccessible::installFactory(factory);
+}
+
+void setToolTip(QWidget& control, const QString& text) {
+  control.setToolTip(text);
+  control.setAccessibleName(text);
+}
+
+void setDecorative(QWidget& view) { view.setProperty(kDecorativeProperty, true); }
+
+}  // namespace bxk

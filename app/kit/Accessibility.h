@@ -1,0 +1,31 @@
+#ifndef BRIXO_APP_KIT_ACCESSIBILITY_H_
+#define BRIXO_APP_KIT_ACCESSIBILITY_H_
+
+#include <QAccessible>
+
+class QString;
+class QWidget;
+
+namespace bxk {
+
+// Gives the kit's painted widgets (tables and their rows, decorative views)
+// and the application's root their accessibility interfaces. Once is
+// enough; later calls do nothing. Run before the first window shows.
+void installAccessibleFactory();
+
+// Frames the keyboard's focus on the flat buttons, which the style draws
+// without one. Once is enough; later calls do nothing.
+void showKeyboardFocus();
+
+// An interface that factories of the screens add for their own classes.
+void addAccessibleFactory(QAccessible::InterfaceFactory factory);
+
+// `control`'s tooltip, which is its accessible name too.
+void setToolTip(QWidget& control, const QString& text);
+
+// Leaves `view` out of what assistive technology reads: it only decorates.
+void setDecorative(QWidget& view);
+
+}  // namespace bxk
+
+#endif  // BRIXO_APP_KIT_ACCESSIBILITY_H_

@@ -1,0 +1,30 @@
+#include "app/kit/Views/BXKFocusRing.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace {
+constexpr int kRingWidth = 2;
+}  // namespace
+
+BXKFocusRing::BXKFocusRing(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void BXKFocusRing::paint(QPainter& painter, const QRect& rect, const QPalette& palette) {
+  painter.save();
+  QPen pen(palette.color(QPalette::Active, QPalette::Highlight), kRingWidth);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const int inset = kRingWidth / 2;
+  painter.drawRect(rect.adjusted(inset, inset, -inset, -inset));
+  painter.restore();
+}
+
+void BXKFocusRing::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  paint(painter, rect(), palette());
+}

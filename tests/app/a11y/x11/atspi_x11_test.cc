@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatViewController.h"
+#include "app/shell/LoginViewController.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/SubdomainViewController.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "core/utils/json.h"
+#include "tests/app/support/demo_walk_fixture.h"
+
+// What a screen reader gets: the app's accessibility tree read over AT-SPI
+// with pyatspi, as a separate program, while the app runs on a virtual X
+// server (ctest label xvfb).
+namespace brixo::test {
+namespace {
+
+const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+constexpr std::chrono::seconds kTreeWait{60};
+
+QString Python() {
+  // The system's interpreter, which has the distribution's pyatspi.
+  return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                           : QStringLiteral("python3");
+}
+
+bool RunToEnd(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForStarted()) return false;
+  WaitFor([&] { return process.state() == QProcess::NotRunning; }, kTreeWait);
+  if (output) *output = process.readAllStandardOutput();
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The showing windows of this process as pyatspi reads them.
+QJsonArray ReadTree() {
+  QByteArray output;
+  const QString script = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/atspi_tree.py");
+  EXPECT_TRUE(
+      RunToEnd(Python(), {script, QString::number(QCoreApplication::applicationPid())}, &output))
+      << output.constData();
+  return QJsonDocument::fromJson(output).object().value("windows").toArray();
+}
+
+// One line for each unnamed element or window; "no window" when none shows.
+QStringList Unnamed(const QJsonArray& windows) {
+  if (windows.isEmpty()) return {QStringLiteral("no window")};
+  QStringList unnamed;
+  for (const QJsonValue& window : windows) {
+    const QString name = window["name"].toString();
+    if (name.isEmpty()) unnamed.append(QStringLiteral("a window"));
+    for (const QJsonValue& element : window["unnamed"].toArray()) {
+      unnamed.append(name + ": " + element.toString());
+    }
+  }
+  return unnamed;
+}
+
+QStringList Texts(const QJsonArray& windows) {
+  QStringList texts;
+  for (const QJsonValue& window : windows) {
+    for (const QJsonValue& text : window["texts"].toArray())
+      texts.append(text.toString().simplified());
+  }
+  return texts;
+}
+
+class AtSpiTest : public DemoWalkTest {
+ protected:
+  void SetUp() override {
+    DemoWalkTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!QFile::exists(kBusLauncher) || !RunToEnd(Python(), {"-c", "import pyatspi"})) {
+      GTEST_SKIP() << "no AT-SPI bus launcher or pyatspi";
+    }
+    // As with a screen reader running: the app's bridge connects once the
+    // accessibility bus is there.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    bus_ = std::make_unique<QProcess>();
+    bus_->start(kBusLauncher, {"--launch-immediately"});
+    ASSERT_TRUE(bus_->waitForStarted());
+    ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); })) << "the app's bridge stays off";
+  }
+
+  void TearDown() override {
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    if (bus_) {
+      bus_->terminate();
+      bus_->waitForFinished();
+    }
+    DemoWalkTest::TearDown();
+  }
+
+  std::unique_ptr<QProcess> bus_;
+};
+
+TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
+  SubdomainViewController& first = ShowFirstWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(first.view()->window()));
+  EXPECT_EQ(Unnamed(ReadTree()).join('\n').toStdString(), "");
+
+  const Json credentials = Credentials();
+  LoginViewController* const login =
+      LookUp(first, QString::fromStdString(json::Text(credentials, "team")));
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(login->view()->window()));
+  EXPECT_EQ(Unnamed(ReadTree()).join('\n').toStdString(), "");
+  TypeCredentials(*login, QString::fromStdString(json::Text(credentials, "username")),
+                  QString::fromStdString(json::Text(credentials, "password")));
+  QTest::mouseClick(login->view()->findChild<QPushButton*>(QStringLiteral("_loginButton")),
+                    Qt::LeftButton);
+  main_ = WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4);
+  ASSERT_NE(main_, nullptr);
+
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_EQ(Chat().channelID(), QStringLiteral("c1"));
+  ASSERT_TRUE(
+      WaitFor([&] { return !Chat().chatDatas().empty() && Chat().chatDatas().back()->message(); }));
+  const QString newest =
+      QString::fromStdString(Chat().chatDatas().back()->message()->text()).simplified();
+  QJsonArray windows;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        windows = ReadTree();
+        return Texts(windows).contains(newest);
+      },
+      kTreeWait))
+      << newest.toStdString() << " not among " << Texts(windows).join(" | ").toStdString();
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+  EXPECT_TRUE(SignOut());
+}
+
+}  // namespace
+}  // namespace brixo::test
