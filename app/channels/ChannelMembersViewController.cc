@@ -115,8 +115,8 @@ std::unique_ptr<BXKTableRowView> ChannelMembersViewController::memberRow(
   auto cell = std::make_unique<ChannelMembersCell>();
   cell->setObjectName(kChannelMemberCellID);
   cell->userStatusView()->setUserStatus(shownStatus(member->status()));
-  cell->nameLabel()->setText(bxk::toQString(member->displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(member->name()));
+  cell->nameLabel()->setText(bxk::shownName(member->displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(member->name()));
   MemberAvatar::load(*member, kMemberAvatarSize, kAvatarScale, cell->avatarImageView());
   setButtons(*cell, *member);
   const QPointer<ChannelMembersViewController> screen(this);

@@ -63,7 +63,7 @@ TEST_F(ChannelMembersTest, TitlesAndRowsFollowTheChannelKind) {
       {kChannel,
        "Channel Members",
        "Add channel member",
-       {"Me", "Ann", "<b>Bob</b>", "Ina", "Helper"}},
+       {"Me", "Ann", "<b>Bob</b>[U+202E]", "Ina", "Helper"}},
       {kGroup, "Group Members", "Add group member", {"Ann"}},
       {kEmptyChannel, "Channel Members", "Add channel member", {}},
       {"no-such-channel", "Channel Members", "Add channel member", {}},
