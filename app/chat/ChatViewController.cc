@@ -16,8 +16,6 @@
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
 #include <algorithm>
-#include <chrono>
-#include <cstddef>
 #include <set>
 #include <utility>
 
@@ -27,6 +25,7 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/ChatCellFactory.h"
+#include "app/chat/ChatRows.h"
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/EmojiViewController.h"
@@ -67,8 +66,6 @@
 
 namespace {
 
-// The upper time bound of every cache query of messages.
-constexpr double kForever = 2446709482.0;
 // Opens the emoji picker wherever the keyboard is in the window.
 constexpr char kEmojiShortcut[] = "Ctrl+.";
 constexpr int kSectionHeaderRowHeight = 40;
@@ -130,25 +127,6 @@ void setButton(QAbstractButton& button, bool shown, const QString& image, const 
   button.setText(title);
 }
 
-bool byCreation(const std::shared_ptr<BXCMessage>& a, const std::shared_ptr<BXCMessage>& b) {
-  return a->createdAt() < b->createdAt();
-}
-
-// A row made for `before` serves `after` unchanged.
-bool sameContent(const BXCMessage& before, const BXCMessage& after) {
-  return before.state() == after.state() && before.contentType() == after.contentType() &&
-         before.text() == after.text() && before.createdAt() == after.createdAt();
-}
-
-// Number of neighbouring pairs, in the page's order, on different days.
-int dayChanges(const ChatViewController::Messages& page) {
-  int changes = 0;
-  for (size_t i = 1; i < page.size(); ++i) {
-    if (!bxk::isSameDay(page[i - 1]->createdAt(), page[i]->createdAt())) ++changes;
-  }
-  return changes;
-}
-
 }  // namespace
 
 ChatViewController::ChatViewController()
@@ -157,16 +135,11 @@ ChatViewController::ChatViewController()
         if (self && self->chatTableView_) self->chatTableView_->reloadData();
       })),
       chatManagerBridge_(std::make_shared<ChatManagerBridge>(this)),
-      chatDataBridge_(std::make_shared<ChatDataBridge>(this)) {
+      chatDataBridge_(std::make_shared<ChatDataBridge>(this)),
+      rows_(std::make_unique<ChatRows>(static_cast<ChatRowsDelegate&>(*this), chatDataBridge_)) {
   resizeSettle_.setSingleShot(true);
   resizeSettle_.setInterval(kResizeSettleMs);
   connect(&resizeSettle_, &QTimer::timeout, this, &ChatViewController::windowDidResize);
-  arrivedRowsTimer_.setSingleShot(true);
-  arrivedRowsTimer_.setInterval(0);
-  connect(&arrivedRowsTimer_, &QTimer::timeout, this, &ChatViewController::showArrivedRows);
-  retiredRowsTimer_.setSingleShot(true);
-  retiredRowsTimer_.setInterval(0);
-  connect(&retiredRowsTimer_, &QTimer::timeout, this, &ChatViewController::releaseRetiredRows);
 }
 
 ChatViewController::~ChatViewController() {
@@ -275,7 +248,7 @@ void ChatViewController::viewDidLoad() {
         if (self) self->didEndCapture(notification);
       });
   ui_->_uploadProgressBar->hide();
-  chatContentViewWidth_ = tableWidth();
+  rows_->setWidth(tableWidth());
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
     if (!self) return;
     self->loadMoreMessagesFromNetWork([self](const Messages& page) {
@@ -323,8 +296,7 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
         chat ? chat->fetchDraftFromCacheByChannelID(channelID.toStdString()) : nullptr;
     input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
-  messages_.clear();
-  olderPagesEnded_ = false;
+  rows_->reopen();
   chatScrollView_->scrollRefreshEnded();
   reloadData(channelType, channelID, kFirstPageCount, true);
 }
@@ -356,97 +328,25 @@ void ChatViewController::reloadData(int channelType, const QString& channelID, i
   if (isScrollToBottom) scrollToEnd();
 }
 
-void ChatViewController::resetMessageByCache(int count) {
-  const auto chat = BXCChatManager::sharedManager();
-  messages_ =
-      chat ? chat->fetchMessageFromCacheByChannelID(channelID_.toStdString(), 0, kForever,
-                                                    static_cast<uint64_t>(count), nullptr, nullptr)
-           : Messages{};
+void ChatViewController::resetMessageByCache(int count) { rows_->loadFromCache(channelID_, count); }
+
+void ChatViewController::resetChatDataFromMemory() { rows_->rebuild(); }
+
+void ChatViewController::rowsWillShowMessages(const Messages& messages) {
+  cellFactory_->lookUpSenders(messages);
 }
 
-std::shared_ptr<BXKChatData> ChatViewController::rowFor(
-    const std::shared_ptr<BXCMessage>& message) const {
-  auto row = BXKChatData::chatDataWithMesage(message, chatContentViewWidth_);
-  if (!row) return nullptr;
-  row->setMessage(message);
-  row->setDelegate(chatDataBridge_);
-  row->setDate(message->createdAt());
-  return row;
-}
-
-void ChatViewController::resetChatDataFromMemory() {
-  // The rebuild makes their rows.
-  arrivedMessages_.clear();
-  cellFactory_->lookUpSenders(messages_);
-  ChatDatas old = std::exchange(chatDatas_, {});
-  chatDatas_ = rowsWithDayHeaders(messages_, reusableRows(old));
-  retireRows(std::move(old));
+void ChatViewController::rowsDidReload() {
   if (!chatTableView_) return;
   chatTableView_->reloadData();
   tableContentChanged();
 }
 
-// The rows of messages still shown, by message id.
-std::map<std::string, std::shared_ptr<BXKChatData>> ChatViewController::reusableRows(
-    const ChatDatas& rows) const {
-  std::set<std::string> shown;
-  for (const auto& message : messages_) shown.insert(message->messageID());
-  std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
-  for (const auto& row : rows) {
-    const auto& message = row->message();
-    if (message && !message->messageID().empty() && shown.count(message->messageID()))
-      reusable.emplace(message->messageID(), row);
-  }
-  return reusable;
-}
-
-void ChatViewController::retireRows(ChatDatas rows) {
-  retiredRows_.insert(retiredRows_.end(), std::make_move_iterator(rows.begin()),
-                      std::make_move_iterator(rows.end()));
-  if (!retiredRows_.empty() && !retiredRowsTimer_.isActive()) retiredRowsTimer_.start();
-}
-
-void ChatViewController::releaseRetiredRows() {
-  const auto until = std::chrono::steady_clock::now() + kRowsSlice;
-  while (!retiredRows_.empty() && std::chrono::steady_clock::now() < until) retiredRows_.pop_back();
-  if (!retiredRows_.empty()) retiredRowsTimer_.start();
-}
-
-ChatViewController::ChatDatas ChatViewController::rowsWithDayHeaders(
-    const Messages& messages, const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable) {
-  ChatDatas rows;
-  for (const auto& message : messages) {
-    const auto found = reusable.find(message->messageID());
-    std::shared_ptr<BXKChatData> row;
-    if (found != reusable.end() && sameContent(*found->second->message(), *message)) {
-      row = found->second;
-      row->setMessage(message);
-      row->setMaxWidth(chatContentViewWidth_);
-    } else {
-      row = rowFor(message);
-    }
-    if (!row) continue;
-    if (const auto status = BXCChatRowStatusForMessageState(message->state())) {
-      row->setStatus(*status);
-    }
-    rows.push_back(std::move(row));
-  }
-  ChatDatas withHeaders;
-  for (size_t j = 0; j < rows.size(); ++j) {
-    if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
-      auto header = BXKChatData::createWithDate(rows[j]->date());
-      header->setIsSectionHeader(true);
-      withHeaders.push_back(std::move(header));
-    }
-    withHeaders.push_back(rows[j]);
-  }
-  return withHeaders;
-}
-
 void ChatViewController::loadMoreMessagesFromNetWork(
     std::function<void(Messages messages)> completion) {
   const auto chat = BXCChatManager::sharedManager();
-  if (messages_.empty() || !chat || olderPagesEnded_) {
+  const Messages& messages = rows_->messages();
+  if (messages.empty() || !chat || rows_->olderPagesEnded()) {
     if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
     completion({});
     return;
@@ -459,77 +359,47 @@ void ChatViewController::loadMoreMessagesFromNetWork(
     completion(std::move(page));
   };
   chat->syncMessagesWithServerByChannelID(
-      channelID_.toStdString(), static_cast<uint64_t>(channelType_), messages_.front()->messageID(),
+      channelID_.toStdString(), static_cast<uint64_t>(channelType_), messages.front()->messageID(),
       kServerPageCount,
-      [deliver](Messages messages, bool, const std::string&) { deliver(std::move(messages)); },
+      [deliver](Messages page, bool, const std::string&) { deliver(std::move(page)); },
       [deliver](const BXCError&) { deliver({}); });
 }
 
-ChatViewController::Messages ChatViewController::unseen(const Messages& page) const {
-  std::set<std::string> shown;
-  for (const auto& message : messages_) shown.insert(message->messageID());
-  Messages fresh;
-  for (const auto& message : page) {
-    if (shown.insert(message->messageID()).second) fresh.push_back(message);
-  }
-  return fresh;
-}
-
 void ChatViewController::mergeOlderMessages(const Messages& received) {
-  const Messages page = unseen(received);
-  if (page.empty() && !received.empty()) olderPagesEnded_ = true;
-  if (!page.empty()) {
-    followsNewest_ = false;
-    Messages older = page;
-    std::stable_sort(older.begin(), older.end(), byCreation);
-    if (!messages_.empty() && older.back()->createdAt() <= messages_.front()->createdAt()) {
-      insertOlderMessages(older);
-    } else {
-      // A page that reaches into the window: the window again, in order.
-      messages_.insert(messages_.end(), page.begin(), page.end());
-      std::stable_sort(messages_.begin(), messages_.end(), byCreation);
-      resetChatDataFromMemory();
-      scrollRowToVisible(static_cast<int>(page.size()) + 1 + dayChanges(page));
-    }
-  }
+  rows_->mergeOlderPage(received);
   if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
 }
 
-void ChatViewController::insertOlderMessages(const Messages& older) {
-  cellFactory_->lookUpSenders(older);
-  ChatDatas rows = rowsWithDayHeaders(older, {});
-  messages_.insert(messages_.begin(), older.begin(), older.end());
-  // The day the window began with keeps one header: the page's, when the
-  // page ends on that day.
-  const bool sameFirstDay = !rows.empty() && chatDatas_.size() > 1 &&
-                            chatDatas_.front()->isSectionHeader() &&
-                            bxk::isSameDay(rows.back()->date(), chatDatas_[1]->date());
-  if (sameFirstDay) chatDatas_.erase(chatDatas_.begin());
-  chatDatas_.insert(chatDatas_.begin(), rows.begin(), rows.end());
+void ChatViewController::rowsWillAddOlderPage() { followsNewest_ = false; }
+
+void ChatViewController::rowsDidMergeOlderPage(int row) { scrollRowToVisible(row); }
+
+// The rows there stay as they are and so does what the user looks at.
+void ChatViewController::rowsDidInsertAbove(int count, bool removedFirstHeader) {
   if (!chatTableView_ || !chatScrollView_) return;
   QScrollBar& bar = *chatScrollView_->verticalScrollBar();
   const int heightBefore = chatTableView_->contentHeight();
   const int place = bar.value();
   chatTableView_->beginUpdates();
-  if (sameFirstDay) chatTableView_->removeRows(0, 1);
-  chatTableView_->insertRows(0, static_cast<int>(rows.size()));
+  if (removedFirstHeader) chatTableView_->removeRows(0, 1);
+  chatTableView_->insertRows(0, count);
   tableContentChanged();
   bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
   chatTableView_->endUpdates();
 }
 
 int ChatViewController::numberOfRows(BXKTableView& /*tableView*/) {
-  return static_cast<int>(chatDatas_.size());
+  return static_cast<int>(chatDatas().size());
 }
 
 std::unique_ptr<BXKTableRowView> ChatViewController::rowView(BXKTableView& /*tableView*/, int row) {
   if (row < 0 || row >= numberOfRows(*chatTableView_)) return nullptr;
-  return cellFactory_->chatCellWithChatData(chatDatas_[static_cast<size_t>(row)]);
+  return cellFactory_->chatCellWithChatData(chatDatas()[static_cast<size_t>(row)]);
 }
 
 int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
-  if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return 0;
-  const auto& data = chatDatas_[static_cast<size_t>(row)];
+  if (row < 0 || row >= static_cast<int>(chatDatas().size())) return 0;
+  const auto& data = chatDatas()[static_cast<size_t>(row)];
   if (data->isSectionHeader()) return kSectionHeaderRowHeight;
   const std::optional<int> content = data->contentHeight();
   return content ? *content + kRowBelowContent : kEmptyRowHeight;
@@ -537,67 +407,37 @@ int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
 
 void ChatViewController::selectionDidChange(BXKTableView& tableView) {
   const int row = tableView.selectedRow();
-  if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return;
+  if (row < 0 || row >= static_cast<int>(chatDatas().size())) return;
   tableView.deselectAll();
-  const auto& message = chatDatas_[static_cast<size_t>(row)]->message();
+  const auto& message = chatDatas()[static_cast<size_t>(row)]->message();
   if (!message || !kFileContentTypes.count(message->contentType())) return;
   if (const auto entity = message->entity()) didSelectEntityMessage(entity);
 }
 
 void ChatViewController::didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message) {
   if (!message || !channel_ || message->fromID() != channel_->channelID()) return;
-  appendIncoming(message);
+  rows_->append(message);
 }
 
 void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message) {
   if (!message || !IM_ || message->IMID() != IM_->IMID()) return;
-  appendIncoming(message);
+  rows_->append(message);
 }
 
-void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& message) {
-  messages_.push_back(message);
-  arrivedMessages_.push_back(message);
-  scheduleArrivedRows();
-}
-
-void ChatViewController::scheduleArrivedRows() {
-  if (!arrivedRowsTimer_.isActive()) arrivedRowsTimer_.start();
-}
-
-// Arrivals reach the table together, a loop turn's worth of rows at a time:
-// each insertion lays the rows out again, and a burst brings thousands.
-void ChatViewController::showArrivedRows() {
-  const auto until = std::chrono::steady_clock::now() + kRowsSlice;
-  size_t made = 0;
-  for (; made < arrivedMessages_.size(); ++made) {
-    if (made > 0 && std::chrono::steady_clock::now() >= until) break;
-    const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
-    auto row = rowFor(message);
-    if (!row) {
-      row = BXKChatData::createWithView(nullptr, QMargins());
-      row->setMessage(message);
-      row->setDate(message->createdAt());
-      row->setDelegate(chatDataBridge_);
-    }
-    // Measured here, so the slice's time holds the measuring too.
-    row->contentHeight();
-    chatDatas_.push_back(std::move(row));
-  }
-  arrivedMessages_.erase(arrivedMessages_.begin(),
-                         arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
-  if (!arrivedMessages_.empty()) scheduleArrivedRows();
-  if (!chatTableView_ || made == 0) return;
-  chatTableView_->insertRowsAtEnd(static_cast<int>(made));
+void ChatViewController::rowsDidAppend(int count) {
+  if (!chatTableView_) return;
+  chatTableView_->insertRowsAtEnd(count);
   tableContentChanged();
   scrollToEnd();
 }
 
-// A row above what the user looks at moves it by as much as the row grew.
 void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
-  const auto found = std::find_if(chatDatas_.rbegin(), chatDatas_.rend(),
-                                  [&chatData](const auto& row) { return row.get() == &chatData; });
-  if (found == chatDatas_.rend() || !chatTableView_ || !chatScrollView_) return;
-  const int row = static_cast<int>(chatDatas_.rend() - found) - 1;
+  if (const std::optional<int> row = rows_->rowOf(chatData)) rowDidChange(*row);
+}
+
+// A row above what the user looks at moves it by as much as the row grew.
+void ChatViewController::rowDidChange(int row) {
+  if (!chatTableView_ || !chatScrollView_) return;
   QScrollBar& bar = *chatScrollView_->verticalScrollBar();
   const int place = bar.value();
   const bool above = chatTableView_->rectOfRow(row).top() < place;
@@ -686,8 +526,8 @@ void ChatViewController::followWindow() {
 void ChatViewController::windowDidResize() {
   if (!chatTableView_) return;
   const int width = tableWidth();
-  if (width == chatContentViewWidth_) return;
-  chatContentViewWidth_ = width;
+  if (width == rows_->width()) return;
+  rows_->setWidth(width);
   resetChatDataFromMemory();
 }
 
@@ -743,7 +583,7 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
 // ---- Header bar
 
 void ChatViewController::setupViewWithChannelType(int channelType) {
-  if (chatTableView_) chatContentViewWidth_ = tableWidth();
+  if (chatTableView_) rows_->setWidth(tableWidth());
   if (channelType == BXCChannelTypeChannel) {
     setupChannelHeader();
   } else if (channelType == BXCChannelTypeIM) {
@@ -1135,19 +975,17 @@ bool ChatViewController::sendMessage(const QString& text) {
   const auto chat = BXCChatManager::sharedManager();
   if (!chat || !message) return true;
   const QPointer<ChatViewController> self(this);
+  const std::string clientMessageID = message->clientMessageID();
   chat->postMessage(
       message, {},
-      [self](std::shared_ptr<BXCMessage>) {
+      [self](const std::shared_ptr<BXCMessage>& echo) {
         if (!self) return;
         qCInfo(appLog, "Success post message");
-        self->reloadData(self->channelType_, self->channelID_,
-                         static_cast<int>(self->messages_.size()), true);
+        self->rows_->sendDidSucceed(echo);
       },
-      [self](const BXCError&) {
-        if (!self) return;
-        self->reloadData(self->channelType_, self->channelID_,
-                         static_cast<int>(self->messages_.size()), false);
+      [self, clientMessageID](const BXCError&) {
+        if (self) self->rows_->sendDidFail(clientMessageID);
       });
-  reloadData(channelType_, channelID_, static_cast<int>(messages_.size()) + 1, true);
+  rows_->send(message);
   return true;
 }

@@ -5,14 +5,14 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
-#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/chat/ChatRows.h"
+#include "app/chat/ChatRowsDelegate.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/ChatVoicePlayer.h"
 #include "app/chat/EmojiViewControllerDelegate.h"
@@ -60,7 +60,8 @@ class ChatViewController : public ViewController,
                            public UploadFileViewControllerDelegate,
                            public EmojiViewControllerDelegate,
                            public BXKTextDelegate,
-                           public SelectContactsViewControllerDelegate {
+                           public SelectContactsViewControllerDelegate,
+                           private ChatRowsDelegate {
   Q_OBJECT
 
  public:
@@ -70,8 +71,6 @@ class ChatViewController : public ViewController,
   static constexpr int kFirstPageCount = 20;
   static constexpr int kServerPageCount = 20;
   static constexpr int kResizeSettleMs = 150;
-  // How long one loop turn makes arrived rows or frees retired ones.
-  static constexpr std::chrono::milliseconds kRowsSlice{8};
 
   ChatViewController();
   ~ChatViewController() override;
@@ -102,8 +101,9 @@ class ChatViewController : public ViewController,
 
   int channelType() const { return channelType_; }
   const QString& channelID() const { return channelID_; }
-  const Messages& messages() const { return messages_; }
-  const ChatDatas& chatDatas() const { return chatDatas_; }
+  const Messages& messages() const { return rows_->messages(); }
+  const ChatDatas& chatDatas() const { return rows_->rows(); }
+  const ChatRows& rows() const { return *rows_; }
   BXKNavigationController* childNavigationController() const;
   BXKTableView* chatTableView() const;
 
@@ -191,22 +191,13 @@ class ChatViewController : public ViewController,
   void setupChannelHeader();
   void setupIMHeader();
   void mergeOlderMessages(const Messages& page);
-  // The page's messages that are not shown yet, each once.
-  Messages unseen(const Messages& page) const;
-  // Rows for `older`, all before the first row, go above it: the rows there
-  // stay as they are and so does what the user looks at.
-  void insertOlderMessages(const Messages& older);
-  // Message rows with a day header before each day's first, from the rows
-  // in `reusable` where their message is unchanged.
-  ChatDatas rowsWithDayHeaders(const Messages& messages,
-                               const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable);
-  void appendIncoming(const std::shared_ptr<BXCMessage>& message);
-  void scheduleArrivedRows();
-  void showArrivedRows();
-  std::map<std::string, std::shared_ptr<BXKChatData>> reusableRows(const ChatDatas& rows) const;
-  void retireRows(ChatDatas rows);
-  void releaseRetiredRows();
-  std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
+  void rowsWillShowMessages(const Messages& messages) override;
+  void rowsDidReload() override;
+  void rowsWillAddOlderPage() override;
+  void rowsDidInsertAbove(int count, bool removedFirstHeader) override;
+  void rowsDidMergeOlderPage(int row) override;
+  void rowsDidAppend(int count) override;
+  void rowDidChange(int row) override;
   void tableContentChanged();
   // The view is there and not on its way out.
   bool viewAlive() const;
@@ -238,15 +229,13 @@ class ChatViewController : public ViewController,
   std::unique_ptr<ChatCellFactory> cellFactory_;
   std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
   std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;
+  std::unique_ptr<ChatRows> rows_;
   ChatVoicePlayer voicePlayer_;
 
   int channelType_ = 0;
   QString channelID_;
-  Messages messages_;
-  ChatDatas chatDatas_;
   std::shared_ptr<BXCIM> IM_;
   std::shared_ptr<BXCChannel> channel_;
-  int chatContentViewWidth_ = 0;
   WeakDelegate<ChatViewControllerDelegate> delegate_;
   QPointer<BXKNavigationController> childNavigationController_;
   int childPanelWidth_ = 0;
@@ -256,21 +245,7 @@ class ChatViewController : public ViewController,
   // Set by a scroll to the newest row; a scroll by the user away from it
   // clears it.
   bool followsNewest_ = false;
-  // An older page that brought nothing new ends the paging until the
-  // conversation is opened again: a server repeating itself would otherwise
-  // be asked again at every pull.
-  bool olderPagesEnded_ = false;
   QTimer resizeSettle_;
-  // Messages that arrived, appended to `messages_`, whose rows are made in
-  // slices of a loop turn each, so that a burst never holds the window.
-  Messages arrivedMessages_;
-  // A timer rather than a posted call: the loop's own timers and input get
-  // their turn between slices.
-  QTimer arrivedRowsTimer_;
-  // Rows of a conversation left, freed a loop turn's worth at a time after
-  // the new one shows: thousands of them would hold the switch.
-  ChatDatas retiredRows_;
-  QTimer retiredRowsTimer_;
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
