@@ -3,30 +3,26 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QUrl>
 #include <QVariant>
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
-#include <algorithm>
-#include <set>
 #include <utility>
 
 #include "app/capture/SnipManager.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
-#include "app/chat/BXKChatDataDelegate.h"
-#include "app/chat/ChatCellFactory.h"
 #include "app/chat/ChatRows.h"
+#include "app/chat/ChatRowsTable.h"
+#include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatUploader.h"
+#include "app/chat/ChatViewControllerBridge.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/chat/MentionQuery.h"
@@ -37,13 +33,11 @@
 #include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/Accessibility.h"
-#include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
-#include "app/kit/DelegateBridge.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
@@ -68,9 +62,6 @@ namespace {
 
 // Opens the emoji picker wherever the keyboard is in the window.
 constexpr char kEmojiShortcut[] = "Ctrl+.";
-constexpr int kSectionHeaderRowHeight = 40;
-constexpr int kRowBelowContent = 25;
-constexpr int kEmptyRowHeight = 1;
 constexpr int kMembersPanelWidth = 330;
 constexpr int kFilesPanelWidth = 300;
 constexpr int kInputFontSize = 15;
@@ -83,44 +74,6 @@ const QString kChatToEmojiSegue = QStringLiteral("chat2emoji");
 // The maximum-y side of the emoji button: the picker opens above it.
 constexpr int kEmojiPopoverEdge = 3;
 
-// Message kinds whose selected row opens the file's detail.
-const std::set<uint64_t> kFileContentTypes = {
-    BXCMessageContentTypeImage,   BXCMessageContentTypeFile,          BXCMessageContentTypeDocument,
-    BXCMessageContentTypeSnippet, BXCMessageContentTypeUnshownEntity, BXCMessageContentTypeComment};
-
-class ChatManagerBridge : public DelegateBridge<BXCChatManagerDelegate, ChatViewController> {
- public:
-  using DelegateBridge::DelegateBridge;
-
-  void didReceiveDirectMessage(BXCChatManager& /*manager*/,
-                               std::shared_ptr<BXCMessage> message) override {
-    forward([&message](ChatViewController& chat) { chat.didReceiveDirectMessage(message); });
-  }
-  void didReceiveChannelMessage(BXCChatManager& /*manager*/,
-                                std::shared_ptr<BXCMessage> message) override {
-    forward([&message](ChatViewController& chat) { chat.didReceiveChannelMessage(message); });
-  }
-};
-
-class ChatDataBridge : public DelegateBridge<BXKChatDataDelegate, ChatViewController> {
- public:
-  using DelegateBridge::DelegateBridge;
-
-  void didSelectEntityMessage(BXKChatData& /*chatData*/,
-                              std::shared_ptr<BXCEntity> entity) override {
-    forward([&entity](ChatViewController& chat) { chat.didSelectEntityMessage(entity); });
-  }
-  void shouldPlayVoiceMessage(BXKChatData& /*chatData*/, const QString& path) override {
-    forward([&path](ChatViewController& chat) { chat.voicePlayer().play(path); });
-  }
-  void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
-    forward([](ChatViewController& chat) { chat.voicePlayer().stop(); });
-  }
-  void chatDataDidChangeContent(BXKChatData& chatData) override {
-    forward([&chatData](ChatViewController& chat) { chat.rowContentDidChange(chatData); });
-  }
-};
-
 void setButton(QAbstractButton& button, bool shown, const QString& image, const QString& title) {
   button.setVisible(shown);
   button.setIcon(image.isEmpty() ? QIcon() : QIcon(BXKImage::named(image)));
@@ -131,12 +84,15 @@ void setButton(QAbstractButton& button, bool shown, const QString& image, const 
 
 ChatViewController::ChatViewController()
     : ui_(std::make_unique<Ui::ChatViewController>()),
-      cellFactory_(std::make_unique<ChatCellFactory>([self = QPointer(this)] {
-        if (self && self->chatTableView_) self->chatTableView_->reloadData();
-      })),
-      chatManagerBridge_(std::make_shared<ChatManagerBridge>(this)),
-      chatDataBridge_(std::make_shared<ChatDataBridge>(this)),
-      rows_(std::make_unique<ChatRows>(static_cast<ChatRowsDelegate&>(*this), chatDataBridge_)) {
+      bridge_(std::make_shared<ChatViewControllerBridge>(this)),
+      sidePanel_(*this,
+                 [this] {
+                   if (chatInputView_) chatInputView_->setFocus(Qt::OtherFocusReason);
+                 }),
+      rowsTable_(std::make_unique<ChatRowsTable>(
+          bridge_,
+          [this](const std::shared_ptr<BXCEntity>& entity) { didSelectEntityMessage(entity); })),
+      rows_(&rowsTable_->rows()) {
   resizeSettle_.setSingleShot(true);
   resizeSettle_.setInterval(kResizeSettleMs);
   connect(&resizeSettle_, &QTimer::timeout, this, &ChatViewController::windowDidResize);
@@ -144,20 +100,16 @@ ChatViewController::ChatViewController()
 
 ChatViewController::~ChatViewController() {
   if (followedWindow_) followedWindow_->removeEventFilter(this);
-  if (chatTableView_) {
-    chatTableView_->setDataSource(nullptr);
-    chatTableView_->setDelegate(nullptr);
-  }
   if (const auto chat = BXCChatManager::sharedManager()) {
-    chat->removeChannelMessageDelegate(chatManagerBridge_);
-    chat->removeDirectMessageDelegate(chatManagerBridge_);
+    chat->removeChannelMessageDelegate(bridge_);
+    chat->removeDirectMessageDelegate(bridge_);
   }
 }
 
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
 BXKNavigationController* ChatViewController::childNavigationController() const {
-  return childNavigationController_;
+  return sidePanel_.navigationController();
 }
 
 void ChatViewController::setupUi(QWidget* root) {
@@ -168,8 +120,6 @@ void ChatViewController::setupUi(QWidget* root) {
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setFrameShape(QFrame::NoFrame);
-  table->setDataSource(this);
-  table->setDelegate(this);
   chatTableView_ = table.get();
   // The table is as tall as its rows; the scroll view around it scrolls.
   chatScrollView_ = ui_->_chatScrollView;
@@ -180,28 +130,17 @@ void ChatViewController::setupUi(QWidget* root) {
   uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
+  rowsTable_->attach(*chatTableView_, *chatScrollView_);
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
-  keepToNewestWhileThere();
-}
-
-// The view keeps to the newest row while the user leaves it there, also as
-// rows and the pane change size after the conversation opened.
-void ChatViewController::keepToNewestWhileThere() {
-  QScrollBar* const bar = chatScrollView_->verticalScrollBar();
-  connect(bar, &QAbstractSlider::actionTriggered, this,
-          [this, bar] { followsNewest_ = bar->sliderPosition() >= bar->maximum(); });
-  connect(bar, &QAbstractSlider::rangeChanged, this, [this, bar](int, int maximum) {
-    if (followsNewest_) bar->setValue(maximum);
-  });
 }
 
 void ChatViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   hasLoaded_ = true;
   if (const auto chat = BXCChatManager::sharedManager()) {
-    chat->addDelegateForDirectMessage(chatManagerBridge_);
-    chat->addDelegateForChannelMessage(chatManagerBridge_);
+    chat->addDelegateForDirectMessage(bridge_);
+    chat->addDelegateForChannelMessage(bridge_);
   }
   BXKButton& star = *ui_->_starButton;
   star.setImage(BXKImage::named(QStringLiteral("ico_chat_star")), BXKControlStateNormal);
@@ -252,7 +191,7 @@ void ChatViewController::viewDidLoad() {
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
     if (!self) return;
     self->loadMoreMessagesFromNetWork([self](const Messages& page) {
-      if (self) self->mergeOlderMessages(page);
+      if (self) self->rowsTable_->mergeOlderMessages(page);
     });
   });
   followWindow();
@@ -282,7 +221,7 @@ void ChatViewController::nameControls() {
 }
 
 void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString& /*channelID*/) {
-  if (childNavigationController_) childNavigationController_->removeViewControllerAnimated(true);
+  sidePanel_.close();
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID) {
@@ -325,22 +264,12 @@ void ChatViewController::reloadData(int channelType, const QString& channelID, i
   setupViewWithChannelType(channelType);
   resetMessageByCache(limitCount);
   resetChatDataFromMemory();
-  if (isScrollToBottom) scrollToEnd();
+  if (isScrollToBottom) rowsTable_->scrollToEnd();
 }
 
 void ChatViewController::resetMessageByCache(int count) { rows_->loadFromCache(channelID_, count); }
 
 void ChatViewController::resetChatDataFromMemory() { rows_->rebuild(); }
-
-void ChatViewController::rowsWillShowMessages(const Messages& messages) {
-  cellFactory_->lookUpSenders(messages);
-}
-
-void ChatViewController::rowsDidReload() {
-  if (!chatTableView_) return;
-  chatTableView_->reloadData();
-  tableContentChanged();
-}
 
 void ChatViewController::loadMoreMessagesFromNetWork(
     std::function<void(Messages messages)> completion) {
@@ -365,53 +294,8 @@ void ChatViewController::loadMoreMessagesFromNetWork(
       [deliver](const BXCError&) { deliver({}); });
 }
 
-void ChatViewController::mergeOlderMessages(const Messages& received) {
-  rows_->mergeOlderPage(received);
-  if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
-}
-
-void ChatViewController::rowsWillAddOlderPage() { followsNewest_ = false; }
-
-void ChatViewController::rowsDidMergeOlderPage(int row) { scrollRowToVisible(row); }
-
-// The rows there stay as they are and so does what the user looks at.
-void ChatViewController::rowsDidInsertAbove(int count, bool removedFirstHeader) {
-  if (!chatTableView_ || !chatScrollView_) return;
-  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
-  const int heightBefore = chatTableView_->contentHeight();
-  const int place = bar.value();
-  chatTableView_->beginUpdates();
-  if (removedFirstHeader) chatTableView_->removeRows(0, 1);
-  chatTableView_->insertRows(0, count);
-  tableContentChanged();
-  bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
-  chatTableView_->endUpdates();
-}
-
-int ChatViewController::numberOfRows(BXKTableView& /*tableView*/) {
-  return static_cast<int>(chatDatas().size());
-}
-
-std::unique_ptr<BXKTableRowView> ChatViewController::rowView(BXKTableView& /*tableView*/, int row) {
-  if (row < 0 || row >= numberOfRows(*chatTableView_)) return nullptr;
-  return cellFactory_->chatCellWithChatData(chatDatas()[static_cast<size_t>(row)]);
-}
-
-int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
-  if (row < 0 || row >= static_cast<int>(chatDatas().size())) return 0;
-  const auto& data = chatDatas()[static_cast<size_t>(row)];
-  if (data->isSectionHeader()) return kSectionHeaderRowHeight;
-  const std::optional<int> content = data->contentHeight();
-  return content ? *content + kRowBelowContent : kEmptyRowHeight;
-}
-
-void ChatViewController::selectionDidChange(BXKTableView& tableView) {
-  const int row = tableView.selectedRow();
-  if (row < 0 || row >= static_cast<int>(chatDatas().size())) return;
-  tableView.deselectAll();
-  const auto& message = chatDatas()[static_cast<size_t>(row)]->message();
-  if (!message || !kFileContentTypes.count(message->contentType())) return;
-  if (const auto entity = message->entity()) didSelectEntityMessage(entity);
+void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
+  rowsTable_->rowContentDidChange(chatData);
 }
 
 void ChatViewController::didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message) {
@@ -424,62 +308,14 @@ void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessag
   rows_->append(message);
 }
 
-void ChatViewController::rowsDidAppend(int count) {
-  if (!chatTableView_) return;
-  chatTableView_->insertRowsAtEnd(count);
-  tableContentChanged();
-  scrollToEnd();
-}
-
-void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
-  if (const std::optional<int> row = rows_->rowOf(chatData)) rowDidChange(*row);
-}
-
-// A row above what the user looks at moves it by as much as the row grew.
-void ChatViewController::rowDidChange(int row) {
-  if (!chatTableView_ || !chatScrollView_) return;
-  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
-  const int place = bar.value();
-  const bool above = chatTableView_->rectOfRow(row).top() < place;
-  const int heightBefore = chatTableView_->contentHeight();
-  chatTableView_->beginUpdates();
-  chatTableView_->reloadRows(row, 1);
-  tableContentChanged();
-  if (above && !followsNewest_)
-    bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
-  chatTableView_->endUpdates();
-}
-
-// The table is as tall as its rows and as wide as the scroll view shows.
-void ChatViewController::tableContentChanged() {
-  if (!chatTableView_ || !chatViewport_) return;
-  const QWidget& viewport = *chatViewport_;
-  chatTableView_->resize(viewport.width(),
-                         std::max(viewport.height(), chatTableView_->contentHeight()));
-}
-
 // The width the table gets, also before the view was first shown.
 // isNull casts nothing, so it also serves while the scroll view is going.
 bool ChatViewController::viewAlive() const { return isViewLoaded() && !chatScrollView_.isNull(); }
 
 int ChatViewController::tableWidth() {
   if (QLayout* const layout = view()->layout()) layout->activate();
-  tableContentChanged();
+  rowsTable_->fitTable();
   return chatTableView_->width();
-}
-
-void ChatViewController::scrollToEnd() {
-  if (!chatScrollView_) return;
-  followsNewest_ = true;
-  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
-  bar.setValue(bar.maximum());
-}
-
-void ChatViewController::scrollRowToVisible(int row) {
-  if (!chatTableView_ || !chatScrollView_) return;
-  const QRect rect = chatTableView_->rectOfRow(row);
-  if (rect.isNull()) return;
-  chatScrollView_->ensureVisible(0, rect.center().y(), 0, (rect.height() + 1) / 2);
 }
 
 namespace {
@@ -498,10 +334,10 @@ bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
   // Only guarded pointers here: this also sees the events of widgets on
   // their way out, this view's own among them.
   if (watched == chatViewport_.data() && type == QEvent::Resize) {
-    tableContentChanged();
+    rowsTable_->fitTable();
     if (chatTableView_) chatTableView_->visibleAreaChanged();
   } else if (viewAlive() && watched == view()) {
-    if (type == QEvent::Resize) placePanel();
+    if (type == QEvent::Resize) sidePanel_.place(*view());
     if (type == QEvent::Show || type == QEvent::ParentChange) followWindow();
   }
   if (followedWindow_ && watched == followedWindow_.data() &&
@@ -738,60 +574,12 @@ void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>
 
 void ChatViewController::openPanel(const QString& sceneID, int width,
                                    const std::function<void(ViewController&)>& configure) {
-  if (childNavigationController_) childNavigationController_->removeViewControllerAnimated(true);
   std::unique_ptr<ViewController> screen = Storyboard::main().instantiate(sceneID);
   if (!screen) return;
   configure(*screen);
-  QWidget& chatView = *view();
-  const QRect frame(chatView.width() - width, 0, width, chatView.height());
-  screen->view()->setGeometry(frame);
-  // An empty stack owned by this controller (not one rooted at it).
-  auto* const navigation = new BXKNavigationController(static_cast<QObject*>(this));
-  // A closed panel goes with its screens, whoever closed it.
-  connect(navigation, &BXKNavigationController::closed, navigation, &QObject::deleteLater);
-  navigation->pushViewController(screen.release(), true);
-  QWidget* const panel = navigation->view();
-  panel->setParent(&chatView);
-  panel->setGeometry(frame);
-  auto* const shadow = new QGraphicsDropShadowEffect(panel);
-  shadow->setBlurRadius(5);
-  shadow->setOffset(-8, 0);
-  shadow->setColor(QColor(0, 0, 0, 85));
-  panel->setGraphicsEffect(shadow);
-  panel->raise();
-  panel->show();
-  childNavigationController_ = navigation;
-  childPanelWidth_ = width;
-  followPanelWithKeyboard(*panel);
-}
-
-// Escape inside the panel closes it; a panel opened from the keyboard takes it.
-void ChatViewController::followPanelWithKeyboard(QWidget& panel) {
-  auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), &panel);
-  escape->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(escape, &QShortcut::activated, this, [self = QPointer(this)] {
-    if (!self || !self->childNavigationController_) return;
-    self->childNavigationController_->removeViewControllerAnimated(true);
-    if (self->chatInputView_) self->chatInputView_->setFocus(Qt::OtherFocusReason);
-  });
   const QWidget* const opener = QApplication::focusWidget();
-  if (!opener || !ui_->_toolBarView->isAncestorOf(opener)) return;
-  for (QWidget* next = panel.nextInFocusChain(); next && next != &panel;
-       next = next->nextInFocusChain()) {
-    if (panel.isAncestorOf(next) && next->isVisibleTo(&panel) && next->isEnabled() &&
-        (next->focusPolicy() & Qt::TabFocus) != 0) {
-      next->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  }
-}
-
-// The panel keeps to the chat view's right edge at full height.
-void ChatViewController::placePanel() {
-  if (!childNavigationController_ || !childNavigationController_->isViewLoaded()) return;
-  QWidget* const panel = childNavigationController_->view();
-  if (panel->parentWidget() != view()) return;
-  panel->setGeometry(view()->width() - childPanelWidth_, 0, childPanelWidth_, view()->height());
+  sidePanel_.open(*view(), std::move(screen), width,
+                  opener && ui_->_toolBarView->isAncestorOf(opener));
 }
 
 // ---- Uploads and emoji

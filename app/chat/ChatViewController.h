@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/chat/ChatRows.h"
-#include "app/chat/ChatRowsDelegate.h"
+#include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/ChatVoicePlayer.h"
 #include "app/chat/EmojiViewControllerDelegate.h"
@@ -22,8 +22,6 @@
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
-#include "app/kit/Views/BXKTableViewDataSource.h"
-#include "app/kit/Views/BXKTableViewDelegate.h"
 #include "app/kit/Views/BXKTextDelegate.h"
 #include "app/kit/Views/BXKTextViewDelegate.h"
 #include "app/kit/WeakDelegate.h"
@@ -33,18 +31,17 @@ class ChatViewController;
 }
 
 class BXCChannel;
-class BXCChatManagerDelegate;
 class BXCEntity;
 class BXCIM;
 class BXCMessage;
 class BXCUser;
 class BXKChatData;
-class BXKChatDataDelegate;
 class BXKNavigationController;
 class BXKTableView;
 class BXKTextView;
 class ScrollRefreshScrollView;
-class ChatCellFactory;
+class ChatRowsTable;
+class ChatViewControllerBridge;
 class ChatUploader;
 class SelectContactsViewController;
 
@@ -54,14 +51,11 @@ class SelectContactsViewController;
 // Conversation types: 1 channel or group, 2 direct message, 0 before the
 // first switch.
 class ChatViewController : public ViewController,
-                           public BXKTableViewDataSource,
-                           public BXKTableViewDelegate,
                            public BXKTextViewDelegate,
                            public UploadFileViewControllerDelegate,
                            public EmojiViewControllerDelegate,
                            public BXKTextDelegate,
-                           public SelectContactsViewControllerDelegate,
-                           private ChatRowsDelegate {
+                           public SelectContactsViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -112,11 +106,6 @@ class ChatViewController : public ViewController,
   void presentViewControllerAsPopover(std::unique_ptr<ViewController> controller, const QRect& rect,
                                       QWidget& view, int preferredEdge) override;
   void prepareForSegue(const StoryboardSegue& segue, QObject* sender) override;
-
-  int numberOfRows(BXKTableView& tableView) override;
-  std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
-  int heightOfRow(BXKTableView& tableView, int row) override;
-  void selectionDidChange(BXKTableView& tableView) override;
 
   // chatManager:didReceiveChannelMessage: and chatManager:didReceiveDirectMessage:
   void didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message);
@@ -186,25 +175,12 @@ class ChatViewController : public ViewController,
  private:
   // Tooltips and accessible names of the controls that show no words.
   void nameControls();
-  void followPanelWithKeyboard(QWidget& panel);
   void setupViewWithChannelType(int channelType);
   void setupChannelHeader();
   void setupIMHeader();
-  void mergeOlderMessages(const Messages& page);
-  void rowsWillShowMessages(const Messages& messages) override;
-  void rowsDidReload() override;
-  void rowsWillAddOlderPage() override;
-  void rowsDidInsertAbove(int count, bool removedFirstHeader) override;
-  void rowsDidMergeOlderPage(int row) override;
-  void rowsDidAppend(int count) override;
-  void rowDidChange(int row) override;
-  void tableContentChanged();
   // The view is there and not on its way out.
   bool viewAlive() const;
   int tableWidth();
-  void scrollToEnd();
-  void keepToNewestWhileThere();
-  void scrollRowToVisible(int row);
   void windowDidResize();
   // Follows the resizes of the window that holds the view now.
   void followWindow();
@@ -212,7 +188,6 @@ class ChatViewController : public ViewController,
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
-  void placePanel();
   // Opens the upload sheet with `upload`; nothing without one.
   void openUploadSheet(std::optional<UploadPreparation> upload);
   void openContactsPopup();
@@ -226,10 +201,11 @@ class ChatViewController : public ViewController,
   QPointer<ScrollRefreshScrollView> chatScrollView_;
   QPointer<QWidget> chatViewport_;
   QPointer<BXKTextView> chatInputView_;
-  std::unique_ptr<ChatCellFactory> cellFactory_;
-  std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
-  std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;
-  std::unique_ptr<ChatRows> rows_;
+  std::shared_ptr<ChatViewControllerBridge> bridge_;
+  ChatSidePanel sidePanel_;
+  std::unique_ptr<ChatRowsTable> rowsTable_;
+  // The rows the table shows.
+  ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
 
   int channelType_ = 0;
@@ -237,14 +213,9 @@ class ChatViewController : public ViewController,
   std::shared_ptr<BXCIM> IM_;
   std::shared_ptr<BXCChannel> channel_;
   WeakDelegate<ChatViewControllerDelegate> delegate_;
-  QPointer<BXKNavigationController> childNavigationController_;
-  int childPanelWidth_ = 0;
   QRect popoverPositioningRect_;
   int popoverPreferredEdge_ = 1;
   bool hasLoaded_ = false;
-  // Set by a scroll to the newest row; a scroll by the user away from it
-  // clears it.
-  bool followsNewest_ = false;
   QTimer resizeSettle_;
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
