@@ -320,7 +320,8 @@ TEST_F(FileDetailTest, APictureHeaderFitsItsThumbnailAndKeepsAFullPictureThatCam
     cell.layoutWithEntity(entity);
     ASSERT_NE(cell.preImageView(), nullptr);
     EXPECT_EQ(cell.preImageView()->size(), c.preview);
-    EXPECT_EQ(ColorOf(cell.preImageView()->image()), QColor(Qt::red));
+    // A cached picture is decoded on a worker: it arrives after the layout.
+    EXPECT_TRUE(WaitFor([&] { return ColorOf(cell.preImageView()->image()) == QColor(Qt::red); }));
     EXPECT_EQ(cell.preImageView()->originalPath(), cache.cachePathForKey(full));
     EXPECT_EQ(cell.preImageView()->thumbPath(), cache.cachePathForKey(thumb));
     const std::string thumbPath = QUrl(thumb).path().toStdString();

@@ -14,10 +14,10 @@ namespace brixo::test {
 
 namespace {
 
-const QString kServiceName = QStringLiteral("org.freedesktop.secrets");
-const QString kRootPath = QStringLiteral("/org/freedesktop/secrets");
-const QString kDefaultCollection = QStringLiteral("/org/freedesktop/secrets/collection/login");
-const QString kConnectionName = QStringLiteral("held-secret-service");
+const QString kSecretsServiceName = QStringLiteral("org.freedesktop.secrets");
+const QString kSecretsRootPath = QStringLiteral("/org/freedesktop/secrets");
+const QString kLoginCollectionPath = QStringLiteral("/org/freedesktop/secrets/collection/login");
+const QString kHeldConnectionName = QStringLiteral("held-secret-service");
 
 }  // namespace
 
@@ -35,7 +35,7 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
       connection.send(openSession(message));
     } else if (member == QLatin1String("ReadAlias")) {
       connection.send(
-          message.createReply(QVariant::fromValue(QDBusObjectPath(kDefaultCollection))));
+          message.createReply(QVariant::fromValue(QDBusObjectPath(kLoginCollectionPath))));
     } else {
       if (member == QLatin1String("CreateItem")) ++stores_;
       held_.push_back(message);
@@ -51,7 +51,7 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
     }
     return message.createReply(
         {QVariant::fromValue(QDBusVariant(QString())),
-         QVariant::fromValue(QDBusObjectPath(kRootPath + QStringLiteral("/session/s1")))});
+         QVariant::fromValue(QDBusObjectPath(kSecretsRootPath + QStringLiteral("/session/s1")))});
   }
 
   std::atomic<int> stores_{0};
@@ -61,19 +61,19 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
 
 HeldSecretService::HeldSecretService() : object_(std::make_unique<HeldSecretServiceObject>()) {
   QDBusConnection connection =
-      QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, kHeldConnectionName);
   registered_ =
-      connection.registerVirtualObject(kRootPath, object_.get(), QDBusConnection::SubPath) &&
-      connection.registerService(kServiceName);
+      connection.registerVirtualObject(kSecretsRootPath, object_.get(), QDBusConnection::SubPath) &&
+      connection.registerService(kSecretsServiceName);
 }
 
 HeldSecretService::~HeldSecretService() {
   {
-    QDBusConnection connection(kConnectionName);
-    connection.unregisterService(kServiceName);
-    connection.unregisterObject(kRootPath, QDBusConnection::UnregisterTree);
+    QDBusConnection connection(kHeldConnectionName);
+    connection.unregisterService(kSecretsServiceName);
+    connection.unregisterObject(kSecretsRootPath, QDBusConnection::UnregisterTree);
   }
-  QDBusConnection::disconnectFromBus(kConnectionName);
+  QDBusConnection::disconnectFromBus(kHeldConnectionName);
 }
 
 int HeldSecretService::heldStores() const { return object_->heldStores(); }
