@@ -398,11 +398,12 @@ void MeasureSends(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     pane->doCommandBySelector(*input, QStringLiteral("insertNewline:"));
-    const bool echoed = RunUntil([&pane, &text] {
+    // The service numbers its copies from 1.
+    const std::string echoID = "srv" + std::to_string(sent);
+    const bool echoed = RunUntil([&pane, &echoID] {
       if (pane->chatDatas().empty()) return false;
       const auto& message = pane->chatDatas().back()->message();
-      return message && message->text() == text && message->state() == BXCMessageStateNormal &&
-             message->messageID().rfind("srv", 0) == 0;
+      return message && message->messageID() == echoID && message->state() == BXCMessageStateNormal;
     });
     if (!echoed) {
       state.SkipWithError("a send was not echoed");
