@@ -114,8 +114,8 @@ std::unique_ptr<BXKTableRowView> ChannelAddMemberViewController::rowView(
   auto cell = std::make_unique<ChannelAddMemberCell>();
   cell->setObjectName(kAddMemberCellIdentifier);
   cell->userID = bxk::toQString(user.userID());
-  cell->nameLabel()->setText(bxk::toQString(user.displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(user.name()));
+  cell->nameLabel()->setText(bxk::shownName(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(user.name()));
   MemberAvatar::load(user, kAvatarSize, kAvatarScale, cell->avatarImageView());
   return cell;
 }

@@ -1,11 +1,15 @@
 #include "app/channels/ChannelMembersCell.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/channels/RoundedCorners.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/LabelTruncation.h"
 #include "ui_ChannelMembersCell.h"
 
@@ -23,6 +27,24 @@ void setLook(QPushButton& button, bool hide, const QString& image) {
   }
   // A blank button would still run its action; the own row must not.
   button.setEnabled(!hide);
+}
+
+BXKTableView* tableOf(QWidget& row) {
+  for (QWidget* outer = row.parentWidget(); outer; outer = outer->parentWidget()) {
+    if (auto* const table = qobject_cast<BXKTableView*>(outer)) return table;
+  }
+  return nullptr;
+}
+
+// Where Tab goes from `table` when it leaves the table and all inside it.
+QWidget* tabStopAfter(QWidget& table) {
+  for (QWidget* next = table.nextInFocusChain(); next != &table; next = next->nextInFocusChain()) {
+    if (table.isAncestorOf(next) || next->window() != table.window()) continue;
+    if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+      return next;
+    }
+  }
+  return nullptr;
 }
 
 void setFill(QWidget& view, const QColor& color) {
@@ -47,9 +69,14 @@ ChannelMembersCell::ChannelMembersCell(QWidget* parent)
           &ChannelMembersCell::_messageButtonDidClick);
   connect(ui_->makeCallButton, &QPushButton::clicked, this,
           &ChannelMembersCell::_makeCallButtonDidClick);
-  // Shown only while hovered. Qt repaints a row whenever a child of it does,
-  // so hiding them at every paint would hide a button under the pointer.
-  showButtons(false);
+  for (QPushButton* const button : {ui_->messageButton, ui_->makeCallButton}) {
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
+  }
+  // Shown only while hovered or under the keyboard. Qt repaints a row
+  // whenever a child of it does, so hiding them at every paint would hide a
+  // button under the pointer.
+  showButtons();
 }
 
 ChannelMembersCell::~ChannelMembersCell() = default;
@@ -77,21 +104,81 @@ void ChannelMembersCell::resizeEvent(QResizeEvent* event) {
 
 void ChannelMembersCell::enterEvent(QEnterEvent* event) {
   BXKTableRowView::enterEvent(event);
-  setFill(*ui_->backView, bxk::colorWithHexRGB(kHoveredMemberColor));
-  showButtons(true);
+  hovered_ = true;
+  showButtons();
 }
 
 void ChannelMembersCell::leaveEvent(QEvent* event) {
   BXKTableRowView::leaveEvent(event);
-  setFill(*ui_->backView, Qt::transparent);
-  showButtons(false);
+  hovered_ = false;
+  showButtons();
+}
+
+void ChannelMembersCell::setCurrent(bool current) {
+  BXKTableRowView::setCurrent(current);
+  showButtons();
+}
+
+bool ChannelMembersCell::eventFilter(QObject* watched, QEvent* event) {
+  auto* const button = qobject_cast<QPushButton*>(watched);
+  if (!button) return BXKTableRowView::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) showButtons();
+  if (event->type() != QEvent::KeyPress) return false;
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      tabFrom(*button, static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      button->click();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ChannelMembersCell::focusFirstButton() {
+  const std::vector<QPushButton*> buttons = actingButtons();
+  if (buttons.empty()) return false;
+  buttons.front()->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
+std::vector<QPushButton*> ChannelMembersCell::actingButtons() const {
+  std::vector<QPushButton*> buttons;
+  for (QPushButton* const button : {ui_->messageButton, ui_->makeCallButton}) {
+    if (button->isEnabled()) buttons.push_back(button);
+  }
+  return buttons;
+}
+
+void ChannelMembersCell::tabFrom(QPushButton& button, bool forward) {
+  const std::vector<QPushButton*> buttons = actingButtons();
+  const auto at = std::find(buttons.begin(), buttons.end(), &button);
+  if (forward && at != buttons.end() && at + 1 != buttons.end()) {
+    (*(at + 1))->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  if (!forward && at != buttons.end() && at != buttons.begin()) {
+    (*(at - 1))->setFocus(Qt::BacktabFocusReason);
+    return;
+  }
+  BXKTableView* const table = tableOf(*this);
+  if (!table) return;
+  QWidget* const next = forward ? tabStopAfter(*table) : table;
+  if (next) next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void ChannelMembersCell::_messageButtonDidClick() { makeChatClosure(); }
 
 void ChannelMembersCell::_makeCallButtonDidClick() { makeCallClosure(); }
 
-void ChannelMembersCell::showButtons(bool show) {
-  ui_->messageButton->setVisible(show);
-  ui_->makeCallButton->setVisible(show);
+void ChannelMembersCell::showButtons() {
+  const QWidget* const focused = QApplication::focusWidget();
+  const bool shown = hovered_ || isCurrent() || (focused && isAncestorOf(focused));
+  setFill(*ui_->backView,
+          shown ? bxk::colorWithHexRGB(kHoveredMemberColor) : QColor(Qt::transparent));
+  ui_->messageButton->setVisible(shown);
+  ui_->makeCallButton->setVisible(shown);
 }

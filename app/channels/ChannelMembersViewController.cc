@@ -1,5 +1,6 @@
 #include "app/channels/ChannelMembersViewController.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/BXKUserStatusView.h"
 #include "cocoa/BXCCallManager.h"
@@ -61,6 +63,23 @@ void ChannelMembersViewController::setupUi(QWidget* root) {
           &ChannelMembersViewController::_closeButtonDidClick);
   ui_->_membersTableView->setDataSource(this);
   ui_->_membersTableView->setDelegate(this);
+  ui_->_membersTableView->installEventFilter(this);
+}
+
+// Tab from a member row goes into its buttons before it leaves the table.
+bool ChannelMembersViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ui_->_membersTableView || event->type() != QEvent::KeyPress ||
+      static_cast<QKeyEvent*>(event)->key() != Qt::Key_Tab) {
+    return ViewController::eventFilter(watched, event);
+  }
+  ChannelMembersCell* const row = currentMemberRow();
+  return row && row->focusFirstButton();
+}
+
+ChannelMembersCell* ChannelMembersViewController::currentMemberRow() const {
+  BXKTableView& table = *ui_->_membersTableView;
+  const int row = table.currentRow();
+  return row > 0 ? dynamic_cast<ChannelMembersCell*>(table.rowViewAtRow(row, true)) : nullptr;
 }
 
 void ChannelMembersViewController::viewDidLoad() {
@@ -115,8 +134,8 @@ std::unique_ptr<BXKTableRowView> ChannelMembersViewController::memberRow(
   auto cell = std::make_unique<ChannelMembersCell>();
   cell->setObjectName(kChannelMemberCellID);
   cell->userStatusView()->setUserStatus(shownStatus(member->status()));
-  cell->nameLabel()->setText(bxk::toQString(member->displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(member->name()));
+  cell->nameLabel()->setText(bxk::shownName(member->displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(member->name()));
   MemberAvatar::load(*member, kMemberAvatarSize, kAvatarScale, cell->avatarImageView());
   setButtons(*cell, *member);
   const QPointer<ChannelMembersViewController> screen(this);
@@ -147,6 +166,16 @@ void ChannelMembersViewController::selectionDidChange(BXKTableView& tableView) {
   if (row < 0) return;
   tableView.deselectAll();
   if (row == 0) performSegue(kMembersToAddMemberSegue, this);
+}
+
+// Return on a member opens the direct message, as its message button does;
+// the own row does nothing. The add row acts as a click.
+bool ChannelMembersViewController::activateRow(BXKTableView& tableView, int row) {
+  if (row <= 0) return false;
+  auto* const cell = dynamic_cast<ChannelMembersCell*>(tableView.rowViewAtRow(row, true));
+  QPushButton* const message = cell ? cell->messageButton() : nullptr;
+  if (message && message->isEnabled()) message->click();
+  return true;
 }
 
 void ChannelMembersViewController::prepareForSegue(const StoryboardSegue& segue,

@@ -18,7 +18,9 @@ class ChannelMembersCell;
 
 // The members of one channel or group in the chat view's side panel, read
 // once from the caches: a row that opens the add-member screen, then one row
-// per member whose hover buttons open a direct message or call the member.
+// per member whose buttons open a direct message or call the member. The
+// buttons show under the pointer and on the keyboard's row: Tab there
+// enters them, and Return on a member opens the direct message.
 class ChannelMembersViewController : public ViewController,
                                      public BXKTableViewDataSource,
                                      public BXKTableViewDelegate {
@@ -43,6 +45,7 @@ class ChannelMembersViewController : public ViewController,
   std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
   int heightOfRow(BXKTableView& tableView, int row) override;
   void selectionDidChange(BXKTableView& tableView) override;
+  bool activateRow(BXKTableView& tableView, int row) override;
 
   void openDirectMessage(const std::shared_ptr<BXCUser>& member);
   void callMember(const std::shared_ptr<BXCUser>& member);
@@ -50,6 +53,7 @@ class ChannelMembersViewController : public ViewController,
 
  protected:
   void setupUi(QWidget* root) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _setupApperance();
@@ -57,6 +61,8 @@ class ChannelMembersViewController : public ViewController,
   std::unique_ptr<BXKTableRowView> addRow() const;
   std::unique_ptr<BXKTableRowView> memberRow(const std::shared_ptr<BXCUser>& member);
   void setButtons(ChannelMembersCell& cell, const BXCUser& member) const;
+  // The member row the keyboard is on; null on the add row or none.
+  ChannelMembersCell* currentMemberRow() const;
   // Tells the conversation list, then closes the panel.
   void didOpenDirectMessage(const QString& IMID);
 

@@ -40,7 +40,7 @@ void ChannelSettingViewController::viewDidLoad() {
       manager ? manager->fetchChannelFromCacheByID(channelID_.toStdString()) : nullptr;
   if (channel) {
     ui_->_notifPrefLabel->setText(qtTrId("S_CHAT_NOTIF_PREF") + QLatin1Char('#') +
-                                  QString::fromStdString(channel->name()));
+                                  bxk::shownName(channel->name()));
   }
   ui_->settingButtons->buttons().at(kShownOption)->setChecked(true);
   ui_->_settingMatrix->setEnabled(false);

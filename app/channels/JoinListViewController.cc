@@ -129,7 +129,7 @@ int JoinListViewController::numberOfRows(BXKTableView&) { return static_cast<int
 std::unique_ptr<BXKTableRowView> JoinListViewController::rowView(BXKTableView&, int row) {
   std::unique_ptr<JoinCellView> view = kind_.makeRowView();
   const BXCChannel& channel = *shown_.at(static_cast<size_t>(row));
-  view->nameLabel()->setText(bxk::toQString(channel.name()));
+  view->nameLabel()->setText(bxk::shownName(channel.name()));
   view->createdInfoLabel()->setText(createdLine(channel));
   view->setConversationID(bxk::toQString(channel.channelID()));
   view->splitLine()->setVisible(row + 1 != numberOfRows(*ui_->_tableView));
@@ -180,7 +180,7 @@ QString JoinListViewController::createdLine(const BXCChannel& channel) const {
   const auto created = QDateTime::fromSecsSinceEpoch(
       static_cast<qint64>(std::floor(channel.createTime())), Qt::LocalTime);
   return qtTrId("S_SESSION_CREATED_STRING")
-      .arg(bxk::toQString(creator->displayName()),
+      .arg(bxk::shownName(creator->displayName()),
            bxk::longDateFormatter().stringFromDate(created));
 }
 

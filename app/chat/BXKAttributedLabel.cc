@@ -213,10 +213,11 @@ void BXKAttributedLabel::setLaidOutText(const LaidOut& laidOut) {
 }
 
 BXKAttributedLabel::LaidOut BXKAttributedLabel::layOutText(
-    const QString& displayString, const std::vector<BXCMessageCheckingResult>& results,
-    qreal width) {
+    const QString& displayString, const std::vector<BXCMessageCheckingResult>& results, qreal width,
+    const std::function<void(QTextDocument&)>& style) {
   LaidOut laidOut{newDocument(), QSize()};
   MessageTextStyle(displayString, results).write(*laidOut.document, systemFont(false), kSwatchSide);
+  if (style) style(*laidOut.document);
   keepGlyphsOfLongParagraphs(*laidOut.document);
   laidOut.size = fittingSize(*laidOut.document, QSizeF(width, QWIDGETSIZE_MAX));
   forgetFontEngines(*laidOut.document);

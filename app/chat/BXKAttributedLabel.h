@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,9 +75,11 @@ class BXKAttributedLabel : public QWidget {
   // width, so that it is not laid out again; the label shares it.
   void setLaidOutText(const LaidOut& laidOut);
   // The document and size the label would show for the results and display
-  // string at `width`; on any thread, for it touches no widget.
+  // string at `width`, with what `style` adds to the document before it is
+  // laid out; on any thread, for it touches no widget.
   static LaidOut layOutText(const QString& displayString,
-                            const std::vector<BXCMessageCheckingResult>& results, qreal width);
+                            const std::vector<BXCMessageCheckingResult>& results, qreal width,
+                            const std::function<void(QTextDocument&)>& style = {});
 
   // Every run carrying a link with its line rectangles; none without links.
   std::optional<std::vector<LinkInfo>> hyperlinkInfos() const;

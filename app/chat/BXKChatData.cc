@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QtGlobal>
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/Additions/TextDocumentAddition.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/BackgroundWork.h"
 #include "app/kit/Views/BXKSpinner.h"
@@ -327,17 +330,35 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithLongText(const QString& text
   return lazy(std::move(make), std::move(measure), std::move(layout.prepare));
 }
 
+// As a label does it: a link whose part is not there takes the whole text;
+// a colour then takes nothing.
+void BXKChatData::touchDocument(QTextDocument& document, const Touch& touch) {
+  QTextCursor range(&document);
+  const qsizetype at = touch.part.isEmpty() ? -1 : document.toPlainText().indexOf(touch.part);
+  if (at >= 0) {
+    range.setPosition(static_cast<int>(at));
+    range.setPosition(static_cast<int>(at + touch.part.size()), QTextCursor::KeepAnchor);
+  }
+  if (touch.link) bxk::setLinkString(range, *touch.link);
+  if (touch.color && at >= 0) bxk::setTextColor(range, touch.color);
+}
+
 BXKChatData::BackgroundLayout BXKChatData::layOutInBackground(const QString& text, int width,
-                                                              bool formatted) {
+                                                              bool formatted,
+                                                              std::vector<Touch> touches) {
   using LaidOut = BXKAttributedLabel::LaidOut;
   BackgroundLayout layout{std::make_shared<std::optional<LaidOut>>(), {}};
-  layout.prepare = [laidOut = layout.laidOut, text, width,
-                    formatted](const std::function<void()>& ready) {
+  layout.prepare = [laidOut = layout.laidOut, text, width, formatted,
+                    touches = std::move(touches)](const std::function<void()>& ready) {
     QThread* const gui = QThread::currentThread();
     bxk::runInBackground<LaidOut>(
-        [text, width, formatted, gui] {
+        [text, width, formatted, touches, gui] {
           const Formatted scanned = formatted ? format(text) : Formatted{text, {}};
-          LaidOut result = BXKAttributedLabel::layOutText(scanned.display, scanned.results, width);
+          const auto style = [&touches](QTextDocument& document) {
+            for (const Touch& touch : touches) touchDocument(document, touch);
+          };
+          LaidOut result =
+              BXKAttributedLabel::layOutText(scanned.display, scanned.results, width, style);
           result.document->moveToThread(gui);
           return result;
         },

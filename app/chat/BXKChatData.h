@@ -173,22 +173,55 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   static std::shared_ptr<BXKChatData> lazy(Make make, Measure measure, Prepare prepare = {});
   static std::shared_ptr<BXKChatData> createWithText(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> createWithLongText(const QString& text, int maxWidth);
-  // A long text of any row kind, scanned when `formatted`, styled and laid
-  // out at `width` on a worker thread, once; empty until `prepare` is done.
+  // A link or a colour on the first occurrence of `part` in a card's text;
+  // a link takes the whole text when the part is empty or not there.
+  struct Touch {
+    QString part;
+    std::optional<QString> link;
+    std::optional<QColor> color;
+  };
+  // Puts `touch` on a document that no label shows yet.
+  static void touchDocument(QTextDocument& document, const Touch& touch);
+  // A long text of any row kind, scanned when `formatted`, styled (with
+  // `touches` too) and laid out at `width` on a worker thread, once; empty
+  // until `prepare` is done.
   struct BackgroundLayout {
     std::shared_ptr<std::optional<BXKAttributedLabel::LaidOut>> laidOut;
     Prepare prepare;
   };
-  static BackgroundLayout layOutInBackground(const QString& text, int width, bool formatted);
+  static BackgroundLayout layOutInBackground(const QString& text, int width, bool formatted,
+                                             std::vector<Touch> touches = {});
+  // A text of a card or a mail as labelWithText shows it in `maxWidth`; one
+  // as long as a long message is laid out on a worker thread.
+  struct CardText {
+    QString text;
+    int maxWidth = 0;
+    std::vector<Touch> touches;
+    std::optional<BackgroundLayout> longText;
+  };
+  static CardText cardText(const QString& text, int maxWidth, std::vector<Touch> touches = {});
+  // Its height, 0 while a long one is being laid out.
+  static int heightOf(const CardText& text);
+  // Its label at `origin` in `color` (black when none), with its height in
+  // `height`; null for an empty text or a long one not laid out yet.
+  static std::unique_ptr<BXKAttributedLabel> labelOf(const CardText& text,
+                                                     const std::optional<QColor>& color,
+                                                     QPoint origin, int* height);
+  // One preparation for every long text of a row: ready once all are laid out.
+  static Prepare prepareAll(const std::vector<const CardText*>& texts);
+  // The texts of a card, made once for the row.
+  struct CardTexts {
+    CardText pretext;
+    CardText title;
+    CardText text;
+    std::vector<CardText> values;
+  };
   static std::shared_ptr<BXKChatData> createWithLongActivity(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
   // The content of `message` for content width `width`.
   static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
                                                  int width);
-  // `longText`, when given, is the card's text laid out on a worker thread;
-  // none yet while it is being laid out.
-  static Made cardView(const Card& card, int maxWidth,
-                       const std::optional<BXKAttributedLabel::LaidOut>* longText = nullptr);
+  static Made cardView(const Card& card, const CardTexts& texts, int maxWidth);
   // A text row's content: `label` at the top left, `labelSize` big, and the
   // status icons after it on its last line.
   static Made textView(std::unique_ptr<BXKAttributedLabel> label, QSize labelSize, int maxWidth);

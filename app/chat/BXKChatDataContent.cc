@@ -366,27 +366,29 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<B
                                                          int maxWidth) {
   const QString subject = entity ? bxk::toQString(entity->subject()) : QString();
   const QString from = entity ? bxk::toQString(entity->from()) : QString();
-  auto make = [entity, subject, from, maxWidth] {
+  std::vector<Touch> subjectLink;
+  if (entity && !subject.isEmpty()) {
+    subjectLink.push_back(
+        {subject, bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())), std::nullopt});
+  }
+  const auto title =
+      cardText(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth, std::move(subjectLink));
+  const auto sender = cardText(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth,
+                               {{from, std::nullopt, QColor(Qt::gray)}});
+  auto make = [title, sender, maxWidth] {
     auto container = std::make_unique<BXKView>();
     int pretext = 0;
     auto pretextLabel = sharedLabel(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth, rgb(kMailColor),
                                     QPoint(0, 0), &pretext);
     int y = stacked(pretext);
 
-    int title = 0;
-    auto titleLabel = sharedLabel(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth,
-                                  std::nullopt, QPoint(15, y), &title);
-    if (titleLabel && entity && !subject.isEmpty()) {
-      titleLabel->addLinkString(bxk::toQString(BXCEntityURLWithEntityID(entity->entityID())),
-                                subject);
-    }
-    y += stacked(title);
+    int titleHeight = 0;
+    auto titleLabel = labelOf(title, std::nullopt, QPoint(15, y), &titleHeight);
+    y += stacked(titleHeight);
 
-    int sender = 0;
-    auto senderLabel = sharedLabel(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth,
-                                   rgb(kMailColor), QPoint(15, y), &sender);
-    y += stacked(sender);
-    if (senderLabel) colorFirst(*senderLabel, from, QColor(Qt::gray));
+    int senderHeight = 0;
+    auto senderLabel = labelOf(sender, rgb(kMailColor), QPoint(15, y), &senderHeight);
+    y += stacked(senderHeight);
 
     adopt(std::move(pretextLabel), container.get());
     filledView(QRect(2, pretext + 5, 4, std::max(0, y - pretext - 5)), kAccent, container.get());
@@ -397,12 +399,11 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithMail(const std::shared_ptr<B
     made.view = std::move(container);
     return made;
   };
-  auto measure = [subject, from, maxWidth]() -> std::optional<int> {
+  auto measure = [title, sender, maxWidth]() -> std::optional<int> {
     return stacked(labelHeight(qtTrId("S_CHAT_MAIL_PRETEXT"), maxWidth)) +
-           stacked(labelHeight(qtTrId("S_CHAT_MAIL_TITLE_WORD") + subject, maxWidth)) +
-           stacked(labelHeight(qtTrId("S_CHAT_MAIL_FROM_WORD") + from, maxWidth));
+           stacked(heightOf(title)) + stacked(heightOf(sender));
   };
-  return lazy(std::move(make), std::move(measure));
+  return lazy(std::move(make), std::move(measure), prepareAll({&title, &sender}));
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
@@ -458,32 +459,85 @@ std::shared_ptr<BXKChatData> BXKChatData::dataWithCommentContent(
   return lazy(std::move(make), std::move(measure), longContent ? longContent->prepare : Prepare());
 }
 
+// Long texts are laid out as a long message is: off the GUI thread.
 std::shared_ptr<BXKChatData> BXKChatData::createWithTitle(const Card& card, int maxWidth) {
-  // A long text is laid out as a long message is: off the GUI thread.
-  const QString text = card.text.value_or(QString());
-  const std::optional<BackgroundLayout> longText =
-      text.size() >= kLongText
-          ? std::optional(layOutInBackground(text, maxWidth - kCardTextInset, true))
-          : std::nullopt;
-  const auto textHeight = [text, longText, maxWidth] {
-    if (!longText) return labelHeight(text, maxWidth);
-    const auto& laidOut = *longText->laidOut;
-    return laidOut ? laidOut->size.height() : 0;
-  };
-  auto measure = [card, textHeight, maxWidth]() -> std::optional<int> {
+  std::vector<Touch> titleLink;
+  const QString link = card.titleLink.value_or(QString());
+  if (!link.isEmpty()) titleLink.push_back({QString(), link, std::nullopt});
+  CardTexts texts{cardText(card.pretext.value_or(QString()), maxWidth + 15),
+                  cardText(card.title.value_or(QString()), maxWidth, std::move(titleLink)),
+                  cardText(card.text.value_or(QString()), maxWidth),
+                  {}};
+  std::vector<const CardText*> all = {&texts.pretext, &texts.title, &texts.text};
+  for (const auto& field : card.fields) {
+    texts.values.push_back(cardText(bxk::toQString(field->value()), maxWidth));
+  }
+  for (const CardText& value : texts.values) all.push_back(&value);
+  Prepare prepare = prepareAll(all);
+  auto measure = [card, texts]() -> std::optional<int> {
     const bool authorCollapsed = card.authorName && card.authorName->isEmpty();
-    int height = stacked(labelHeight(card.pretext.value_or(QString()), maxWidth + 15)) +
-                 stacked(labelHeight(card.title.value_or(QString()), maxWidth)) +
-                 (authorCollapsed ? 0 : kAuthorLine) + stacked(textHeight());
-    for (const auto& field : card.fields) {
-      height += kFieldNameLine + labelHeight(bxk::toQString(field->value()), maxWidth);
-    }
+    int height = stacked(heightOf(texts.pretext)) + stacked(heightOf(texts.title)) +
+                 (authorCollapsed ? 0 : kAuthorLine) + stacked(heightOf(texts.text));
+    for (const CardText& value : texts.values) height += kFieldNameLine + heightOf(value);
     return height;
   };
-  auto make = [card, maxWidth, longText] {
-    return cardView(card, maxWidth, longText ? longText->laidOut.get() : nullptr);
+  auto make = [card, texts, maxWidth] { return cardView(card, texts, maxWidth); };
+  return lazy(std::move(make), std::move(measure), std::move(prepare));
+}
+
+BXKChatData::CardText BXKChatData::cardText(const QString& text, int maxWidth,
+                                            std::vector<Touch> touches) {
+  CardText card{text, maxWidth, touches, std::nullopt};
+  if (text.size() >= kLongText) {
+    card.longText = layOutInBackground(text, maxWidth - kCardTextInset, true, std::move(touches));
+  }
+  return card;
+}
+
+int BXKChatData::heightOf(const CardText& text) {
+  if (!text.longText) return labelHeight(text.text, text.maxWidth);
+  const auto& laidOut = *text.longText->laidOut;
+  return laidOut ? laidOut->size.height() : 0;
+}
+
+std::unique_ptr<BXKAttributedLabel> BXKChatData::labelOf(const CardText& text,
+                                                         const std::optional<QColor>& color,
+                                                         QPoint origin, int* height) {
+  *height = 0;
+  if (!text.longText) {
+    auto label = sharedLabel(text.text, text.maxWidth, color, origin, height);
+    if (!label) return label;
+    for (const Touch& touch : text.touches) {
+      if (touch.link) label->addLinkString(*touch.link, touch.part);
+      if (touch.color) colorFirst(*label, touch.part, *touch.color);
+    }
+    return label;
+  }
+  const auto& laidOut = *text.longText->laidOut;
+  if (!laidOut) return nullptr;
+  auto label = std::make_unique<BXKAttributedLabel>();
+  // Set while the label is empty: the laid-out runs take the label's colour.
+  label->setTextColor(color.value_or(QColor(Qt::black)));
+  label->setLaidOutText(*laidOut);
+  *height = laidOut->size.height();
+  label->setGeometry(origin.x(), origin.y(), text.maxWidth - kCardTextInset, *height);
+  return label;
+}
+
+BXKChatData::Prepare BXKChatData::prepareAll(const std::vector<const CardText*>& texts) {
+  std::vector<Prepare> prepares;
+  for (const CardText* text : texts) {
+    if (text->longText) prepares.push_back(text->longText->prepare);
+  }
+  if (prepares.empty()) return {};
+  return [prepares](const std::function<void()>& ready) {
+    const auto left = std::make_shared<size_t>(prepares.size());
+    for (const Prepare& prepare : prepares) {
+      prepare([left, ready] {
+        if (--*left == 0) ready();
+      });
+    }
   };
-  return lazy(std::move(make), std::move(measure), longText ? longText->prepare : Prepare());
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessage& message,
@@ -505,19 +559,14 @@ std::shared_ptr<BXKChatData> BXKChatData::createWithVoiceMessage(const BXCMessag
       [] { return std::optional<int>(kVoiceRowHeight); });
 }
 
-BXKChatData::Made BXKChatData::cardView(
-    const Card& card, int maxWidth, const std::optional<BXKAttributedLabel::LaidOut>* longText) {
+BXKChatData::Made BXKChatData::cardView(const Card& card, const CardTexts& texts, int maxWidth) {
   auto container = std::make_unique<BXKView>();
   int pretext = 0;
-  auto pretextLabel = sharedLabel(card.pretext.value_or(QString()), maxWidth + 15, std::nullopt,
-                                  QPoint(0, 0), &pretext);
+  auto pretextLabel = labelOf(texts.pretext, std::nullopt, QPoint(0, 0), &pretext);
   int y = stacked(pretext);
 
   int title = 0;
-  auto titleLabel =
-      sharedLabel(card.title.value_or(QString()), maxWidth, std::nullopt, QPoint(15, y), &title);
-  const QString titleLink = card.titleLink.value_or(QString());
-  if (titleLabel && !titleLink.isEmpty()) titleLabel->addLinkString(titleLink, BXKRange{});
+  auto titleLabel = labelOf(texts.title, std::nullopt, QPoint(15, y), &title);
   y += stacked(title);
 
   auto author = std::make_unique<BXKAttributedLabel>();
@@ -530,31 +579,18 @@ BXKChatData::Made BXKChatData::cardView(
   }
 
   int text = 0;
-  std::unique_ptr<BXKAttributedLabel> textLabel;
-  if (longText == nullptr) {
-    textLabel = sharedLabel(card.text.value_or(QString()), maxWidth, rgb(kSummaryColor),
-                            QPoint(15, y), &text);
-  } else {
-    textLabel = std::make_unique<BXKAttributedLabel>();
-    // Set while the label is empty: the laid-out runs take the label's colour.
-    textLabel->setTextColor(rgb(kSummaryColor));
-    if (*longText) textLabel->setLaidOutText(**longText);
-    text = *longText ? (*longText)->size.height() : 0;
-    textLabel->setGeometry(15, y, maxWidth - kCardTextInset, text);
-  }
+  auto textLabel = labelOf(texts.text, rgb(kSummaryColor), QPoint(15, y), &text);
   y += stacked(text);
 
-  for (const auto& field : card.fields) {
+  for (size_t i = 0; i < card.fields.size(); ++i) {
     auto* const name = new QLabel(container.get());
     name->setTextFormat(Qt::PlainText);
-    name->setText(bxk::toQString(field->name()));
+    name->setText(bxk::toQString(card.fields[i]->name()));
     name->setFont(font14(true));
     name->setGeometry(15, y, maxWidth, 20);
     y += kFieldNameLine;
     int value = 0;
-    adopt(
-        sharedLabel(bxk::toQString(field->value()), maxWidth, std::nullopt, QPoint(15, y), &value),
-        container.get());
+    adopt(labelOf(texts.values[i], std::nullopt, QPoint(15, y), &value), container.get());
     y += value;
   }
 

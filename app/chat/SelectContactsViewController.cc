@@ -9,6 +9,7 @@
 
 #include "app/channels/MemberAvatar.h"
 #include "app/chat/SelectContactsCell.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "cocoa/BXCChannel.h"
@@ -190,8 +191,8 @@ std::unique_ptr<BXKTableRowView> SelectContactsViewController::rowView(BXKTableV
   auto cell = std::make_unique<SelectContactsCell>();
   if (row < 0 || row >= static_cast<int>(usersDataSource_.size())) return cell;
   const BXCUser& user = *usersDataSource_[static_cast<size_t>(row)];
-  cell->nameLabel()->setText(QString::fromStdString(user.displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + QString::fromStdString(user.name()));
+  cell->nameLabel()->setText(bxk::shownName(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(user.name()));
   cell->setHighlighted(row == heighLightRow_);
   MemberAvatar::load(user, BXCSize{kRowHeight, kRowHeight}, kAvatarScale, cell->avatarImageView());
   return cell;

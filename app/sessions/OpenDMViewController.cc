@@ -108,8 +108,8 @@ std::unique_ptr<BXKTableRowView> OpenDMViewController::rowView(BXKTableView&, in
   const BXCUser& user = *usersDataSource_[static_cast<size_t>(row)];
   std::unique_ptr<OpenDMCellView> cell = OpenDMCellView::make();
   cell->setUserID(bxk::toQString(user.userID()));
-  cell->displayNameLabel()->setText(bxk::toQString(user.displayName()));
-  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::toQString(user.name()));
+  cell->displayNameLabel()->setText(bxk::shownName(user.displayName()));
+  cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(user.name()));
   const std::optional<std::string> address =
       user.headerURLWithViewSize(BXCSize{kOpenDMAvatarSide, kOpenDMAvatarSide}, kAvatarScale);
   const QUrl url(address ? bxk::toQString(*address) : QString());

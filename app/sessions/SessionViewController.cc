@@ -125,7 +125,7 @@ void SessionViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   if (const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector()) {
     if (const std::shared_ptr<BXCTeam> team = director->currentTeam()) {
-      ui_->_teamNameLabel->setText(bxk::toQString(team->name()));
+      ui_->_teamNameLabel->setText(bxk::shownName(team->name()));
     }
   }
   ui_->_menuAddButton->setImage(BXKImage::named(QStringLiteral("ico_add_button")),

@@ -58,7 +58,7 @@ void LoginViewController::viewWillAppear() {
   ui_->_loggingInLabel->hide();
   ui_->usernameTextField->setFocus();
   if (team) {
-    ui_->_teamPreviewLabel->setText(qtTrId("S_LOGIN_TO") + QString::fromStdString(team->name()));
+    ui_->_teamPreviewLabel->setText(qtTrId("S_LOGIN_TO") + bxk::shownName(team->name()));
   }
   _textFieldTextDidChange();
 }

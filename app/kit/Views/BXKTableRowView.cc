@@ -3,3 +3,5 @@
 BXKTableRowView::BXKTableRowView(QWidget* parent) : QWidget(parent) {}
 
 void BXKTableRowView::setSelected(bool selected) { selected_ = selected; }
+
+void BXKTableRowView::setCurrent(bool current) { current_ = current; }

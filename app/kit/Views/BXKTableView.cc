@@ -282,7 +282,7 @@ void BXKTableView::ensureCurrentRow() {
 
 void BXKTableView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
-  placeFocusRing();
+  showCurrentRow();
 }
 
 void BXKTableView::moveCurrentRow(int row) {
@@ -290,7 +290,7 @@ void BXKTableView::moveCurrentRow(int row) {
   currentRow_ = row;
   revealRow(row);
   layoutRows();
-  placeFocusRing();
+  showCurrentRow();
   if (!hasFocus()) return;
   BXKTableRowView* const view = rowViewAtRow(row, true);
   if (view && QAccessible::isActive()) {
@@ -312,7 +312,10 @@ void BXKTableView::revealRow(int row) {
   }
 }
 
-void BXKTableView::placeFocusRing() {
+void BXKTableView::showCurrentRow() {
+  for (const auto& [row, view] : rows_) {
+    if (view) view->setCurrent(hasFocus() && row == currentRow_);
+  }
   const QRect rect = rectOfRow(currentRow_);
   if (!hasFocus() || rect.isNull()) {
     focusRing_->hide();
@@ -367,7 +370,7 @@ void BXKTableView::layoutRows() {
   for (int row = first; row <= last && numberOfRows() > 0; ++row) {
     if (BXKTableRowView* view = rowViewAtRow(row, true)) placeRow(row, *view);
   }
-  placeFocusRing();
+  showCurrentRow();
 }
 
 void BXKTableView::placeRow(int row, BXKTableRowView& view) const {

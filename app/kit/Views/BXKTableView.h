@@ -110,7 +110,8 @@ class BXKTableView : public QAbstractScrollArea {
   void ensureCurrentRow();
   // Shows `row`, through any scroll area that moves the whole table too.
   void revealRow(int row);
-  void placeFocusRing();
+  // Frames the current row and tells each row whether it is the current one.
+  void showCurrentRow();
   // A row shifted by an insertion or removal at `row` of `count` (negative
   // for a removal); -1 when it was removed.
   static int shiftedRow(int index, int row, int count);

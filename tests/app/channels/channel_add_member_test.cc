@@ -67,10 +67,10 @@ TEST_F(ChannelAddMemberTest, ListsTheActiveTeamOutsideTheChannelInCacheOrder) {
   };
   const std::vector<Case> cases = {
       {kChannel, "Add channel member", {"Hannah", "Dave", "Zed"}},
-      {kGroup, "Add group member", {"Me", "<b>Bob</b>", "Helper", "Hannah", "Dave", "Zed"}},
+      {kGroup, "Add group member", {"Me", "<b>Bob</b>[U+202E]", "Helper", "Hannah", "Dave", "Zed"}},
       {kEmptyChannel,
        "Add channel member",
-       {"Me", "Ann", "<b>Bob</b>", "Helper", "Hannah", "Dave", "Zed"}},
+       {"Me", "Ann", "<b>Bob</b>[U+202E]", "Helper", "Hannah", "Dave", "Zed"}},
       {"no-such-channel", "Add channel member", {}},
       {"", "Add channel member", {}},
   };
@@ -99,10 +99,10 @@ TEST_F(ChannelAddMemberTest, SearchMatchesDisplayOrUserNamesInAnyCase) {
   } cases[] = {
       {"ANN", {"Hannah"}},
       {"@a", {"Dave"}},
-      {"b>", {"<b>Bob</b>"}},
+      {"b>", {"<b>Bob</b>[U+202E]"}},
       {" zed", {}},
       {"e", {"Me", "Helper", "Dave", "Zed"}},
-      {"", {"Me", "<b>Bob</b>", "Helper", "Hannah", "Dave", "Zed"}},
+      {"", {"Me", "<b>Bob</b>[U+202E]", "Helper", "Hannah", "Dave", "Zed"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());

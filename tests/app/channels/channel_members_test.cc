@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -63,7 +65,7 @@ TEST_F(ChannelMembersTest, TitlesAndRowsFollowTheChannelKind) {
       {kChannel,
        "Channel Members",
        "Add channel member",
-       {"Me", "Ann", "<b>Bob</b>", "Ina", "Helper"}},
+       {"Me", "Ann", "<b>Bob</b>[U+202E]", "Ina", "Helper"}},
       {kGroup, "Group Members", "Add group member", {"Ann"}},
       {kEmptyChannel, "Channel Members", "Add channel member", {}},
       {"no-such-channel", "Channel Members", "Add channel member", {}},
@@ -258,6 +260,69 @@ TEST_F(ChannelMembersTest, ACallShowsItsToastAtTheTopAndARefusalARedOne) {
   EXPECT_EQ(failed->backgroundColor(), QColor(Qt::red));
   EXPECT_EQ(failed->y(), 0);
   EXPECT_FALSE(PanelClosed());
+}
+
+// The keyboard's row shows its buttons, named as their tooltips: Tab enters
+// them, Return presses one, Shift+Tab goes back to the table, Tab past the
+// last leaves it, and Return on a row opens the direct message.
+TEST_F(ChannelMembersTest, TheKeyboardReachesAMembersButtons) {
+  Reply("POST", kCall, {{"code", 200}, {"data", "call-1"}});
+  ChannelMembersViewController& screen = ShowMembers();
+  const NotificationLog opened(dmDidOpenNotification());
+  QWidget* const window = screen.view()->window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  BXKTableView& table = Table(screen);
+  auto& me = RowAt<ChannelMembersCell>(screen, kMeRow);
+  auto& ann = RowAt<ChannelMembersCell>(screen, kAnnRow);
+  const auto shown = [](ChannelMembersCell& cell) {
+    return !cell.messageButton()->isHidden() && !cell.makeCallButton()->isHidden() &&
+           cell.backView()->palette().color(QPalette::Window) == QColor(0xED, 0xF8, 0xF8);
+  };
+  const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+
+  table.setFocus(Qt::TabFocusReason);
+  press(Qt::Key_Down);
+  EXPECT_TRUE(shown(me));
+  press(Qt::Key_Down);
+  ASSERT_EQ(table.currentRow(), kAnnRow);
+  EXPECT_TRUE(shown(ann));
+  EXPECT_FALSE(shown(me));
+  for (QPushButton* const button : {ann.messageButton(), ann.makeCallButton()}) {
+    QAccessibleInterface* const named = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(named, nullptr);
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_EQ(named->text(QAccessible::Name), button->toolTip());
+  }
+
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ann.messageButton());
+  EXPECT_TRUE(shown(ann)) << "the row stays open while the keyboard is in it";
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ann.makeCallButton());
+  press(Qt::Key_Return);
+  ASSERT_EQ(Toasts(screen).size(), 1u);
+  EXPECT_TRUE(WaitForRequests("POST", kCall, 1));
+  press(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), ann.messageButton());
+  press(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), &table);
+  EXPECT_TRUE(shown(ann));
+
+  press(Qt::Key_Tab);
+  press(Qt::Key_Tab);
+  press(Qt::Key_Tab);
+  QWidget* const left = QApplication::focusWidget();
+  ASSERT_NE(left, nullptr);
+  EXPECT_NE(left, &table);
+  EXPECT_FALSE(table.isAncestorOf(left)) << "Tab after the last button leaves the table";
+  EXPECT_FALSE(shown(ann));
+
+  table.setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(table.currentRow(), kAnnRow);
+  press(Qt::Key_Return);
+  ASSERT_EQ(opened.objects().size(), 1u);
+  EXPECT_EQ(opened.objects().front().toString(), "d2");
 }
 
 TEST_F(ChannelMembersTest, TheCloseButtonClosesThePanel) {

@@ -29,10 +29,11 @@ inline constexpr char kInvitePath[] = "/api/channels/c1/invite";
 
 // A signed-in user u1 ("me") and a small team over the local test service:
 // the channel c1 with me, Ann (phone, direct message d2, avatar), Bob (blank
-// phone, presence 7, markup in his name, an avatar address that does not
-// parse), the inactive Ina and the bot Helper; the group g1 with Ann alone;
-// the channel c2 without members. Outside c1: Hannah, Dave (user name
-// "dave@acme"), Zed, and the inactive Eve. Avatars come from the service.
+// phone, presence 7, markup and a right-to-left override in his name, an
+// avatar address that does not parse), the inactive Ina and the bot Helper;
+// the group g1 with Ann alone; the channel c2 without members. Outside c1:
+// Hannah, Dave (user name "dave@acme"), Zed, and the inactive Eve. Avatars
+// come from the service.
 class ChannelScreensTest : public AppSessionTest {
  protected:
   void SetUp() override {
@@ -61,7 +62,7 @@ class ChannelScreensTest : public AppSessionTest {
                    {"avatar", "ann.png"}},
                   {{"uid", "u3"},
                    {"name", "bob"},
-                   {"display_name", "<b>Bob</b>"},
+                   {"display_name", "<b>Bob</b>\u202E"},
                    {"status", 1},
                    {"mobile", " \n "},
                    {"state", 7},

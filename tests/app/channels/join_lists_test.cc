@@ -76,10 +76,10 @@ class JoinListsTest : public AppSessionTest {
     director_ = SignIn("u1");
     ASSERT_NE(director_, nullptr);
     director_->setPermission(2);
-    FillCaches({{"users", {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann %2"}}}},
+    FillCaches({{"users", {{{"uid", "u2"}, {"name", "ann"}, {"display_name", "Ann %2\u202E"}}}},
                 {"channels",
                  {ChannelJson("c-general", "general", 1, 1, 0, "u2"),
-                  ChannelJson("c-cafe", "café", 1, 0, 0, "u2"),
+                  ChannelJson("c-cafe", "café\u202E", 1, 0, 0, "u2"),
                   ChannelJson("c-cafe-plain", "Cafe", 1, 0, 0, "u9"),
                   ChannelJson("g-General", "General", 2, 1, 1, "u2"),
                   ChannelJson("g-active", "ops", 2, 1, 0, "u2"),
@@ -190,8 +190,9 @@ TEST_F(JoinListsTest, CreatedLineNamesACachedCreatorAsTypedAndStaysEmptyOtherwis
   const JoinCellView* const uncached = Row(*list_, 1);
   ASSERT_NE(cached, nullptr);
   ASSERT_NE(uncached, nullptr);
-  EXPECT_EQ(cached->nameLabel()->text(), QStringLiteral("café"));
-  EXPECT_EQ(cached->createdInfoLabel()->text(), QStringLiteral("Created by Ann %2 on ") + date);
+  EXPECT_EQ(cached->nameLabel()->text(), QStringLiteral("café[U+202E]"));
+  EXPECT_EQ(cached->createdInfoLabel()->text(),
+            QStringLiteral("Created by Ann %2[U+202E] on ") + date);
   EXPECT_EQ(cached->createdInfoLabel()->textFormat(), Qt::PlainText);
   EXPECT_EQ(cached->joinButton()->text(), QStringLiteral("Join"));
   EXPECT_TRUE(uncached->createdInfoLabel()->text().isEmpty());

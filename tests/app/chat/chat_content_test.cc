@@ -187,14 +187,43 @@ TEST_F(ChatContentTest, LongTextsOfEveryRowKindAreLaidOutOffTheGuiThread) {
   QString text;
   while (text.size() < BXKChatData::kLongText * 4) text += QStringLiteral("*many* words ");
   text += QStringLiteral("end");
-  for (const uint64_t contentType : {uint64_t{3}, uint64_t{22}, uint64_t{32}}) {
-    SCOPED_TRACE(contentType);
+  const std::string long_ = text.toStdString();
+  const Json file = {{"_id", "f1"}, {"name", "notes.txt"}, {"type", 6}};
+  struct Case {
+    const char* kind;
+    uint64_t contentType;
+    Json entity;
+    Json attachment;
+    // Part of the address of a link the long text keeps; the mail's needs a
+    // session to be whole.
+    const char* link = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"activity", 3, file, {}},
+      {"comment", 22, file, {}},
+      {"card text", 32, file, {{"title", "card"}, {"text", long_}}},
+      {"card pretext", 32, file, {{"pretext", long_}}},
+      {"card title",
+       32,
+       file,
+       {{"title", long_}, {"title_link", "https://a.test/"}},
+       "https://a.test/"},
+      {"card field", 32, file, {{"fields", {{{"title", "f"}, {"value", long_}}}}}},
+      {"mail subject",
+       12,
+       {{"_id", "m1"}, {"addition", {{"subject", long_}, {"from", "a@a.test"}}}},
+       {},
+       ""},
+      {"mail sender", 12, {{"_id", "m1"}, {"addition", {{"subject", "s"}, {"from", long_}}}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
     const auto message = BXCMessage::create();
     message->setFromType(1);
-    message->setContentType(contentType);
-    message->setText(text.toStdString());
-    message->setEntityJSON(R"({"_id": "f1", "name": "notes.txt", "type": 6})");
-    message->setAttachmentJSON(json::Write(Json{{"title", "card"}, {"text", text.toStdString()}}));
+    message->setContentType(c.contentType);
+    message->setText(long_);
+    message->setEntityJSON(json::Write(c.entity));
+    if (!c.attachment.is_null()) message->setAttachmentJSON(json::Write(c.attachment));
     const auto row = BXKChatData::chatDataWithMesage(message, kWidth + 73);
     ASSERT_NE(row, nullptr);
     const std::optional<int> first = row->contentHeight();
@@ -204,7 +233,13 @@ TEST_F(ChatContentTest, LongTextsOfEveryRowKindAreLaidOutOffTheGuiThread) {
     ASSERT_NE(row->view(), nullptr);
     bool whole = false;
     for (auto* const label : row->view()->findChildren<BXKAttributedLabel*>()) {
-      whole = whole || label->stringValue().endsWith(QStringLiteral("words end"));
+      if (!label->stringValue().endsWith(QStringLiteral("words end"))) continue;
+      whole = true;
+      if (!c.link) continue;
+      const auto links = label->hyperlinkInfos();
+      ASSERT_TRUE(links && !links->empty());
+      EXPECT_TRUE(links->front().url.contains(QLatin1String(c.link)))
+          << links->front().url.toStdString();
     }
     if (auto* const label = qobject_cast<BXKAttributedLabel*>(row->view())) {
       whole = whole || label->stringValue().endsWith(QStringLiteral("words end"));

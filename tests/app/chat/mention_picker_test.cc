@@ -56,7 +56,7 @@ class MentionPickerTest : public brixo::test::AppSessionTest {
         {{"users",
           {UserJson("u1", "myself", "Me"), UserJson("m2", "ann", "Ann"),
            UserJson("m3", "anna", "Anna"), UserJson("m4", "annex", "Annette", kInactive),
-           UserJson("m5", "bo", "<b>Bo</b>"), UserJson("m6", "cy", "Cy"),
+           UserJson("m5", "bo", "<b>Bo</b>\u202E"), UserJson("m6", "cy", "Cy"),
            UserJson("m7", "di", "Di"), UserJson("m8", "ed", "Ed"), UserJson("m9", "fay", "Fay")}},
          {"channels",
           {ChannelJson("mentions", {"m2", "u1", "m4", "m3"}),
@@ -197,7 +197,7 @@ TEST_F(MentionPickerTest, RowsShowTheDisplayNameAsPlainTextAndAClickPicksItsRow)
   SelectContactsViewController& picker = Open("mentions7");
   SelectContactsCell* const bo = Cell(2);
   ASSERT_NE(bo, nullptr);
-  EXPECT_EQ(bo->nameLabel()->text(), QStringLiteral("<b>Bo</b>"));
+  EXPECT_EQ(bo->nameLabel()->text(), QStringLiteral("<b>Bo</b>[U+202E]"));
   EXPECT_EQ(bo->nameLabel()->textFormat(), Qt::PlainText);
   EXPECT_EQ(bo->usernameLabel()->text(), QStringLiteral("@bo"));
   EXPECT_FALSE(bo->usernameLabel()->isVisible());

@@ -72,6 +72,7 @@ TEST_F(UploadSheetTest, TheNameIsWhatFollowsTheLastSlashAndTheExtensionWhatFollo
     const char* given;
     const char* name;
     const char* extension;
+    const char* field = nullptr;  // what the name field shows, when not the name
   };
   const std::vector<Case> cases = {
       {"/home/ann/dir/report.final.pdf", "report.final.pdf", "pdf"},
@@ -82,6 +83,7 @@ TEST_F(UploadSheetTest, TheNameIsWhatFollowsTheLastSlashAndTheExtensionWhatFollo
       {"..", "..", ""},
       {"dir/", "", ""},
       {"From screen capture-12/14/26, 9:41 AM.png", "26, 9:41 AM.png", "png"},
+      {"dir/report\u202Etxt.exe", "report\u202Etxt.exe", "exe", "report[U+202E]txt.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
@@ -90,8 +92,15 @@ TEST_F(UploadSheetTest, TheNameIsWhatFollowsTheLastSlashAndTheExtensionWhatFollo
     sheet.view();
     EXPECT_EQ(sheet.fileName(), QString::fromUtf8(c.name));
     EXPECT_EQ(sheet.fileExtension(), QString::fromUtf8(c.extension));
-    EXPECT_EQ(sheet.fileNameTextField()->text(), QString::fromUtf8(c.name));
+    EXPECT_EQ(sheet.fileNameTextField()->text(), QString::fromUtf8(c.field ? c.field : c.name));
   }
+}
+
+TEST_F(UploadSheetTest, AnUntouchedNameGoesOnAsTheFileHasItThoughItsFieldShowsEscapes) {
+  UploadFileViewController& sheet = Show("data", QStringLiteral("report\u202Etxt.exe"));
+  QTest::mouseClick(sheet.uploadButton(), Qt::LeftButton);
+  ASSERT_EQ(recorder_.uploads.size(), 1u);
+  EXPECT_EQ(recorder_.uploads.front().fileName, QStringLiteral("report\u202Etxt.exe"));
 }
 
 TEST_F(UploadSheetTest, UploadHandsTheEditedNameWithThePreparedExtensionOnceThenCloses) {

@@ -34,10 +34,10 @@ class OpenDMViewControllerTest : public SessionListTest {
   void SetUp() override {
     SessionListTest::SetUp();
     if (HasFatalFailure()) return;
-    const Json newcomers =
-        Json::array({Member("u1", "me", "Myself"), Member("u5", "tannex", "Team Annex"),
-                     Member("u6", "annex2", "Bob Two"), Member("u7", "anngone", "Ann Gone", 2),
-                     Member("u8", "annbot", "Ann Bot", 1, 5), Member("u9", "mary", "Mary Ann")});
+    const Json newcomers = Json::array(
+        {Member("u1", "me", "Myself"), Member("u5", "tannex", "Team Annex"),
+         Member("u6", "annex2\u202E", "Bob Two"), Member("u7", "anngone", "Ann Gone", 2),
+         Member("u8", "annbot", "Ann Bot", 1, 5), Member("u9", "mary", "Mary Ann")});
     FillCaches({{"users", newcomers}});
   }
 
@@ -89,7 +89,7 @@ TEST_F(OpenDMViewControllerTest, OffersActiveMembersWithoutASessionAndSearchesBo
   EXPECT_EQ(picker.contactsTableView().numberOfRows(), 4);
   auto* const row = dynamic_cast<OpenDMCellView*>(picker.contactsTableView().rowViewAtRow(1, true));
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->usernameLabel()->text(), QStringLiteral("@annex2"));
+  EXPECT_EQ(row->usernameLabel()->text(), QStringLiteral("@annex2[U+202E]"));
   EXPECT_EQ(row->messageButton()->text(), QStringLiteral("Messages"));
   Type(QStringLiteral(" "));
   EXPECT_EQ(Shown(), QStringList({"Team Annex", "Bob Two", "Ann Bot", "Mary Ann"}));
