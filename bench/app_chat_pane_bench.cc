@@ -18,6 +18,7 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
+#include "app/kit/Views/BXKTextView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "bench/app_support/app_benchmark_main.h"
 #include "bench/app_support/app_session.h"
@@ -36,8 +37,9 @@
 // The conversation pane at any history length and under hostile messages,
 // offscreen against the local test service: paging back through 10,000
 // messages served 20 at a time, the GUI thread's longest stall while one
-// hostile message of each kind arrives and shows, and the label of a text
-// full of nested markup against the same text without it.
+// hostile message of each kind arrives and shows, the time from a send in
+// the open pane to its echo in the row, and the label of a text full of
+// nested markup against the same text without it.
 
 namespace {
 
@@ -59,6 +61,8 @@ constexpr char kChannel[] = "c1";
 constexpr char kPageMs[] = "page_ms";
 constexpr char kResidentMb[] = "resident_mb";
 constexpr char kStallMs[] = "stall_ms";
+constexpr char kSendMs[] = "send_ms";
+constexpr int kSends = 50;
 
 TestService* service = nullptr;
 
@@ -127,7 +131,8 @@ std::shared_ptr<BXCMessage> CachedMessage(int i) {
 
 // u1 with u2 in the cache and the open channel as the list's listing stores it.
 std::shared_ptr<BXCDirector> SignIn(TestService&) {
-  auto director = brixo::bench::InstallU1();
+  // Connected to the chat server, for the sends.
+  auto director = brixo::bench::SignInU1();
   if (!director) return nullptr;
   BXCUserManager::defaultManager()->saveUserListToCache(
       {director->me(),
@@ -375,6 +380,43 @@ void BM_LabelSameTextWithoutMarkup(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelSameTextWithoutMarkup)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// ---- Sending
+
+// A text typed and sent in the open pane, until the server's copy shows in
+// its row: the row goes in once and the echo takes its place.
+void MeasureSends(benchmark::State& state) {
+  const auto chat = BXCChatManager::sharedManager();
+  for (int i = kHistory - kPage; i < kHistory; ++i) chat->saveMessageToCache(*CachedMessage(i));
+  const auto pane = ShowPane();
+  pane->resetData(1, QString::fromLatin1(kChannel));
+  auto* const input = pane->view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
+  std::vector<double> sendMs;
+  int sent = 0;
+  for (auto _ : state) {
+    const std::string text = "send " + std::to_string(++sent);
+    input->setPlainText(QString::fromStdString(text));
+    QElapsedTimer timer;
+    timer.start();
+    pane->doCommandBySelector(*input, QStringLiteral("insertNewline:"));
+    // The service numbers its copies from 1.
+    const std::string echoID = "srv" + std::to_string(sent);
+    const bool echoed = RunUntil([&pane, &echoID] {
+      if (pane->chatDatas().empty()) return false;
+      const auto& message = pane->chatDatas().back()->message();
+      return message && message->messageID() == echoID && message->state() == BXCMessageStateNormal;
+    });
+    if (!echoed) {
+      state.SkipWithError("a send was not echoed");
+      return;
+    }
+    sendMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  state.counters[kSendMs] = Median(sendMs);
+}
+
+void BM_SendInTheOpenPane(benchmark::State& state) { MeasureSends(state); }
+BENCHMARK(BM_SendInTheOpenPane)->Iterations(kSends)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 int RunBenchmarks(int argc, char** argv) {
   int result = 1;
   {
@@ -405,6 +447,9 @@ int RunBenchmarks(int argc, char** argv) {
             "BM_HostileArrivalsLongestStall/iterations:1", "", 250.0, kStallMs},
            {"pane's longest GUI stall (ms) as one older page of 50,000 arrives",
             "BM_OlderPageOf50000LongestStall/iterations:1", "", 250.0, kStallMs},
+           {"send in the open pane: median ms per send to its echo",
+            "BM_SendInTheOpenPane/iterations:" + std::to_string(kSends) + "/real_time", "", 100.0,
+            kSendMs},
            {"label of nested markup / the same text without markup",
             "BM_LabelNestedMarkup/process_time", "BM_LabelSameTextWithoutMarkup/process_time",
             3.0}});

@@ -3,31 +3,26 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QUrl>
 #include <QVariant>
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
-#include <algorithm>
-#include <chrono>
-#include <cstddef>
-#include <set>
 #include <utility>
 
 #include "app/capture/SnipManager.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
-#include "app/chat/BXKChatDataDelegate.h"
-#include "app/chat/ChatCellFactory.h"
+#include "app/chat/ChatRows.h"
+#include "app/chat/ChatRowsTable.h"
+#include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatUploader.h"
+#include "app/chat/ChatViewControllerBridge.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/chat/MentionQuery.h"
@@ -38,13 +33,11 @@
 #include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/Accessibility.h"
-#include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
-#include "app/kit/DelegateBridge.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
@@ -67,13 +60,8 @@
 
 namespace {
 
-// The upper time bound of every cache query of messages.
-constexpr double kForever = 2446709482.0;
 // Opens the emoji picker wherever the keyboard is in the window.
 constexpr char kEmojiShortcut[] = "Ctrl+.";
-constexpr int kSectionHeaderRowHeight = 40;
-constexpr int kRowBelowContent = 25;
-constexpr int kEmptyRowHeight = 1;
 constexpr int kMembersPanelWidth = 330;
 constexpr int kFilesPanelWidth = 300;
 constexpr int kInputFontSize = 15;
@@ -86,105 +74,42 @@ const QString kChatToEmojiSegue = QStringLiteral("chat2emoji");
 // The maximum-y side of the emoji button: the picker opens above it.
 constexpr int kEmojiPopoverEdge = 3;
 
-// Message kinds whose selected row opens the file's detail.
-const std::set<uint64_t> kFileContentTypes = {
-    BXCMessageContentTypeImage,   BXCMessageContentTypeFile,          BXCMessageContentTypeDocument,
-    BXCMessageContentTypeSnippet, BXCMessageContentTypeUnshownEntity, BXCMessageContentTypeComment};
-
-class ChatManagerBridge : public DelegateBridge<BXCChatManagerDelegate, ChatViewController> {
- public:
-  using DelegateBridge::DelegateBridge;
-
-  void didReceiveDirectMessage(BXCChatManager& /*manager*/,
-                               std::shared_ptr<BXCMessage> message) override {
-    forward([&message](ChatViewController& chat) { chat.didReceiveDirectMessage(message); });
-  }
-  void didReceiveChannelMessage(BXCChatManager& /*manager*/,
-                                std::shared_ptr<BXCMessage> message) override {
-    forward([&message](ChatViewController& chat) { chat.didReceiveChannelMessage(message); });
-  }
-};
-
-class ChatDataBridge : public DelegateBridge<BXKChatDataDelegate, ChatViewController> {
- public:
-  using DelegateBridge::DelegateBridge;
-
-  void didSelectEntityMessage(BXKChatData& /*chatData*/,
-                              std::shared_ptr<BXCEntity> entity) override {
-    forward([&entity](ChatViewController& chat) { chat.didSelectEntityMessage(entity); });
-  }
-  void shouldPlayVoiceMessage(BXKChatData& /*chatData*/, const QString& path) override {
-    forward([&path](ChatViewController& chat) { chat.voicePlayer().play(path); });
-  }
-  void chatDataShouldStopPlayingVoiceMessage(BXKChatData& /*chatData*/) override {
-    forward([](ChatViewController& chat) { chat.voicePlayer().stop(); });
-  }
-  void chatDataDidChangeContent(BXKChatData& chatData) override {
-    forward([&chatData](ChatViewController& chat) { chat.rowContentDidChange(chatData); });
-  }
-};
-
 void setButton(QAbstractButton& button, bool shown, const QString& image, const QString& title) {
   button.setVisible(shown);
   button.setIcon(image.isEmpty() ? QIcon() : QIcon(BXKImage::named(image)));
   button.setText(title);
 }
 
-bool byCreation(const std::shared_ptr<BXCMessage>& a, const std::shared_ptr<BXCMessage>& b) {
-  return a->createdAt() < b->createdAt();
-}
-
-// A row made for `before` serves `after` unchanged.
-bool sameContent(const BXCMessage& before, const BXCMessage& after) {
-  return before.state() == after.state() && before.contentType() == after.contentType() &&
-         before.text() == after.text() && before.createdAt() == after.createdAt();
-}
-
-// Number of neighbouring pairs, in the page's order, on different days.
-int dayChanges(const ChatViewController::Messages& page) {
-  int changes = 0;
-  for (size_t i = 1; i < page.size(); ++i) {
-    if (!bxk::isSameDay(page[i - 1]->createdAt(), page[i]->createdAt())) ++changes;
-  }
-  return changes;
-}
-
 }  // namespace
 
 ChatViewController::ChatViewController()
     : ui_(std::make_unique<Ui::ChatViewController>()),
-      cellFactory_(std::make_unique<ChatCellFactory>([self = QPointer(this)] {
-        if (self && self->chatTableView_) self->chatTableView_->reloadData();
-      })),
-      chatManagerBridge_(std::make_shared<ChatManagerBridge>(this)),
-      chatDataBridge_(std::make_shared<ChatDataBridge>(this)) {
+      bridge_(std::make_shared<ChatViewControllerBridge>(this)),
+      sidePanel_(*this,
+                 [this] {
+                   if (chatInputView_) chatInputView_->setFocus(Qt::OtherFocusReason);
+                 }),
+      rowsTable_(std::make_unique<ChatRowsTable>(
+          bridge_,
+          [this](const std::shared_ptr<BXCEntity>& entity) { didSelectEntityMessage(entity); })),
+      rows_(&rowsTable_->rows()) {
   resizeSettle_.setSingleShot(true);
   resizeSettle_.setInterval(kResizeSettleMs);
   connect(&resizeSettle_, &QTimer::timeout, this, &ChatViewController::windowDidResize);
-  arrivedRowsTimer_.setSingleShot(true);
-  arrivedRowsTimer_.setInterval(0);
-  connect(&arrivedRowsTimer_, &QTimer::timeout, this, &ChatViewController::showArrivedRows);
-  retiredRowsTimer_.setSingleShot(true);
-  retiredRowsTimer_.setInterval(0);
-  connect(&retiredRowsTimer_, &QTimer::timeout, this, &ChatViewController::releaseRetiredRows);
 }
 
 ChatViewController::~ChatViewController() {
   if (followedWindow_) followedWindow_->removeEventFilter(this);
-  if (chatTableView_) {
-    chatTableView_->setDataSource(nullptr);
-    chatTableView_->setDelegate(nullptr);
-  }
   if (const auto chat = BXCChatManager::sharedManager()) {
-    chat->removeChannelMessageDelegate(chatManagerBridge_);
-    chat->removeDirectMessageDelegate(chatManagerBridge_);
+    chat->removeChannelMessageDelegate(bridge_);
+    chat->removeDirectMessageDelegate(bridge_);
   }
 }
 
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
 BXKNavigationController* ChatViewController::childNavigationController() const {
-  return childNavigationController_;
+  return sidePanel_.navigationController();
 }
 
 void ChatViewController::setupUi(QWidget* root) {
@@ -195,8 +120,6 @@ void ChatViewController::setupUi(QWidget* root) {
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setFrameShape(QFrame::NoFrame);
-  table->setDataSource(this);
-  table->setDelegate(this);
   chatTableView_ = table.get();
   // The table is as tall as its rows; the scroll view around it scrolls.
   chatScrollView_ = ui_->_chatScrollView;
@@ -207,28 +130,17 @@ void ChatViewController::setupUi(QWidget* root) {
   uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
+  rowsTable_->attach(*chatTableView_, *chatScrollView_);
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
-  keepToNewestWhileThere();
-}
-
-// The view keeps to the newest row while the user leaves it there, also as
-// rows and the pane change size after the conversation opened.
-void ChatViewController::keepToNewestWhileThere() {
-  QScrollBar* const bar = chatScrollView_->verticalScrollBar();
-  connect(bar, &QAbstractSlider::actionTriggered, this,
-          [this, bar] { followsNewest_ = bar->sliderPosition() >= bar->maximum(); });
-  connect(bar, &QAbstractSlider::rangeChanged, this, [this, bar](int, int maximum) {
-    if (followsNewest_) bar->setValue(maximum);
-  });
 }
 
 void ChatViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   hasLoaded_ = true;
   if (const auto chat = BXCChatManager::sharedManager()) {
-    chat->addDelegateForDirectMessage(chatManagerBridge_);
-    chat->addDelegateForChannelMessage(chatManagerBridge_);
+    chat->addDelegateForDirectMessage(bridge_);
+    chat->addDelegateForChannelMessage(bridge_);
   }
   BXKButton& star = *ui_->_starButton;
   star.setImage(BXKImage::named(QStringLiteral("ico_chat_star")), BXKControlStateNormal);
@@ -275,11 +187,11 @@ void ChatViewController::viewDidLoad() {
         if (self) self->didEndCapture(notification);
       });
   ui_->_uploadProgressBar->hide();
-  chatContentViewWidth_ = tableWidth();
+  rows_->setWidth(tableWidth());
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
     if (!self) return;
     self->loadMoreMessagesFromNetWork([self](const Messages& page) {
-      if (self) self->mergeOlderMessages(page);
+      if (self) self->rowsTable_->mergeOlderMessages(page);
     });
   });
   followWindow();
@@ -309,7 +221,7 @@ void ChatViewController::nameControls() {
 }
 
 void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString& /*channelID*/) {
-  if (childNavigationController_) childNavigationController_->removeViewControllerAnimated(true);
+  sidePanel_.close();
 }
 
 void ChatViewController::resetData(int channelType, const QString& channelID) {
@@ -323,8 +235,7 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
         chat ? chat->fetchDraftFromCacheByChannelID(channelID.toStdString()) : nullptr;
     input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
-  messages_.clear();
-  olderPagesEnded_ = false;
+  rows_->reopen();
   chatScrollView_->scrollRefreshEnded();
   reloadData(channelType, channelID, kFirstPageCount, true);
 }
@@ -353,100 +264,18 @@ void ChatViewController::reloadData(int channelType, const QString& channelID, i
   setupViewWithChannelType(channelType);
   resetMessageByCache(limitCount);
   resetChatDataFromMemory();
-  if (isScrollToBottom) scrollToEnd();
+  if (isScrollToBottom) rowsTable_->scrollToEnd();
 }
 
-void ChatViewController::resetMessageByCache(int count) {
-  const auto chat = BXCChatManager::sharedManager();
-  messages_ =
-      chat ? chat->fetchMessageFromCacheByChannelID(channelID_.toStdString(), 0, kForever,
-                                                    static_cast<uint64_t>(count), nullptr, nullptr)
-           : Messages{};
-}
+void ChatViewController::resetMessageByCache(int count) { rows_->loadFromCache(channelID_, count); }
 
-std::shared_ptr<BXKChatData> ChatViewController::rowFor(
-    const std::shared_ptr<BXCMessage>& message) const {
-  auto row = BXKChatData::chatDataWithMesage(message, chatContentViewWidth_);
-  if (!row) return nullptr;
-  row->setMessage(message);
-  row->setDelegate(chatDataBridge_);
-  row->setDate(message->createdAt());
-  return row;
-}
-
-void ChatViewController::resetChatDataFromMemory() {
-  // The rebuild makes their rows.
-  arrivedMessages_.clear();
-  cellFactory_->lookUpSenders(messages_);
-  ChatDatas old = std::exchange(chatDatas_, {});
-  chatDatas_ = rowsWithDayHeaders(messages_, reusableRows(old));
-  retireRows(std::move(old));
-  if (!chatTableView_) return;
-  chatTableView_->reloadData();
-  tableContentChanged();
-}
-
-// The rows of messages still shown, by message id.
-std::map<std::string, std::shared_ptr<BXKChatData>> ChatViewController::reusableRows(
-    const ChatDatas& rows) const {
-  std::set<std::string> shown;
-  for (const auto& message : messages_) shown.insert(message->messageID());
-  std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
-  for (const auto& row : rows) {
-    const auto& message = row->message();
-    if (message && !message->messageID().empty() && shown.count(message->messageID()))
-      reusable.emplace(message->messageID(), row);
-  }
-  return reusable;
-}
-
-void ChatViewController::retireRows(ChatDatas rows) {
-  retiredRows_.insert(retiredRows_.end(), std::make_move_iterator(rows.begin()),
-                      std::make_move_iterator(rows.end()));
-  if (!retiredRows_.empty() && !retiredRowsTimer_.isActive()) retiredRowsTimer_.start();
-}
-
-void ChatViewController::releaseRetiredRows() {
-  const auto until = std::chrono::steady_clock::now() + kRowsSlice;
-  while (!retiredRows_.empty() && std::chrono::steady_clock::now() < until) retiredRows_.pop_back();
-  if (!retiredRows_.empty()) retiredRowsTimer_.start();
-}
-
-ChatViewController::ChatDatas ChatViewController::rowsWithDayHeaders(
-    const Messages& messages, const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable) {
-  ChatDatas rows;
-  for (const auto& message : messages) {
-    const auto found = reusable.find(message->messageID());
-    std::shared_ptr<BXKChatData> row;
-    if (found != reusable.end() && sameContent(*found->second->message(), *message)) {
-      row = found->second;
-      row->setMessage(message);
-      row->setMaxWidth(chatContentViewWidth_);
-    } else {
-      row = rowFor(message);
-    }
-    if (!row) continue;
-    if (const auto status = BXCChatRowStatusForMessageState(message->state())) {
-      row->setStatus(*status);
-    }
-    rows.push_back(std::move(row));
-  }
-  ChatDatas withHeaders;
-  for (size_t j = 0; j < rows.size(); ++j) {
-    if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
-      auto header = BXKChatData::createWithDate(rows[j]->date());
-      header->setIsSectionHeader(true);
-      withHeaders.push_back(std::move(header));
-    }
-    withHeaders.push_back(rows[j]);
-  }
-  return withHeaders;
-}
+void ChatViewController::resetChatDataFromMemory() { rows_->rebuild(); }
 
 void ChatViewController::loadMoreMessagesFromNetWork(
     std::function<void(Messages messages)> completion) {
   const auto chat = BXCChatManager::sharedManager();
-  if (messages_.empty() || !chat || olderPagesEnded_) {
+  const Messages& messages = rows_->messages();
+  if (messages.empty() || !chat || rows_->olderPagesEnded()) {
     if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
     completion({});
     return;
@@ -459,163 +288,24 @@ void ChatViewController::loadMoreMessagesFromNetWork(
     completion(std::move(page));
   };
   chat->syncMessagesWithServerByChannelID(
-      channelID_.toStdString(), static_cast<uint64_t>(channelType_), messages_.front()->messageID(),
+      channelID_.toStdString(), static_cast<uint64_t>(channelType_), messages.front()->messageID(),
       kServerPageCount,
-      [deliver](Messages messages, bool, const std::string&) { deliver(std::move(messages)); },
+      [deliver](Messages page, bool, const std::string&) { deliver(std::move(page)); },
       [deliver](const BXCError&) { deliver({}); });
 }
 
-ChatViewController::Messages ChatViewController::unseen(const Messages& page) const {
-  std::set<std::string> shown;
-  for (const auto& message : messages_) shown.insert(message->messageID());
-  Messages fresh;
-  for (const auto& message : page) {
-    if (shown.insert(message->messageID()).second) fresh.push_back(message);
-  }
-  return fresh;
-}
-
-void ChatViewController::mergeOlderMessages(const Messages& received) {
-  const Messages page = unseen(received);
-  if (page.empty() && !received.empty()) olderPagesEnded_ = true;
-  if (!page.empty()) {
-    followsNewest_ = false;
-    Messages older = page;
-    std::stable_sort(older.begin(), older.end(), byCreation);
-    if (!messages_.empty() && older.back()->createdAt() <= messages_.front()->createdAt()) {
-      insertOlderMessages(older);
-    } else {
-      // A page that reaches into the window: the window again, in order.
-      messages_.insert(messages_.end(), page.begin(), page.end());
-      std::stable_sort(messages_.begin(), messages_.end(), byCreation);
-      resetChatDataFromMemory();
-      scrollRowToVisible(static_cast<int>(page.size()) + 1 + dayChanges(page));
-    }
-  }
-  if (chatScrollView_) chatScrollView_->scrollRefreshEnded();
-}
-
-void ChatViewController::insertOlderMessages(const Messages& older) {
-  cellFactory_->lookUpSenders(older);
-  ChatDatas rows = rowsWithDayHeaders(older, {});
-  messages_.insert(messages_.begin(), older.begin(), older.end());
-  // The day the window began with keeps one header: the page's, when the
-  // page ends on that day.
-  const bool sameFirstDay = !rows.empty() && chatDatas_.size() > 1 &&
-                            chatDatas_.front()->isSectionHeader() &&
-                            bxk::isSameDay(rows.back()->date(), chatDatas_[1]->date());
-  if (sameFirstDay) chatDatas_.erase(chatDatas_.begin());
-  chatDatas_.insert(chatDatas_.begin(), rows.begin(), rows.end());
-  if (!chatTableView_ || !chatScrollView_) return;
-  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
-  const int heightBefore = chatTableView_->contentHeight();
-  const int place = bar.value();
-  chatTableView_->beginUpdates();
-  if (sameFirstDay) chatTableView_->removeRows(0, 1);
-  chatTableView_->insertRows(0, static_cast<int>(rows.size()));
-  tableContentChanged();
-  bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
-  chatTableView_->endUpdates();
-}
-
-int ChatViewController::numberOfRows(BXKTableView& /*tableView*/) {
-  return static_cast<int>(chatDatas_.size());
-}
-
-std::unique_ptr<BXKTableRowView> ChatViewController::rowView(BXKTableView& /*tableView*/, int row) {
-  if (row < 0 || row >= numberOfRows(*chatTableView_)) return nullptr;
-  return cellFactory_->chatCellWithChatData(chatDatas_[static_cast<size_t>(row)]);
-}
-
-int ChatViewController::heightOfRow(BXKTableView& /*tableView*/, int row) {
-  if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return 0;
-  const auto& data = chatDatas_[static_cast<size_t>(row)];
-  if (data->isSectionHeader()) return kSectionHeaderRowHeight;
-  const std::optional<int> content = data->contentHeight();
-  return content ? *content + kRowBelowContent : kEmptyRowHeight;
-}
-
-void ChatViewController::selectionDidChange(BXKTableView& tableView) {
-  const int row = tableView.selectedRow();
-  if (row < 0 || row >= static_cast<int>(chatDatas_.size())) return;
-  tableView.deselectAll();
-  const auto& message = chatDatas_[static_cast<size_t>(row)]->message();
-  if (!message || !kFileContentTypes.count(message->contentType())) return;
-  if (const auto entity = message->entity()) didSelectEntityMessage(entity);
+void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
+  rowsTable_->rowContentDidChange(chatData);
 }
 
 void ChatViewController::didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message) {
   if (!message || !channel_ || message->fromID() != channel_->channelID()) return;
-  appendIncoming(message);
+  rows_->append(message);
 }
 
 void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message) {
   if (!message || !IM_ || message->IMID() != IM_->IMID()) return;
-  appendIncoming(message);
-}
-
-void ChatViewController::appendIncoming(const std::shared_ptr<BXCMessage>& message) {
-  messages_.push_back(message);
-  arrivedMessages_.push_back(message);
-  scheduleArrivedRows();
-}
-
-void ChatViewController::scheduleArrivedRows() {
-  if (!arrivedRowsTimer_.isActive()) arrivedRowsTimer_.start();
-}
-
-// Arrivals reach the table together, a loop turn's worth of rows at a time:
-// each insertion lays the rows out again, and a burst brings thousands.
-void ChatViewController::showArrivedRows() {
-  const auto until = std::chrono::steady_clock::now() + kRowsSlice;
-  size_t made = 0;
-  for (; made < arrivedMessages_.size(); ++made) {
-    if (made > 0 && std::chrono::steady_clock::now() >= until) break;
-    const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
-    auto row = rowFor(message);
-    if (!row) {
-      row = BXKChatData::createWithView(nullptr, QMargins());
-      row->setMessage(message);
-      row->setDate(message->createdAt());
-      row->setDelegate(chatDataBridge_);
-    }
-    // Measured here, so the slice's time holds the measuring too.
-    row->contentHeight();
-    chatDatas_.push_back(std::move(row));
-  }
-  arrivedMessages_.erase(arrivedMessages_.begin(),
-                         arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
-  if (!arrivedMessages_.empty()) scheduleArrivedRows();
-  if (!chatTableView_ || made == 0) return;
-  chatTableView_->insertRowsAtEnd(static_cast<int>(made));
-  tableContentChanged();
-  scrollToEnd();
-}
-
-// A row above what the user looks at moves it by as much as the row grew.
-void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
-  const auto found = std::find_if(chatDatas_.rbegin(), chatDatas_.rend(),
-                                  [&chatData](const auto& row) { return row.get() == &chatData; });
-  if (found == chatDatas_.rend() || !chatTableView_ || !chatScrollView_) return;
-  const int row = static_cast<int>(chatDatas_.rend() - found) - 1;
-  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
-  const int place = bar.value();
-  const bool above = chatTableView_->rectOfRow(row).top() < place;
-  const int heightBefore = chatTableView_->contentHeight();
-  chatTableView_->beginUpdates();
-  chatTableView_->reloadRows(row, 1);
-  tableContentChanged();
-  if (above && !followsNewest_)
-    bar.setValue(place + chatTableView_->contentHeight() - heightBefore);
-  chatTableView_->endUpdates();
-}
-
-// The table is as tall as its rows and as wide as the scroll view shows.
-void ChatViewController::tableContentChanged() {
-  if (!chatTableView_ || !chatViewport_) return;
-  const QWidget& viewport = *chatViewport_;
-  chatTableView_->resize(viewport.width(),
-                         std::max(viewport.height(), chatTableView_->contentHeight()));
+  rows_->append(message);
 }
 
 // The width the table gets, also before the view was first shown.
@@ -624,22 +314,8 @@ bool ChatViewController::viewAlive() const { return isViewLoaded() && !chatScrol
 
 int ChatViewController::tableWidth() {
   if (QLayout* const layout = view()->layout()) layout->activate();
-  tableContentChanged();
+  rowsTable_->fitTable();
   return chatTableView_->width();
-}
-
-void ChatViewController::scrollToEnd() {
-  if (!chatScrollView_) return;
-  followsNewest_ = true;
-  QScrollBar& bar = *chatScrollView_->verticalScrollBar();
-  bar.setValue(bar.maximum());
-}
-
-void ChatViewController::scrollRowToVisible(int row) {
-  if (!chatTableView_ || !chatScrollView_) return;
-  const QRect rect = chatTableView_->rectOfRow(row);
-  if (rect.isNull()) return;
-  chatScrollView_->ensureVisible(0, rect.center().y(), 0, (rect.height() + 1) / 2);
 }
 
 namespace {
@@ -658,10 +334,10 @@ bool ChatViewController::eventFilter(QObject* watched, QEvent* event) {
   // Only guarded pointers here: this also sees the events of widgets on
   // their way out, this view's own among them.
   if (watched == chatViewport_.data() && type == QEvent::Resize) {
-    tableContentChanged();
+    rowsTable_->fitTable();
     if (chatTableView_) chatTableView_->visibleAreaChanged();
   } else if (viewAlive() && watched == view()) {
-    if (type == QEvent::Resize) placePanel();
+    if (type == QEvent::Resize) sidePanel_.place(*view());
     if (type == QEvent::Show || type == QEvent::ParentChange) followWindow();
   }
   if (followedWindow_ && watched == followedWindow_.data() &&
@@ -686,8 +362,8 @@ void ChatViewController::followWindow() {
 void ChatViewController::windowDidResize() {
   if (!chatTableView_) return;
   const int width = tableWidth();
-  if (width == chatContentViewWidth_) return;
-  chatContentViewWidth_ = width;
+  if (width == rows_->width()) return;
+  rows_->setWidth(width);
   resetChatDataFromMemory();
 }
 
@@ -743,7 +419,7 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
 // ---- Header bar
 
 void ChatViewController::setupViewWithChannelType(int channelType) {
-  if (chatTableView_) chatContentViewWidth_ = tableWidth();
+  if (chatTableView_) rows_->setWidth(tableWidth());
   if (channelType == BXCChannelTypeChannel) {
     setupChannelHeader();
   } else if (channelType == BXCChannelTypeIM) {
@@ -898,60 +574,12 @@ void ChatViewController::didSelectEntityMessage(const std::shared_ptr<BXCEntity>
 
 void ChatViewController::openPanel(const QString& sceneID, int width,
                                    const std::function<void(ViewController&)>& configure) {
-  if (childNavigationController_) childNavigationController_->removeViewControllerAnimated(true);
   std::unique_ptr<ViewController> screen = Storyboard::main().instantiate(sceneID);
   if (!screen) return;
   configure(*screen);
-  QWidget& chatView = *view();
-  const QRect frame(chatView.width() - width, 0, width, chatView.height());
-  screen->view()->setGeometry(frame);
-  // An empty stack owned by this controller (not one rooted at it).
-  auto* const navigation = new BXKNavigationController(static_cast<QObject*>(this));
-  // A closed panel goes with its screens, whoever closed it.
-  connect(navigation, &BXKNavigationController::closed, navigation, &QObject::deleteLater);
-  navigation->pushViewController(screen.release(), true);
-  QWidget* const panel = navigation->view();
-  panel->setParent(&chatView);
-  panel->setGeometry(frame);
-  auto* const shadow = new QGraphicsDropShadowEffect(panel);
-  shadow->setBlurRadius(5);
-  shadow->setOffset(-8, 0);
-  shadow->setColor(QColor(0, 0, 0, 85));
-  panel->setGraphicsEffect(shadow);
-  panel->raise();
-  panel->show();
-  childNavigationController_ = navigation;
-  childPanelWidth_ = width;
-  followPanelWithKeyboard(*panel);
-}
-
-// Escape inside the panel closes it; a panel opened from the keyboard takes it.
-void ChatViewController::followPanelWithKeyboard(QWidget& panel) {
-  auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), &panel);
-  escape->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(escape, &QShortcut::activated, this, [self = QPointer(this)] {
-    if (!self || !self->childNavigationController_) return;
-    self->childNavigationController_->removeViewControllerAnimated(true);
-    if (self->chatInputView_) self->chatInputView_->setFocus(Qt::OtherFocusReason);
-  });
   const QWidget* const opener = QApplication::focusWidget();
-  if (!opener || !ui_->_toolBarView->isAncestorOf(opener)) return;
-  for (QWidget* next = panel.nextInFocusChain(); next && next != &panel;
-       next = next->nextInFocusChain()) {
-    if (panel.isAncestorOf(next) && next->isVisibleTo(&panel) && next->isEnabled() &&
-        (next->focusPolicy() & Qt::TabFocus) != 0) {
-      next->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  }
-}
-
-// The panel keeps to the chat view's right edge at full height.
-void ChatViewController::placePanel() {
-  if (!childNavigationController_ || !childNavigationController_->isViewLoaded()) return;
-  QWidget* const panel = childNavigationController_->view();
-  if (panel->parentWidget() != view()) return;
-  panel->setGeometry(view()->width() - childPanelWidth_, 0, childPanelWidth_, view()->height());
+  sidePanel_.open(*view(), std::move(screen), width,
+                  opener && ui_->_toolBarView->isAncestorOf(opener));
 }
 
 // ---- Uploads and emoji
@@ -1135,19 +763,17 @@ bool ChatViewController::sendMessage(const QString& text) {
   const auto chat = BXCChatManager::sharedManager();
   if (!chat || !message) return true;
   const QPointer<ChatViewController> self(this);
+  const std::string clientMessageID = message->clientMessageID();
   chat->postMessage(
       message, {},
-      [self](std::shared_ptr<BXCMessage>) {
+      [self](const std::shared_ptr<BXCMessage>& echo) {
         if (!self) return;
         qCInfo(appLog, "Success post message");
-        self->reloadData(self->channelType_, self->channelID_,
-                         static_cast<int>(self->messages_.size()), true);
+        self->rows_->sendDidSucceed(echo);
       },
-      [self](const BXCError&) {
-        if (!self) return;
-        self->reloadData(self->channelType_, self->channelID_,
-                         static_cast<int>(self->messages_.size()), false);
+      [self, clientMessageID](const BXCError&) {
+        if (self) self->rows_->sendDidFail(clientMessageID);
       });
-  reloadData(channelType_, channelID_, static_cast<int>(messages_.size()) + 1, true);
+  rows_->send(message);
   return true;
 }

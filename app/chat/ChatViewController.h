@@ -5,14 +5,14 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
-#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/chat/ChatRows.h"
+#include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/ChatVoicePlayer.h"
 #include "app/chat/EmojiViewControllerDelegate.h"
@@ -22,8 +22,6 @@
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
-#include "app/kit/Views/BXKTableViewDataSource.h"
-#include "app/kit/Views/BXKTableViewDelegate.h"
 #include "app/kit/Views/BXKTextDelegate.h"
 #include "app/kit/Views/BXKTextViewDelegate.h"
 #include "app/kit/WeakDelegate.h"
@@ -33,18 +31,17 @@ class ChatViewController;
 }
 
 class BXCChannel;
-class BXCChatManagerDelegate;
 class BXCEntity;
 class BXCIM;
 class BXCMessage;
 class BXCUser;
 class BXKChatData;
-class BXKChatDataDelegate;
 class BXKNavigationController;
 class BXKTableView;
 class BXKTextView;
 class ScrollRefreshScrollView;
-class ChatCellFactory;
+class ChatRowsTable;
+class ChatViewControllerBridge;
 class ChatUploader;
 class SelectContactsViewController;
 
@@ -54,8 +51,6 @@ class SelectContactsViewController;
 // Conversation types: 1 channel or group, 2 direct message, 0 before the
 // first switch.
 class ChatViewController : public ViewController,
-                           public BXKTableViewDataSource,
-                           public BXKTableViewDelegate,
                            public BXKTextViewDelegate,
                            public UploadFileViewControllerDelegate,
                            public EmojiViewControllerDelegate,
@@ -70,8 +65,6 @@ class ChatViewController : public ViewController,
   static constexpr int kFirstPageCount = 20;
   static constexpr int kServerPageCount = 20;
   static constexpr int kResizeSettleMs = 150;
-  // How long one loop turn makes arrived rows or frees retired ones.
-  static constexpr std::chrono::milliseconds kRowsSlice{8};
 
   ChatViewController();
   ~ChatViewController() override;
@@ -102,8 +95,9 @@ class ChatViewController : public ViewController,
 
   int channelType() const { return channelType_; }
   const QString& channelID() const { return channelID_; }
-  const Messages& messages() const { return messages_; }
-  const ChatDatas& chatDatas() const { return chatDatas_; }
+  const Messages& messages() const { return rows_->messages(); }
+  const ChatDatas& chatDatas() const { return rows_->rows(); }
+  const ChatRows& rows() const { return *rows_; }
   BXKNavigationController* childNavigationController() const;
   BXKTableView* chatTableView() const;
 
@@ -112,11 +106,6 @@ class ChatViewController : public ViewController,
   void presentViewControllerAsPopover(std::unique_ptr<ViewController> controller, const QRect& rect,
                                       QWidget& view, int preferredEdge) override;
   void prepareForSegue(const StoryboardSegue& segue, QObject* sender) override;
-
-  int numberOfRows(BXKTableView& tableView) override;
-  std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
-  int heightOfRow(BXKTableView& tableView, int row) override;
-  void selectionDidChange(BXKTableView& tableView) override;
 
   // chatManager:didReceiveChannelMessage: and chatManager:didReceiveDirectMessage:
   void didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message);
@@ -186,34 +175,12 @@ class ChatViewController : public ViewController,
  private:
   // Tooltips and accessible names of the controls that show no words.
   void nameControls();
-  void followPanelWithKeyboard(QWidget& panel);
   void setupViewWithChannelType(int channelType);
   void setupChannelHeader();
   void setupIMHeader();
-  void mergeOlderMessages(const Messages& page);
-  // The page's messages that are not shown yet, each once.
-  Messages unseen(const Messages& page) const;
-  // Rows for `older`, all before the first row, go above it: the rows there
-  // stay as they are and so does what the user looks at.
-  void insertOlderMessages(const Messages& older);
-  // Message rows with a day header before each day's first, from the rows
-  // in `reusable` where their message is unchanged.
-  ChatDatas rowsWithDayHeaders(const Messages& messages,
-                               const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable);
-  void appendIncoming(const std::shared_ptr<BXCMessage>& message);
-  void scheduleArrivedRows();
-  void showArrivedRows();
-  std::map<std::string, std::shared_ptr<BXKChatData>> reusableRows(const ChatDatas& rows) const;
-  void retireRows(ChatDatas rows);
-  void releaseRetiredRows();
-  std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
-  void tableContentChanged();
   // The view is there and not on its way out.
   bool viewAlive() const;
   int tableWidth();
-  void scrollToEnd();
-  void keepToNewestWhileThere();
-  void scrollRowToVisible(int row);
   void windowDidResize();
   // Follows the resizes of the window that holds the view now.
   void followWindow();
@@ -221,7 +188,6 @@ class ChatViewController : public ViewController,
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
-  void placePanel();
   // Opens the upload sheet with `upload`; nothing without one.
   void openUploadSheet(std::optional<UploadPreparation> upload);
   void openContactsPopup();
@@ -235,42 +201,22 @@ class ChatViewController : public ViewController,
   QPointer<ScrollRefreshScrollView> chatScrollView_;
   QPointer<QWidget> chatViewport_;
   QPointer<BXKTextView> chatInputView_;
-  std::unique_ptr<ChatCellFactory> cellFactory_;
-  std::shared_ptr<BXCChatManagerDelegate> chatManagerBridge_;
-  std::shared_ptr<BXKChatDataDelegate> chatDataBridge_;
+  std::shared_ptr<ChatViewControllerBridge> bridge_;
+  ChatSidePanel sidePanel_;
+  std::unique_ptr<ChatRowsTable> rowsTable_;
+  // The rows the table shows.
+  ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
 
   int channelType_ = 0;
   QString channelID_;
-  Messages messages_;
-  ChatDatas chatDatas_;
   std::shared_ptr<BXCIM> IM_;
   std::shared_ptr<BXCChannel> channel_;
-  int chatContentViewWidth_ = 0;
   WeakDelegate<ChatViewControllerDelegate> delegate_;
-  QPointer<BXKNavigationController> childNavigationController_;
-  int childPanelWidth_ = 0;
   QRect popoverPositioningRect_;
   int popoverPreferredEdge_ = 1;
   bool hasLoaded_ = false;
-  // Set by a scroll to the newest row; a scroll by the user away from it
-  // clears it.
-  bool followsNewest_ = false;
-  // An older page that brought nothing new ends the paging until the
-  // conversation is opened again: a server repeating itself would otherwise
-  // be asked again at every pull.
-  bool olderPagesEnded_ = false;
   QTimer resizeSettle_;
-  // Messages that arrived, appended to `messages_`, whose rows are made in
-  // slices of a loop turn each, so that a burst never holds the window.
-  Messages arrivedMessages_;
-  // A timer rather than a posted call: the loop's own timers and input get
-  // their turn between slices.
-  QTimer arrivedRowsTimer_;
-  // Rows of a conversation left, freed a loop turn's worth at a time after
-  // the new one shows: thousands of them would hold the switch.
-  ChatDatas retiredRows_;
-  QTimer retiredRowsTimer_;
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;

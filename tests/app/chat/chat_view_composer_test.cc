@@ -8,11 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatRows.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/SelectContactsViewController.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCDraft.h"
+#include "cocoa/Chat/BXCMessage.h"
 #include "tests/app/support/app_session_fixture.h"
 
 namespace brixo::test {
@@ -114,6 +117,22 @@ TEST_F(ChatViewComposerTest, EnterSendsTheMentionTokensAndShortCodesAndEmptiesTh
   EXPECT_EQ(input_->toPlainText(), QString());
   EXPECT_EQ(Draft(), QString());
   EXPECT_TRUE(chat_->postFormatDict().isEmpty());
+}
+
+// The service refuses sends to this channel: the send's row shows at once and
+// turns failed in place, with nothing read from the cache for it.
+TEST_F(ChatViewComposerTest, AFailedSendUpdatesItsOneRowWithoutAReload) {
+  const int loads = chat_->rows().cacheLoads();
+  QTest::keyClicks(input_, "hello");
+  QTest::keyClick(input_, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto& rows = chat_->chatDatas();
+    return !rows.empty() && rows.back()->status() == BXCChatRowStatusFailed;
+  }));
+  ASSERT_EQ(chat_->chatDatas().size(), 1u);
+  EXPECT_EQ(chat_->chatDatas().back()->message()->text(), "hello");
+  EXPECT_EQ(chat_->messages().size(), 1u);
+  EXPECT_EQ(chat_->rows().cacheLoads(), loads);
 }
 
 TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {

@@ -26,6 +26,7 @@
 #include "app/channels/JoinGroupViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
+#include "app/chat/ChatRows.h"
 #include "app/chat/ChatViewController.h"
 #include "app/files/BoxDefaultCellView.h"
 #include "app/files/BoxViewController.h"
@@ -189,6 +190,7 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
   // "hi" and Enter: one groupchat with that body; the row spins until the
   // service's copy comes back.
   service().Command({{"op", "set"}, {"echo", "hold"}});
+  const int cacheLoads = Chat().rows().cacheLoads();
   QTest::keyClicks(&Input(), "hi");
   QTest::keyClick(&Input(), Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return SentGroupchats().size() == 1; }));
@@ -207,6 +209,7 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
            LastRow()->message()->messageID().rfind("srv", 0) == 0;
   }));
   EXPECT_EQ(SentGroupchats().size(), 1u);
+  EXPECT_EQ(Chat().rows().cacheLoads(), cacheLoads) << "the row is updated in place";
 
   // Another member writes in the open chat, then in another channel with a
   // mention of the user.

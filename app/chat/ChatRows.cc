@@ -1,0 +1,270 @@
+#include "app/chat/ChatRows.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <set>
+#include <utility>
+
+#include "app/chat/BXKChatData.h"
+#include "app/chat/ChatRowsDelegate.h"
+#include "app/kit/Additions/DateAddition.h"
+#include "cocoa/Chat/BXCChatManager.h"
+#include "cocoa/Chat/BXCMessage.h"
+
+namespace {
+
+// The upper time bound of every cache query of messages.
+constexpr double kForever = 2446709482.0;
+
+bool byCreation(const std::shared_ptr<BXCMessage>& a, const std::shared_ptr<BXCMessage>& b) {
+  return a->createdAt() < b->createdAt();
+}
+
+// A row made for `before` serves `after` unchanged.
+bool sameContent(const BXCMessage& before, const BXCMessage& after) {
+  return before.state() == after.state() && before.contentType() == after.contentType() &&
+         before.text() == after.text() && before.createdAt() == after.createdAt();
+}
+
+// Number of neighbouring pairs, in the page's order, on different days.
+int dayChanges(const ChatRows::Messages& page) {
+  int changes = 0;
+  for (size_t i = 1; i < page.size(); ++i) {
+    if (!bxk::isSameDay(page[i - 1]->createdAt(), page[i]->createdAt())) ++changes;
+  }
+  return changes;
+}
+
+void showStatusOf(BXKChatData& row, const BXCMessage& message) {
+  if (const auto status = BXCChatRowStatusForMessageState(message.state())) row.setStatus(*status);
+}
+
+}  // namespace
+
+ChatRows::ChatRows(ChatRowsDelegate& delegate, std::shared_ptr<BXKChatDataDelegate> rowDelegate,
+                   std::chrono::milliseconds slice)
+    : delegate_(delegate), rowDelegate_(std::move(rowDelegate)), slice_(slice) {
+  arrivedRowsTimer_.setSingleShot(true);
+  arrivedRowsTimer_.setInterval(0);
+  QObject::connect(&arrivedRowsTimer_, &QTimer::timeout, &arrivedRowsTimer_,
+                   [this] { showArrivedRows(); });
+  retiredRowsTimer_.setSingleShot(true);
+  retiredRowsTimer_.setInterval(0);
+  QObject::connect(&retiredRowsTimer_, &QTimer::timeout, &retiredRowsTimer_,
+                   [this] { releaseRetiredRows(); });
+}
+
+ChatRows::~ChatRows() = default;
+
+void ChatRows::loadFromCache(const QString& channelID, int count) {
+  ++cacheLoads_;
+  const auto chat = BXCChatManager::sharedManager();
+  messages_ =
+      chat ? chat->fetchMessageFromCacheByChannelID(channelID.toStdString(), 0, kForever,
+                                                    static_cast<uint64_t>(count), nullptr, nullptr)
+           : Messages{};
+}
+
+void ChatRows::reopen() {
+  messages_.clear();
+  olderPagesEnded_ = false;
+}
+
+void ChatRows::show(Messages messages) {
+  messages_ = std::move(messages);
+  rebuild();
+}
+
+void ChatRows::rebuild() {
+  // The rebuild makes their rows.
+  arrivedMessages_.clear();
+  delegate_.rowsWillShowMessages(messages_);
+  ChatDatas old = std::exchange(rows_, {});
+  rows_ = rowsWithDayHeaders(messages_, reusableRows(old));
+  retireRows(std::move(old));
+  delegate_.rowsDidReload();
+}
+
+std::optional<int> ChatRows::rowOf(const BXKChatData& row) const {
+  const auto found = std::find_if(rows_.rbegin(), rows_.rend(),
+                                  [&row](const auto& each) { return each.get() == &row; });
+  if (found == rows_.rend()) return std::nullopt;
+  return static_cast<int>(rows_.rend() - found) - 1;
+}
+
+std::shared_ptr<BXKChatData> ChatRows::rowFor(const std::shared_ptr<BXCMessage>& message) const {
+  auto row = BXKChatData::chatDataWithMesage(message, width_);
+  if (!row) return nullptr;
+  row->setMessage(message);
+  row->setDelegate(rowDelegate_);
+  row->setDate(message->createdAt());
+  return row;
+}
+
+// The rows of messages still shown, by message id.
+std::map<std::string, std::shared_ptr<BXKChatData>> ChatRows::reusableRows(
+    const ChatDatas& rows) const {
+  std::set<std::string> shown;
+  for (const auto& message : messages_) shown.insert(message->messageID());
+  std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
+  for (const auto& row : rows) {
+    const auto& message = row->message();
+    if (message && !message->messageID().empty() && shown.count(message->messageID()))
+      reusable.emplace(message->messageID(), row);
+  }
+  return reusable;
+}
+
+void ChatRows::retireRows(ChatDatas rows) {
+  retiredRows_.insert(retiredRows_.end(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+  if (!retiredRows_.empty() && !retiredRowsTimer_.isActive()) retiredRowsTimer_.start();
+}
+
+void ChatRows::releaseRetiredRows() {
+  if (retiredRows_.empty()) return;
+  // At least one a turn, as arrivals: a slice of no time still ends.
+  const auto until = std::chrono::steady_clock::now() + slice_;
+  do {
+    retiredRows_.pop_back();
+  } while (!retiredRows_.empty() && std::chrono::steady_clock::now() < until);
+  if (!retiredRows_.empty()) retiredRowsTimer_.start();
+}
+
+ChatRows::ChatDatas ChatRows::rowsWithDayHeaders(
+    const Messages& messages,
+    const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable) const {
+  ChatDatas rows;
+  for (const auto& message : messages) {
+    const auto found = reusable.find(message->messageID());
+    std::shared_ptr<BXKChatData> row;
+    if (found != reusable.end() && sameContent(*found->second->message(), *message)) {
+      row = found->second;
+      row->setMessage(message);
+      row->setMaxWidth(width_);
+    } else {
+      row = rowFor(message);
+    }
+    if (!row) continue;
+    showStatusOf(*row, *message);
+    rows.push_back(std::move(row));
+  }
+  ChatDatas withHeaders;
+  for (size_t j = 0; j < rows.size(); ++j) {
+    if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
+      auto header = BXKChatData::createWithDate(rows[j]->date());
+      header->setIsSectionHeader(true);
+      withHeaders.push_back(std::move(header));
+    }
+    withHeaders.push_back(rows[j]);
+  }
+  return withHeaders;
+}
+
+ChatRows::Messages ChatRows::unseen(const Messages& page) const {
+  std::set<std::string> shown;
+  for (const auto& message : messages_) shown.insert(message->messageID());
+  Messages fresh;
+  for (const auto& message : page) {
+    if (shown.insert(message->messageID()).second) fresh.push_back(message);
+  }
+  return fresh;
+}
+
+void ChatRows::mergeOlderPage(const Messages& received) {
+  const Messages page = unseen(received);
+  if (page.empty()) {
+    if (!received.empty()) olderPagesEnded_ = true;
+    return;
+  }
+  delegate_.rowsWillAddOlderPage();
+  Messages older = page;
+  std::stable_sort(older.begin(), older.end(), byCreation);
+  if (!messages_.empty() && older.back()->createdAt() <= messages_.front()->createdAt()) {
+    insertOlderMessages(older);
+    return;
+  }
+  // A page that reaches into the window: the window again, in order.
+  messages_.insert(messages_.end(), page.begin(), page.end());
+  std::stable_sort(messages_.begin(), messages_.end(), byCreation);
+  rebuild();
+  delegate_.rowsDidMergeOlderPage(static_cast<int>(page.size()) + 1 + dayChanges(page));
+}
+
+void ChatRows::insertOlderMessages(const Messages& older) {
+  delegate_.rowsWillShowMessages(older);
+  ChatDatas rows = rowsWithDayHeaders(older, {});
+  messages_.insert(messages_.begin(), older.begin(), older.end());
+  // The day the window began with keeps one header: the page's, when the
+  // page ends on that day.
+  const bool sameFirstDay = !rows.empty() && rows_.size() > 1 && rows_.front()->isSectionHeader() &&
+                            bxk::isSameDay(rows.back()->date(), rows_[1]->date());
+  if (sameFirstDay) rows_.erase(rows_.begin());
+  rows_.insert(rows_.begin(), rows.begin(), rows.end());
+  delegate_.rowsDidInsertAbove(static_cast<int>(rows.size()), sameFirstDay);
+}
+
+void ChatRows::append(const std::shared_ptr<BXCMessage>& message) {
+  messages_.push_back(message);
+  arrivedMessages_.push_back(message);
+  if (!arrivedRowsTimer_.isActive()) arrivedRowsTimer_.start();
+}
+
+// Arrivals reach the table together, a loop turn's worth of rows at a time:
+// each insertion lays the rows out again, and a burst brings thousands.
+void ChatRows::showArrivedRows() {
+  const auto until = std::chrono::steady_clock::now() + slice_;
+  size_t made = 0;
+  for (; made < arrivedMessages_.size(); ++made) {
+    if (made > 0 && std::chrono::steady_clock::now() >= until) break;
+    const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
+    auto row = rowFor(message);
+    if (!row) {
+      row = BXKChatData::createWithView(nullptr, QMargins());
+      row->setMessage(message);
+      row->setDate(message->createdAt());
+      row->setDelegate(rowDelegate_);
+    }
+    showStatusOf(*row, *message);
+    // Measured here, so the slice's time holds the measuring too.
+    row->contentHeight();
+    rows_.push_back(std::move(row));
+  }
+  arrivedMessages_.erase(arrivedMessages_.begin(),
+                         arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
+  if (!arrivedMessages_.empty()) arrivedRowsTimer_.start();
+  if (made > 0) delegate_.rowsDidAppend(static_cast<int>(made));
+}
+
+std::optional<size_t> ChatRows::sentRow(const std::string& clientMessageID) const {
+  for (size_t i = rows_.size(); i-- > 0;) {
+    const auto& message = rows_[i]->message();
+    if (message && message->clientMessageID() == clientMessageID) return i;
+  }
+  return std::nullopt;
+}
+
+// A send ended with the server's copy: it takes the sent message's place
+// wherever it is, shown or still to be shown.
+void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
+  if (!echo || echo->clientMessageID().empty()) return;
+  const auto sentBy = [&echo](const std::shared_ptr<BXCMessage>& message) {
+    return message->clientMessageID() == echo->clientMessageID();
+  };
+  std::replace_if(messages_.begin(), messages_.end(), sentBy, echo);
+  std::replace_if(arrivedMessages_.begin(), arrivedMessages_.end(), sentBy, echo);
+  const std::optional<size_t> index = sentRow(echo->clientMessageID());
+  if (!index) return;
+  auto row = rowFor(echo);
+  if (!row) return;
+  retireRows({std::exchange(rows_[*index], std::move(row))});
+  delegate_.rowDidChange(static_cast<int>(*index));
+}
+
+void ChatRows::sendDidFail(const std::string& clientMessageID) {
+  if (clientMessageID.empty()) return;
+  if (const std::optional<size_t> index = sentRow(clientMessageID)) {
+    rows_[*index]->setStatus(BXCChatRowStatusFailed);
+  }
+}

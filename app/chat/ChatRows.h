@@ -1,0 +1,109 @@
+#ifndef BRIXO_APP_CHAT_CHAT_ROWS_H_
+#define BRIXO_APP_CHAT_CHAT_ROWS_H_
+
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class BXCMessage;
+class BXKChatData;
+class BXKChatDataDelegate;
+class ChatRowsDelegate;
+
+// The open conversation's rows, without a view: the newest messages from the
+// cache with a day header before each day's first, older pages above, live
+// arrivals and the user's own sends appended, and the rows of messages
+// still being sent updated in place when the send ends. Rows of unchanged
+// messages are reused by message id; rows let go are freed in slices.
+class ChatRows {
+ public:
+  using Messages = std::vector<std::shared_ptr<BXCMessage>>;
+  using ChatDatas = std::vector<std::shared_ptr<BXKChatData>>;
+
+  // How long one loop turn makes arrived rows or frees retired ones.
+  static constexpr std::chrono::milliseconds kRowsSlice{8};
+
+  // Tells `delegate` of every change; the rows relay to `rowDelegate`.
+  ChatRows(ChatRowsDelegate& delegate, std::shared_ptr<BXKChatDataDelegate> rowDelegate,
+           std::chrono::milliseconds slice = kRowsSlice);
+  ~ChatRows();
+  ChatRows(const ChatRows&) = delete;
+  ChatRows& operator=(const ChatRows&) = delete;
+
+  // The newest `count` cached messages of `channelID`; `rebuild` makes
+  // their rows.
+  void loadFromCache(const QString& channelID, int count);
+  // Forgets the rows' messages and lets older pages be asked for again.
+  void reopen();
+  // Rows for `messages`, oldest first.
+  void show(Messages messages);
+  // Rows for the messages there, reused where unchanged, measured at `width`.
+  void rebuild();
+  void setWidth(int width) { width_ = width; }
+  int width() const { return width_; }
+
+  // An older page that brought nothing new ends the paging until reopened:
+  // a server repeating itself would otherwise be asked again at every pull.
+  bool olderPagesEnded() const { return olderPagesEnded_; }
+  void mergeOlderPage(const Messages& received);
+
+  // A message arrived: its row comes in a later slice.
+  void append(const std::shared_ptr<BXCMessage>& message);
+  // The user's own message, being sent: its row shows it so until the send
+  // ends in `sendDidSucceed` or `sendDidFail` with its client message id.
+  void send(const std::shared_ptr<BXCMessage>& message) { append(message); }
+  // The server's copy `echo` takes the sent message's place and row.
+  void sendDidSucceed(const std::shared_ptr<BXCMessage>& echo);
+  void sendDidFail(const std::string& clientMessageID);
+
+  const Messages& messages() const { return messages_; }
+  const ChatDatas& rows() const { return rows_; }
+  std::optional<int> rowOf(const BXKChatData& row) const;
+  // How often the rows were read from the cache.
+  int cacheLoads() const { return cacheLoads_; }
+
+ private:
+  std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
+  // The page's messages that are not shown yet, each once.
+  Messages unseen(const Messages& page) const;
+  // Rows for `older`, all before the first row, go above it: the rows there
+  // stay as they are.
+  void insertOlderMessages(const Messages& older);
+  // Message rows with a day header before each day's first, from the rows
+  // in `reusable` where their message is unchanged.
+  ChatDatas rowsWithDayHeaders(
+      const Messages& messages,
+      const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable) const;
+  std::map<std::string, std::shared_ptr<BXKChatData>> reusableRows(const ChatDatas& rows) const;
+  void showArrivedRows();
+  void retireRows(ChatDatas rows);
+  void releaseRetiredRows();
+  // The row of the newest message sent with `clientMessageID`, if made.
+  std::optional<size_t> sentRow(const std::string& clientMessageID) const;
+
+  ChatRowsDelegate& delegate_;
+  const std::shared_ptr<BXKChatDataDelegate> rowDelegate_;
+  const std::chrono::milliseconds slice_;
+  Messages messages_;
+  ChatDatas rows_;
+  int width_ = 0;
+  bool olderPagesEnded_ = false;
+  int cacheLoads_ = 0;
+  // Messages that arrived, appended to `messages_`, whose rows are made in
+  // slices of a loop turn each, so that a burst never holds the window.
+  Messages arrivedMessages_;
+  // A timer rather than a posted call: the loop's own timers and input get
+  // their turn between slices.
+  QTimer arrivedRowsTimer_;
+  // Rows let go of, freed a loop turn's worth at a time: thousands of them
+  // would hold a conversation switch.
+  ChatDatas retiredRows_;
+  QTimer retiredRowsTimer_;
+};
+
+#endif  // BRIXO_APP_CHAT_CHAT_ROWS_H_

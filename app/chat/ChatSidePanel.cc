@@ -1,0 +1,72 @@
+#include "app/chat/ChatSidePanel.h"
+
+#include <QColor>
+#include <QGraphicsDropShadowEffect>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+#include <utility>
+
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/ViewController.h"
+
+ChatSidePanel::ChatSidePanel(QObject& owner, std::function<void()> escaped)
+    : owner_(owner), escaped_(std::move(escaped)) {}
+
+void ChatSidePanel::open(QWidget& host, std::unique_ptr<ViewController> screen, int width,
+                         bool takeFocus) {
+  close();
+  if (!screen) return;
+  const QRect frame(host.width() - width, 0, width, host.height());
+  screen->view()->setGeometry(frame);
+  // An empty stack owned by the owner (not one rooted at it).
+  auto* const navigation = new BXKNavigationController(&owner_);
+  // A closed panel goes with its screens, whoever closed it.
+  QObject::connect(navigation, &BXKNavigationController::closed, navigation, &QObject::deleteLater);
+  navigation->pushViewController(screen.release(), true);
+  QWidget* const panel = navigation->view();
+  panel->setParent(&host);
+  panel->setGeometry(frame);
+  auto* const shadow = new QGraphicsDropShadowEffect(panel);
+  shadow->setBlurRadius(5);
+  shadow->setOffset(-8, 0);
+  shadow->setColor(QColor(0, 0, 0, 85));
+  panel->setGraphicsEffect(shadow);
+  panel->raise();
+  panel->show();
+  navigation_ = navigation;
+  width_ = width;
+  followKeyboard(*panel, takeFocus);
+}
+
+BXKNavigationController* ChatSidePanel::navigationController() const { return navigation_; }
+
+void ChatSidePanel::close() {
+  if (navigation_) navigation_->removeViewControllerAnimated(true);
+}
+
+void ChatSidePanel::followKeyboard(QWidget& panel, bool takeFocus) {
+  auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), &panel);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(escape, &QShortcut::activated, &owner_, [this] {
+    if (!navigation_) return;
+    navigation_->removeViewControllerAnimated(true);
+    if (escaped_) escaped_();
+  });
+  if (!takeFocus) return;
+  for (QWidget* next = panel.nextInFocusChain(); next && next != &panel;
+       next = next->nextInFocusChain()) {
+    if (panel.isAncestorOf(next) && next->isVisibleTo(&panel) && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) != 0) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void ChatSidePanel::place(QWidget& host) {
+  if (!navigation_ || !navigation_->isViewLoaded()) return;
+  QWidget* const panel = navigation_->view();
+  if (panel->parentWidget() != &host) return;
+  panel->setGeometry(host.width() - width_, 0, width_, host.height());
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/chat/BXKChatData.h"
+#include "app/chat/BXKChatDataDelegate.h"
+#include "app/chat/ChatRows.h"
+#include "app/chat/ChatRowsDelegate.h"
+#include "app/kit/Views/BXKSpinner.h"
+#include "cocoa/Chat/BXCMessage.h"
+#include "tests/app/support/app_test.h"
+
+namespace brixo::test {
+namespace {
+
+constexpr int kWidth = 500;
+
+double At(int day, int hour) {
+  return static_cast<double>(QDateTime(QDate(2026, 5, day), QTime(hour, 0)).toSecsSinceEpoch());
+}
+
+std::shared_ptr<BXCMessage> Message(const std::string& id, double createdAt,
+                                    const std::string& text = "hi") {
+  auto message = BXCMessage::createTextMessageWithToChannel("c1", text, false);
+  message->setMessageID(id);
+  message->setCreatedAt(createdAt);
+  message->setFromType(1);
+  message->setUid("u2");
+  message->setContentType(BXCMessageContentTypeText);
+  return message;
+}
+
+// The user's own message as the composer hands it over, being sent.
+std::shared_ptr<BXCMessage> Sending(const std::string& clientMessageID, double createdAt) {
+  auto message = Message("", createdAt, "mine");
+  message->setClientMessageID(clientMessageID);
+  message->setState(BXCMessageStateSending);
+  return message;
+}
+
+// The server's copy of a send.
+std::shared_ptr<BXCMessage> Echo(const std::string& clientMessageID, const std::string& id,
+                                 double createdAt) {
+  auto message = Message(id, createdAt, "mine");
+  message->setClientMessageID(clientMessageID);
+  return message;
+}
+
+// Writes down what the view would be told.
+class Recorder : public ChatRowsDelegate {
+ public:
+  void rowsDidReload() override { events.push_back("reload"); }
+  void rowsDidInsertAbove(int count, bool removedFirstHeader) override {
+    events.push_back("above " + std::to_string(count) + (removedFirstHeader ? " -H" : ""));
+  }
+  void rowsDidMergeOlderPage(int row) override {
+    events.push_back("merged " + std::to_string(row));
+  }
+  void rowsDidAppend(int count) override { events.push_back("append " + std::to_string(count)); }
+  void rowDidChange(int row) override { events.push_back("changed " + std::to_string(row)); }
+  std::vector<std::string> events;
+};
+
+class ChatRowsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // No time for more than one row per slice: every arrival is a slice.
+    rows_ = std::make_unique<ChatRows>(recorder_, std::make_shared<BXKChatDataDelegate>(),
+                                       std::chrono::milliseconds(0));
+    rows_->setWidth(kWidth);
+  }
+
+  // "H" for a day header, else the message id.
+  std::string Ids() const {
+    std::string ids;
+    for (const auto& row : rows_->rows()) {
+      if (!ids.empty()) ids += ' ';
+      ids += row->isSectionHeader() ? "H" : row->message()->messageID();
+    }
+    return ids;
+  }
+
+  bool AllArrived() const {
+    return WaitFor([this] {
+      size_t shown = 0;
+      for (const auto& row : rows_->rows()) shown += !row->isSectionHeader();
+      return shown == rows_->messages().size();
+    });
+  }
+
+  Recorder recorder_;
+  std::unique_ptr<ChatRows> rows_;
+};
+
+TEST_F(ChatRowsTest, OlderPagesGoAboveOnceAndARepeatedPageEndsThePaging) {
+  rows_->show({Message("m3", At(2, 9)), Message("m4", At(2, 10))});
+  ASSERT_EQ(Ids(), "H m3 m4");
+  const auto firstRow = rows_->rows()[1];
+  recorder_.events.clear();
+
+  // A page of another day, newest first as a server may answer.
+  rows_->mergeOlderPage({Message("m2", At(1, 10)), Message("m1", At(1, 9))});
+  EXPECT_EQ(Ids(), "H m1 m2 H m3 m4");
+  EXPECT_EQ(recorder_.events, std::vector<std::string>{"above 3"});
+  EXPECT_EQ(rows_->rows()[4], firstRow) << "the rows there are not made again";
+
+  // A page ending on the first shown day: that day keeps one header.
+  rows_->mergeOlderPage({Message("m0", At(1, 8)), Message("m1", At(1, 9))});
+  EXPECT_EQ(Ids(), "H m0 m1 m2 H m3 m4");
+  EXPECT_EQ(recorder_.events.back(), "above 2 -H");
+
+  // The same page again: nothing shows twice, and the paging ends.
+  recorder_.events.clear();
+  EXPECT_FALSE(rows_->olderPagesEnded());
+  rows_->mergeOlderPage({Message("m0", At(1, 8)), Message("m1", At(1, 9))});
+  EXPECT_EQ(Ids(), "H m0 m1 m2 H m3 m4");
+  EXPECT_TRUE(recorder_.events.empty());
+  EXPECT_TRUE(rows_->olderPagesEnded());
+  rows_->mergeOlderPage({});
+  EXPECT_TRUE(rows_->olderPagesEnded()) << "an empty answer is no reason to go on";
+
+  // A page reaching into the window is merged in order.
+  rows_->reopen();
+  EXPECT_FALSE(rows_->olderPagesEnded());
+  rows_->show({Message("m3", At(2, 9)), Message("m5", At(2, 11))});
+  recorder_.events.clear();
+  rows_->mergeOlderPage({Message("m4", At(2, 10)), Message("m2", At(1, 10))});
+  EXPECT_EQ(Ids(), "H m2 H m3 m4 m5");
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"reload", "merged 4"}));
+}
+
+TEST_F(ChatRowsTest, ARebuildReusesTheRowsOfUnchangedMessagesAndFreesTheOthersLater) {
+  rows_->show({Message("m1", At(1, 9)), Message("m2", At(1, 10)), Message("m3", At(1, 11))});
+  const auto kept = rows_->rows()[1];
+  const std::weak_ptr<BXKChatData> edited = rows_->rows()[2];
+  const std::weak_ptr<BXKChatData> dropped = rows_->rows()[3];
+  rows_->show({Message("m1", At(1, 9)), Message("m2", At(1, 10), "edited")});
+  EXPECT_EQ(Ids(), "H m1 m2");
+  EXPECT_EQ(rows_->rows()[1], kept);
+  EXPECT_NE(rows_->rows()[2], edited.lock());
+  EXPECT_TRUE(WaitFor([&] { return edited.expired() && dropped.expired(); }));
+}
+
+TEST_F(ChatRowsTest, ArrivalsShowInOrderASliceAtATime) {
+  rows_->show({Message("m1", At(1, 9))});
+  recorder_.events.clear();
+  for (const char* id : {"a1", "a2", "a3"}) rows_->append(Message(id, At(1, 10)));
+  EXPECT_EQ(rows_->messages().size(), 4u) << "the messages are there at once";
+  EXPECT_EQ(Ids(), "H m1") << "their rows come later";
+  ASSERT_TRUE(AllArrived());
+  EXPECT_EQ(Ids(), "H m1 a1 a2 a3") << "arrivals get no day header of their own";
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "append 1"}));
+}
+
+TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
+  rows_->show({Message("m1", At(1, 9))});
+  recorder_.events.clear();
+
+  rows_->send(Sending("k1", At(1, 10)));
+  ASSERT_TRUE(AllArrived());
+  ASSERT_EQ(Ids(), "H m1 ");
+  EXPECT_TRUE(rows_->rows()[2]->statusProgressIndicator()->isAnimating());
+  rows_->append(Message("a1", At(1, 11)));
+  ASSERT_TRUE(AllArrived());
+
+  rows_->sendDidSucceed(Echo("k1", "srv1", At(1, 10)));
+  EXPECT_EQ(Ids(), "H m1 srv1 a1") << "in place, once";
+  EXPECT_EQ(rows_->messages()[1]->messageID(), "srv1");
+  EXPECT_FALSE(rows_->rows()[2]->statusProgressIndicator()->isAnimating());
+
+  rows_->send(Sending("k2", At(1, 12)));
+  ASSERT_TRUE(AllArrived());
+  const auto sent = rows_->rows()[4];
+  rows_->sendDidFail("k2");
+  EXPECT_EQ(rows_->rows()[4], sent);
+  EXPECT_EQ(sent->status(), BXCChatRowStatusFailed);
+
+  // An echo before the row was made: the row is made from the echo.
+  rows_->send(Sending("k3", At(1, 13)));
+  rows_->sendDidSucceed(Echo("k3", "srv3", At(1, 13)));
+  ASSERT_TRUE(AllArrived());
+  EXPECT_EQ(Ids(), "H m1 srv1 a1  srv3");
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "changed 2",
+                                                        "append 1", "append 1"}));
+  EXPECT_EQ(rows_->cacheLoads(), 0);
+}
+
+}  // namespace
+}  // namespace brixo::test
