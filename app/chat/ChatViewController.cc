@@ -446,7 +446,7 @@ void ChatViewController::setupIMHeader() {
   if (!partner) return;
   ui_->_starButton->setSelected(IM_->isStarred());
   ui_->_channelNameLabel->setText(bxk::shownName(partner->displayName()));
-  ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::toQString(partner->name()));
+  ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::shownName(partner->name()));
   if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
 }
 
