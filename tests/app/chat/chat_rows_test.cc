@@ -19,14 +19,14 @@
 namespace brixo::test {
 namespace {
 
-constexpr int kWidth = 500;
+constexpr int kRowsWidth = 500;
 
-double At(int day, int hour) {
+double DayHour(int day, int hour) {
   return static_cast<double>(QDateTime(QDate(2026, 5, day), QTime(hour, 0)).toSecsSinceEpoch());
 }
 
-std::shared_ptr<BXCMessage> Message(const std::string& id, double createdAt,
-                                    const std::string& text = "hi") {
+std::shared_ptr<BXCMessage> RowMessage(const std::string& id, double createdAt,
+                                       const std::string& text = "hi") {
   auto message = BXCMessage::createTextMessageWithToChannel("c1", text, false);
   message->setMessageID(id);
   message->setCreatedAt(createdAt);
@@ -37,23 +37,23 @@ std::shared_ptr<BXCMessage> Message(const std::string& id, double createdAt,
 }
 
 // The user's own message as the composer hands it over, being sent.
-std::shared_ptr<BXCMessage> Sending(const std::string& clientMessageID, double createdAt) {
-  auto message = Message("", createdAt, "mine");
+std::shared_ptr<BXCMessage> SendingRow(const std::string& clientMessageID, double createdAt) {
+  auto message = RowMessage("", createdAt, "mine");
   message->setClientMessageID(clientMessageID);
   message->setState(BXCMessageStateSending);
   return message;
 }
 
 // The server's copy of a send.
-std::shared_ptr<BXCMessage> Echo(const std::string& clientMessageID, const std::string& id,
-                                 double createdAt) {
-  auto message = Message(id, createdAt, "mine");
+std::shared_ptr<BXCMessage> EchoRow(const std::string& clientMessageID, const std::string& id,
+                                    double createdAt) {
+  auto message = RowMessage(id, createdAt, "mine");
   message->setClientMessageID(clientMessageID);
   return message;
 }
 
 // Writes down what the view would be told.
-class Recorder : public ChatRowsDelegate {
+class RowsRecorder : public ChatRowsDelegate {
  public:
   void rowsDidReload() override { events.push_back("reload"); }
   void rowsDidInsertAbove(int count, bool removedFirstHeader) override {
@@ -74,7 +74,7 @@ class ChatRowsTest : public AppTest {
     // No time for more than one row per slice: every arrival is a slice.
     rows_ = std::make_unique<ChatRows>(recorder_, std::make_shared<BXKChatDataDelegate>(),
                                        std::chrono::milliseconds(0));
-    rows_->setWidth(kWidth);
+    rows_->setWidth(kRowsWidth);
   }
 
   // "H" for a day header, else the message id.
@@ -95,31 +95,31 @@ class ChatRowsTest : public AppTest {
     });
   }
 
-  Recorder recorder_;
+  RowsRecorder recorder_;
   std::unique_ptr<ChatRows> rows_;
 };
 
 TEST_F(ChatRowsTest, OlderPagesGoAboveOnceAndARepeatedPageEndsThePaging) {
-  rows_->show({Message("m3", At(2, 9)), Message("m4", At(2, 10))});
+  rows_->show({RowMessage("m3", DayHour(2, 9)), RowMessage("m4", DayHour(2, 10))});
   ASSERT_EQ(Ids(), "H m3 m4");
   const auto firstRow = rows_->rows()[1];
   recorder_.events.clear();
 
   // A page of another day, newest first as a server may answer.
-  rows_->mergeOlderPage({Message("m2", At(1, 10)), Message("m1", At(1, 9))});
+  rows_->mergeOlderPage({RowMessage("m2", DayHour(1, 10)), RowMessage("m1", DayHour(1, 9))});
   EXPECT_EQ(Ids(), "H m1 m2 H m3 m4");
   EXPECT_EQ(recorder_.events, std::vector<std::string>{"above 3"});
   EXPECT_EQ(rows_->rows()[4], firstRow) << "the rows there are not made again";
 
   // A page ending on the first shown day: that day keeps one header.
-  rows_->mergeOlderPage({Message("m0", At(1, 8)), Message("m1", At(1, 9))});
+  rows_->mergeOlderPage({RowMessage("m0", DayHour(1, 8)), RowMessage("m1", DayHour(1, 9))});
   EXPECT_EQ(Ids(), "H m0 m1 m2 H m3 m4");
   EXPECT_EQ(recorder_.events.back(), "above 2 -H");
 
   // The same page again: nothing shows twice, and the paging ends.
   recorder_.events.clear();
   EXPECT_FALSE(rows_->olderPagesEnded());
-  rows_->mergeOlderPage({Message("m0", At(1, 8)), Message("m1", At(1, 9))});
+  rows_->mergeOlderPage({RowMessage("m0", DayHour(1, 8)), RowMessage("m1", DayHour(1, 9))});
   EXPECT_EQ(Ids(), "H m0 m1 m2 H m3 m4");
   EXPECT_TRUE(recorder_.events.empty());
   EXPECT_TRUE(rows_->olderPagesEnded());
@@ -129,19 +129,20 @@ TEST_F(ChatRowsTest, OlderPagesGoAboveOnceAndARepeatedPageEndsThePaging) {
   // A page reaching into the window is merged in order.
   rows_->reopen();
   EXPECT_FALSE(rows_->olderPagesEnded());
-  rows_->show({Message("m3", At(2, 9)), Message("m5", At(2, 11))});
+  rows_->show({RowMessage("m3", DayHour(2, 9)), RowMessage("m5", DayHour(2, 11))});
   recorder_.events.clear();
-  rows_->mergeOlderPage({Message("m4", At(2, 10)), Message("m2", At(1, 10))});
+  rows_->mergeOlderPage({RowMessage("m4", DayHour(2, 10)), RowMessage("m2", DayHour(1, 10))});
   EXPECT_EQ(Ids(), "H m2 H m3 m4 m5");
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"reload", "merged 4"}));
 }
 
 TEST_F(ChatRowsTest, ARebuildReusesTheRowsOfUnchangedMessagesAndFreesTheOthersLater) {
-  rows_->show({Message("m1", At(1, 9)), Message("m2", At(1, 10)), Message("m3", At(1, 11))});
+  rows_->show({RowMessage("m1", DayHour(1, 9)), RowMessage("m2", DayHour(1, 10)),
+               RowMessage("m3", DayHour(1, 11))});
   const auto kept = rows_->rows()[1];
   const std::weak_ptr<BXKChatData> edited = rows_->rows()[2];
   const std::weak_ptr<BXKChatData> dropped = rows_->rows()[3];
-  rows_->show({Message("m1", At(1, 9)), Message("m2", At(1, 10), "edited")});
+  rows_->show({RowMessage("m1", DayHour(1, 9)), RowMessage("m2", DayHour(1, 10), "edited")});
   EXPECT_EQ(Ids(), "H m1 m2");
   EXPECT_EQ(rows_->rows()[1], kept);
   EXPECT_NE(rows_->rows()[2], edited.lock());
@@ -149,9 +150,9 @@ TEST_F(ChatRowsTest, ARebuildReusesTheRowsOfUnchangedMessagesAndFreesTheOthersLa
 }
 
 TEST_F(ChatRowsTest, ArrivalsShowInOrderASliceAtATime) {
-  rows_->show({Message("m1", At(1, 9))});
+  rows_->show({RowMessage("m1", DayHour(1, 9))});
   recorder_.events.clear();
-  for (const char* id : {"a1", "a2", "a3"}) rows_->append(Message(id, At(1, 10)));
+  for (const char* id : {"a1", "a2", "a3"}) rows_->append(RowMessage(id, DayHour(1, 10)));
   EXPECT_EQ(rows_->messages().size(), 4u) << "the messages are there at once";
   EXPECT_EQ(Ids(), "H m1") << "their rows come later";
   ASSERT_TRUE(AllArrived());
@@ -160,22 +161,22 @@ TEST_F(ChatRowsTest, ArrivalsShowInOrderASliceAtATime) {
 }
 
 TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
-  rows_->show({Message("m1", At(1, 9))});
+  rows_->show({RowMessage("m1", DayHour(1, 9))});
   recorder_.events.clear();
 
-  rows_->send(Sending("k1", At(1, 10)));
+  rows_->send(SendingRow("k1", DayHour(1, 10)));
   ASSERT_TRUE(AllArrived());
   ASSERT_EQ(Ids(), "H m1 ");
   EXPECT_TRUE(rows_->rows()[2]->statusProgressIndicator()->isAnimating());
-  rows_->append(Message("a1", At(1, 11)));
+  rows_->append(RowMessage("a1", DayHour(1, 11)));
   ASSERT_TRUE(AllArrived());
 
-  rows_->sendDidSucceed(Echo("k1", "srv1", At(1, 10)));
+  rows_->sendDidSucceed(EchoRow("k1", "srv1", DayHour(1, 10)));
   EXPECT_EQ(Ids(), "H m1 srv1 a1") << "in place, once";
   EXPECT_EQ(rows_->messages()[1]->messageID(), "srv1");
   EXPECT_FALSE(rows_->rows()[2]->statusProgressIndicator()->isAnimating());
 
-  rows_->send(Sending("k2", At(1, 12)));
+  rows_->send(SendingRow("k2", DayHour(1, 12)));
   ASSERT_TRUE(AllArrived());
   const auto sent = rows_->rows()[4];
   rows_->sendDidFail("k2");
@@ -183,8 +184,8 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   EXPECT_EQ(sent->status(), BXCChatRowStatusFailed);
 
   // An echo before the row was made: the row is made from the echo.
-  rows_->send(Sending("k3", At(1, 13)));
-  rows_->sendDidSucceed(Echo("k3", "srv3", At(1, 13)));
+  rows_->send(SendingRow("k3", DayHour(1, 13)));
+  rows_->sendDidSucceed(EchoRow("k3", "srv3", DayHour(1, 13)));
   ASSERT_TRUE(AllArrived());
   EXPECT_EQ(Ids(), "H m1 srv1 a1  srv3");
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "changed 2",
