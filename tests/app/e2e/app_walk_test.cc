@@ -199,8 +199,8 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
       << stanza;
   EXPECT_NE(stanza.find("<body>hi</body>"), std::string::npos) << stanza;
   EXPECT_TRUE(Input().toPlainText().isEmpty());
-  ASSERT_NE(LastRow(), nullptr);
-  EXPECT_EQ(LastRow()->message()->text(), "hi");
+  // The row joins the pane with the arrivals, on a later turn of the loop.
+  ASSERT_TRUE(WaitFor([&] { return LastRow() && LastRow()->message()->text() == "hi"; }));
   EXPECT_TRUE(Spins(*LastRow()));
   service().Command({{"op", "release_held"}});
   service().Command({{"op", "set"}, {"echo", "immediate"}});
