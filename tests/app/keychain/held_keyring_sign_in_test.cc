@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -41,6 +44,34 @@ class TimerLateness {
   qint64 longestMs_ = 0;
 };
 
+// The Secret Service's store, counting the calls that came on the GUI thread.
+class GuiThreadCountingStore : public CredentialStore {
+ public:
+  std::optional<QString> save(const QString& service, const QString& account,
+                              const QString& password) override {
+    count();
+    return store_.save(service, account, password);
+  }
+  std::optional<QString> password(const QString& service, const QString& account) override {
+    count();
+    return store_.password(service, account);
+  }
+  std::vector<CredentialRecord> list(const QString& service) override {
+    count();
+    return store_.list(service);
+  }
+
+  int onGuiThread() const { return onGuiThread_; }
+
+ private:
+  void count() {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onGuiThread_;
+  }
+
+  SecretServiceCredentialStore store_;
+  std::atomic<int> onGuiThread_{0};
+};
+
 using HeldKeyringSignInTest = DemoWalkTest;
 
 // A keyring without a default collection asks its user for a new password
@@ -49,7 +80,8 @@ using HeldKeyringSignInTest = DemoWalkTest;
 TEST_F(HeldKeyringSignInTest, SignInReachesTheMainWindowWhileTheKeyringHoldsTheStore) {
   const HeldSecretService keyring;
   ASSERT_TRUE(keyring.registered());
-  BXKKeychain::sharedKeychain().replaceStore(std::make_shared<SecretServiceCredentialStore>());
+  const auto store = std::make_shared<GuiThreadCountingStore>();
+  BXKKeychain::sharedKeychain().replaceStore(store);
   // Fonts and styles load once, with the first window, before the measure.
   SubdomainViewController& first = ShowFirstWindow();
   DrainEvents();
@@ -69,11 +101,10 @@ TEST_F(HeldKeyringSignInTest, SignInReachesTheMainWindowWhileTheKeyringHoldsTheS
   DrainEvents();
   std::printf("longest lateness of a 10 ms timer: %lld ms\n",
               static_cast<long long>(lateness.longestMs()));
-  // A stall check, not a benchmark: a GUI thread waiting for the keyring
-  // stays late until the bus gives up on the held call, after 25 s. The bound
-  // leaves room for a sanitizer build's first main window, which spends
-  // seconds finding fonts for every script it shows.
-  EXPECT_LT(lateness.longestMs(), 20000);
+  // The lateness is for the reader: on a busy machine a sanitizer build's
+  // first main window alone takes seconds. What keeps the window answering
+  // is that no keyring call is made on its thread.
+  EXPECT_EQ(store->onGuiThread(), 0);
   EXPECT_TRUE(SignOut());
 }
 
