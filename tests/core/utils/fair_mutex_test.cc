@@ -16,7 +16,10 @@ using Clock = std::chrono::steady_clock;
 // saving a burst message by message, gets it at most once more after
 // another thread asked for it.
 TEST(FairMutexTest, AWaiterGetsItBeforeAThreadThatKeepsRelocking) {
-  constexpr int kRounds = 20;
+  // A round counts only when this thread sees the waiter wait; on a busy
+  // machine many rounds pass without it, so rounds go on until enough count.
+  constexpr int kMeasuredRounds = 20;
+  constexpr int kMaxRounds = 5000;
   FairMutex mutex;
   std::atomic<int> taken{0};
   std::atomic<bool> done{false};
@@ -32,7 +35,7 @@ TEST(FairMutexTest, AWaiterGetsItBeforeAThreadThatKeepsRelocking) {
   });
   int measured = 0;
   int worst = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kMaxRounds && measured < kMeasuredRounds; ++round) {
     std::atomic<int> takenAtTurn{-1};
     std::thread waiter([&] {
       const std::lock_guard lock(mutex);
