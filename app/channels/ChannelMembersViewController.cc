@@ -12,6 +12,7 @@
 #include "app/channels/ChannelMembersForAddCell.h"
 #include "app/channels/MemberAvatar.h"
 #include "app/channels/RoundedCorners.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/NotificationCenter.h"
@@ -58,6 +59,7 @@ ChannelMembersViewController::~ChannelMembersViewController() {
 
 void ChannelMembersViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::setDialog(*root);
   ui_->_closeButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   connect(ui_->_closeButton, &QToolButton::clicked, this,
           &ChannelMembersViewController::_closeButtonDidClick);
@@ -91,6 +93,7 @@ void ChannelMembersViewController::viewDidLoad() {
   ui_->_membersTableView->reloadData();
   if (isGroup()) ui_->_titleLabel->setText(qtTrId("S_GROUP_MEMBERS_LABEL"));
   ui_->_membersTableView->setAccessibleName(ui_->_titleLabel->text());
+  view()->setAccessibleName(ui_->_titleLabel->text());
 }
 
 void ChannelMembersViewController::viewWillAppear() {

@@ -372,6 +372,11 @@ QString BXKAttributedLabel::linkTextAt(const QString& href, const QPointF& point
   return QString();
 }
 
+void BXKAttributedLabel::openHyperlink(const LinkInfo& link) const {
+  if (link.rects.empty()) return;
+  openLink(link.url, link.rects.front().center());
+}
+
 void BXKAttributedLabel::openLink(const QString& href, const QPointF& point) const {
   const QUrl target(href);
   const QString shown = hostNamedBy(linkTextAt(href, point));

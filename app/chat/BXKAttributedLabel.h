@@ -83,6 +83,8 @@ class BXKAttributedLabel : public QWidget {
 
   // Every run carrying a link with its line rectangles; none without links.
   std::optional<std::vector<LinkInfo>> hyperlinkInfos() const;
+  // Opens `link`, one of hyperlinkInfos, as a click on it does.
+  void openHyperlink(const LinkInfo& link) const;
   // Empty until the first action link.
   const std::vector<LinkInfo>& actionlinkInfos() const { return actionlinkInfos_; }
 

@@ -6,9 +6,59 @@
 #include <algorithm>
 
 #include "app/chat/BXKAttributedLabel.h"
+#include "app/chat/BXKAttributedLabelLinkAccessible.h"
 
 BXKAttributedLabelAccessible::BXKAttributedLabelAccessible(BXKAttributedLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+BXKAttributedLabelAccessible::~BXKAttributedLabelAccessible() { forgetLinks(); }
+
+void BXKAttributedLabelAccessible::forgetLinks() const {
+  for (const QAccessible::Id id : linkIds_) QAccessible::deleteAccessibleInterface(id);
+  linkIds_.clear();
+  shownLinks_.clear();
+}
+
+namespace {
+
+bool sameLinks(const std::vector<BXKAttributedLabel::LinkInfo>& a,
+               const std::vector<BXKAttributedLabel::LinkInfo>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.range == y.range && x.url == y.url && x.rects == y.rects;
+  });
+}
+
+}  // namespace
+
+const std::vector<QAccessible::Id>& BXKAttributedLabelAccessible::links() const {
+  const std::vector<BXKAttributedLabel::LinkInfo> now =
+      label().hyperlinkInfos().value_or(std::vector<BXKAttributedLabel::LinkInfo>{});
+  if (sameLinks(now, shownLinks_)) return linkIds_;
+  forgetLinks();
+  for (const BXKAttributedLabel::LinkInfo& link : now) {
+    linkIds_.push_back(QAccessible::registerAccessibleInterface(
+        new BXKAttributedLabelLinkAccessible(label(), link)));
+  }
+  shownLinks_ = now;
+  return linkIds_;
+}
+
+int BXKAttributedLabelAccessible::childCount() const { return static_cast<int>(links().size()); }
+
+QAccessibleInterface* BXKAttributedLabelAccessible::child(int index) const {
+  const std::vector<QAccessible::Id>& ids = links();
+  if (index < 0 || index >= static_cast<int>(ids.size())) return nullptr;
+  return QAccessible::accessibleInterface(ids[static_cast<size_t>(index)]);
+}
+
+int BXKAttributedLabelAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  if (!child) return -1;
+  const std::vector<QAccessible::Id>& ids = links();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (QAccessible::accessibleInterface(ids[i]) == child) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 BXKAttributedLabel& BXKAttributedLabelAccessible::label() const {
   return *static_cast<BXKAttributedLabel*>(widget());

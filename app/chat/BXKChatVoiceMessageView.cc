@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +31,23 @@ constexpr double kLongestDuration = 2147483647;
 // leave the bubble no room beside its label.
 double shownDuration(double duration) {
   return std::isnan(duration) ? 0 : std::clamp(duration, 0.0, kLongestDuration);
+}
+
+QString countOf(long long count, const char* one, const char* many) {
+  return count == 1 ? qtTrId(one) : qtTrId(many).arg(count);
+}
+
+// "Voice message, 1 minute, 5 seconds": the length in words, to the second.
+QString spokenLength(double duration) {
+  const long long seconds = std::llround(duration);
+  QStringList parts;
+  if (seconds >= 60) {
+    parts.append(countOf(seconds / 60, "S_ACCESSIBLE_ONE_MINUTE", "S_ACCESSIBLE_MINUTES"));
+  }
+  if (seconds < 60 || seconds % 60 != 0) {
+    parts.append(countOf(seconds % 60, "S_ACCESSIBLE_ONE_SECOND", "S_ACCESSIBLE_SECONDS"));
+  }
+  return qtTrId("S_ACCESSIBLE_VOICE_MESSAGE").arg(parts.join(QStringLiteral(", ")));
 }
 
 QPixmap bubbleImage(const QString& name, int width) {
@@ -89,6 +107,7 @@ BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString&
   auto* const label = new QLabel(this);
   label->setTextFormat(Qt::PlainText);
   label->setText(length);
+  label->setAccessibleName(spokenLength(duration));
   label->setGeometry(width + kLengthGap, 18, lengthWidth, 30);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setFont(font);

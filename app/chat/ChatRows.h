@@ -61,6 +61,8 @@ class ChatRows {
   void sendDidSucceed(const std::shared_ptr<BXCMessage>& echo);
   void sendDidFail(const std::string& clientMessageID);
 
+  // Messages arrived whose rows are still to be made.
+  bool hasArrivalsToShow() const { return !arrivedMessages_.empty(); }
   const Messages& messages() const { return messages_; }
   const ChatDatas& rows() const { return rows_; }
   std::optional<int> rowOf(const BXKChatData& row) const;

@@ -1,5 +1,6 @@
 #include "app/chat/ChatViewController.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -133,6 +134,7 @@ void ChatViewController::setupUi(QWidget* root) {
   rowsTable_->attach(*chatTableView_, *chatScrollView_);
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
+  arrivalNotice_ = std::make_unique<ChatArrivalNotice>(*root, [this] { return newestRowText(); });
 }
 
 void ChatViewController::viewDidLoad() {
@@ -147,6 +149,7 @@ void ChatViewController::viewDidLoad() {
   star.setImage(BXKImage::named(QStringLiteral("ico_chat_star_h")), BXKControlStateHovered);
   star.setImage(BXKImage::named(QStringLiteral("ico_chat_starred")), BXKControlStateSelected);
   star.addTarget([this] { starButtonDidClick(); });
+  star.setToggle(true);
   connect(ui_->_leaveButton, &QPushButton::clicked, this, &ChatViewController::leaveButtonDidClick);
   connect(ui_->_callButton, &QPushButton::clicked, this, &ChatViewController::callButtonDidClick);
   connect(ui_->_settingButton, &QPushButton::clicked, this,
@@ -228,7 +231,10 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
   if (!hasLoaded_ || !viewAlive()) return;
   closeContactsPopup();
   BXKTextView& input = *chatInputView_;
-  if (input.window()) input.setFocus();
+  // The same conversation shown again (starred, say) leaves the keyboard
+  // where it was in the pane.
+  const bool again = channelID == channelID_ && view()->isAncestorOf(QApplication::focusWidget());
+  if (input.window() && !again) input.setFocus();
   if (channelID != channelID_) {
     const auto chat = BXCChatManager::sharedManager();
     const auto draft =
@@ -236,6 +242,7 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
     input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
   rows_->reopen();
+  arrivalNotice_->reset();
   chatScrollView_->scrollRefreshEnded();
   reloadData(channelType, channelID, kFirstPageCount, true);
 }
@@ -300,12 +307,26 @@ void ChatViewController::rowContentDidChange(const BXKChatData& chatData) {
 
 void ChatViewController::didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message) {
   if (!message || !channel_ || message->fromID() != channel_->channelID()) return;
-  rows_->append(message);
+  messageArrived(message);
 }
 
 void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message) {
   if (!message || !IM_ || message->IMID() != IM_->IMID()) return;
+  messageArrived(message);
+}
+
+void ChatViewController::messageArrived(const std::shared_ptr<BXCMessage>& message) {
   rows_->append(message);
+  if (arrivalNotice_) arrivalNotice_->messageArrived();
+}
+
+std::optional<QString> ChatViewController::newestRowText() const {
+  if (rows_->hasArrivalsToShow()) return std::nullopt;
+  const int newest = static_cast<int>(rows_->rows().size()) - 1;
+  if (!chatTableView_ || newest < 0) return QString();
+  BXKTableRowView* const row = chatTableView_->rowViewAtRow(newest, true);
+  QAccessibleInterface* const face = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+  return face ? face->text(QAccessible::Name) : QString();
 }
 
 // The width the table gets, also before the view was first shown.
@@ -717,6 +738,11 @@ void ChatViewController::closeContactsPopup() {
   if (!contactsVC_) return;
   if (contactsVC_->isViewLoaded()) contactsVC_->view()->hide();
   contactsVC_.release()->deleteLater();
+  // A screen reader followed the picker's rows: it returns to the input.
+  if (chatInputView_ && chatInputView_->hasFocus() && QAccessible::isActive()) {
+    QAccessibleEvent focus(chatInputView_, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
 }
 
 void ChatViewController::didSelecteContacts(SelectContactsViewController&,

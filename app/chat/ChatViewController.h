@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/ChatArrivalNotice.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -36,6 +37,7 @@ class BXCIM;
 class BXCMessage;
 class BXCUser;
 class BXKChatData;
+class BXKAnnouncementView;
 class BXKNavigationController;
 class BXKTableView;
 class BXKTextView;
@@ -163,6 +165,8 @@ class ChatViewController : public ViewController,
                           const std::shared_ptr<BXCUser>& user) override;
   SelectContactsViewController* contactsViewController() const { return contactsVC_.get(); }
   const MentionMap& postFormatDict() const { return postFormatDict_; }
+  // What tells a screen reader of arrivals in the open conversation.
+  BXKAnnouncementView* arrivalNotice() const { return arrivalNotice_->view(); }
   // A resize or full-screen change of the window is settling; the rows are
   // rebuilt when it has.
   bool rebuildPending() const { return resizeSettle_.isActive(); }
@@ -185,6 +189,9 @@ class ChatViewController : public ViewController,
   // Follows the resizes of the window that holds the view now.
   void followWindow();
   void showToast(const QString& text, bool failed);
+  // What the newest row reads; none while arrived rows are still to be made.
+  std::optional<QString> newestRowText() const;
+  void messageArrived(const std::shared_ptr<BXCMessage>& message);
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
@@ -207,6 +214,7 @@ class ChatViewController : public ViewController,
   // The rows the table shows.
   ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
+  std::unique_ptr<ChatArrivalNotice> arrivalNotice_;
 
   int channelType_ = 0;
   QString channelID_;

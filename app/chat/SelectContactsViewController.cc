@@ -94,6 +94,13 @@ void SelectContactsViewController::viewWillAppear() {
   view()->setGraphicsEffect(shadow.release());
 }
 
+// The keyboard stays in the message input: a screen reader follows the
+// highlight as the table's active row.
+void SelectContactsViewController::viewDidAppear() {
+  ViewController::viewDidAppear();
+  if (!usersDataSource_.empty()) ui_->_contactTableView->setActiveRow(heighLightRow_);
+}
+
 void SelectContactsViewController::setFilterString(const QString& filter) {
   filterString_ = filter;
   loadDataWithFilterString(filter);
@@ -120,6 +127,7 @@ void SelectContactsViewController::loadDataWithFilterString(const QString& filte
       heighLightRow_ = 0;
       ui_->_contactTableView->reloadData();
       ui_->_contactTableView->verticalScrollBar()->setValue(0);
+      if (view()->isVisible()) ui_->_contactTableView->setActiveRow(heighLightRow_);
     }
   }
   applySize();
@@ -165,6 +173,7 @@ void SelectContactsViewController::moveHighlightTo(int row) {
   setRowHighlighted(row, true);
   ui_->_contactTableView->scrollRowToVisible(row);
   heighLightRow_ = row;
+  ui_->_contactTableView->setActiveRow(row);
 }
 
 void SelectContactsViewController::setRowHighlighted(int row, bool highlighted) {

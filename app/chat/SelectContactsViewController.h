@@ -71,6 +71,7 @@ class SelectContactsViewController : public ViewController,
 
   void viewDidLoad() override;
   void viewWillAppear() override;
+  void viewDidAppear() override;
 
   int numberOfRows(BXKTableView& tableView) override;
   std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;

@@ -12,6 +12,7 @@
 #include "app/chat/FileTypeImage.h"
 #include "app/files/BoxDefaultCellView.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
@@ -96,6 +97,7 @@ uint64_t BoxViewController::pageOfKind(uint64_t kind) const {
 
 void BoxViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  bxk::setDialog(*root);
   auto table = std::make_unique<BXKTableView>();
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setDataSource(this);

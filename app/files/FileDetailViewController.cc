@@ -11,6 +11,7 @@
 #include "app/files/FileCommentCellView.h"
 #include "app/files/FileDetailCellView.h"
 #include "app/files/FileDetailHeaderRowView.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
@@ -72,6 +73,8 @@ QPushButton* FileDetailViewController::closeButton() const { return ui_->_closeB
 
 void FileDetailViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  root->setAccessibleName(qtTrId("S_BOX_TITLE_FILE_DETAIL"));
+  bxk::setDialog(*root);
   bxk::showTitlesLiterally(*root);
   ui_->_closeButton->setIcon(BXKImage::named(QStringLiteral("box_close")));
   ui_->_tableView->setDataSource(this);

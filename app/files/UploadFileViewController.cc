@@ -35,6 +35,8 @@ UploadFileViewController::~UploadFileViewController() = default;
 
 void UploadFileViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
+  // The sheet's window takes it: a screen reader names the sheet so.
+  root->setWindowTitle(qtTrId("S_ACCESSIBLE_UPLOAD_SHEET"));
   connect(ui_->_uplaodButton, &QPushButton::clicked, this,
           &UploadFileViewController::_submitButtonClick);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char kDecorativeProperty[] = "bxkDecorative";
+constexpr char kDialogProperty[] = "bxkDialog";
 
 // Present for its parent's geometry, but neither shown nor read.
 class DecorativeAccessible : public QAccessibleWidget {
@@ -31,6 +32,19 @@ class DecorativeAccessible : public QAccessibleWidget {
   }
 };
 
+// A panel or sheet inside a window, named by its title: a screen reader
+// says the name as the keyboard enters it.
+class DialogAccessible : public QAccessibleWidget {
+ public:
+  explicit DialogAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Dialog) {}
+  QString text(QAccessible::Text type) const override {
+    if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      return widget()->windowTitle();
+    }
+    return QAccessibleWidget::text(type);
+  }
+};
+
 QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   if (object == qApp && className == QLatin1String("QApplication")) {
     return new BXKApplicationAccessible;
@@ -39,6 +53,10 @@ QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   if (!widget) return nullptr;
   if (widget->property(kDecorativeProperty).toBool() || qobject_cast<BXKFocusRing*>(widget)) {
     return new DecorativeAccessible(widget);
+  }
+  if (widget->property(kDialogProperty).toBool()) return new DialogAccessible(widget);
+  if (className == QLatin1String("BXKAnnouncementView")) {
+    return new QAccessibleWidget(widget, QAccessible::Notification);
   }
   if (className == QLatin1String("BXKTableView")) {
     return new BXKTableViewAccessible(static_cast<BXKTableView*>(widget));
@@ -102,5 +120,10 @@ void setToolTip(QWidget& control, const QString& text) {
 }
 
 void setDecorative(QWidget& view) { view.setProperty(kDecorativeProperty, true); }
+
+void setDialog(QWidget& view) {
+  installAccessibleFactory();
+  view.setProperty(kDialogProperty, true);
+}
 
 }  // namespace bxk

@@ -26,6 +26,11 @@ void setToolTip(QWidget& control, const QString& text);
 // Leaves `view` out of what assistive technology reads: it only decorates.
 void setDecorative(QWidget& view);
 
+// Reads `view`, a panel or sheet inside a window, as a dialog named by its
+// window title (or its accessible name, where it has one). Call before the
+// view is first read.
+void setDialog(QWidget& view);
+
 }  // namespace bxk
 
 #endif  // BRIXO_APP_KIT_ACCESSIBILITY_H_

@@ -619,5 +619,33 @@
         <source>Message</source>
         <translation>Message</translation>
     </message>
+    <message id="S_ACCESSIBLE_UPLOAD_SHEET">
+        <source>Upload a file</source>
+        <translation>Upload a file</translation>
+    </message>
+    <message id="S_ACCESSIBLE_NEW_MESSAGES">
+        <source>%1 new messages</source>
+        <translation>%1 new messages</translation>
+    </message>
+    <message id="S_ACCESSIBLE_VOICE_MESSAGE">
+        <source>Voice message, %1</source>
+        <translation>Voice message, %1</translation>
+    </message>
+    <message id="S_ACCESSIBLE_ONE_SECOND">
+        <source>1 second</source>
+        <translation>1 second</translation>
+    </message>
+    <message id="S_ACCESSIBLE_SECONDS">
+        <source>%1 seconds</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message id="S_ACCESSIBLE_ONE_MINUTE">
+        <source>1 minute</source>
+        <translation>1 minute</translation>
+    </message>
+    <message id="S_ACCESSIBLE_MINUTES">
+        <source>%1 minutes</source>
+        <translation>%1 minutes</translation>
+    </message>
 </context>
 </TS>

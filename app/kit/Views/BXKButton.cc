@@ -34,7 +34,13 @@ void BXKButton::setImage(const QPixmap& image, BXKControlState state) {
 
 void BXKButton::setSelected(bool selected) {
   selected_ = selected;
+  if (isCheckable()) setChecked(selected);
   setImage(selected_ ? selectedImage_ : normalImage_);
+}
+
+void BXKButton::setToggle(bool toggle) {
+  setCheckable(toggle);
+  if (toggle) setChecked(selected_);
 }
 
 void BXKButton::addTarget(std::function<void()> action) { action_ = std::move(action); }

@@ -33,6 +33,10 @@ class BXKButton : public QAbstractButton {
 
   bool isSelected() const { return selected_; }
   void setSelected(bool selected);
+  // A button with an on and an off state, `selected`: assistive technology
+  // reads it as checkable, checked while selected. A click changes neither:
+  // whoever hears it sets the state, once it holds.
+  void setToggle(bool toggle);
 
   // The one action run on a click; a later call replaces it.
   void addTarget(std::function<void()> action);
@@ -46,6 +50,7 @@ class BXKButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void nextCheckState() override {}
 
  private:
   void highlight();

@@ -1,21 +1,30 @@
 #include "app/kit/Views/BXKTableRowAccessible.h"
 
+#include <QPoint>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
 
 namespace {
 
-// The static texts shown inside `widget`, depth first in the order they were made.
-void collectTexts(const QWidget& widget, const QWidget& row, QStringList& texts) {
+struct ShownText {
+  QPoint place;
+  QString text;
+};
+
+// The static texts shown inside `widget` with their places in the row.
+void collectTexts(const QWidget& widget, const QWidget& row, std::vector<ShownText>& texts) {
   for (QObject* const object : widget.children()) {
     auto* const child = qobject_cast<QWidget*>(object);
     if (!child || child->isWindow() || !child->isVisibleTo(&row)) continue;
     QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(child);
     if (face && face->role() == QAccessible::StaticText) {
       const QString text = face->text(QAccessible::Name).simplified();
-      if (!text.isEmpty()) texts.append(text);
+      if (!text.isEmpty()) texts.push_back({child->mapTo(&row, QPoint(0, 0)), text});
       continue;
     }
     collectTexts(*child, row, texts);
@@ -48,19 +57,28 @@ QString BXKTableRowAccessible::text(QAccessible::Text type) const {
   return shownTexts();
 }
 
+// In reading order, top to bottom and left to right, whatever order the
+// views were made in.
 QString BXKTableRowAccessible::shownTexts() const {
+  std::vector<ShownText> shown;
+  collectTexts(row(), row(), shown);
+  std::stable_sort(shown.begin(), shown.end(), [](const ShownText& a, const ShownText& b) {
+    return std::pair(a.place.y(), a.place.x()) < std::pair(b.place.y(), b.place.x());
+  });
   QStringList texts;
-  collectTexts(row(), row(), texts);
+  for (const ShownText& each : shown) texts.append(each.text);
   return texts.join(QStringLiteral(", "));
 }
 
 QAccessible::State BXKTableRowAccessible::state() const {
   QAccessible::State state = QAccessibleWidget::state();
-  state.selectable = true;
-  state.selected = row().isSelected();
   BXKTableView* const list = table();
-  state.focusable = list && list->focusPolicy() != Qt::NoFocus;
-  state.focused =
-      list && list->hasFocus() && list->rowViewAtRow(list->currentRow(), false) == &row();
+  const bool active =
+      list && list->activeRow() >= 0 && list->rowViewAtRow(list->activeRow(), false) == &row();
+  state.selectable = true;
+  state.selected = row().isSelected() || active;
+  state.focusable = active || (list && list->focusPolicy() != Qt::NoFocus);
+  state.focused = active || (list && list->hasFocus() &&
+                             list->rowViewAtRow(list->currentRow(), false) == &row());
   return state;
 }

@@ -7,7 +7,8 @@ class BXKTableRowView;
 class BXKTableView;
 
 // A table row as a list item. Its name is the row's accessible name when it
-// has one, else the texts it shows, in order; it is selected with the row.
+// has one, else the texts it shows, in reading order; it is selected with
+// the row, and selected and focused while it is the table's active row.
 class BXKTableRowAccessible : public QAccessibleWidget {
  public:
   explicit BXKTableRowAccessible(BXKTableRowView* row);

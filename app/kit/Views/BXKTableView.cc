@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "app/kit/Accessibility.h"
 #include "app/kit/Views/BXKFocusRing.h"
@@ -278,6 +279,29 @@ void BXKTableView::ensureCurrentRow() {
   if (currentRow_ >= 0 && currentRow_ < numberOfRows()) return;
   currentRow_ = selectedRow_ >= 0 ? selectedRow_ : nextClickableRow(-1, 1);
   if (currentRow_ >= numberOfRows()) currentRow_ = -1;
+  activeRow_ = -1;
+}
+
+void BXKTableView::setActiveRow(int row) {
+  if (row < 0 || row >= numberOfRows()) row = -1;
+  if (row == activeRow_) return;
+  const int old = std::exchange(activeRow_, row);
+  if (!QAccessible::isActive()) return;
+  reportActiveRow(old, false);
+  reportActiveRow(row, true);
+}
+
+void BXKTableView::reportActiveRow(int row, bool active) {
+  BXKTableRowView* const view = row < 0 ? nullptr : rowViewAtRow(row, active);
+  if (!view) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  changed.focused = true;
+  QAccessibleStateChangeEvent state(view, changed);
+  QAccessible::updateAccessibility(&state);
+  if (!active) return;
+  QAccessibleEvent focus(view, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
 }
 
 void BXKTableView::focusOutEvent(QFocusEvent* event) {

@@ -65,6 +65,12 @@ class BXKTableView : public QAbstractScrollArea {
   int selectedRow() const { return selectedRow_; }
   // The row the keyboard is on; -1 when none.
   int currentRow() const { return currentRow_; }
+  // The row a control outside the table acts on while the keyboard stays
+  // there (a picker driven from a text field): assistive technology reads
+  // it as the table's selected and focused row, and hears each move. -1 for
+  // none; a reload forgets it.
+  void setActiveRow(int row);
+  int activeRow() const { return activeRow_; }
   // The widgets of the rows that have one, in row order.
   std::vector<BXKTableRowView*> rowViews() const;
 
@@ -107,6 +113,8 @@ class BXKTableView : public QAbstractScrollArea {
   // itself when there is none.
   int nextClickableRow(int row, int step);
   void moveCurrentRow(int row);
+  // Tells assistive technology that `row` became the active row or left it.
+  void reportActiveRow(int row, bool active);
   void ensureCurrentRow();
   // Shows `row`, through any scroll area that moves the whole table too.
   void revealRow(int row);
@@ -125,6 +133,7 @@ class BXKTableView : public QAbstractScrollArea {
   std::vector<QPointer<QWidget>> ancestors_;
   int selectedRow_ = -1;
   int currentRow_ = -1;
+  int activeRow_ = -1;
   int updates_ = 0;
   BXKFocusRing* focusRing_ = nullptr;
 };

@@ -39,6 +39,10 @@ int BXKTableViewAccessible::indexOfChild(const QAccessibleInterface* child) cons
 }
 
 QAccessibleInterface* BXKTableViewAccessible::focusChild() const {
+  if (table().activeRow() >= 0) {
+    BXKTableRowView* const active = table().rowViewAtRow(table().activeRow(), false);
+    if (active) return QAccessible::queryAccessibleInterface(active);
+  }
   if (!table().hasFocus()) return nullptr;
   BXKTableRowView* const current = table().rowViewAtRow(table().currentRow(), false);
   return current ? QAccessible::queryAccessibleInterface(current) : nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -323,6 +324,48 @@ TEST_F(AttributedLabelClickTest, ALinkWhoseTextNamesAnotherHostAsksFirst) {
     }
     EXPECT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
   }
+}
+
+// A screen reader lists a message's links, each named by its text, with its
+// address, and follows one as a click does; the links follow the text.
+TEST_F(AttributedLabelClickTest, TheLinksAreExposedWithTheirAddresses) {
+  label_.setStringValue(QStringLiteral("read the guide or ask ann"));
+  label_.addLinkString(QStringLiteral("https://a.test/guide"), QStringLiteral("the guide"));
+  label_.addLinkString(QStringLiteral("mailto:ann@a.test"), QStringLiteral("ann"));
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(&label_);
+  ASSERT_NE(face, nullptr);
+  struct Link {
+    const char* text;
+    const char* url;
+    int start;
+  };
+  const std::vector<Link> expected = {{"the guide", "https://a.test/guide", 5},
+                                      {"ann", "mailto:ann@a.test", 22}};
+  ASSERT_EQ(face->childCount(), static_cast<int>(expected.size()));
+  for (int i = 0; i < face->childCount(); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    QAccessibleInterface* const link = face->child(i);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), QString::fromLatin1(expected[i].text));
+    EXPECT_EQ(link->text(QAccessible::Description), QString::fromLatin1(expected[i].url));
+    EXPECT_EQ(link->parent(), face);
+    EXPECT_EQ(face->indexOfChild(link), i);
+    QAccessibleHyperlinkInterface* const hyperlink = link->hyperlinkInterface();
+    ASSERT_NE(hyperlink, nullptr);
+    EXPECT_EQ(hyperlink->anchor(), QString::fromLatin1(expected[i].text));
+    EXPECT_EQ(hyperlink->anchorTarget(), QString::fromLatin1(expected[i].url));
+    EXPECT_EQ(hyperlink->startIndex(), expected[i].start);
+    EXPECT_EQ(hyperlink->endIndex(),
+              expected[i].start + static_cast<int>(qstrlen(expected[i].text)));
+    EXPECT_TRUE(label_.rect().contains(label_.mapFromGlobal(link->rect().center())));
+  }
+  UrlSink sink;
+  face->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(sink.opened, (std::vector<QUrl>{QUrl(QStringLiteral("mailto:ann@a.test"))}));
+
+  label_.setStringValue(QStringLiteral("no links now"));
+  EXPECT_EQ(face->childCount(), 0);
 }
 
 }  // namespace

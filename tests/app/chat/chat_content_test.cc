@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,10 +22,12 @@
 #include "app/chat/BXKImageView.h"
 #include "app/chat/ChatVoicePlayer.h"
 #include "app/gallery/GalleryPictures.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/NotificationCenter.h"
+#include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKView.h"
 #include "cocoa/BXCAttachmentField.h"
 #include "cocoa/BXCAudioHelper.h"
@@ -805,6 +808,50 @@ TEST_F(ChatContentTest, RowsMeasureTheHeightOfTheirViewWithoutMakingIt) {
       ASSERT_NE(row->view(), nullptr);
       EXPECT_EQ(measured, row->view()->height());
     }
+  }
+}
+
+// What a screen reader reads of a row holding `data`'s content view, as a
+// cell holds it.
+std::string RowName(BXKChatData& data) {
+  bxk::installAccessibleFactory();
+  BXKTableRowView row;
+  QWidget* const content = data.view();
+  content->setParent(&row);
+  content->show();
+  const QString name = QAccessible::queryAccessibleInterface(&row)->text(QAccessible::Name);
+  content->setParent(nullptr);
+  return name.toStdString();
+}
+
+// A card reads as it is drawn, top to bottom, though its fields' views are
+// made before its title's.
+TEST_F(ChatContentTest, ACardRowReadsItsTextsInScreenOrder) {
+  BXKChatData::Card card;
+  card.pretext = QStringLiteral("Nightly");
+  card.title = QStringLiteral("Deploy finished");
+  card.authorName = QStringLiteral("Build Bot");
+  card.text = QStringLiteral("All green");
+  card.fields.push_back(BXCAttachmentField::createWithName("Branch", "main", true));
+  card.fields.push_back(BXCAttachmentField::createWithName("Took", "4 min 12 s", true));
+  const auto row = BXKChatData::createWithTitle(card, kWidth);
+  EXPECT_EQ(RowName(*row),
+            "Nightly, Deploy finished, Build Bot, All green, Branch, main, Took, 4 min 12 s");
+}
+
+TEST_F(ChatContentTest, AVoiceRowReadsAsAVoiceMessageWithItsLengthInWords) {
+  struct Case {
+    const char* seconds;
+    const char* length;
+  };
+  for (const Case& c : {Case{"1", "1 second"}, Case{"4", "4 seconds"}, Case{"60", "1 minute"},
+                        Case{"65", "1 minute, 5 seconds"}, Case{"130", "2 minutes, 10 seconds"}}) {
+    SCOPED_TRACE(c.seconds);
+    const auto message = BXCMessage::create();
+    message->setEntityJSON(std::string(R"({"_id": "v1", "addition": {"duration": )") + c.seconds +
+                           "}}");
+    const auto row = BXKChatData::createWithVoiceMessage(*message, kWidth);
+    EXPECT_EQ(RowName(*row), std::string("Voice message, ") + c.length);
   }
 }
 

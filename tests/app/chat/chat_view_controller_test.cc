@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTextView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "cocoa/BXCEntity.h"
@@ -627,6 +630,38 @@ TEST_F(ChatViewControllerTest, StarAnswersFlipTheButtonOnlyForTheOpenConversatio
   ASSERT_TRUE(WaitFor([&] { return list_.stars.size() == 2; }));
   EXPECT_EQ(list_.stars[1], QStringLiteral("1 2 d2"));
   EXPECT_FALSE(Outlet<BXKButton>("_starButton").isSelected()) << "d3 is shown";
+}
+
+// A screen reader hears the star as a checkable button, checked while the
+// conversation is starred: a press changes it only once the server agreed,
+// and starring from the keyboard leaves the keyboard on the star.
+TEST_F(ChatViewControllerTest, TheStarReadsCheckedWhileStarredAndKeepsTheKeyboard) {
+  BXKButton& star = Outlet<BXKButton>("_starButton");
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(&star);
+  ASSERT_NE(face, nullptr);
+  chat_->resetData(1, QStringLiteral("c1"));
+  EXPECT_TRUE(face->state().checkable);
+  EXPECT_TRUE(face->state().checked);
+  chat_->resetData(1, QStringLiteral("g1"));
+  EXPECT_FALSE(face->state().checked);
+
+  Route("PUT", "/api/channels/g1/star", {{"body", {{"code", 500}}}});
+  star.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&star, Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return !RequestEvents().empty(); }));
+  DrainEvents();
+  EXPECT_FALSE(face->state().checked) << "refused";
+
+  Route("PUT", "/api/channels/g1/star", {{"body", {{"code", 200}}}});
+  QTest::keyClick(&star, Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return list_.stars.size() == 1; }));
+  EXPECT_TRUE(face->state().checked);
+  // The list shows the starred conversation again, as the app's list does.
+  chat_->resetData(1, QStringLiteral("g1"));
+  EXPECT_EQ(QApplication::focusWidget(), &star);
+  chat_->resetData(1, QStringLiteral("c1"));
+  EXPECT_EQ(QApplication::focusWidget(), &Outlet<BXKTextView>("_chatInputView"))
+      << "another conversation starts in the input";
 }
 
 TEST_F(ChatViewControllerTest, LeavingAsksFirstAndCallsNeedBothPhones) {

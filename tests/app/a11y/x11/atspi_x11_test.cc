@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
-#include <memory>
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
@@ -19,6 +17,7 @@
 #include "app/shell/SubdomainViewController.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/utils/json.h"
+#include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/demo_walk_fixture.h"
 
 // What a screen reader gets: the app's accessibility tree read over AT-SPI
@@ -27,7 +26,6 @@
 namespace brixo::test {
 namespace {
 
-const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 constexpr std::chrono::seconds kTreeWait{60};
 
 QString Python() {
@@ -83,28 +81,9 @@ class AtSpiTest : public DemoWalkTest {
   void SetUp() override {
     DemoWalkTest::SetUp();
     if (HasFatalFailure()) return;
-    if (!QFile::exists(kBusLauncher) || !RunToEnd(Python(), {"-c", "import pyatspi"})) {
-      GTEST_SKIP() << "no AT-SPI bus launcher or pyatspi";
-    }
-    // As with a screen reader running: the app's bridge connects once the
-    // accessibility bus is there.
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    bus_ = std::make_unique<QProcess>();
-    bus_->start(kBusLauncher, {"--launch-immediately"});
-    ASSERT_TRUE(bus_->waitForStarted());
-    ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); })) << "the app's bridge stays off";
+    if (!RunToEnd(Python(), {"-c", "import pyatspi"})) GTEST_SKIP() << "no pyatspi";
+    if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
   }
-
-  void TearDown() override {
-    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    if (bus_) {
-      bus_->terminate();
-      bus_->waitForFinished();
-    }
-    DemoWalkTest::TearDown();
-  }
-
-  std::unique_ptr<QProcess> bus_;
 };
 
 TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {

@@ -1,0 +1,115 @@
+#include "app/chat/BXKAttributedLabelLinkAccessible.h"
+
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+BXKAttributedLabelLinkAccessible::BXKAttributedLabelLinkAccessible(
+    BXKAttributedLabel& label, BXKAttributedLabel::LinkInfo link)
+    : label_(&label), link_(std::move(link)) {}
+
+void* BXKAttributedLabelLinkAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::HyperlinkInterface) {
+    return static_cast<QAccessibleHyperlinkInterface*>(this);
+  }
+  if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+  return nullptr;
+}
+
+bool BXKAttributedLabelLinkAccessible::isValid() const { return !label_.isNull(); }
+
+// A run of text, not an object of its own.
+QObject* BXKAttributedLabelLinkAccessible::object() const { return nullptr; }
+
+QWindow* BXKAttributedLabelLinkAccessible::window() const {
+  if (!label_) return nullptr;
+  const QWidget* const top = label_->window();
+  return top ? top->windowHandle() : nullptr;
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+BXKAttributedLabelLinkAccessible::relations(QAccessible::Relation /*match*/) const {
+  return {};
+}
+
+QAccessibleInterface* BXKAttributedLabelLinkAccessible::focusChild() const { return nullptr; }
+
+QAccessibleInterface* BXKAttributedLabelLinkAccessible::childAt(int /*x*/, int /*y*/) const {
+  return nullptr;
+}
+
+QAccessibleInterface* BXKAttributedLabelLinkAccessible::parent() const {
+  return label_ ? QAccessible::queryAccessibleInterface(label_.data()) : nullptr;
+}
+
+QAccessibleInterface* BXKAttributedLabelLinkAccessible::child(int /*index*/) const {
+  return nullptr;
+}
+
+int BXKAttributedLabelLinkAccessible::childCount() const { return 0; }
+
+int BXKAttributedLabelLinkAccessible::indexOfChild(const QAccessibleInterface* /*child*/) const {
+  return -1;
+}
+
+QString BXKAttributedLabelLinkAccessible::text(QAccessible::Text type) const {
+  switch (type) {
+    case QAccessible::Name: {
+      const QString shown = anchor().simplified();
+      return shown.isEmpty() ? link_.url : shown;
+    }
+    case QAccessible::Description:
+    case QAccessible::Value:
+      return link_.url;
+    default:
+      return QString();
+  }
+}
+
+void BXKAttributedLabelLinkAccessible::setText(QAccessible::Text /*type*/,
+                                               const QString& /*text*/) {}
+
+QRect BXKAttributedLabelLinkAccessible::rect() const {
+  if (!label_) return {};
+  QRectF united;
+  for (const QRectF& line : link_.rects) united = united.united(line);
+  const QRect local = united.toAlignedRect();
+  return QRect(label_->mapToGlobal(local.topLeft()), local.size());
+}
+
+QAccessible::Role BXKAttributedLabelLinkAccessible::role() const { return QAccessible::Link; }
+
+QAccessible::State BXKAttributedLabelLinkAccessible::state() const {
+  QAccessible::State state;
+  state.linked = true;
+  state.invisible = !label_ || !label_->isVisible();
+  return state;
+}
+
+QString BXKAttributedLabelLinkAccessible::anchor() const {
+  return label_ ? label_->stringValue().mid(link_.range.location, link_.range.length) : QString();
+}
+
+QString BXKAttributedLabelLinkAccessible::anchorTarget() const { return link_.url; }
+
+int BXKAttributedLabelLinkAccessible::startIndex() const {
+  return static_cast<int>(link_.range.location);
+}
+
+int BXKAttributedLabelLinkAccessible::endIndex() const {
+  return static_cast<int>(link_.range.location + link_.range.length);
+}
+
+QStringList BXKAttributedLabelLinkAccessible::actionNames() const {
+  return {QAccessibleActionInterface::pressAction()};
+}
+
+void BXKAttributedLabelLinkAccessible::doAction(const QString& actionName) {
+  if (label_ && actionName == QAccessibleActionInterface::pressAction())
+    label_->openHyperlink(link_);
+}
+
+QStringList BXKAttributedLabelLinkAccessible::keyBindingsForAction(
+    const QString& /*actionName*/) const {
+  return {};
+}

@@ -1,0 +1,45 @@
+#include "app/chat/ChatArrivalNotice.h"
+
+#include <QAccessible>
+#include <QWidget>
+#include <utility>
+
+#include "app/kit/Views/BXKAnnouncementView.h"
+
+ChatArrivalNotice::ChatArrivalNotice(QWidget& host, NewestRowText newestRowText,
+                                     std::chrono::milliseconds quiet)
+    : view_(new BXKAnnouncementView(&host)), newestRowText_(std::move(newestRowText)) {
+  view_->lower();
+  view_->show();
+  quiet_.setSingleShot(true);
+  quiet_.setInterval(quiet);
+  QObject::connect(&quiet_, &QTimer::timeout, view_, [this] { tell(); });
+}
+
+BXKAnnouncementView* ChatArrivalNotice::view() const { return view_; }
+
+// Without a screen reader nothing is counted: the notice would go unheard.
+void ChatArrivalNotice::messageArrived() {
+  if (!QAccessible::isActive()) return;
+  ++arrived_;
+  quiet_.start();
+}
+
+void ChatArrivalNotice::reset() {
+  arrived_ = 0;
+  quiet_.stop();
+}
+
+void ChatArrivalNotice::tell() {
+  if (arrived_ == 0 || !view_) return;
+  const std::optional<QString> newest = newestRowText_();
+  if (!newest) {
+    quiet_.start();
+    return;
+  }
+  const int arrived = std::exchange(arrived_, 0);
+  if (newest->isEmpty()) return;
+  view_->announce(arrived == 1 ? *newest
+                               : qtTrId("S_ACCESSIBLE_NEW_MESSAGES").arg(arrived) +
+                                     QStringLiteral(", ") + *newest);
+}
