@@ -81,6 +81,7 @@ void BXKTableView::reloadData() {
   }
   if (selectedRow_ >= count) selectedRow_ = -1;
   if (currentRow_ >= count) currentRow_ = -1;
+  activeRow_ = -1;
   if (hasFocus()) ensureCurrentRow();
   updateScrollRange();
   layoutRows();
@@ -279,7 +280,6 @@ void BXKTableView::ensureCurrentRow() {
   if (currentRow_ >= 0 && currentRow_ < numberOfRows()) return;
   currentRow_ = selectedRow_ >= 0 ? selectedRow_ : nextClickableRow(-1, 1);
   if (currentRow_ >= numberOfRows()) currentRow_ = -1;
-  activeRow_ = -1;
 }
 
 void BXKTableView::setActiveRow(int row) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -180,6 +181,28 @@ TEST_F(MentionPickerTest, ArrowsWrapAroundAndEnterPicksTheHighlightedMember) {
   EXPECT_EQ(picker.highlightedRow(), 0);
   picker.tableViewDidSelectRowIsForClick(false);
   EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"m3", "m9"}));
+}
+
+// The keyboard stays in the input: a screen reader reads the highlighted
+// member as the list's selected and focused row, and only that one.
+TEST_F(MentionPickerTest, TheHighlightedRowIsTheListsSelectedAndFocusedRow) {
+  SelectContactsViewController& picker = Open("mentions7");
+  BXKTableView& table = *picker.contactTableView();
+  QAccessibleInterface* const list = QAccessible::queryAccessibleInterface(&table);
+  ASSERT_NE(list, nullptr);
+  const auto read = [&](int row) {
+    QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(Cell(row));
+    return face->state().selected && face->state().focused && list->focusChild() == face;
+  };
+  ASSERT_TRUE(WaitFor([&] { return read(0); })) << "read once the picker shows";
+  picker.heighLightNextRow();
+  EXPECT_TRUE(read(1));
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(Cell(0))->state().selected);
+  picker.heighLightLastRow();
+  picker.heighLightLastRow();
+  EXPECT_TRUE(read(6));
+  EXPECT_EQ(picker.filterContacts(QStringLiteral("fa")), 1);
+  EXPECT_TRUE(read(0)) << "a narrowed list reads its first row";
 }
 
 TEST_F(MentionPickerTest, SevenMembersFillTheMaximumHeightAndTheHighlightScrollsIntoView) {
