@@ -62,7 +62,9 @@ class Orca {
       static const QString kPrefix = QStringLiteral("SPEECH OUTPUT: '");
       if (!line.startsWith(kPrefix)) continue;
       // A key's echo ends with the voice it is said in, after the quote.
-      lines.append(line.mid(kPrefix.size(), line.lastIndexOf('\'') - kPrefix.size()));
+      const qsizetype voice = line.indexOf(QStringLiteral("' {"), kPrefix.size());
+      const qsizetype end = voice >= 0 ? voice : line.lastIndexOf('\'');
+      lines.append(line.mid(kPrefix.size(), end - kPrefix.size()));
     }
     return lines;
   }
