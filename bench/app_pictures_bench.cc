@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "app/chat/ChatTextCellView.h"
 #include "app/chat/ChatViewController.h"
 #include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKPictureDecoder.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "bench/app_support/app_benchmark_main.h"
@@ -378,29 +380,32 @@ Photo& ThePhoto() {
   return photo;
 }
 
-// Downloaded through the loader once; each round shows it again from disk.
+// Downloaded through the loader once, then read again from the disk cache.
 void BM_PictureReopen(benchmark::State& state) {
   const QByteArray& jpeg = ThePhoto().jpeg;
   const std::string address = BXCImageURLWithPath("pics/photo", "jpg");
   Serve(address, jpeg, "image/jpeg");
   ForgetPictures();
   const QUrl url(QString::fromStdString(address));
-  const auto show = [&url] {
-    std::optional<bool> shown;
-    BXKWebImageManager::sharedManager().downloadImageWithURL(
-        url, kReopenDrawn, [&shown](const QImage& image) { shown = !image.isNull(); });
-    return RunUntil([&shown] { return shown.has_value(); }) && *shown;
-  };
+  std::optional<bool> shown;
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      url, kReopenDrawn, [&shown](const QImage& image) { shown = !image.isNull(); });
   const QString cached =
       BXKImageCache::sharedImageCache().cachePathForKey(url.toString(QUrl::FullyEncoded));
-  if (!show() || !RunUntil([&cached] { return QFile::exists(cached); })) {
+  if (!RunUntil([&shown] { return shown.has_value(); }) || !*shown ||
+      !RunUntil([&cached] { return QFile::exists(cached); })) {
     state.SkipWithError("the picture did not show");
     return;
   }
+  // What the loader's worker does to show it again: the cache's read and
+  // decode at the size drawn.
+  const QString key = url.toString(QUrl::FullyEncoded);
   for (auto _ : state) {
-    BXKWebImageManager::sharedManager().clearMemory();
-    if (!show()) state.SkipWithError("the picture did not show again");
+    const BXKWebImage picture = BXKImageCache::sharedImageCache().queryPictureForKey(
+        key, kReopenDrawn, BXKPictureDecoder::kMaxPixels);
+    if (picture.image.size() != kReopenDrawn) state.SkipWithError("the picture did not decode");
   }
+  state.counters["file_kb"] = static_cast<double>(QFileInfo(cached).size()) / 1024;
 }
 BENCHMARK(BM_PictureReopen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
