@@ -3,14 +3,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +24,8 @@
 #include "app/chat/BXKImageView.h"
 #include "app/chat/ChatTextCellView.h"
 #include "app/chat/ChatViewController.h"
+#include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKPictureDecoder.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "bench/app_support/app_benchmark_main.h"
@@ -42,7 +49,9 @@
 // 7,000 x 7,000 PNG, the picture itself a two-frame 4,000 x 4,000 GIF.
 // Against the same team with ordinary pictures: resident memory growth, the
 // GUI thread's longest stall while they load and play, and the time to
-// switch to another conversation and back.
+// switch to another conversation and back. And a 4,000 x 3,000 JPEG
+// downloaded once, shown again from the disk cache at 240 x 180, against a
+// bare scaled decode of the original file.
 
 namespace {
 
@@ -332,6 +341,89 @@ void BM_HostilePictures(benchmark::State& state) {
 }
 BENCHMARK(BM_HostilePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A photo-like 4,000 x 3,000 JPEG: gradients under fine noise.
+QByteArray PhotoJpeg() {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  uint32_t noise = 1;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* const line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      noise = noise * 1664525U + 1013904223U;
+      const int grain = static_cast<int>(noise >> 27);
+      line[x] = qRgb((x / 16 + grain) % 256, (y / 12 + grain) % 256, ((x + y) / 28 + grain) % 256);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 90);
+  return bytes;
+}
+
+const QSize kReopenDrawn(240, 180);
+
+// The JPEG and its file, made once for both sides.
+struct Photo {
+  QByteArray jpeg = PhotoJpeg();
+  QTemporaryDir folder;
+  QString path = folder.filePath(QStringLiteral("photo.jpg"));
+
+  bool written() {
+    QFile file(path);
+    return file.exists() ||
+           (file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size() && file.flush());
+  }
+};
+
+Photo& ThePhoto() {
+  static Photo photo;
+  return photo;
+}
+
+// Downloaded through the loader once, then read again from the disk cache.
+void BM_PictureReopen(benchmark::State& state) {
+  const QByteArray& jpeg = ThePhoto().jpeg;
+  const std::string address = BXCImageURLWithPath("pics/photo", "jpg");
+  Serve(address, jpeg, "image/jpeg");
+  ForgetPictures();
+  const QUrl url(QString::fromStdString(address));
+  std::optional<bool> shown;
+  BXKWebImageManager::sharedManager().downloadImageWithURL(
+      url, kReopenDrawn, [&shown](const QImage& image) { shown = !image.isNull(); });
+  const QString cached =
+      BXKImageCache::sharedImageCache().cachePathForKey(url.toString(QUrl::FullyEncoded));
+  if (!RunUntil([&shown] { return shown.has_value(); }) || !*shown ||
+      !RunUntil([&cached] { return QFile::exists(cached); })) {
+    state.SkipWithError("the picture did not show");
+    return;
+  }
+  // What the loader's worker does to show it again: the cache's read and
+  // decode at the size drawn.
+  const QString key = url.toString(QUrl::FullyEncoded);
+  for (auto _ : state) {
+    const BXKWebImage picture = BXKImageCache::sharedImageCache().queryPictureForKey(
+        key, kReopenDrawn, BXKPictureDecoder::kMaxPixels);
+    if (picture.image.size() != kReopenDrawn) state.SkipWithError("the picture did not decode");
+  }
+  state.counters["file_kb"] = static_cast<double>(QFileInfo(cached).size()) / 1024;
+}
+BENCHMARK(BM_PictureReopen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PictureReopenBare(benchmark::State& state) {
+  if (!ThePhoto().written()) {
+    state.SkipWithError("the original file could not be written");
+    return;
+  }
+  for (auto _ : state) {
+    QImageReader reader(ThePhoto().path);
+    reader.setScaledSize(kReopenDrawn);
+    const QImage image = reader.read();
+    if (image.isNull()) state.SkipWithError("the original did not decode");
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_PictureReopenBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int RunBenchmarks(int argc, char** argv) {
   int result = 1;
   {
@@ -359,7 +451,9 @@ int RunBenchmarks(int argc, char** argv) {
            {"hostile pictures: longest GUI stall (ms)", "BM_HostilePictures/iterations:1", "",
             100.0, kStallMs},
            {"hostile pictures: switch and back / ordinary team", "BM_HostilePictures/iterations:1",
-            "BM_OrdinaryPictures/iterations:1", 2.0, kSwitchMs}});
+            "BM_OrdinaryPictures/iterations:1", 2.0, kSwitchMs},
+           {"picture reopen: 4000x3000 JPEG at 240x180 / bare decode", "BM_PictureReopen/real_time",
+            "BM_PictureReopenBare/real_time", 1.5}});
     }
     service = nullptr;
   }

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -15,6 +17,7 @@
 
 #include "app/kit/BXKMovingPicture.h"
 #include "app/kit/BXKPictureDecoder.h"
+#include "app/kit/BackgroundWork.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
 namespace {
@@ -28,6 +31,23 @@ const QTemporaryDir& dragFolder() {
   static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brixo-drag-XXXXXX"));
   return folder;
 }
+
+// A picture written as PNG into the drag folder; its path, or empty when it
+// cannot be written. Runs on any thread.
+QString writeDragFile(const QImage& image, const QString& name) {
+  const QTemporaryDir& folder = dragFolder();
+  if (image.isNull() || !folder.isValid()) return {};
+  const QString path = folder.filePath(name);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) return {};
+  return path;
+}
+
+// The full picture decoded for a drag, and where its PNG lies.
+struct DragFile {
+  QImage image;
+  QString path;
+};
 
 bool openLocalFile(const QString& path) {
   return !path.isEmpty() && QFile::exists(path) &&
@@ -135,14 +155,34 @@ QString BXKImageView::dropFileName(const QString& imageName) {
 std::unique_ptr<QMimeData> BXKImageView::dragMimeData() const {
   auto data = std::make_unique<QMimeData>();
   data->setImageData(image_);
-  const QTemporaryDir& folder = dragFolder();
-  if (image_.isNull() || !folder.isValid()) return data;
-  const QString path = folder.filePath(dropFileName(imageName_));
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && image_.save(&file, "PNG") && file.commit()) {
-    data->setUrls({QUrl::fromLocalFile(path)});
-  }
+  const QString path = writeDragFile(image_, dropFileName(imageName_));
+  if (!path.isEmpty()) data->setUrls({QUrl::fromLocalFile(path)});
   return data;
+}
+
+void BXKImageView::prepareDragData(DragDataReady ready) const {
+  if (!dragsOriginal_ || originalPath_.isEmpty()) {
+    if (ready) ready(dragMimeData());
+    return;
+  }
+  const QPointer<const BXKImageView> self(this);
+  bxk::runInBackground<DragFile>(
+      [source = originalPath_, name = dropFileName(imageName_)] {
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly)) return DragFile();
+        DragFile full{BXKWebImage::decode(file.readAll(), BXKPictureDecoder::kMaxPixels).image,
+                      QString()};
+        full.path = writeDragFile(full.image, name);
+        return full;
+      },
+      [self, ready = std::move(ready)](DragFile full) {
+        if (!self || !ready) return;
+        if (full.image.isNull()) return ready(self->dragMimeData());
+        auto data = std::make_unique<QMimeData>();
+        data->setImageData(full.image);
+        if (!full.path.isEmpty()) data->setUrls({QUrl::fromLocalFile(full.path)});
+        ready(std::move(data));
+      });
 }
 
 void BXKImageView::paintEvent(QPaintEvent* /*event*/) {
@@ -195,8 +235,18 @@ void BXKImageView::mouseMoveEvent(QMouseEvent* event) {
 
 void BXKImageView::startDrag() {
   if (image_.isNull()) return;
+  const QPointer<BXKImageView> self(this);
+  prepareDragData([self](std::unique_ptr<QMimeData> data) {
+    // A full picture may come after the user has let go.
+    if (self && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+      self->execDrag(std::move(data));
+    }
+  });
+}
+
+void BXKImageView::execDrag(std::unique_ptr<QMimeData> data) {
   auto* const drag = new QDrag(this);
-  drag->setMimeData(dragMimeData().release());
+  drag->setMimeData(data.release());
   drag->setPixmap(dragPixmap());
   drag->exec(Qt::CopyAction);
   drag->deleteLater();

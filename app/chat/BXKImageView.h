@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,8 +18,8 @@ class BXKMovingPicture;
 class QPainter;
 
 // A picture with the cache paths of its thumbnail and full picture: a double
-// click opens it, a drag hands it out as a PNG file, and it can step through
-// animation frames.
+// click opens it, a drag hands it out as a PNG file (the picture as drawn, or
+// the full picture), and it can step through animation frames.
 class BXKImageView : public QWidget {
   Q_OBJECT
 
@@ -48,6 +49,9 @@ class BXKImageView : public QWidget {
   void setOriginalPath(const QString& path) { originalPath_ = path; }
   bool allowDrag() const { return allowDrag_; }
   void setAllowDrag(bool allow) { allowDrag_ = allow; }
+  // A drag hands out the full picture at originalPath, decoded on a worker
+  // when the drag starts, in place of the picture as drawn.
+  void setDragsOriginal(bool original) { dragsOriginal_ = original; }
   void setScaling(Scaling scaling);
   void setCornerRadius(double radius);
   bool grayBezel() const { return grayBezel_; }
@@ -70,6 +74,12 @@ class BXKImageView : public QWidget {
   QPixmap dragPixmap() const;
   // A PNG copy in a private folder as a file address, plus the image.
   std::unique_ptr<QMimeData> dragMimeData() const;
+  using DragDataReady = std::function<void(std::unique_ptr<QMimeData> data)>;
+  // What a drag hands out, given to `ready` on the GUI thread unless the
+  // view is gone first: dragMimeData(), or with setDragsOriginal the same of
+  // the full picture, read from disk and decoded on a worker (the picture as
+  // drawn when it cannot be read).
+  void prepareDragData(DragDataReady ready) const;
   // The drag-out file name made safe: a base name without control characters.
   static QString dropFileName(const QString& imageName);
 
@@ -86,12 +96,14 @@ class BXKImageView : public QWidget {
   void play(const QByteArray& animation, QSize firstFrame);
   void paintGrayBezel(QPainter& painter) const;
   void startDrag();
+  void execDrag(std::unique_ptr<QMimeData> data);
 
   QImage image_;
   QString imageName_;
   QString thumbPath_;
   QString originalPath_;
   bool allowDrag_ = false;
+  bool dragsOriginal_ = false;
   Scaling scaling_ = Scaling::kFit;
   double cornerRadius_ = 0;
   bool grayBezel_ = false;

@@ -199,6 +199,8 @@ void FileDetailCellView::buildPicturePreview(const BXCEntity& entity) {
   auto view = std::make_unique<BXKImageView>(ui_->fileContentView);
   view->setGeometry(0, 0, static_cast<int>(kPreviewWidth), qRound(fitted.height()));
   view->setAllowDrag(true);
+  // The preview is drawn small; the file dragged out is the full picture.
+  view->setDragsOriginal(true);
   view->show();
   _preImageView = view.release();
   setContentHeight(qRound(fitted.height()));

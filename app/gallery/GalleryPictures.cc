@@ -95,9 +95,10 @@ void GalleryPictures::storePicture(const QString& address, const QImage& image) 
 }
 
 void GalleryPictures::storeAnimation(const QString& address, const QByteArray& gif) {
-  const QString key = QUrl(address).toString(QUrl::FullyEncoded);
-  storePicture(address, QImage::fromData(gif, "GIF"));
-  QFile file(BXKImageCache::sharedImageCache().animationPathForKey(key));
+  const QString path =
+      BXKImageCache::sharedImageCache().cachePathForKey(QUrl(address).toString(QUrl::FullyEncoded));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
   if (file.open(QIODevice::WriteOnly)) file.write(gif);
 }
 

@@ -18,7 +18,7 @@ class GalleryPictures {
   // ask for; nothing for a user without an avatar name.
   static void storeAvatar(const BXCUser& user, const QColor& colour);
   static void storePicture(const QString& address, const QImage& image);
-  // A moving picture under `address`: its first frame and its file.
+  // A moving picture under `address`, kept as the app keeps a download.
   static void storeAnimation(const QString& address, const QByteArray& gif);
   // A looping GIF of the frames (of one size, 256 colours at most), each
   // shown for `delayCentiseconds`.

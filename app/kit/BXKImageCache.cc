@@ -2,17 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <mutex>
 #include <utility>
 
 #include "app/kit/AppLog.h"
@@ -31,6 +28,12 @@ bool MakePrivateFolder(const QString& path) {
 void PostToMainQueue(std::function<void()> task) {
   QCoreApplication* const app = QCoreApplication::instance();
   if (app != nullptr) QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+QImage ReadFullSize(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return BXKWebImage::decode(file.readAll(), BXKPictureDecoder::kMaxPixels).image;
 }
 
 }  // namespace
@@ -60,47 +63,33 @@ void BXKImageCache::storeOnQueue(const QImage& image, const QString& path) const
   file.commit();
 }
 
-void BXKImageCache::storeAnimation(const QByteArray& data, const QString& key) {
-  if (data.isEmpty() || key.isEmpty()) return;
-  ioQueue_.start([this, data, path = animationPathForKey(key)] { storeBytesOnQueue(data, path); });
-}
-
-void BXKImageCache::storeBytesOnQueue(const QByteArray& data, const QString& path) const {
+void BXKImageCache::storeBytes(const QByteArray& data, const QString& path) const {
   if (!MakePrivateFolder(diskCachePath_)) return;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return;
   file.commit();
 }
 
+// Decoding happens when a picture is shown, at the size it is drawn: a file
+// re-encoded here would cost a full-size decode now and a slower, larger
+// file at every later read.
 void BXKImageCache::storeDownloadedData(const QByteArray& data, const QString& key) const {
   if (data.isEmpty() || key.isEmpty()) return;
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const bool png = reader.format() == "png";
-  const bool moves = reader.supportsAnimation() && reader.imageCount() > 1;
-  // The moving file first: a reader that finds the still finds it too.
-  if (moves) storeBytesOnQueue(data, animationPathForKey(key));
-  if (png) return storeBytesOnQueue(data, cachePathForKey(key));
-  const std::unique_lock<std::mutex> turn = BXKPictureDecoder::turnFor(reader.size());
-  QImage still;
-  if (reader.read(&still)) storeOnQueue(still, cachePathForKey(key));
+  storeBytes(data, cachePathForKey(key));
+  // The file holds a moving picture's bytes itself now.
+  QFile::remove(animationPathForKey(key));
 }
 
 BXKWebImage BXKImageCache::queryPictureForKey(const QString& key, QSize drawn,
                                               qint64 maxPixels) const {
-  QFile still(cachePathForKey(key));
-  if (!still.open(QIODevice::ReadOnly)) return {};
+  QFile file(cachePathForKey(key));
+  if (!file.open(QIODevice::ReadOnly)) return {};
   QFile animation(animationPathForKey(key));
   if (animation.open(QIODevice::ReadOnly)) {
     BXKWebImage moving = BXKWebImage::decode(animation.readAll(), maxPixels, drawn);
     if (!moving.image.isNull()) return moving;
   }
-  BXKWebImage picture = BXKWebImage::decode(still.readAll(), maxPixels, drawn);
-  // A cached file is a still whatever it holds; its moving bytes lie beside.
-  picture.animation.clear();
-  return picture;
+  return BXKWebImage::decode(file.readAll(), maxPixels, drawn);
 }
 
 QString BXKImageCache::animationPathForKey(const QString& key) const {
@@ -108,12 +97,12 @@ QString BXKImageCache::animationPathForKey(const QString& key) const {
 }
 
 QImage BXKImageCache::queryImageForKey(const QString& key) const {
-  return QImage(cachePathForKey(key), "PNG");
+  return ReadFullSize(cachePathForKey(key));
 }
 
 void BXKImageCache::queryImageForKey(const QString& key, QueryDone done) {
   ioQueue_.start([path = cachePathForKey(key), done = std::move(done)]() mutable {
-    QImage image(path, "PNG");
+    QImage image = ReadFullSize(path);
     PostToMainQueue([image = std::move(image), done = std::move(done)] {
       if (done) done(image);
     });

@@ -10,9 +10,10 @@
 
 #include "app/kit/BXKWebImage.h"
 
-// Pictures kept on disk for good, one PNG file per key (an image's address)
-// in the user's cache folder, and beside it the file as it came for a
-// picture that moves; nothing is held in memory.
+// Pictures kept on disk for good, one file per key (an image's address) in
+// the user's cache folder, holding the bytes as they were downloaded; nothing
+// is held in memory. Caches of earlier versions hold a PNG still, with the
+// bytes of a moving picture beside it, and read as well.
 class BXKImageCache {
  public:
   using QueryDone = std::function<void(const QImage& image)>;
@@ -24,34 +25,32 @@ class BXKImageCache {
   BXKImageCache(const BXKImageCache&) = delete;
   BXKImageCache& operator=(const BXKImageCache&) = delete;
 
-  // storeImage:forKey: queued behind earlier writes and reads; a null image
-  // or an empty key is not stored.
+  // storeImage:forKey: as PNG, queued behind earlier writes and reads; a null
+  // image or an empty key is not stored.
   void storeImage(const QImage& image, const QString& key);
-  // The bytes of a picture that moves, queued like storeImage:forKey:.
-  void storeAnimation(const QByteArray& data, const QString& key);
-  // A downloaded picture's bytes, written on the caller's thread (a worker):
-  // a PNG as it came, any other still re-encoded as PNG, a moving one as it
-  // came beside its first frame as PNG.
+  // A downloaded picture's bytes as they came, whatever the format, written
+  // on the caller's thread (a worker).
   void storeDownloadedData(const QByteArray& data, const QString& key) const;
   // The picture of the key with its animation, decoded on the caller's
   // thread (a worker) at the size drawn; null when not cached, unreadable
   // or over `maxPixels`.
   BXKWebImage queryPictureForKey(const QString& key, QSize drawn, qint64 maxPixels) const;
-  // queryImageForKey: reads on the caller's thread; null when not cached.
+  // queryImageForKey: reads and decodes at full size on the caller's thread;
+  // null when not cached.
   QImage queryImageForKey(const QString& key) const;
   // queryImageForKey:done: reads after every earlier write; `done` runs on
   // the main queue.
   void queryImageForKey(const QString& key, QueryDone done);
   // cachePathForKey: the file may not exist.
   QString cachePathForKey(const QString& key) const;
-  // Where the bytes of a moving picture of the key lie, beside its still.
-  QString animationPathForKey(const QString& key) const;
 
  private:
   static QString cachedFileNameForKey(const QString& key);
   static QString cachePath();
+  // Where an earlier version kept the bytes of a moving picture.
+  QString animationPathForKey(const QString& key) const;
   void storeOnQueue(const QImage& image, const QString& path) const;
-  void storeBytesOnQueue(const QByteArray& data, const QString& path) const;
+  void storeBytes(const QByteArray& data, const QString& path) const;
 
   // One thread, so writes and reads run in submission order.
   QThreadPool ioQueue_;

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/kit/BXKPictureDecoder.h"
@@ -23,17 +24,30 @@ struct BXKMovingPicture::Source {
   QSize drawn;
   QBuffer buffer;
   std::unique_ptr<QImageReader> reader;
+  // Passes still to play after the current one, from the picture's loop
+  // count once the first pass has ended; negative: for ever.
+  std::optional<int> repeats;
 
-  // The next frame and its delay; after the last comes the first again.
+  // The next frame and its delay; a null frame once the last pass is over.
   std::pair<QImage, int> next() {
-    if (!reader || !reader->canRead()) rewind();
+    if (!reader) rewind();
     QImage frame = BXKPictureDecoder::readFrame(*reader, drawn);
-    if (frame.isNull()) {
+    if (frame.isNull() && playsAgain()) {
       rewind();
       frame = BXKPictureDecoder::readFrame(*reader, drawn);
     }
+    if (frame.isNull()) return {};
     const int delay = reader->nextImageDelay();
     return {frame, delay > 0 ? std::max(delay, kMinFrameDelayMs) : kDefaultFrameDelayMs};
+  }
+
+  // At the end of a pass: whether the loop count asks for another (a GIF
+  // without one plays once).
+  bool playsAgain() {
+    if (!repeats) repeats = reader->loopCount();
+    if (*repeats == 0) return false;
+    if (*repeats > 0) --*repeats;
+    return true;
   }
 
   void rewind() {
@@ -56,7 +70,7 @@ BXKMovingPicture::BXKMovingPicture(QByteArray data, QSize drawn, QObject* parent
 BXKMovingPicture::~BXKMovingPicture() = default;
 
 void BXKMovingPicture::setPaused(bool paused) {
-  if (running_ == !paused) return;
+  if (finished_ || running_ == !paused) return;
   running_ = !paused;
   if (!running_) {
     due_ = due_ || nextFrame_.isActive();
@@ -81,7 +95,12 @@ void BXKMovingPicture::decodeNext() {
 
 void BXKMovingPicture::arrived(const QImage& frame, int delay) {
   decoding_ = false;
-  if (frame.isNull()) return;
+  if (frame.isNull()) {
+    // Played out: the last frame stays.
+    finished_ = true;
+    running_ = false;
+    return;
+  }
   emit frameChanged(frame);
   nextFrame_.start(delay);
   if (!running_) {

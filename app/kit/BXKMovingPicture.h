@@ -8,9 +8,10 @@
 #include <QTimer>
 #include <memory>
 
-// Plays the frames of a moving picture (GIF and the like): a worker reads
-// them one by one at the size they are drawn and hands each to the GUI
-// thread when its time comes; the GUI thread never decodes.
+// Plays the frames of a moving picture (GIF and the like) as many times as
+// its loop count asks: a worker reads them one by one at the size they are
+// drawn and hands each to the GUI thread when its time comes; the GUI thread
+// never decodes.
 class BXKMovingPicture : public QObject {
   Q_OBJECT
 
@@ -18,7 +19,8 @@ class BXKMovingPicture : public QObject {
   BXKMovingPicture(QByteArray data, QSize drawn, QObject* parent = nullptr);
   ~BXKMovingPicture() override;
 
-  // Starts or resumes; a paused picture asks for no frame.
+  // Starts or resumes; a paused picture asks for no frame, nor does one
+  // that has played out.
   void setPaused(bool paused);
   bool isRunning() const { return running_; }
 
@@ -34,6 +36,7 @@ class BXKMovingPicture : public QObject {
   QTimer nextFrame_;
   bool running_ = false;
   bool decoding_ = false;
+  bool finished_ = false;
   // A frame that came while paused, shown on resuming.
   bool due_ = false;
 };

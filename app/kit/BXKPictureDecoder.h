@@ -16,6 +16,9 @@ class BXKPictureDecoder {
   // Told of every decoded image, on the thread that decoded it.
   using Observer = std::function<void(const QImage& decoded)>;
 
+  // No picture declaring more pixels is decoded, whatever size it is drawn.
+  static constexpr qint64 kMaxPixels = 64 * 1000 * 1000;
+
   // The size a picture of `original` pixels is decoded at to be drawn in
   // `drawn` device pixels: fitted inside, aspect kept, never enlarged. An
   // invalid `drawn` keeps the original size.
@@ -26,11 +29,14 @@ class BXKPictureDecoder {
 
   // Most formats decode a whole picture before scaling it down: large ones
   // take turns, so that only one at a time holds its full size. Hold the
-  // returned lock while decoding a picture of `size`.
-  static std::unique_lock<std::mutex> turnFor(QSize size);
+  // returned lock while reading the reader's picture at `drawn`.
+  static std::unique_lock<std::mutex> turnFor(QImageReader& reader, QSize drawn);
 
   // For tests: watches the decodes; an empty observer stops watching.
   static void setObserver(Observer observer);
+
+ private:
+  static QSize heldSize(QImageReader& reader, QSize drawn);
 };
 
 #endif  // BRIXO_APP_KIT_BXK_PICTURE_DECODER_H_

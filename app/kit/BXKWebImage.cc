@@ -21,7 +21,7 @@ BXKWebImage BXKWebImage::decode(QByteArray data, qint64 maxPixels, QSize drawn) 
   }
   const bool animated =
       reader.supportsAnimation() && reader.imageCount() > 1 && pixels <= kMaxMovingPixels;
-  const std::unique_lock<std::mutex> turn = BXKPictureDecoder::turnFor(size);
+  const std::unique_lock<std::mutex> turn = BXKPictureDecoder::turnFor(reader, drawn);
   BXKWebImage picture;
   picture.image = BXKPictureDecoder::readFrame(reader, drawn);
   if (picture.image.isNull()) return {};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/kit/BackgroundWork.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
 namespace {
@@ -52,6 +53,8 @@ BXKWebImageDownloader::BXKWebImageDownloader() {
   // The second guard behind the pixel count: no single picture gets more
   // than one of the largest allowed pictures in 32-bit colour.
   QImageReader::setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)) + 1);
+  // Made at launch, so the list is ready before the first picture.
+  caCertificatesReady();
 }
 
 BXKWebImageDownloader::~BXKWebImageDownloader() = default;
@@ -88,15 +91,28 @@ void BXKWebImageDownloader::downloadDataWithURL(const QUrl& url, DataCompleted c
 }
 
 void BXKWebImageDownloader::startNext() {
-  while (running_ < kMaxConcurrentDownloads && !waiting_.empty()) {
-    Download next = std::move(waiting_.front());
-    waiting_.pop_front();
-    start(std::move(next));
+  if (!caCertificatesReady()) return;
+  for (auto next = waiting_.begin();
+       next != waiting_.end() && running_ < kMaxConcurrentDownloads;) {
+    if (!mayStart(next->url.host())) {
+      ++next;
+      continue;
+    }
+    Download download = std::move(*next);
+    next = waiting_.erase(next);
+    start(std::move(download));
   }
+}
+
+bool BXKWebImageDownloader::mayStart(const QString& host) const {
+  const auto held = runningByHost_.find(host);
+  const int places = held == runningByHost_.end() ? 0 : held->second;
+  return places == 0 || (places < kMaxDownloadsPerHost && kMaxConcurrentDownloads - running_ > 1);
 }
 
 void BXKWebImageDownloader::start(Download download) {
   ++running_;
+  ++runningByHost_[download.url.host()];
   auto transfer = std::make_shared<Transfer>();
   transfer->completed = std::move(download.completed);
   QNetworkReply* const reply = network_.get(requestFor(download.url));
@@ -130,13 +146,15 @@ void BXKWebImageDownloader::start(Download download) {
   });
   deadline->start(transferDeadline_);
   connect(reply, &QNetworkReply::finished, this,
-          [this, reply, transfer] { finished(reply, transfer); });
+          [this, reply, transfer, host = download.url.host()] { finished(reply, transfer, host); });
 }
 
 void BXKWebImageDownloader::finished(QNetworkReply* reply,
-                                     const std::shared_ptr<Transfer>& transfer) {
+                                     const std::shared_ptr<Transfer>& transfer,
+                                     const QString& host) {
   reply->deleteLater();
   --running_;
+  if (--runningByHost_[host] == 0) runningByHost_.erase(host);
   const bool failed = reply->error() != QNetworkReply::NoError || transfer->tooLarge;
   if (failed) {
     qWarning("picture download failed: %s", qPrintable(reply->errorString()));
@@ -173,7 +191,7 @@ void BXKWebImageDownloader::complete(const std::shared_ptr<Transfer>& transfer,
   if (completed) completed(data);
 }
 
-QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) {
+QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) const {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -181,7 +199,7 @@ QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) {
   const bool https = url.scheme() == QLatin1String("https");
   if (https) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!caCertificates().isEmpty()) tls.setCaCertificates(caCertificates());
+    if (!caCertificates_.isEmpty()) tls.setCaCertificates(caCertificates_);
     request.setSslConfiguration(tls);
   }
   const auto target = BXCConnectTarget(url.host().toStdString(), url.port(https ? 443 : 80));
@@ -198,14 +216,27 @@ QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) {
   return request;
 }
 
-const QList<QSslCertificate>& BXKWebImageDownloader::caCertificates() {
+bool BXKWebImageDownloader::caCertificatesReady() {
   const QString caFile = QString::fromStdString(BXCCurrentServiceSettings().ca_file);
-  if (caFile != caFile_) {
-    caFile_ = caFile;
-    caCertificates_.clear();
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-    // The system's authorities stay trusted besides the extra ones.
-    if (!extra.isEmpty()) caCertificates_ = QSslConfiguration::systemCaCertificates() + extra;
-  }
-  return caCertificates_;
+  if (caLoading_) return false;
+  if (caFile == caFile_) return true;
+  loadCaCertificates(caFile);
+  return false;
+}
+
+void BXKWebImageDownloader::loadCaCertificates(const QString& caFile) {
+  caLoading_ = true;
+  bxk::runInBackground<QList<QSslCertificate>>(
+      [caFile] {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        // The system's authorities stay trusted besides the extra ones.
+        return extra.isEmpty() ? extra : QSslConfiguration::systemCaCertificates() + extra;
+      },
+      [self = QPointer<BXKWebImageDownloader>(this), caFile](QList<QSslCertificate> list) {
+        if (!self) return;
+        self->caLoading_ = false;
+        self->caFile_ = caFile;
+        self->caCertificates_ = std::move(list);
+        self->startNext();
+      });
 }

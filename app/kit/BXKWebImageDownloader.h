@@ -11,18 +11,22 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include "app/kit/BXKPictureDecoder.h"
 #include "app/kit/BXKWebImage.h"
 
 class QNetworkReply;
 class QNetworkRequest;
 
 // Loads pictures from http and https addresses, a few at a time in the
-// order asked, with the peer's certificate checked. A slow or hostile
-// address holds one place for no longer than its deadline and gets no more
-// than a picture's worth of memory. Lives on the GUI thread; completions run
-// there, a null image for any failure.
+// order asked, with the peer's certificate checked. No host holds more than
+// two places, and the last free place goes to a host that holds none, so
+// slow hosts leave room for the others. A slow or hostile address holds a
+// place for no longer than its deadline, or a few seconds of silence, and
+// gets no more than a picture's worth of memory. Lives on the GUI thread;
+// completions run there, a null image for any failure.
 class BXKWebImageDownloader : public QObject {
   Q_OBJECT
 
@@ -33,8 +37,11 @@ class BXKWebImageDownloader : public QObject {
   using DataCompleted = std::function<void(const QByteArray& data)>;
 
   static constexpr int kMaxConcurrentDownloads = 4;
+  static constexpr int kMaxDownloadsPerHost = 2;
+  static constexpr std::chrono::milliseconds kDefaultTransferTimeout{std::chrono::seconds(5)};
+  static constexpr std::chrono::milliseconds kDefaultTransferDeadline{std::chrono::seconds(60)};
   static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
-  static constexpr qint64 kMaxPixels = 64 * 1000 * 1000;
+  static constexpr qint64 kMaxPixels = BXKPictureDecoder::kMaxPixels;
 
   static BXKWebImageDownloader& sharedDownloader();
 
@@ -68,22 +75,30 @@ class BXKWebImageDownloader : public QObject {
   struct Transfer;
 
   void startNext();
+  bool mayStart(const QString& host) const;
   void start(Download download);
-  void finished(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer);
+  void finished(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer,
+                const QString& host);
   void decode(const QByteArray& data, PictureCompleted completed);
   void complete(const std::shared_ptr<Transfer>& transfer, const QByteArray& data);
-  QNetworkRequest requestFor(const QUrl& url);
-  const QList<QSslCertificate>& caCertificates();
+  QNetworkRequest requestFor(const QUrl& url) const;
+  bool caCertificatesReady();
+  void loadCaCertificates(const QString& caFile);
 
   QNetworkAccessManager network_;
   std::deque<Download> waiting_;
   int running_ = 0;
+  // The places each host holds.
+  std::map<QString, int> runningByHost_;
   int decoding_ = 0;
-  std::chrono::milliseconds transferTimeout_{std::chrono::seconds(60)};
-  std::chrono::milliseconds transferDeadline_{std::chrono::seconds(60)};
-  // The CA list for the `ca_file` setting, read again when the setting changes.
+  std::chrono::milliseconds transferTimeout_ = kDefaultTransferTimeout;
+  std::chrono::milliseconds transferDeadline_ = kDefaultTransferDeadline;
+  // The CA list for the `ca_file` setting, read on a worker (the system's
+  // list takes a good part of a second) and again when the setting changes;
+  // downloads wait for it.
   QString caFile_;
   QList<QSslCertificate> caCertificates_;
+  bool caLoading_ = false;
 };
 
 #endif  // BRIXO_APP_KIT_BXK_WEB_IMAGE_DOWNLOADER_H_

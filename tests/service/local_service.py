@@ -84,11 +84,12 @@ Scenario file (JSON object; every key optional):
         "filler": N (the body is {"code": 200, "data": "x...x"} with N x),
         "unsigned": bool, "sign_method": WORD, "hold": bool,
         "mode": "normal"|"chunked"|"slow"|"cut"|"silent"|"trickle"|"endless",
+        "interval_ms": N (trickle's pause between bytes, default 50),
         "creates_channel": bool}]
         chunked: the body in two chunks at once; slow: in chunks of 8 bytes,
         20 ms apart; cut: half the body, then the connection ends; silent:
         no reply until the client leaves; trickle: a length of 1000, then
-        one byte every 50 ms until the client leaves; endless: the body over
+        one byte every interval_ms until the client leaves; endless: the body over
         and over in chunks of 64 KiB, as fast as the client reads.
         creates_channel: the reply's "data"
         object also gets a new "_id", the request body's "name", "desc" and
@@ -619,11 +620,12 @@ def parse_multipart(request):
 
 
 class Reply:
-    def __init__(self, status=200, body=b"", headers=None, mode="normal"):
+    def __init__(self, status=200, body=b"", headers=None, mode="normal", interval=0.05):
         self.status = status
         self.body = body
         self.headers = headers or {}
         self.mode = mode
+        self.interval = interval
 
     @staticmethod
     def json(value):
@@ -646,7 +648,8 @@ class Reply:
             body = b""
         headers = {"Content-Type": "application/json"}
         headers.update(route.get("headers", {}))
-        return Reply(route.get("status", 200), body, headers, route.get("mode", "normal"))
+        return Reply(route.get("status", 200), body, headers, route.get("mode", "normal"),
+                     route.get("interval_ms", 50) / 1000.0)
 
 
 class HttpsConnection:
@@ -735,7 +738,7 @@ class HttpsConnection:
             await self.reader.read()
             return False
         if reply.mode in ("trickle", "endless"):
-            await self.write_forever(head, body, reply.mode)
+            await self.write_forever(head, body, reply)
             return False
         if reply.mode in ("chunked", "slow"):
             head += "Transfer-Encoding: chunked\r\n\r\n"
@@ -756,16 +759,17 @@ class HttpsConnection:
         return reply.mode != "cut"
 
 
-    async def write_forever(self, head, body, mode):
-        """Until the client leaves: the body's first byte every 50 ms under a
+    async def write_forever(self, head, body, reply):
+        """Until the client leaves: the body's first byte every interval under a
         Content-Length of 1000, or the body over and over in chunks at once."""
         try:
-            if mode == "trickle":
+            if reply.mode == "trickle":
                 self.writer.write((head + "Content-Length: 1000\r\n\r\n").encode("latin-1"))
                 while True:
                     self.writer.write(body[:1] or b"x")
                     await self.writer.drain()
-                    await asyncio.sleep(0.05)
+                    if await self.client_left_within(reply.interval):
+                        return
             chunk = (body or b"x") * max(1, 65536 // max(1, len(body)))
             self.writer.write((head + "Transfer-Encoding: chunked\r\n\r\n").encode("latin-1"))
             while True:
@@ -773,6 +777,13 @@ class HttpsConnection:
                 await self.writer.drain()
         except (ConnectionError, ssl.SSLError, OSError):
             pass
+
+    async def client_left_within(self, seconds):
+        """True when the client closes the connection within `seconds`."""
+        try:
+            return await asyncio.wait_for(self.reader.read(65536), seconds) == b""
+        except asyncio.TimeoutError:
+            return False
 
 
 # ------------------------------------------------------------ Service ----

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "app/gallery/GalleryPictures.h"
 #include "app/kit/Accessibility.h"
 #include "app/kit/BXKImageCache.h"
+#include "app/kit/BXKMovingPicture.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/NotificationCenter.h"
@@ -386,6 +388,42 @@ TEST_F(ChatContentTest, AMovingPicturesFramesAreDecodedOnAWorkerAtTheViewsSize) 
   for (const QSize& size : decodes.sizes()) EXPECT_EQ(size, drawn);
   EXPECT_EQ(view->image().size(), drawn);
   EXPECT_NE(view->image().pixelColor(0, 0), QColor(Qt::red)) << "a frame of the movie shows";
+}
+
+// The GIF as `convert -loop passes` writes it: without a loop count for one
+// pass, else the count of passes after the first (0 for ever).
+QByteArray WithPasses(QByteArray gif, int passes) {
+  const QByteArray looping("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  const qsizetype at = gif.indexOf(looping);
+  if (passes == 1) return gif.remove(at, looping.size());
+  gif[at + 16] = static_cast<char>(passes == 0 ? 0 : passes - 1);
+  return gif;
+}
+
+TEST_F(ChatContentTest, AMovingPicturePlaysThePassesItsLoopCountAsks) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(30, 20, 3), 1);
+  struct Case {
+    int passes;  // 0: for ever
+    int frames;
+  };
+  for (const Case& c : {Case{1, 3}, Case{2, 6}, Case{0, 10}}) {
+    SCOPED_TRACE(c.passes);
+    BXKMovingPicture movie(WithPasses(gif, c.passes), QSize(30, 20));
+    QSignalSpy shown(&movie, &BXKMovingPicture::frameChanged);
+    movie.setPaused(false);
+    if (c.passes == 0) {
+      EXPECT_TRUE(WaitFor([&] { return shown.count() >= c.frames; }));
+      EXPECT_TRUE(movie.isRunning());
+      continue;
+    }
+    ASSERT_TRUE(WaitFor([&] { return !movie.isRunning(); })) << "it stops";
+    EXPECT_EQ(shown.count(), c.frames);
+    movie.setPaused(true);
+    movie.setPaused(false);
+    DrainEvents();
+    EXPECT_FALSE(movie.isRunning()) << "shown again, it stays on its last frame";
+    EXPECT_EQ(shown.count(), c.frames);
+  }
 }
 
 // A moving picture with frames too large to decode in time plays as its

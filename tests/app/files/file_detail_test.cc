@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -31,6 +33,7 @@
 #include "cocoa/BXCEntityManager.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "tests/app/support/app_session_fixture.h"
+#include "tests/app/support/decode_watch.h"
 #include "tests/app/support/url_sink.h"
 #include "tests/app/support/widget_pixels.h"
 
@@ -356,6 +359,45 @@ TEST_F(FileDetailTest, AFullPictureThatMovesPlaysInTheHeader) {
   BXKImageView& preview = *cell->preImageView();
   const QImage first = preview.grab().toImage();
   EXPECT_TRUE(WaitFor([&] { return preview.grab().toImage() != first; }));
+}
+
+TEST_F(FileDetailTest, APictureDraggedOutOfTheHeaderIsTheFullPicture) {
+  auto entity = Entity(5, "wide.jpg");
+  entity->setExt("jpg");
+  entity->setPath("pics/wide");
+  entity->setThumbWidth(2400);
+  entity->setThumbHeight(1600);
+  QImage picture(2400, 1600, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPEG");
+  const QString full = QString::fromStdString(BXCImageURLWithPath(entity->path(), entity->ext()));
+  Route("GET", QUrl(full).path(QUrl::FullyEncoded).toStdString(),
+        {{"raw_base64", jpeg.toBase64().toStdString()},
+         {"unsigned", true},
+         {"headers", {{"Content-Type", "image/jpeg"}}}});
+  QWidget window;
+  auto* const cell = new FileDetailCellView(&window);
+  cell->layoutWithEntity(entity);
+  window.show();
+  ASSERT_NE(cell->preImageView(), nullptr);
+  BXKImageView& preview = *cell->preImageView();
+  ASSERT_TRUE(WaitFor([&] { return !preview.image().isNull(); }));
+  EXPECT_LE(preview.image().width(), preview.drawnSize().width()) << "drawn small";
+  ASSERT_TRUE(WaitFor([&] { return QFile::exists(preview.originalPath()); }));
+
+  const DecodeWatch decodes;
+  std::unique_ptr<QMimeData> dropped;
+  preview.prepareDragData(
+      [&dropped](std::unique_ptr<QMimeData> data) { dropped = std::move(data); });
+  ASSERT_TRUE(WaitFor([&dropped] { return dropped != nullptr; }));
+  ASSERT_EQ(dropped->urls().size(), 1);
+  EXPECT_EQ(QImage(dropped->urls().front().toLocalFile(), "PNG").size(), QSize(2400, 1600));
+  EXPECT_EQ(qvariant_cast<QImage>(dropped->imageData()).size(), QSize(2400, 1600));
+  EXPECT_EQ(decodes.sizes(), std::vector<QSize>{QSize(2400, 1600)});
+  EXPECT_EQ(decodes.onMainThread(), 0);
 }
 
 TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {

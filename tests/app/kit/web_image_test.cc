@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
@@ -52,13 +53,15 @@ QImage Picture(const QColor& color) {
   return image;
 }
 
-QByteArray Png(const QImage& image) {
+QByteArray Encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return bytes;
 }
+
+QByteArray Png(const QImage& image) { return Encoded(image, "PNG"); }
 
 QColor ColorOf(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(0, 0); }
 
@@ -173,6 +176,8 @@ TEST(ImageMemoryCacheTest, KeepsTheMostRecentlyUsedPicturesWithinItsByteBudget) 
 // the test CA.
 class WebImageTest : public AppSessionTest {
  protected:
+  static constexpr char kHostileHost[] = "hostile.brixo.test";
+
   void SetUp() override {
     AppSessionTest::SetUp();
     if (HasFatalFailure()) return;
@@ -306,6 +311,89 @@ TEST_F(WebImageTest, ManyRowsAskingAtOnceShareOneDownloadAndOneDecodePerSize) {
   EXPECT_EQ(decodes.onMainThread(), 0);
 }
 
+// A photo-like picture: a JPEG of it is no smaller as a PNG.
+QImage Photo(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x * y) % 256));
+    }
+  }
+  return image;
+}
+
+TEST_F(WebImageTest, DownloadsAreCachedAsTheyCameAndDecodedOnlyAtTheSizeDrawn) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(64, 48, 3), 10);
+  struct Case {
+    std::string path;
+    QByteArray bytes;
+    const char* type;
+    const char* format;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"/pics/photo.jpg", Encoded(Photo({640, 480}), "JPEG"), "image/jpeg", "jpeg", false},
+      {"/pics/photo.png", Png(Photo({640, 480})), "image/png", "png", false},
+      {"/pics/sun.gif", gif, "image/gif", "gif", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ServePicture(c.path, c.bytes, {{"headers", {{"Content-Type", c.type}}}});
+    const QString address = Address(c.path);
+    const QString file = BXKImageCache::sharedImageCache().cachePathForKey(address);
+    const QSize drawn(32, 24);
+    for (const char* round : {"downloaded", "cached"}) {
+      SCOPED_TRACE(round);
+      BXKWebImageManager::sharedManager().clearMemory();
+      const DecodeWatch decodes;
+      std::optional<BXKWebImage> loaded;
+      BXKWebImageManager::sharedManager().downloadPictureWithURL(
+          QUrl(address), drawn, [&loaded](const BXKWebImage& picture) { loaded = picture; });
+      ASSERT_TRUE(WaitFor([&loaded] { return loaded.has_value(); }));
+      ASSERT_TRUE(WaitFor([&file] { return QFile::exists(file); }));
+      EXPECT_EQ(loaded->image.size(), drawn);
+      EXPECT_EQ(loaded->isAnimated(), c.moves);
+      EXPECT_EQ(decodes.sizes(), std::vector<QSize>{drawn}) << "no decode at full size";
+      EXPECT_EQ(decodes.onMainThread(), 0);
+    }
+    QFile cached(file);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), c.bytes) << "kept as it came";
+    EXPECT_EQ(QImageReader(file).format(), c.format);
+    EXPECT_EQ(QDir(CacheFolder()).entryList(QDir::Files).filter(Md5Hex(address)).size(), 1)
+        << "nothing beside it";
+    EXPECT_EQ(RequestsFor(c.path), 1);
+  }
+}
+
+// An earlier version kept a PNG still for every picture, and beside it the
+// bytes of one that moves.
+TEST_F(WebImageTest, ACacheOfAnEarlierVersionStillShows) {
+  const QByteArray gif = GalleryPictures::animatedGif(GalleryPictures::sunFrames(64, 48, 3), 10);
+  const QString still = Address("/pics/old-still.jpg");
+  const QString moving = Address("/pics/old-sun.gif");
+  BXKImageCache& cache = BXKImageCache::sharedImageCache();
+  cache.storeImage(Photo({64, 48}), still);
+  cache.storeImage(QImage::fromData(gif, "GIF"), moving);
+  WaitForStores();
+  QFile beside(cache.cachePathForKey(moving) + QStringLiteral(".animation"));
+  ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+  beside.write(gif);
+  beside.close();
+
+  for (const QString& address : {still, moving}) {
+    SCOPED_TRACE(address.toStdString());
+    std::optional<BXKWebImage> loaded;
+    BXKWebImageManager::sharedManager().downloadPictureWithURL(
+        QUrl(address), QSize(32, 24), [&loaded](const BXKWebImage& picture) { loaded = picture; });
+    ASSERT_TRUE(WaitFor([&loaded] { return loaded.has_value(); }));
+    EXPECT_EQ(loaded->image.size(), QSize(32, 24));
+    EXPECT_EQ(loaded->animation, address == moving ? gif : QByteArray());
+  }
+  EXPECT_EQ(ColorOf(cache.queryImageForKey(still)), ColorOf(Photo({64, 48})));
+  EXPECT_TRUE(RequestEvents().empty());
+}
+
 // The peak resident memory since the last reset, in MB.
 long PeakMegabytes() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -321,9 +409,12 @@ void ResetPeakMemory() {
   if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
+// The hostile addresses share a host of their own: its two places are theirs.
 TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) {
-  ServePicture("/pics/trickle.png", Png(Picture(Qt::red)), {{"mode", "trickle"}});
-  ServePicture("/pics/endless.png", Png(Picture(Qt::red)), {{"mode", "endless"}});
+  ServePicture("/pics/trickle.png", Png(Picture(Qt::red)),
+               {{"host", kHostileHost}, {"mode", "trickle"}});
+  ServePicture("/pics/endless.png", Png(Picture(Qt::red)),
+               {{"host", kHostileHost}, {"mode", "endless"}});
   const std::vector<std::pair<std::string, QColor>> others = {
       {"/pics/a.png", Qt::green}, {"/pics/b.png", Qt::blue}, {"/pics/c.png", Qt::yellow}};
   for (const auto& [path, color] : others) ServePicture(path, Png(Picture(color)));
@@ -333,16 +424,16 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
   const long before = PeakMegabytes();
 
   std::vector<std::pair<std::string, QColor>> arrived;
-  const auto load = [&arrived](const std::string& path) {
+  const auto load = [&arrived](const std::string& path, const std::string& host) {
     BXKWebImageManager::sharedManager().downloadImageWithURL(
-        QUrl(Address(path)), QSize(),
+        QUrl(QString::fromStdString("https://" + host + path)), QSize(),
         [&arrived, path](const QImage& image) { arrived.emplace_back(path, ColorOf(image)); });
   };
-  load("/pics/trickle.png");
-  load("/pics/endless.png");
-  for (const auto& other : others) load(other.first);
+  load("/pics/trickle.png", kHostileHost);
+  load("/pics/endless.png", kHostileHost);
+  for (const auto& other : others) load(other.first, kBaseHost);
   const bool done = WaitFor([&arrived] { return arrived.size() == 5; }, kAppWait * 3);
-  downloader.setTransferDeadline(std::chrono::seconds(60));
+  downloader.setTransferDeadline(BXKWebImageDownloader::kDefaultTransferDeadline);
   ASSERT_TRUE(done);
 
   // What loading added to the process, whatever earlier tests left in it.
@@ -477,9 +568,53 @@ TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRunsMeanwhile) {
   downloader.downloadImageWithURL(QUrl(Address("/pics/stalled.png")), record);
   downloader.downloadImageWithURL(QUrl(Address("/pics/next.png")), record);
   const bool done = WaitFor([&order] { return order.size() == 2; });
-  downloader.setTransferTimeout(std::chrono::seconds(60));
+  downloader.setTransferTimeout(BXKWebImageDownloader::kDefaultTransferTimeout);
   ASSERT_TRUE(done);
   EXPECT_EQ(order, (std::vector<QColor>{QColor(Qt::green), QColor()}));
+}
+
+// Two hosts that send a byte and then fall silent, each asked for more
+// pictures than it may load at once, and an ordinary host asked last.
+TEST_F(WebImageTest, SlowHostsLeaveRoomForOthersAndFailWhenTheyFallSilent) {
+  const QByteArray png = Png(Picture(Qt::red));
+  const std::vector<std::string> slowHosts = {"slow1.brixo.test", "slow2.brixo.test"};
+  std::vector<QString> addresses;
+  for (const std::string& host : slowHosts) {
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "/slow/" + host + "/" + std::to_string(i) + ".png";
+      ServePicture(path, png, {{"host", host}, {"mode", "trickle"}, {"interval_ms", 600000}});
+      addresses.push_back(QString::fromStdString("https://" + host + path));
+    }
+  }
+  const std::vector<std::pair<std::string, QColor>> ordinary = {
+      {"/pics/a.png", Qt::green}, {"/pics/b.png", Qt::blue}, {"/pics/c.png", Qt::yellow}};
+  for (const auto& [path, color] : ordinary) {
+    ServePicture(path, Png(Picture(color)));
+    addresses.push_back(Address(path));
+  }
+  BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
+  // Long enough for the ordinary host's handshake on a loaded machine; the
+  // deadline stays far beyond the wait below.
+  downloader.setTransferTimeout(Scaled(std::chrono::milliseconds(1500)));
+
+  std::vector<std::pair<QString, QColor>> arrived;
+  for (const QString& address : addresses) {
+    downloader.downloadImageWithURL(QUrl(address), [&arrived, address](const QImage& image) {
+      arrived.emplace_back(address, ColorOf(image));
+    });
+  }
+  const bool done = WaitFor([&] { return arrived.size() == addresses.size(); }, kAppWait * 2);
+  downloader.setTransferTimeout(BXKWebImageDownloader::kDefaultTransferTimeout);
+  ASSERT_TRUE(done);
+
+  // The ordinary pictures came while the slow hosts still held their places.
+  for (size_t i = 0; i < ordinary.size(); ++i) {
+    EXPECT_EQ(arrived[i].first, Address(ordinary[i].first)) << i;
+    EXPECT_EQ(arrived[i].second, ordinary[i].second) << i;
+  }
+  for (size_t i = ordinary.size(); i < arrived.size(); ++i) {
+    EXPECT_FALSE(arrived[i].second.isValid()) << arrived[i].first.toStdString();
+  }
 }
 
 // The service shows a certificate of a CA the settings do not name.
