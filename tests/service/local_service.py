@@ -278,6 +278,8 @@ class StreamParser:
 def json_body_holds(body, members):
     if not members:
         return True
+    if not isinstance(body, bytes):
+        return False  # a large body, not held
     try:
         value = json.loads(body.decode("utf-8"))
     except (UnicodeDecodeError, ValueError):
