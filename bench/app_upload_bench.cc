@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewController.h"
+#include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "bench/app_support/app_benchmark_main.h"
 #include "bench/app_support/app_session.h"
@@ -106,6 +108,7 @@ class GuiWatch {
 void BM_UploadOneGigabyte(benchmark::State& state) {
   for (auto _ : state) {
     auto pane = std::make_unique<ChatViewController>();
+    pane->setStoryboard(&Storyboard::main());
     pane->view()->resize(700, 900);
     pane->view()->show();
     pane->resetData(1, QString::fromLatin1(kChannel));
@@ -118,8 +121,9 @@ void BM_UploadOneGigabyte(benchmark::State& state) {
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(QString::fromStdString(filePath))});
     QApplication::clipboard()->setMimeData(data.release());
-    input->setFocus();
-    input->paste();
+    // Ctrl+V, as the user pastes.
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(input, &paste);
     if (!RunUntil([] { return SheetUploadButton() != nullptr; })) {
       return state.SkipWithError("no sheet");
     }
