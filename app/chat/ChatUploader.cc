@@ -44,7 +44,7 @@ bool ChatUploader::uploadFile(const QString& filePath, const QString& fileName,
   });
 }
 
-bool ChatUploader::start(const QString& fileName, const Start& start) {
+bool ChatUploader::start(const QString& fileName, const Start& begin) {
   if (isUploading_) {
     qCInfo(appLog, "an upload is running; %s is dropped", qPrintable(fileName));
     return false;
@@ -63,7 +63,7 @@ bool ChatUploader::start(const QString& fileName, const Start& start) {
   isUploading_ = true;
   uploadFront_ = files;
   std::shared_ptr<BXCProgress> progress;
-  start(
+  begin(
       *files, &progress,
       [self](const std::string&, int64_t) {
         if (self) self->finish();

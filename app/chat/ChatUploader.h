@@ -43,7 +43,7 @@ class ChatUploader : public QObject {
   using Start = std::function<void(BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                                    std::function<void(const std::string&, int64_t)> success,
                                    std::function<void(const BXCError&)> failure)>;
-  bool start(const QString& fileName, const Start& start);
+  bool start(const QString& fileName, const Start& begin);
   void showFraction(double fraction);
   void finish();
   void fail(const BXCError& error, const QString& fileName);
