@@ -40,7 +40,7 @@ UploadFile UploadFile::fromChosenPath(const QString& path, const QString& folder
 }
 
 std::optional<QString> UploadFile::refusal() const {
-  const char* const reason = reasonKey(UploadFileSource::examine(path()).kind);
+  const char* const reason = reasonKey(UploadFileSource::examine(path()));
   if (reason == nullptr) return std::nullopt;
   return qtTrId("S_UPLOAD_REFUSED_ALERT").arg(path(), qtTrId(reason));
 }

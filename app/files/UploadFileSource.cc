@@ -31,7 +31,7 @@ UploadFileSource::Kind kindOf(mode_t mode) {
 
 }  // namespace
 
-UploadFileSource::Examined UploadFileSource::examine(const QString& path) {
+UploadFileSource::Kind UploadFileSource::examine(const QString& path) {
   if (installed().examine) return installed().examine(path);
   return examineOnDisk(path);
 }
@@ -46,15 +46,13 @@ void UploadFileSource::setSource(Examine examine, Open open) {
 }
 
 // stat follows links, as opening would; access asks without opening.
-UploadFileSource::Examined UploadFileSource::examineOnDisk(const QString& path) {
+UploadFileSource::Kind UploadFileSource::examineOnDisk(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat info = {};
-  if (stat(name.constData(), &info) != 0) return Examined{Kind::Missing, 0};
+  if (stat(name.constData(), &info) != 0) return Kind::Missing;
   const Kind kind = kindOf(info.st_mode);
-  if (kind == Kind::Regular && access(name.constData(), R_OK) != 0) {
-    return Examined{Kind::Unreadable, 0};
-  }
-  return Examined{kind, kind == Kind::Regular ? static_cast<qint64>(info.st_size) : 0};
+  if (kind == Kind::Regular && access(name.constData(), R_OK) != 0) return Kind::Unreadable;
+  return kind;
 }
 
 // Without waiting, and regular files only: a FIFO put in the file's place

@@ -3,7 +3,6 @@
 
 #include <QIODevice>
 #include <QString>
-#include <QtGlobal>
 #include <functional>
 #include <memory>
 
@@ -14,14 +13,10 @@
 class UploadFileSource {
  public:
   enum class Kind { Regular, Missing, Directory, Fifo, Socket, Device, Unreadable, Other };
-  struct Examined {
-    Kind kind = Kind::Missing;
-    qint64 size = 0;
-  };
-  using Examine = std::function<Examined(const QString& path)>;
+  using Examine = std::function<Kind(const QString& path)>;
   using Open = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
 
-  static Examined examine(const QString& path);
+  static Kind examine(const QString& path);
   // Null when the file cannot be opened. Never on the GUI thread.
   static std::unique_ptr<QIODevice> open(const QString& path);
 
@@ -29,7 +24,7 @@ class UploadFileSource {
   static void setSource(Examine examine, Open open);
 
   // What the file system says, whatever source is in.
-  static Examined examineOnDisk(const QString& path);
+  static Kind examineOnDisk(const QString& path);
   static std::unique_ptr<QIODevice> openOnDisk(const QString& path);
 };
 

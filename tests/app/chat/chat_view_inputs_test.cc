@@ -39,10 +39,8 @@ class RecordingFileSource {
   explicit RecordingFileSource(QString unreadable) : unreadable_(std::move(unreadable)) {
     UploadFileSource::setSource(
         [this](const QString& path) {
-          if (path == unreadable_) {
-            return UploadFileSource::Examined{UploadFileSource::Kind::Unreadable, 0};
-          }
-          return UploadFileSource::examineOnDisk(path);
+          return path == unreadable_ ? UploadFileSource::Kind::Unreadable
+                                     : UploadFileSource::examineOnDisk(path);
         },
         [this](const QString& path) {
           const std::lock_guard<std::mutex> lock(mutex_);
