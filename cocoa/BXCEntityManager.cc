@@ -27,6 +27,10 @@ constexpr char kInvalidInput[] = "INVALID_INPUT";
 
 uint64_t RequestedPage(uint64_t page) { return page == 0 ? 1 : page; }
 
+std::map<std::string, std::string> Addition(const std::string& channelID, uint64_t channelType) {
+  return {{"addition", std::to_string(channelType) + "-" + channelID}};
+}
+
 Channel::Type ConversationType(uint64_t type) {
   return static_cast<Channel::Type>(BXCLowInt32(type));
 }
@@ -137,16 +141,31 @@ void BXCEntityManager::uploadTaskForImageData(
     const std::string& imageExtension, const std::string& channelID, uint64_t channelType,
     std::shared_ptr<BXCProgress>* progress, UploadBlock success, BXCFailureBlock failure) {
   WithCore(failure, [&](brixo::EntityManager&) {
-    const std::map<std::string, std::string> addition = {
-        {"addition", std::to_string(channelType) + "-" + channelID}};
-    // The base calls an upload's handler only while this front lives.
     BXCNetworkingObject::uploadTaskForImageData(
-        imageData, imageName, title, imageExtension, addition, progress,
-        [this, success = std::move(success), failure = std::move(failure)](
-            const BXCURLResponse& response, const std::optional<BXCError>& error) {
-          FinishUpload(response, error, success, failure);
-        });
+        imageData, imageName, title, imageExtension, Addition(channelID, channelType), progress,
+        UploadHandler(std::move(success), std::move(failure)));
   });
+}
+
+void BXCEntityManager::uploadTaskForFile(const std::string& filePath, const std::string& fileName,
+                                         const std::string& title, const std::string& extension,
+                                         const std::string& channelID, uint64_t channelType,
+                                         std::shared_ptr<BXCProgress>* progress,
+                                         UploadBlock success, BXCFailureBlock failure) {
+  WithCore(failure, [&](brixo::EntityManager&) {
+    BXCNetworkingObject::uploadTaskForFile(filePath, fileName, title, extension,
+                                           Addition(channelID, channelType), progress,
+                                           UploadHandler(std::move(success), std::move(failure)));
+  });
+}
+
+// The base calls an upload's handler only while this front lives.
+BXCUploadCompletionHandler BXCEntityManager::UploadHandler(UploadBlock success,
+                                                           BXCFailureBlock failure) const {
+  return [this, success = std::move(success), failure = std::move(failure)](
+             const BXCURLResponse& response, const std::optional<BXCError>& error) {
+    FinishUpload(response, error, success, failure);
+  };
 }
 
 void BXCEntityManager::FinishUpload(const BXCURLResponse& response,
@@ -154,12 +173,15 @@ void BXCEntityManager::FinishUpload(const BXCURLResponse& response,
                                     const UploadBlock& success,
                                     const BXCFailureBlock& failure) const {
   if (error) return BXCInvoke(failure, *error);
-  if (response.statusCode != kUploadStatusOK) {
-    return BXCInvoke(
-        failure, BXCError{BXC_OS_STATUS_ERROR_DOMAIN, response.statusCode, "Upload image failed"});
-  }
   const std::vector<uint8_t>& data = responseData();
   const brixo::Json reply = brixo::json::ParseOrNull(std::string(data.begin(), data.end()));
+  // The service may refuse a size in its reply's code as well as by status.
+  const int64_t code = brixo::json::Int64(reply, "code") == kUploadTooLargeCode
+                           ? kUploadTooLargeCode
+                           : response.statusCode;
+  if (code != kUploadStatusOK) {
+    return BXCInvoke(failure, BXCError{BXC_OS_STATUS_ERROR_DOMAIN, code, "Upload image failed"});
+  }
   const brixo::Json& file = brixo::json::Object(reply, brixo::kJsonKeyData);
   const std::string boxID = brixo::json::Text(file, "id");
   if (boxID.empty()) return BXCInvoke(failure, BXCErrorWithNSString(kInvalidInput));

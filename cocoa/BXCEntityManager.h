@@ -33,6 +33,9 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
 
   // Files per page, asked for and reported.
   static constexpr uint64_t kNumPerPage = 20;
+  // The error code of an upload whose size the service refused, by HTTP
+  // status or by its reply's code.
+  static constexpr int64_t kUploadTooLargeCode = 413;
 
   // init: stops the process unless a session is installed.
   static std::shared_ptr<BXCEntityManager> create();
@@ -63,12 +66,22 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
   // uploadTaskForImageData:imageName:title:imageExtension:toChannel:channelType:progress:success:failure:
   // Success gets the file-box id and size; no reply fails with code -1 and
   // the transport's text, another status with that status and "Upload image
-  // failed", a reply without an id with code 200 and "INVALID_INPUT".
+  // failed", a reply without an id with code 200 and "INVALID_INPUT", a
+  // refused size with kUploadTooLargeCode. The stored name is the image name,
+  // with the extension added only where the name lacks it.
   void uploadTaskForImageData(const std::vector<uint8_t>& imageData, const std::string& imageName,
                               const std::string& title, const std::string& imageExtension,
                               const std::string& channelID, uint64_t channelType,
                               std::shared_ptr<BXCProgress>* progress, UploadBlock success,
                               BXCFailureBlock failure);
+  // As uploadTaskForImageData with the file at `filePath`, read from disk as
+  // it is sent; a file that cannot be sent as it was when the upload began
+  // fails with BXCNetworkingObject::kUploadFileErrorCode and the reason.
+  void uploadTaskForFile(const std::string& filePath, const std::string& fileName,
+                         const std::string& title, const std::string& extension,
+                         const std::string& channelID, uint64_t channelType,
+                         std::shared_ptr<BXCProgress>* progress, UploadBlock success,
+                         BXCFailureBlock failure);
   // postUploadedEntityInfoWithChannelID:publicChannel:imageTitle:imageExtension:size:boxID:success:failure:
   void postUploadedEntityInfoWithChannelID(const std::string& channelID, bool publicChannel,
                                            const std::string& imageTitle,
@@ -85,6 +98,7 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
 
  private:
   explicit BXCEntityManager(std::weak_ptr<brixo::Director> core);
+  BXCUploadCompletionHandler UploadHandler(UploadBlock success, BXCFailureBlock failure) const;
   // What an upload's reply means for the caller.
   void FinishUpload(const BXCURLResponse& response, const std::optional<BXCError>& error,
                     const UploadBlock& success, const BXCFailureBlock& failure) const;

@@ -9,6 +9,7 @@
 #include "cocoa/Utils/BXCUtils.h"
 #include "cocoa/Utils/ProgressThrottle.h"
 #include "core/network/curl.h"
+#include "core/network/file_body_reader.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/utils/main_queue.h"
@@ -40,6 +41,7 @@ using brixoios::BXCUploadSession;
 using Headers = std::map<std::string, std::string>;
 
 constexpr int64_t kNoReplyCode = -1;
+constexpr int64_t kFileFailureCode = BXCNetworkingObject::kUploadFileErrorCode;
 constexpr int64_t kStatusOK = 200;
 constexpr std::chrono::milliseconds kProgressCallInterval(50);
 
@@ -135,19 +137,26 @@ std::string EscapedHeaderText(const std::string& name) {
   return escaped;
 }
 
+// The part's file name: the extension is added only where the name lacks it.
+std::string PartFileName(const std::string& name, const std::string& extension) {
+  if (extension.empty() || name.ends_with("." + extension)) return name;
+  return name + "." + extension;
+}
+
 // Null, with the reason in `problem`, without a session or with a header
-// value that holds a line break.
-std::unique_ptr<HttpRequest> UploadRequest(std::vector<uint8_t> body, const Headers& additional,
-                                           std::string* problem) {
+// value that holds a line break. `body` fills in the request's body.
+std::unique_ptr<HttpRequest> UploadRequest(const std::function<void(HttpRequest*)>& body,
+                                           const Headers& additional, std::string* problem) {
   auto request =
       brixo::HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::POST, problem);
   if (!request) return nullptr;
+  body(request.get());
   Headers& headers = request->header_fields;
   for (const auto& [name, value] : additional) AddHeaderValue(&headers, name, value);
   SetHeaderValue(
       &headers, "Content-Type",
       std::string("multipart/form-data; boundary=") + brixo::HttpClient::kFileBoxBoundary);
-  SetHeaderValue(&headers, "Content-Length", std::to_string(body.size()));
+  SetHeaderValue(&headers, "Content-Length", std::to_string(request->raw_body.size()));
   if (!request->HasSafeHeaders()) {
     *problem = "invalid header";
     return nullptr;
@@ -156,7 +165,6 @@ std::unique_ptr<HttpRequest> UploadRequest(std::vector<uint8_t> body, const Head
   headers["Expect"] = "";
   request->type = HttpRequest::POST;
   request->url = BXC_UPLOAD_IMAGE_URL();
-  request->raw_body = std::move(body);
   return request;
 }
 
@@ -174,21 +182,29 @@ void Finish(std::weak_ptr<BXCUploadSession> session, BXCUploadCompletionHandler 
   });
 }
 
-UploadOutcome NoReply(const std::string& text) {
+UploadOutcome NoReply(const std::string& text, int64_t code = kNoReplyCode) {
   UploadOutcome outcome;
-  outcome.error = BXCError{BXC_OS_STATUS_ERROR_DOMAIN, kNoReplyCode, text};
+  outcome.error = BXCError{BXC_OS_STATUS_ERROR_DOMAIN, code, text};
   return outcome;
 }
 
-bool Configure(brixo::Curl& curl, const UploadJob& job, brixo::ReplyBuffer* reply,
-               ProgressReporter* reporter, char* error) {
-  const std::vector<uint8_t>& body = job.request->raw_body;
+bool SetBody(brixo::Curl& curl, const HttpRequest& request, brixo::FileBodyReader* file_body) {
+  if (file_body != nullptr) {
+    return curl.SetOption(CURLOPT_READFUNCTION, &brixo::FileBodyReader::Read) &&
+           curl.SetOption(CURLOPT_READDATA, file_body) &&
+           curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(file_body->Size()));
+  }
+  const std::vector<uint8_t>& body = request.raw_body;
+  return curl.SetOption(CURLOPT_POSTFIELDS, body.data()) &&
+         curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+}
+
+bool Configure(brixo::Curl& curl, const UploadJob& job, brixo::FileBodyReader* file_body,
+               brixo::ReplyBuffer* reply, ProgressReporter* reporter, char* error) {
   return curl.InitOrDie(*job.request, job.settings, brixo::ReplyBuffer::Append, reply, nullptr,
                         nullptr, error) &&
          curl.LimitReplySize() && curl.SetOption(CURLOPT_POST, 1L) &&
-         curl.SetOption(CURLOPT_POSTFIELDS, body.data()) &&
-         curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
-         curl.SetOption(CURLOPT_NOPROGRESS, 0L) &&
+         SetBody(curl, *job.request, file_body) && curl.SetOption(CURLOPT_NOPROGRESS, 0L) &&
          curl.SetOption(CURLOPT_XFERINFOFUNCTION, &ProgressReporter::OnTransferInfo) &&
          curl.SetOption(CURLOPT_XFERINFODATA, reporter) &&
          curl.SetOption(CURLOPT_LOW_SPEED_LIMIT, job.lowSpeedBytesPerSecond) &&
@@ -196,15 +212,20 @@ bool Configure(brixo::Curl& curl, const UploadJob& job, brixo::ReplyBuffer* repl
 }
 
 // Runs on the worker; it touches only what it was handed.
-UploadOutcome Transfer(const UploadJob& job) {
-  ProgressReporter reporter(job.session, static_cast<int64_t>(job.request->raw_body.size()));
+UploadOutcome Transfer(const UploadJob& job, brixo::FileBodyReader* file_body) {
+  const int64_t size =
+      file_body != nullptr ? file_body->Size() : static_cast<int64_t>(job.request->raw_body.size());
+  ProgressReporter reporter(job.session, size);
   brixo::ReplyBuffer reply;
   char error[CURL_ERROR_SIZE] = {};
   int64_t status = 0;
   brixo::Curl curl;
-  if (Configure(curl, job, &reply, &reporter, error)) curl.PerformOrDie(&status);
+  if (Configure(curl, job, file_body, &reply, &reporter, error)) curl.PerformOrDie(&status);
   curl_off_t sent = 0;
   if (curl.GetInfo(CURLINFO_SIZE_UPLOAD_T, &sent)) reporter.Report(sent);
+  if (file_body != nullptr && !file_body->failure().empty()) {
+    return NoReply(file_body->failure(), kFileFailureCode);
+  }
   if (reply.too_large || curl.AnnouncedTooLarge()) return NoReply(brixo::ReplyBuffer::kTooLarge);
   if (status <= 0) return NoReply(error[0] != '\0' ? error : "upload failed");
   UploadOutcome outcome;
@@ -213,8 +234,19 @@ UploadOutcome Transfer(const UploadJob& job) {
   return outcome;
 }
 
+// A file is opened here, on the worker: its size is the body's length.
+UploadOutcome TransferFromFile(UploadJob& job) {
+  HttpRequest& request = *job.request;
+  brixo::FileBodyReader file_body(request.raw_body, request.upload_file_offset,
+                                  request.upload_file_path);
+  if (!file_body.Open()) return NoReply(file_body.failure(), kFileFailureCode);
+  request.header_fields["Content-Length"] = std::to_string(file_body.Size());
+  return Transfer(job, &file_body);
+}
+
 void Run(UploadJob job) {
-  UploadOutcome outcome = Transfer(job);
+  UploadOutcome outcome =
+      job.request->upload_file_path.empty() ? Transfer(job, nullptr) : TransferFromFile(job);
   Finish(std::move(job.session), std::move(job.handler), std::move(outcome));
 }
 
@@ -236,6 +268,33 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
     const std::map<std::string, std::string>& additionalHeader,
     std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
   BXC_LOG("Trying to upload image with size %zu bytes", imageData.size());
+  return startUpload(
+      [&](HttpRequest* request) {
+        request->raw_body = brixo::HttpClient::FileBoxForm(
+            imageData, EscapedHeaderText(PartFileName(imageName, imageExtension)),
+            "image/" + EscapedHeaderText(imageExtension), customName);
+      },
+      additionalHeader, progress, std::move(completionHandler));
+}
+
+uint64_t BXCNetworkingObject::uploadTaskForFile(
+    const std::string& filePath, const std::string& imageName, const std::string& customName,
+    const std::string& imageExtension, const std::map<std::string, std::string>& additionalHeader,
+    std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
+  BXC_LOG("Trying to upload the file %s", filePath.c_str());
+  return startUpload(
+      [&](HttpRequest* request) {
+        brixo::HttpClient::SetFileBoxFormFromFile(
+            request, filePath, EscapedHeaderText(PartFileName(imageName, imageExtension)),
+            "image/" + EscapedHeaderText(imageExtension), customName);
+      },
+      additionalHeader, progress, std::move(completionHandler));
+}
+
+uint64_t BXCNetworkingObject::startUpload(
+    const std::function<void(brixo::HttpRequest*)>& body,
+    const std::map<std::string, std::string>& additionalHeader,
+    std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
   if (progress != nullptr) *progress = uploads_->progress;
   if (completionHandler) uploads_->lastHandler = std::move(completionHandler);
 
@@ -243,10 +302,7 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
   job.session = uploads_;
   job.handler = uploads_->lastHandler;
   std::string problem;
-  job.request = UploadRequest(
-      brixo::HttpClient::FileBoxForm(imageData, EscapedHeaderText(imageName + "." + imageExtension),
-                                     "image/" + EscapedHeaderText(imageExtension), customName),
-      additionalHeader, &problem);
+  job.request = UploadRequest(body, additionalHeader, &problem);
   if (!job.request) {
     Finish(std::move(job.session), std::move(job.handler), NoReply(problem));
   } else {

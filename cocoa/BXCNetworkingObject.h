@@ -12,6 +12,9 @@
 
 #include "cocoa/BXCTypes.h"
 
+namespace brixo {
+class HttpRequest;
+}
 namespace brixoios {
 struct BXCUploadSession;
 }
@@ -46,6 +49,11 @@ using BXCUploadCompletionHandler =
 // is gone.
 class BXCNetworkingObject {
  public:
+  // The error code of an upload whose file could not be sent as it was when
+  // the upload started: not a regular file, unreadable, removed, or of
+  // another size by the time its last byte went out.
+  static constexpr int64_t kUploadFileErrorCode = -2;
+
   BXCNetworkingObject();
   virtual ~BXCNetworkingObject();
   BXCNetworkingObject(const BXCNetworkingObject&) = delete;
@@ -54,13 +62,24 @@ class BXCNetworkingObject {
   // uploadTaskForImageData:imageName:customName:imageExtension:additionalHeader:progress:completionHandler:
   // Starts the upload and returns its task number. `progress`, when given,
   // receives the front's progress object. An upload keeps the handler given
-  // with it; one started without a handler gets the handler given last.
+  // with it; one started without a handler gets the handler given last. The
+  // part's file name is the image name, with ".extension" added unless the
+  // name already ends in it.
   uint64_t uploadTaskForImageData(const std::vector<uint8_t>& imageData,
                                   const std::string& imageName, const std::string& customName,
                                   const std::string& imageExtension,
                                   const std::map<std::string, std::string>& additionalHeader,
                                   std::shared_ptr<BXCProgress>* progress,
                                   BXCUploadCompletionHandler completionHandler);
+  // As uploadTaskForImageData, with the file at `filePath` as the data: it is
+  // opened and read on the upload's worker as the bytes go out, never held
+  // whole. A file that cannot be sent as it was opened fails with
+  // kUploadFileErrorCode and the reason.
+  uint64_t uploadTaskForFile(const std::string& filePath, const std::string& imageName,
+                             const std::string& customName, const std::string& imageExtension,
+                             const std::map<std::string, std::string>& additionalHeader,
+                             std::shared_ptr<BXCProgress>* progress,
+                             BXCUploadCompletionHandler completionHandler);
 
   // Called on the main queue when the progress object changes: at most once
   // per 50 ms, except that the last change of an upload always comes, before
@@ -79,6 +98,11 @@ class BXCNetworkingObject {
   void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration);
 
  private:
+  uint64_t startUpload(const std::function<void(brixo::HttpRequest*)>& body,
+                       const std::map<std::string, std::string>& additionalHeader,
+                       std::shared_ptr<BXCProgress>* progress,
+                       BXCUploadCompletionHandler completionHandler);
+
   std::shared_ptr<brixoios::BXCUploadSession> uploads_;
 };
 

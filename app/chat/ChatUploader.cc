@@ -1,9 +1,12 @@
 #include "app/chat/ChatUploader.h"
 
+#include <QFile>
+#include <QLocale>
 #include <QProgressBar>
 #include <cmath>
 #include <vector>
 
+#include "app/kit/AlertPresenter.h"
 #include "app/kit/AppLog.h"
 #include "cocoa/BXCEntityManager.h"
 
@@ -20,6 +23,28 @@ ChatUploader::~ChatUploader() {
 bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
                           const QString& fileExtension, const QString& channelID,
                           uint64_t channelType) {
+  return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
+                             auto success, auto failure) {
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    files.uploadTaskForImageData(bytes, fileName.toStdString(), fileTitle.toStdString(),
+                                 fileExtension.toStdString(), channelID.toStdString(), channelType,
+                                 progress, std::move(success), std::move(failure));
+  });
+}
+
+bool ChatUploader::uploadFile(const QString& filePath, const QString& fileName,
+                              const QString& fileTitle, const QString& fileExtension,
+                              const QString& channelID, uint64_t channelType) {
+  return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
+                             auto success, auto failure) {
+    files.uploadTaskForFile(QFile::encodeName(filePath).toStdString(), fileName.toStdString(),
+                            fileTitle.toStdString(), fileExtension.toStdString(),
+                            channelID.toStdString(), channelType, progress, std::move(success),
+                            std::move(failure));
+  });
+}
+
+bool ChatUploader::start(const QString& fileName, const Start& begin) {
   if (isUploading_) {
     qCInfo(appLog, "an upload is running; %s is dropped", qPrintable(fileName));
     return false;
@@ -37,16 +62,14 @@ bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const
   });
   isUploading_ = true;
   uploadFront_ = files;
-  const std::vector<uint8_t> bytes(data.begin(), data.end());
   std::shared_ptr<BXCProgress> progress;
-  files->uploadTaskForImageData(
-      bytes, fileName.toStdString(), fileTitle.toStdString(), fileExtension.toStdString(),
-      channelID.toStdString(), channelType, &progress,
+  begin(
+      *files, &progress,
       [self](const std::string&, int64_t) {
         if (self) self->finish();
       },
-      [self](const BXCError&) {
-        if (self) self->finish();
+      [self, fileName](const BXCError& error) {
+        if (self) self->fail(error, fileName);
       });
   if (progress) fileUploadProgress_ = progress;
   // An upload that could not even start has ended by now.
@@ -64,4 +87,17 @@ void ChatUploader::finish() {
   uploadFront_.reset();
   if (progressBar_) progressBar_->hide();
   isUploading_ = false;
+}
+
+// Other failures, such as a lost connection, end silently, as a success does.
+void ChatUploader::fail(const BXCError& error, const QString& fileName) {
+  const qint64 size = fileUploadProgress_ ? fileUploadProgress_->totalUnitCount : 0;
+  finish();
+  if (error.code == BXCNetworkingObject::kUploadFileErrorCode) {
+    AlertPresenter::present(qtTrId("S_UPLOAD_FAILED_ALERT")
+                                .arg(fileName, QString::fromStdString(error.localizedDescription)));
+  } else if (error.code == BXCEntityManager::kUploadTooLargeCode) {
+    AlertPresenter::present(
+        qtTrId("S_UPLOAD_TOO_LARGE_ALERT").arg(fileName, QLocale().formattedDataSize(size)));
+  }
 }

@@ -6,15 +6,18 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class BXCEntityManager;
 class QProgressBar;
+struct BXCError;
 struct BXCProgress;
 
 // The chat view's uploads: one at a time, into the conversation named when
 // it starts, its progress in a bar from 0 to 1000 standing for 0 to 1. Its
-// end, success or failure alike, only hides the bar.
+// end hides the bar; a file that could not be sent as it was, or a size the
+// service refused, is also said in an alert.
 class ChatUploader : public QObject {
   Q_OBJECT
 
@@ -28,14 +31,22 @@ class ChatUploader : public QObject {
   // session; that upload is dropped.
   bool upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
               const QString& fileExtension, const QString& channelID, uint64_t channelType);
+  // The same for the file at `filePath`, read from disk as it is sent.
+  bool uploadFile(const QString& filePath, const QString& fileName, const QString& fileTitle,
+                  const QString& fileExtension, const QString& channelID, uint64_t channelType);
 
   bool isUploading() const { return isUploading_; }
   // The last upload's progress, kept after its end.
   const std::shared_ptr<BXCProgress>& fileUploadProgress() const { return fileUploadProgress_; }
 
  private:
+  using Start = std::function<void(BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
+                                   std::function<void(const std::string&, int64_t)> success,
+                                   std::function<void(const BXCError&)> failure)>;
+  bool start(const QString& fileName, const Start& begin);
   void showFraction(double fraction);
   void finish();
+  void fail(const BXCError& error, const QString& fileName);
 
   QPointer<QProgressBar> progressBar_;
   bool isUploading_ = false;

@@ -407,9 +407,12 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
   if (segue.identifier == kChatToUploadFileSegue) {
     if (auto* const sheet = dynamic_cast<UploadFileViewController*>(segue.destination)) {
       sheet->setDelegate(this);
-      if (pendingUpload_) {
+      if (pendingUpload_ && pendingUpload_->filePath.isEmpty()) {
         sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
                                      pendingUpload_->fileName);
+      } else if (pendingUpload_) {
+        sheet->prepareForUploadFile(pendingUpload_->filePath, pendingUpload_->fileName,
+                                    pendingUpload_->fileName);
       }
     }
     return;
@@ -607,18 +610,22 @@ void ChatViewController::openPanel(const QString& sceneID, int width,
 
 void ChatViewController::uploadFileButtonDidClick() {
   if (!viewAlive()) return;
-  UploadFileChooser::choose(
-      view()->window(), [self = QPointer(this)](const QString& path, const QString& folder) {
-        if (!self) return;
-        self->openUploadSheet(
-            UploadPreparation::fromUploadFile(UploadFile::fromChosenPath(path, folder)));
-      });
+  UploadFileChooser::choose(view()->window(),
+                            [self = QPointer(this)](const QString& path, const QString& folder) {
+                              if (self) self->offerFile(UploadFile::fromChosenPath(path, folder));
+                            });
 }
 
 void ChatViewController::didDragInFile(BXKTextView&, const QUrl& url) {
-  if (const std::optional<UploadFile> file = UploadFile::fromDroppedURL(url)) {
-    openUploadSheet(UploadPreparation::fromUploadFile(*file));
+  if (const std::optional<UploadFile> file = UploadFile::fromDroppedURL(url)) offerFile(*file);
+}
+
+void ChatViewController::offerFile(const UploadFile& file) {
+  if (const std::optional<QString> refusal = file.refusal()) {
+    AlertPresenter::present(*refusal);
+    return;
   }
+  openUploadSheet(UploadPreparation::fromUploadFile(file));
 }
 
 void ChatViewController::didPasteFile(BXKTextView& textView, const QUrl& url) {
@@ -650,6 +657,19 @@ void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray&
                                     const QString& fileExtension) {
   uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_,
                     static_cast<uint64_t>(channelType_));
+}
+
+// The file may have gone or changed kind while the sheet was open.
+void ChatViewController::uploadFileAtPath(UploadFileViewController&, const QString& filePath,
+                                          const QString& fileName, const QString& fileTitle,
+                                          const QString& fileExtension) {
+  const UploadFile file{QUrl::fromLocalFile(filePath), fileName};
+  if (const std::optional<QString> refusal = file.refusal()) {
+    AlertPresenter::present(*refusal);
+    return;
+  }
+  uploader_->uploadFile(filePath, fileName, fileTitle, fileExtension, channelID_,
+                        static_cast<uint64_t>(channelType_));
 }
 
 void ChatViewController::emojiButtonClick() {

@@ -150,6 +150,11 @@ class ChatViewController : public ViewController,
   // uploads into the conversation open now; dropped while one runs.
   void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
                   const QString& fileTitle, const QString& fileExtension) override;
+  // The same for a file on disk; one that is no longer a regular file that
+  // can be read is refused in an alert, and nothing is sent.
+  void uploadFileAtPath(UploadFileViewController& sheet, const QString& filePath,
+                        const QString& fileName, const QString& fileTitle,
+                        const QString& fileExtension) override;
   // emojiViewController:didSelectEmoji: puts the emoji in front of the
   // input's selection and closes the picker.
   void didSelectEmoji(EmojiViewController& picker, const QString& emoji) override;
@@ -195,6 +200,9 @@ class ChatViewController : public ViewController,
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
+  // Opens the upload sheet for a regular file that can be read; says in an
+  // alert why any other file is refused.
+  void offerFile(const UploadFile& file);
   // Opens the upload sheet with `upload`; nothing without one.
   void openUploadSheet(std::optional<UploadPreparation> upload);
   void openContactsPopup();

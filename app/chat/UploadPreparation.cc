@@ -1,25 +1,12 @@
 #include "app/chat/UploadPreparation.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 
 #include "app/kit/Additions/DateAddition.h"
 
-std::optional<UploadPreparation> UploadPreparation::fromUploadFile(const UploadFile& file) {
-  QFile source(file.fileURL.toLocalFile());
-  if (!source.open(QIODevice::ReadOnly)) {
-    qWarning("cannot read %s for the upload: %s", qPrintable(source.fileName()),
-             qPrintable(source.errorString()));
-    return std::nullopt;
-  }
-  QByteArray data = source.readAll();
-  if (source.error() != QFileDevice::NoError) {
-    qWarning("cannot read %s for the upload: %s", qPrintable(source.fileName()),
-             qPrintable(source.errorString()));
-    return std::nullopt;
-  }
-  return UploadPreparation{std::move(data), file.fileName};
+UploadPreparation UploadPreparation::fromUploadFile(const UploadFile& file) {
+  return UploadPreparation{QByteArray(), file.fileName, file.path()};
 }
 
 // PNG, so that the stored file is what its ".png" name says.
@@ -33,5 +20,5 @@ std::optional<UploadPreparation> UploadPreparation::fromImage(const QImage& imag
   }
   const QString name = qtTrId("S_CHAT_SCREEN_CAPTURE_IMAGE_NAME") + QLatin1Char('-') +
                        bxk::longDateFormatter().stringFromDate(now) + QStringLiteral(".png");
-  return UploadPreparation{std::move(data), name};
+  return UploadPreparation{std::move(data), name, QString()};
 }

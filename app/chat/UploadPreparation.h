@@ -10,14 +10,15 @@
 
 class QImage;
 
-// The bytes and the proposed name the upload sheet is prepared with.
+// What the upload sheet is prepared with: bytes made in memory, or the path
+// of a file on disk, which is read only as it is sent; and the proposed name.
 struct UploadPreparation {
   QByteArray data;
   QString fileName;
+  QString filePath;
 
-  // The file's whole contents under its proposed name; nothing (logged)
-  // when it cannot be read.
-  static std::optional<UploadPreparation> fromUploadFile(const UploadFile& file);
+  // The file under its proposed name; nothing of it is read.
+  static UploadPreparation fromUploadFile(const UploadFile& file);
   // A pasted or captured image as PNG bytes, named after the capture text
   // and `now`; nothing (logged) when it cannot be encoded.
   static std::optional<UploadPreparation> fromImage(const QImage& image, const QDateTime& now);

@@ -1,12 +1,17 @@
 #include "app/files/UploadFileViewController.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
+#include "app/files/UploadFileSource.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImage.h"
+#include "app/kit/BXKPictureDecoder.h"
+#include "app/kit/BackgroundWork.h"
 #include "app/kit/DialogKeys.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "ui_UploadFileViewController.h"
@@ -48,11 +53,49 @@ void UploadFileViewController::prepareForUploadField(const QByteArray& data,
                                                      const QString& fileName, const QString&) {
   prepared_ = true;
   fileData_ = data;
+  takeName(fileName);
+  filePreviewImage_ = QImage::fromData(data);
+  if (filePreviewImage_.isNull()) filePreviewImage_ = kindImage(fileExtension_);
+}
+
+void UploadFileViewController::prepareForUploadFile(const QString& filePath,
+                                                    const QString& fileName, const QString&) {
+  prepared_ = true;
+  filePath_ = filePath;
+  takeName(fileName);
+  filePreviewImage_ = kindImage(fileExtension_);
+}
+
+void UploadFileViewController::takeName(const QString& fileName) {
   fileName_ = textAfterLast(fileName, QLatin1Char('/'));
   fileExtension_ =
       fileName_.contains(QLatin1Char('.')) ? textAfterLast(fileName_, QLatin1Char('.')) : QString();
-  filePreviewImage_ = QImage::fromData(data);
-  if (filePreviewImage_.isNull()) filePreviewImage_ = kindImage(fileExtension_);
+}
+
+void UploadFileViewController::showPreview(const QImage& image) {
+  filePreviewImage_ = image;
+  if (image.isNull() || !isViewLoaded()) return;
+  QLabel* const preview = ui_->uploadImageView;
+  preview->setPixmap(QPixmap::fromImage(
+      image.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+// Null when the file is no picture the app can read.
+void UploadFileViewController::loadFilePreview() {
+  const QSize drawn = ui_->uploadImageView->size();
+  const QPointer<UploadFileViewController> self(this);
+  bxk::runInBackground<QImage>(
+      [path = filePath_, drawn] {
+        const std::unique_ptr<QIODevice> file = UploadFileSource::open(path);
+        if (!file) return QImage();
+        QImageReader reader(file.get());
+        if (!reader.canRead()) return QImage();
+        const auto turn = BXKPictureDecoder::turnFor(reader.size());
+        return BXKPictureDecoder::readFrame(reader, drawn);
+      },
+      [self](QImage image) {
+        if (self && !image.isNull()) self->showPreview(image);
+      });
 }
 
 void UploadFileViewController::viewDidLoad() {
@@ -62,10 +105,8 @@ void UploadFileViewController::viewDidLoad() {
   QPalette palette = root->palette();
   palette.setColor(QPalette::Window, Qt::white);
   root->setPalette(palette);
-  if (!filePreviewImage_.isNull()) {
-    ui_->uploadImageView->setPixmap(QPixmap::fromImage(filePreviewImage_.scaled(
-        ui_->uploadImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  }
+  showPreview(filePreviewImage_);
+  if (!filePath_.isEmpty()) loadFilePreview();
   ui_->fileNameTextField->setText(bxk::shownName(fileName_));
   // Nothing was prepared, so there is nothing to hand on.
   ui_->_uplaodButton->setEnabled(prepared_);
@@ -90,7 +131,11 @@ void UploadFileViewController::_submitButtonClick() {
   ui_->_uplaodButton->setEnabled(false);
   ui_->_cancelButton->setEnabled(false);
   if (UploadFileViewControllerDelegate* const listener = delegate_.get()) {
-    listener->uploadFile(*this, fileData_, fileName_, fileName_, fileExtension_);
+    if (filePath_.isEmpty()) {
+      listener->uploadFile(*this, fileData_, fileName_, fileName_, fileExtension_);
+    } else {
+      listener->uploadFileAtPath(*this, filePath_, fileName_, fileName_, fileExtension_);
+    }
   }
   dismiss();
 }

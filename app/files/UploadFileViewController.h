@@ -38,6 +38,11 @@ class UploadFileViewController : public ViewController {
   // title is not used.
   void prepareForUploadField(const QByteArray& data, const QString& fileName,
                              const QString& fileTitle);
+  // As prepareForUploadField for the file at `filePath`, which the sheet
+  // never reads on the GUI thread: its preview, when it is a picture, is
+  // decoded on a worker at the size drawn, its kind icon standing in till then.
+  void prepareForUploadFile(const QString& filePath, const QString& fileName,
+                            const QString& fileTitle);
 
   void viewDidLoad() override;
   void viewWillAppear() override;
@@ -46,6 +51,7 @@ class UploadFileViewController : public ViewController {
   void _cancelButtonClick();
 
   QString fileName() const { return fileName_; }
+  QString filePath() const { return filePath_; }
   QString fileExtension() const { return fileExtension_; }
   const QImage& filePreviewImage() const { return filePreviewImage_; }
 
@@ -58,12 +64,16 @@ class UploadFileViewController : public ViewController {
   void setupUi(QWidget* root) override;
 
  private:
+  void takeName(const QString& fileName);
+  void showPreview(const QImage& image);
+  void loadFilePreview();
   void dismiss();
 
   std::unique_ptr<Ui::UploadFileViewController> ui_;
   WeakDelegate<UploadFileViewControllerDelegate> delegate_;
   bool prepared_ = false;
   QByteArray fileData_;
+  QString filePath_;
   QString fileName_;
   QString fileExtension_;
   QImage filePreviewImage_;

@@ -13,6 +13,10 @@ class UploadFileViewControllerDelegate {
   virtual void uploadFile(UploadFileViewController& /*sheet*/, const QByteArray& /*data*/,
                           const QString& /*fileName*/, const QString& /*fileTitle*/,
                           const QString& /*fileExtension*/) {}
+  // The same for a file on disk, which the delegate sends from `filePath`.
+  virtual void uploadFileAtPath(UploadFileViewController& /*sheet*/, const QString& /*filePath*/,
+                                const QString& /*fileName*/, const QString& /*fileTitle*/,
+                                const QString& /*fileExtension*/) {}
 };
 
 #endif  // BRIXO_APP_FILES_UPLOAD_FILE_VIEW_CONTROLLER_DELEGATE_H_

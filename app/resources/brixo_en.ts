@@ -495,6 +495,46 @@
         <source>File name</source>
         <translation>File name</translation>
     </message>
+    <message id="S_UPLOAD_FAILED_ALERT">
+        <source>%1 was not uploaded: %2.</source>
+        <translation>%1 was not uploaded: %2.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_DEVICE">
+        <source>it is a device, not a regular file.</source>
+        <translation>it is a device, not a regular file.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_DIRECTORY">
+        <source>it is a folder.</source>
+        <translation>it is a folder.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_FIFO">
+        <source>it is a pipe (FIFO), not a regular file.</source>
+        <translation>it is a pipe (FIFO), not a regular file.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_MISSING">
+        <source>it no longer exists.</source>
+        <translation>it no longer exists.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_OTHER">
+        <source>it is not a regular file.</source>
+        <translation>it is not a regular file.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_SOCKET">
+        <source>it is a socket, not a regular file.</source>
+        <translation>it is a socket, not a regular file.</translation>
+    </message>
+    <message id="S_UPLOAD_REASON_UNREADABLE">
+        <source>it cannot be read.</source>
+        <translation>it cannot be read.</translation>
+    </message>
+    <message id="S_UPLOAD_REFUSED_ALERT">
+        <source>%1 cannot be uploaded: %2</source>
+        <translation>%1 cannot be uploaded: %2</translation>
+    </message>
+    <message id="S_UPLOAD_TOO_LARGE_ALERT">
+        <source>%1 was not uploaded: the service does not take a file of its size (%2).</source>
+        <translation>%1 was not uploaded: the service does not take a file of its size (%2).</translation>
+    </message>
     <message id="S_USERNAME_PASSWORD_8000">
         <source>Incorrect username or password</source>
         <translation>Incorrect username or password</translation>

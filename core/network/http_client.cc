@@ -1,11 +1,11 @@
 #include "core/network/http_client.h"
 
 #include <cstdio>
-#include <optional>
 #include <thread>
 #include <utility>
 
 #include "core/network/curl.h"
+#include "core/network/file_body_reader.h"
 #include "core/network/http_utils.h"
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
@@ -53,7 +53,15 @@ bool SetBody(Curl& curl, const void* data, size_t size) {
          curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
 }
 
-bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_file) {
+bool SetUploadBody(Curl& curl, const HttpRequest& request, FileBodyReader* file_body) {
+  if (file_body == nullptr) return SetBody(curl, request.raw_body.data(), request.raw_body.size());
+  return curl.SetOption(CURLOPT_READFUNCTION, &FileBodyReader::Read) &&
+         curl.SetOption(CURLOPT_READDATA, file_body) &&
+         curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(file_body->Size()));
+}
+
+bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_file,
+                    FileBodyReader* file_body) {
   switch (request.type) {
     case HttpRequest::GET:
       return true;
@@ -66,8 +74,7 @@ bool SetTypeOptions(Curl& curl, const HttpRequest& request, std::FILE* download_
     case HttpRequest::DELETE:
       return curl.SetOption(CURLOPT_CUSTOMREQUEST, "DELETE");
     case HttpRequest::UPLOAD:
-      return curl.SetOption(CURLOPT_POST, 1L) &&
-             SetBody(curl, request.raw_body.data(), request.raw_body.size());
+      return curl.SetOption(CURLOPT_POST, 1L) && SetUploadBody(curl, request, file_body);
     case HttpRequest::DOWNLOAD:
       return curl.SetOption(CURLOPT_WRITEFUNCTION, on_file_write_data) &&
              curl.SetOption(CURLOPT_WRITEDATA, download_file);
@@ -83,7 +90,7 @@ bool FollowsRedirects(HttpRequest::Type type) {
 // Redirects are followed here rather than by libcurl: only to the same
 // scheme, host and port, since the signed headers go with every hop.
 Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
-                 std::FILE* download_file) {
+                 std::FILE* download_file, FileBodyReader* file_body = nullptr) {
   Outcome outcome;
   ReplyBuffer body;
   std::string headers;
@@ -94,7 +101,7 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
     bool ready = curl.InitOrDie(request, settings, ReplyBuffer::Append, &body, on_http_write_header,
                                 &headers, error) &&
                  (download_file != nullptr || curl.LimitReplySize()) &&
-                 SetTypeOptions(curl, request, download_file);
+                 SetTypeOptions(curl, request, download_file, file_body);
     std::string url = request.url;
     for (int hops = 0; ready; ++hops) {
       outcome.ok = curl.PerformOrDie(&outcome.status);
@@ -111,6 +118,9 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
     too_large = body.too_large || curl.AnnouncedTooLarge();
   }
   if (too_large) return LocalFailure(ReplyBuffer::kTooLarge);
+  if (file_body != nullptr && !file_body->failure().empty()) {
+    return LocalFailure(file_body->failure());
+  }
   outcome.error = error;
   outcome.body = std::move(body.bytes);
   return outcome;
@@ -128,13 +138,24 @@ Outcome TransferToFile(const TransferSettings& settings, const HttpRequest& requ
   return outcome;
 }
 
-Outcome Run(const TransferSettings& settings, const HttpRequest& request) {
+// The file is opened here, on the worker: its size is the body's length.
+Outcome TransferFromFile(const TransferSettings& settings, HttpRequest& request) {
+  FileBodyReader file_body(request.raw_body, request.upload_file_offset, request.upload_file_path);
+  if (!file_body.Open()) return LocalFailure(file_body.failure());
+  request.SetValueForHttpHeaderField("Content-Length", std::to_string(file_body.Size()));
+  return Transfer(settings, request, nullptr, &file_body);
+}
+
+Outcome Run(const TransferSettings& settings, HttpRequest& request) {
   if (request.type < HttpRequest::GET || request.type > HttpRequest::DOWNLOAD) {
     log("HTTPClient: Unsupported HTTP method");
     return Outcome();
   }
   if (!request.HasSafeHeaders()) return LocalFailure("invalid header");
   if (request.type == HttpRequest::DOWNLOAD) return TransferToFile(settings, request);
+  if (request.type == HttpRequest::UPLOAD && !request.upload_file_path.empty()) {
+    return TransferFromFile(settings, request);
+  }
   return Transfer(settings, request, nullptr);
 }
 
@@ -158,16 +179,25 @@ void FailLocally(std::unique_ptr<HttpRequest> request, const std::string& error,
                                          std::move(completion));
 }
 
-// Null when the file cannot be read; an empty file gives empty bytes.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  unsigned long size = 0;
-  const auto data = FileUtils::SharedFileUtils()->GetFileData(path.c_str(), "rb", &size);
-  if (!data) return std::nullopt;
-  return std::vector<uint8_t>(data.get(), data.get() + size);
-}
-
 void Append(std::vector<uint8_t>* bytes, const std::string& text) {
   bytes->insert(bytes->end(), text.begin(), text.end());
+}
+
+std::vector<uint8_t> FileBoxFormHead(const std::string& file_name,
+                                     const std::string& content_type) {
+  std::vector<uint8_t> head;
+  Append(&head, "--" + kBoundary + "\r\n");
+  Append(&head,
+         "Content-Disposition: form-data; name=\"file\"; filename=\"" + file_name + "\"\r\n");
+  Append(&head, "Content-Type: " + content_type + "\r\n\r\n");
+  return head;
+}
+
+void AppendFileBoxFormTail(std::vector<uint8_t>* body, const std::string& name) {
+  Append(body, "\r\n--" + kBoundary + "\r\n");
+  Append(body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
+  Append(body, name);
+  Append(body, "\r\n--" + kBoundary + "--\r\n");
 }
 
 HttpClient::Completion Logged(const char* kind, HttpClient::Completion completion) {
@@ -234,17 +264,19 @@ std::vector<uint8_t> HttpClient::FileBoxForm(const std::vector<uint8_t>& file,
                                              const std::string& file_name,
                                              const std::string& content_type,
                                              const std::string& name) {
-  std::vector<uint8_t> body;
-  Append(&body, "--" + kBoundary + "\r\n");
-  Append(&body,
-         "Content-Disposition: form-data; name=\"file\"; filename=\"" + file_name + "\"\r\n");
-  Append(&body, "Content-Type: " + content_type + "\r\n\r\n");
+  std::vector<uint8_t> body = FileBoxFormHead(file_name, content_type);
   body.insert(body.end(), file.begin(), file.end());
-  Append(&body, "\r\n--" + kBoundary + "\r\n");
-  Append(&body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
-  Append(&body, name);
-  Append(&body, "\r\n--" + kBoundary + "--\r\n");
+  AppendFileBoxFormTail(&body, name);
   return body;
+}
+
+void HttpClient::SetFileBoxFormFromFile(HttpRequest* request, const std::string& path,
+                                        const std::string& file_name,
+                                        const std::string& content_type, const std::string& name) {
+  request->raw_body = FileBoxFormHead(file_name, content_type);
+  request->upload_file_offset = request->raw_body.size();
+  request->upload_file_path = path;
+  AppendFileBoxFormTail(&request->raw_body, name);
 }
 
 void HttpClient::Upload(const std::string& file_path, const std::string& name,
@@ -254,12 +286,9 @@ void HttpClient::Upload(const std::string& file_path, const std::string& name,
   auto request =
       HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::UPLOAD, &problem);
   if (!request) return FailLocally(std::make_unique<HttpRequest>(), problem, std::move(completion));
-  const auto file = ReadWholeFile(file_path);
-  if (!file) return FailLocally(std::move(request), "cannot read file", std::move(completion));
-
-  request->raw_body = FileBoxForm(*file, "file", is_voice ? "audio/amr" : "image/png", name);
+  SetFileBoxFormFromFile(request.get(), file_path, "file", is_voice ? "audio/amr" : "image/png",
+                         name);
   request->SetValueForHttpHeaderField("Content-type", "multipart/form-data; boundary=" + kBoundary);
-  request->SetValueForHttpHeaderField("Content-Length", std::to_string(request->raw_body.size()));
   request->AddValueToHttpHeaderField("addition", (is_channel ? "1-" : "2-") + conversation_id);
   request->url = is_voice ? AUTO_UPLOAD_URL() : UPLOAD_URL();
   request->type = HttpRequest::UPLOAD;

@@ -39,7 +39,8 @@ class HttpClient {
   void Send(std::unique_ptr<HttpRequest> request, Preparation prepare, Completion completion);
 
   // Multipart upload of a local file to the file box, signed for the current
-  // session. `file_name` is not sent: the file part is always named "file".
+  // session, streamed from disk. `file_name` is not sent: the file part is
+  // always named "file".
   void Upload(const std::string& file_path, const std::string& name, const std::string& file_name,
               const std::string& conversation_id, bool is_channel, bool is_voice,
               Completion completion);
@@ -54,6 +55,11 @@ class HttpClient {
   static std::vector<uint8_t> FileBoxForm(const std::vector<uint8_t>& file,
                                           const std::string& file_name,
                                           const std::string& content_type, const std::string& name);
+  // The same form around the file at `path`, which is read only as the
+  // request goes out; "Content-Length" is set then too.
+  static void SetFileBoxFormFromFile(HttpRequest* request, const std::string& path,
+                                     const std::string& file_name, const std::string& content_type,
+                                     const std::string& name);
 
   // Posts the response to the main queue, where `completion` gets it.
   static void HandleHttpResponseCallback(std::unique_ptr<HttpResponse> response,

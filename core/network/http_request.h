@@ -40,6 +40,10 @@ class HttpRequest {
   // Ordered by byte comparison of the names, so the wire order is fixed.
   std::map<std::string, std::string> header_fields;
   std::vector<uint8_t> raw_body;
+  // Set for an UPLOAD streamed from disk: the file's bytes go out between the
+  // first `upload_file_offset` bytes of raw_body and the rest of it.
+  std::string upload_file_path;
+  size_t upload_file_offset = 0;
   std::string download_path;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,9 @@ TEST_F(BXCEntityManagerTest, UploadRepliesBecomeTheBoxIdAndSizeOrAnError) {
        {"NSOSStatusErrorDomain", 500, "Upload image failed"}},
       {"not json", 200, "", -1, {"NSOSStatusErrorDomain", 200, "INVALID_INPUT"}},
       {R"({"data": {"size": 12}})", 200, "", -1, {"NSOSStatusErrorDomain", 200, "INVALID_INPUT"}},
+      // A refused size, by status or by the reply's code.
+      {R"({"code": 413})", 413, "", -1, {"NSOSStatusErrorDomain", 413, "Upload image failed"}},
+      {R"({"code": 413})", 200, "", -1, {"NSOSStatusErrorDomain", 413, "Upload image failed"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
@@ -197,6 +201,28 @@ TEST_F(BXCEntityManagerTest, UploadRepliesBecomeTheBoxIdAndSizeOrAnError) {
   EXPECT_EQ(injected.outcome.failures, 1);
   EXPECT_EQ(injected.outcome.error.code, -1);
   EXPECT_EQ(RequestEvents().size(), requests);
+}
+
+TEST_F(BXCEntityManagerTest, TheServicesSizeLimitAndAFileThatCannotBeSentFailTheUpload) {
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"upload_limit", 500}}), "ok"));
+  const Uploaded small = Upload("c1");
+  EXPECT_EQ(small.outcome.successes, 1) << small.outcome.error.localizedDescription;
+
+  const std::string path = MakeTempDir("limit") + "/big.bin";
+  std::ofstream(path, std::ios::binary) << std::string(1000, 'b');
+  const auto uploadFile = [&](const std::string& file) {
+    return Run<const std::string&, int64_t>([&](auto success, auto failure) {
+      files_->uploadTaskForFile(file, "big.bin", "big.bin", "bin", "c1", 1, nullptr, success,
+                                failure);
+    });
+  };
+  EXPECT_EQ(uploadFile(path).error,
+            (BXCError{"NSOSStatusErrorDomain", BXCEntityManager::kUploadTooLargeCode,
+                      "Upload image failed"}));
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"upload_limit", 0}}), "ok"));
+  const BXCOutcome stored = uploadFile(path);
+  EXPECT_EQ(stored.successes, 1) << stored.error.localizedDescription;
+  EXPECT_EQ(uploadFile(path + ".gone").error.code, BXCNetworkingObject::kUploadFileErrorCode);
 }
 
 }  // namespace

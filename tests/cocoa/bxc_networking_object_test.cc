@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,7 +16,9 @@
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_fixture.h"
+#include "core/network/file_body_reader.h"
 #include "core/utils/main_queue.h"
+#include "support/test_environment.h"
 #include "support/time_scale.h"
 
 namespace brixo::test {
@@ -60,12 +67,11 @@ std::string Text(const std::vector<uint8_t>& bytes) {
 }
 
 std::string ExpectedBody(const std::string& fileName, const std::string& extension,
-                         const std::string& name) {
+                         const std::string& name, const std::string& file = Text(kUploadBytes)) {
   return "--" + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
-         fileName + "\"\r\n" + "Content-Type: image/" + extension + "\r\n\r\n" +
-         Text(kUploadBytes) + "\r\n--" + kBoundary + "\r\n" +
-         "Content-Disposition: form-data; name=\"name\"\r\n\r\n" + name + "\r\n--" + kBoundary +
-         "--\r\n";
+         fileName + "\"\r\n" + "Content-Type: image/" + extension + "\r\n\r\n" + file + "\r\n--" +
+         kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\n" + name +
+         "\r\n--" + kBoundary + "--\r\n";
 }
 
 class BXCNetworkingObjectTest : public WebApiTest {
@@ -132,6 +138,111 @@ TEST_F(BXCNetworkingObjectTest, SendsTheSignedFormWithOneMultipartTypeAndReports
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
   EXPECT_EQ(HeaderValues(request, "Expect"), std::vector<std::string>{});
   EXPECT_EQ(HeaderValues(request, "access-token"), std::vector<std::string>{"access-u1"});
+}
+
+void WriteText(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Both roads send one form: bytes from memory, or the same bytes from a file.
+TEST_F(BXCNetworkingObjectTest, FromMemoryOrFromAFileTheFormIsOneAndNamedWithOneExtension) {
+  const std::string folder = MakeTempDir("form");
+  const struct {
+    const char* name;
+    const char* extension;
+    const char* fileName;
+    std::string bytes;
+  } cases[] = {
+      {"a", "png", "a.png", Text(kUploadBytes)},
+      {"notes.py", "py", "notes.py", "print('hi')\n"},
+      {"shot.png", "png", "shot.png", Text(kUploadBytes)},
+      {"README", "", "README", ""},
+      {"archive.tar", "gz", "archive.tar.gz", std::string(20000, 'z')},
+  };
+  for (const auto& c : cases) {
+    for (const bool fromFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fromFile ? " from a file" : " from memory"));
+      const std::string path = folder + "/" + c.name;
+      WriteText(path, c.bytes);
+      BXCNetworkingObject object;
+      std::shared_ptr<BXCProgress> progress;
+      Completion completion;
+      if (fromFile) {
+        object.uploadTaskForFile(path, c.name, "t", c.extension, {{"addition", "1-c1"}}, &progress,
+                                 completion.Handler(object, &progress));
+      } else {
+        object.uploadTaskForImageData(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), c.name,
+                                      "t", c.extension, {{"addition", "1-c1"}}, &progress,
+                                      completion.Handler(object, &progress));
+      }
+      ASSERT_TRUE(completion.Wait());
+      EXPECT_EQ(completion.response.statusCode, 200);
+      EXPECT_EQ(completion.error, std::nullopt);
+
+      const std::string body = ExpectedBody(c.fileName, c.extension, "t", c.bytes);
+      const Json request = RequestEvent("POST", "/upload");
+      EXPECT_TRUE(json::Bool(request, "signature_ok"));
+      EXPECT_EQ(json::Text(request, "body"), body);
+      EXPECT_EQ(HeaderValues(request, "Content-Length"),
+                std::vector<std::string>{std::to_string(body.size())});
+      EXPECT_EQ(HeaderValues(request, "Expect"), std::vector<std::string>{});
+      EXPECT_EQ(progress->totalUnitCount, static_cast<int64_t>(body.size()));
+      EXPECT_EQ(completion.progressAtCompletion.completedUnitCount,
+                static_cast<int64_t>(body.size()));
+    }
+  }
+}
+
+// The service holds the body while the file is changed, so the change falls
+// in the middle of the upload.
+TEST_F(BXCNetworkingObjectTest, AFileThatIsNoLongerWhatWasOpenedFailsTheUpload) {
+  const std::string folder = MakeTempDir("changing");
+  const std::string fifo = folder + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::function<void(const std::string&)> unchanged;
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> change;
+    std::string error;
+  } cases[] = {
+      {"a folder", folder, unchanged, "not a regular file"},
+      {"a FIFO", fifo, unchanged, "not a regular file"},
+      {"a missing file", folder + "/missing", unchanged,
+       "cannot open the file: No such file or directory"},
+      {"a file that grows", "",
+       [](const std::string& path) { std::ofstream(path, std::ios::app) << 'x'; },
+       FileBodyReader::kChanged},
+      {"a file cut short", "",
+       [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 1 << 20), 0); },
+       FileBodyReader::kChanged},
+      {"a file removed", "", [](const std::string& path) { std::filesystem::remove(path); },
+       FileBodyReader::kRemoved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = c.path;
+    if (path.empty()) {
+      // Far more than the sockets buffer, so most of it is still to read.
+      path = folder + "/large.bin";
+      WriteText(path, "");
+      ASSERT_EQ(truncate(path.c_str(), 64 << 20), 0);
+      ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"read", "hold"}}), "ok"));
+    }
+    BXCNetworkingObject object;
+    Completion completion;
+    object.uploadTaskForFile(path, "large", "t", "bin", {}, nullptr, completion.Handler(object));
+    if (c.change) {
+      ASSERT_TRUE(service().WaitEvent(IsEvent("body_held")));
+      c.change(path);
+      ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"read", "normal"}}), "ok"));
+    }
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_EQ(completion.response.statusCode, 0);
+    EXPECT_EQ(completion.error, (BXCError{BXC_OS_STATUS_ERROR_DOMAIN,
+                                          BXCNetworkingObject::kUploadFileErrorCode, c.error}));
+  }
+  EXPECT_EQ(RequestCount(), 0);
 }
 
 TEST(BXCProgressTest, FractionCompletedIsZeroWithoutATotal) {

@@ -44,12 +44,16 @@ service.
      "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
      "delay:MS", "starttls": "on"|"off",
      "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https",
-     "read": "normal"|"slow"}
+     "read": "normal"|"slow"|"hold", "upload_limit": BYTES}
         any subset of the keys; "accept" applies to "port", or both ports
         when "port" is missing. "stall" accepts and sends nothing (no TLS, no
         stream header); "refuse" closes the listening socket. "read": "slow"
         takes HTTPS request bodies in pieces of 16 KiB, 10 ms apart, so an
-        upload's progress moves in steps.
+        upload's progress moves in steps; "hold" reads a request's head,
+        reports {"event": "body_held", "conn", "target"} and takes its body
+        only once "read" is set to something else. "upload_limit" (0: none):
+        a file-box upload whose Content-Length is larger is read and answered
+        with HTTP 413 {"code": 413}.
     {"op": "release_held"}    delivers messages kept by echo "hold"
     {"op": "kick", "uid": UID | "jid": FULL_JID,
      "mode": "graceful"|"abort"|"reset"}
@@ -112,6 +116,11 @@ checked against the request signature; a mismatch is answered with
 /upload/auto -> data {"_id"}, /avatar/upload -> data {"key"},
 /feedback/upload -> {"code": 200}; stored files are served at
 /entities/<id>. Anything unknown is HTTP 404.
+
+A request body past 8 MiB is not held: it is read in pieces, and its event
+carries "body_size" and "body_sha256" in place of the body, and "parts" read
+from its first and last 64 KiB (the file part's "size" without "text"). Such
+an upload's file is not kept for download.
 """
 
 import argparse
@@ -270,6 +279,8 @@ class StreamParser:
 def json_body_holds(body, members):
     if not members:
         return True
+    if not isinstance(body, bytes):
+        return False  # a large body, not held
     try:
         value = json.loads(body.decode("utf-8"))
     except (UnicodeDecodeError, ValueError):
@@ -561,7 +572,40 @@ SLOW_READ_PIECE = 16384
 SLOW_READ_PAUSE = 0.01
 
 
+LARGE_BODY = 8 * 1024 * 1024
+LARGE_BODY_EDGE = 64 * 1024
+LARGE_BODY_PIECE = 1024 * 1024
+
+
+class LargeBody:
+    """What is kept of a body too large to hold: its edges, size and digest."""
+
+    def __init__(self):
+        self.head = b""
+        self.tail = b""
+        self.size = 0
+        self.digest = hashlib.sha256()
+
+    def add(self, piece):
+        if len(self.head) < LARGE_BODY_EDGE:
+            self.head += piece[:LARGE_BODY_EDGE - len(self.head)]
+        self.tail = (self.tail + piece)[-LARGE_BODY_EDGE:]
+        self.size += len(piece)
+        self.digest.update(piece)
+
+
 async def read_body(reader, length, slow):
+    if length > LARGE_BODY:
+        large = LargeBody()
+        while large.size < length:
+            piece = await reader.read(min(SLOW_READ_PIECE if slow else LARGE_BODY_PIECE,
+                                          length - large.size))
+            if not piece:
+                raise asyncio.IncompleteReadError(b"", length - large.size)
+            large.add(piece)
+            if slow:
+                await asyncio.sleep(SLOW_READ_PAUSE)
+        return large
     if not slow:
         return await reader.readexactly(length)
     body = b""
@@ -571,7 +615,7 @@ async def read_body(reader, length, slow):
     return body
 
 
-async def read_request(reader, writer, slow=False):
+async def read_request(reader, writer, mode=lambda: "normal", on_hold=None):
     line = await reader.readline()
     if not line:
         return None
@@ -596,11 +640,31 @@ async def read_request(reader, writer, slow=False):
         raise BadRequest("bad Content-Length")
     if request.header("Expect").lower() == "100-continue":
         writer.write(b"HTTP/1.1 100 Continue\r\n\r\n")
-    request.body = await read_body(reader, int(length), slow)
+    if mode() == "hold" and on_hold is not None:
+        await on_hold(request)
+    request.body = await read_body(reader, int(length), mode() == "slow")
     return request
 
 
+def parse_large_multipart(request):
+    """The parts of a large body, read from its edges."""
+    large = request.body
+    boundary = request.header("Content-Type").partition("boundary=")[2].strip('"')
+    head_end = large.head.find(b"\r\n\r\n")
+    closing = b"\r\n--" + boundary.encode("latin-1") + b"\r\n"
+    tail_start = large.tail.rfind(closing)
+    if not boundary or head_end < 0 or tail_start < 0:
+        raise BadRequest("truncated or broken multipart body")
+    head = Request("POST", "/", [("Content-Type", request.header("Content-Type"))],
+                   large.head[:head_end + 4] + large.tail[tail_start:])
+    parts = parse_multipart(head)
+    parts[0]["size"] = large.size - (head_end + 4) - (len(large.tail) - tail_start)
+    return parts
+
+
 def parse_multipart(request):
+    if isinstance(request.body, LargeBody):
+        return parse_large_multipart(request)
     content_type = request.header("Content-Type")
     if not content_type.lower().startswith("multipart/"):
         return None
@@ -672,7 +736,7 @@ class HttpsConnection:
             while True:
                 try:
                     request = await read_request(self.reader, self.writer,
-                                                 self.service.read == "slow")
+                                                 lambda: self.service.read, self.hold_body)
                 except BadRequest as error:
                     emit({"event": "error", "conn": self.conn_id, "error": str(error)})
                     await self.write(Reply(400))
@@ -688,6 +752,10 @@ class HttpsConnection:
             self.writer.close()
             self.state("closed")
 
+    async def hold_body(self, request):
+        emit({"event": "body_held", "conn": self.conn_id, "target": request.target})
+        await self.service.read_released.wait()
+
     async def serve(self, request):
         """Answers one request; False when the connection must end."""
         service = self.service
@@ -695,7 +763,10 @@ class HttpsConnection:
                  "target": request.target, "host": request.host,
                  "headers": [[k, v.encode("latin-1").decode("utf-8", "replace")]
                              for k, v in request.headers]}
-        event.update(text_or_base64(request.body, "body", "body_base64"))
+        if isinstance(request.body, LargeBody):
+            event.update(body_size=request.body.size, body_sha256=request.body.digest.hexdigest())
+        else:
+            event.update(text_or_base64(request.body, "body", "body_base64"))
         route = service.scenario.find_route(request.method, request.target, request.host,
                                             request.body)
         is_box = request.host == service.scenario.box_host
@@ -716,8 +787,11 @@ class HttpsConnection:
             emit({"event": "error", "conn": self.conn_id, "error": str(error)})
             return await self.write(Reply.json({"code": 401}))
         if parts is not None:
-            event["parts"] = [dict({k: v for k, v in p.items() if k != "data"}, size=len(p["data"]),
-                                   **text_or_base64(p["data"], "text", "base64")) for p in parts]
+            event["parts"] = [dict({k: v for k, v in p.items() if k not in ("data", "size")},
+                                   size=p.get("size", len(p["data"])),
+                                   **({} if "size" in p else
+                                      text_or_base64(p["data"], "text", "base64")))
+                              for p in parts]
         emit(event)
         if signed and not event["signature_ok"]:
             return await self.write(Reply.json({"code": 1004}))
@@ -800,6 +874,9 @@ class Service:
         self.presence = "echo"
         self.ping = "reply"
         self.read = "normal"
+        self.read_released = asyncio.Event()
+        self.read_released.set()
+        self.upload_limit = 0
         self.starttls = True
         self.sessions = {}  # full JID -> XmppConnection
         self.xmpp_connections = set()  # every open one, bound or not
@@ -989,13 +1066,19 @@ class Service:
             return Reply(body=data, headers={"Content-Type": "application/octet-stream"})
         if request.path == "/feedback/upload":
             return Reply.json({"code": 200})
+        length = int(request.header("Content-Length") or "0")
+        if self.upload_limit and length > self.upload_limit:
+            return Reply(413, json.dumps({"code": 413}).encode("utf-8"),
+                         {"Content-Type": "application/json"})
         files = [p for p in parts or [] if p["filename"]]
         if not files:
             emit({"event": "error", "conn": conn_id, "error": "upload without a file part"})
             return Reply.json({"code": 401})
         file_id = "%024x" % next(self.file_ids)
-        self.files[file_id] = files[0]["data"]
-        data = {"/upload": {"id": file_id, "size": len(files[0]["data"])},
+        size = files[0].get("size", len(files[0]["data"]))
+        if "size" not in files[0]:
+            self.files[file_id] = files[0]["data"]
+        data = {"/upload": {"id": file_id, "size": size},
                 "/upload/auto": {"_id": file_id}, "/avatar/upload": {"key": file_id}}
         return Reply.json({"code": 200, "data": data[request.path]})
 
@@ -1072,7 +1155,8 @@ class Service:
     async def set_modes(self, command):
         choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all"),
                    "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
-                   "accept": ("normal", "stall", "refuse"), "read": ("normal", "slow")}
+                   "accept": ("normal", "stall", "refuse"),
+                   "read": ("normal", "slow", "hold")}
         for key, allowed in choices.items():
             if key in command and command[key] not in allowed:
                 raise ValueError("bad %s %r" % (key, command[key]))
@@ -1084,6 +1168,11 @@ class Service:
         self.echo = command.get("echo", self.echo)
         self.presence = command.get("presence", self.presence)
         self.read = command.get("read", self.read)
+        if self.read == "hold":
+            self.read_released.clear()
+        else:
+            self.read_released.set()
+        self.upload_limit = int(command.get("upload_limit", self.upload_limit))
         self.starttls = command.get("starttls", "on" if self.starttls else "off") == "on"
         if "accept" in command:
             ports = [command["port"]] if "port" in command else ["xmpp", "https"]

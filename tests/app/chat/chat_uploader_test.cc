@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLocale>
 #include <QProgressBar>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "app/chat/ChatUploader.h"
 #include "cocoa/BXCNetworkingObject.h"
+#include "core/network/file_body_reader.h"
 #include "tests/app/support/app_session_fixture.h"
 
 namespace {
@@ -125,6 +129,60 @@ TEST_F(ChatUploaderTest, ASecondConfirmWhileOneRunsSendsNothingAndTheFirstBarKee
   ASSERT_EQ(uploads.size(), 2u);
   EXPECT_EQ(brixo::test::HeaderValues(uploads.back(), "addition"),
             std::vector<std::string>{"1-c3"});
+}
+
+TEST_F(ChatUploaderTest, ARefusedSizeOrAFileRemovedMidwayEndsWithAnAlert) {
+  const QString path = QString::fromStdString(brixo::test::MakeTempDir("midway")) + "/big.bin";
+  const auto makeFile = [&] {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Far more than the sockets buffer, so most of it is still to read.
+    ASSERT_TRUE(file.resize(64 << 20));
+  };
+  const auto set = [&](const Json& modes) {
+    Json command = modes;
+    command["op"] = "set";
+    ASSERT_TRUE(brixo::json::Bool(service().Command(command), "ok"));
+  };
+  const struct {
+    const char* name;
+    Json modes;
+    std::function<void()> midway;
+    std::function<QString()> alert;
+  } cases[] = {
+      {"size refused",
+       {{"upload_limit", 1 << 20}},
+       nullptr,
+       [&] {
+         return qtTrId("S_UPLOAD_TOO_LARGE_ALERT")
+             .arg(QStringLiteral("big.bin"),
+                  QLocale().formattedDataSize(uploader_->fileUploadProgress()->totalUnitCount));
+       }},
+      {"removed midway",
+       {{"read", "hold"}},
+       [&] {
+         ASSERT_TRUE(service().WaitEvent(brixo::test::IsEvent("body_held")));
+         ASSERT_TRUE(QFile::remove(path));
+         set({{"read", "normal"}});
+       },
+       [] {
+         return qtTrId("S_UPLOAD_FAILED_ALERT")
+             .arg(QStringLiteral("big.bin"), brixo::FileBodyReader::kRemoved);
+       }},
+  };
+  qsizetype alerts = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeFile();
+    set(c.modes);
+    ASSERT_TRUE(uploader_->uploadFile(path, "big.bin", "big.bin", "bin", "c1", 1));
+    if (c.midway) c.midway();
+    ASSERT_TRUE(Ended(std::chrono::seconds(60)));
+    EXPECT_FALSE(bar_->isVisible());
+    ASSERT_EQ(app().alerts().size(), ++alerts);
+    EXPECT_EQ(app().alerts().back(), c.alert());
+    set({{"upload_limit", 0}, {"read", "normal"}});
+  }
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
+#include <QThread>
 #include <QUrl>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,7 @@
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/chat/UploadFileChooser.h"
+#include "app/files/UploadFileSource.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKTextView.h"
@@ -23,6 +30,43 @@
 
 namespace brixo::test {
 namespace {
+
+// The file system as the upload road sees it, with one path it may not read
+// (the tests run as root, who may read any file), recording on which threads
+// files are opened.
+class RecordingFileSource {
+ public:
+  explicit RecordingFileSource(QString unreadable) : unreadable_(std::move(unreadable)) {
+    UploadFileSource::setSource(
+        [this](const QString& path) {
+          return path == unreadable_ ? UploadFileSource::Kind::Unreadable
+                                     : UploadFileSource::examineOnDisk(path);
+        },
+        [this](const QString& path) {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          opened_.push_back({path, QThread::currentThread() == qApp->thread()});
+          return path == unreadable_ ? nullptr : UploadFileSource::openOnDisk(path);
+        });
+  }
+  ~RecordingFileSource() { UploadFileSource::setSource({}, {}); }
+  RecordingFileSource(const RecordingFileSource&) = delete;
+  RecordingFileSource& operator=(const RecordingFileSource&) = delete;
+
+  // The paths opened on the GUI thread, or on workers.
+  QStringList Opened(bool onGuiThread) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    QStringList paths;
+    for (const auto& [path, gui] : opened_) {
+      if (gui == onGuiThread) paths.append(path);
+    }
+    return paths;
+  }
+
+ private:
+  QString unreadable_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<QString, bool>> opened_;
+};
 
 // The chat view of channel c1 with its input, upload and emoji buttons.
 class ChatViewInputsTest : public ChatPaneTest {
@@ -66,6 +110,7 @@ TEST_F(ChatViewInputsTest, DroppedPastedCapturedAndChosenFilesOpenTheSheet) {
   chat_->didDragInFile(*input_, QUrl::fromLocalFile(folder_ + "/missing.txt"));
   NotificationCenter::defaultCenter().post(kNotifyCaptureEnd);  // cancelled
   EXPECT_TRUE(Sheets().empty());
+  EXPECT_EQ(app().alerts().size(), 2);
 
   chat_->didDragInFile(*input_, QUrl::fromLocalFile(path));
   chat_->didPasteFile(*input_, QUrl::fromLocalFile(path));
@@ -103,6 +148,115 @@ TEST_F(ChatViewInputsTest, ConfirmUploadsIntoTheConversationOpenAtTheStart) {
   ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
   const Json request = RequestEvent("POST", "/upload");
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
+}
+
+TEST_F(ChatViewInputsTest, OfferedFilesThatAreNoRegularReadableFilesAreRefusedInAnAlert) {
+  const QString fifo = folder_ + "/pipe";
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString unreadable = Write("secret.txt", "secret");
+  const RecordingFileSource files(unreadable);
+  const struct {
+    const char* name;
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", fifo, "S_UPLOAD_REASON_FIFO"},
+      {"a device", QStringLiteral("/dev/zero"), "S_UPLOAD_REASON_DEVICE"},
+      {"a folder", folder_, "S_UPLOAD_REASON_DIRECTORY"},
+      {"an unreadable file", unreadable, "S_UPLOAD_REASON_UNREADABLE"},
+      {"a missing file", folder_ + "/missing.txt", "S_UPLOAD_REASON_MISSING"},
+  };
+  const std::vector<std::pair<const char*, std::function<void(const QString&)>>> roads = {
+      {"dropped",
+       [&](const QString& path) { chat_->didDragInFile(*input_, QUrl::fromLocalFile(path)); }},
+      {"pasted",
+       [&](const QString& path) { chat_->didPasteFile(*input_, QUrl::fromLocalFile(path)); }},
+      {"chosen",
+       [&](const QString& path) {
+         UploadFileChooser::setChooser([path](QWidget*, UploadFileChooser::Chosen chosen) {
+           chosen(path, QStringLiteral("/"));
+         });
+         QTest::mouseClick(chat_->view()->findChild<QPushButton*>(QStringLiteral("_uploadButton")),
+                           Qt::LeftButton);
+       }},
+  };
+  qsizetype alerts = 0;
+  for (const auto& c : cases) {
+    for (const auto& [road, offer] : roads) {
+      SCOPED_TRACE(std::string(c.name) + " " + road);
+      offer(c.path);
+      ASSERT_EQ(app().alerts().size(), ++alerts);
+      EXPECT_EQ(app().alerts().back(),
+                qtTrId("S_UPLOAD_REFUSED_ALERT").arg(c.path, qtTrId(c.reason)));
+    }
+  }
+  EXPECT_TRUE(Sheets().empty());
+  EXPECT_EQ(files.Opened(true), QStringList());
+  EXPECT_EQ(files.Opened(false), QStringList());
+  EXPECT_FALSE(service().TakeEvent(IsRequest("POST", "/upload")));
+}
+
+TEST_F(ChatViewInputsTest, APictureFilesPreviewIsReadOnAWorkerAndItsRemovalBeforeUploadIsSaid) {
+  const RecordingFileSource files{QString()};
+  QImage picture(900, 600, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString path = folder_ + "/photo.png";
+  ASSERT_TRUE(picture.save(path));
+  chat_->didPasteFile(*input_, QUrl::fromLocalFile(path));
+  ASSERT_EQ(Sheets().size(), 1u);
+  UploadFileViewController* const sheet = Sheets().front();
+  // The kind icon stands in until the worker's preview, at most the drawn size, comes.
+  const auto isPhoto = [](const QImage& image) {
+    return !image.isNull() && std::abs(image.width() * 2 - image.height() * 3) <= 3;
+  };
+  ASSERT_TRUE(WaitFor([&] { return isPhoto(sheet->filePreviewImage()); }))
+      << sheet->filePreviewImage().width() << "x" << sheet->filePreviewImage().height();
+  EXPECT_LT(sheet->filePreviewImage().width(), picture.width());
+  EXPECT_EQ(files.Opened(false), QStringList{path});
+  EXPECT_EQ(files.Opened(true), QStringList());
+
+  ASSERT_TRUE(QFile::remove(path));
+  QTest::mouseClick(sheet->uploadButton(), Qt::LeftButton);
+  EXPECT_EQ(
+      app().alerts(),
+      QStringList{qtTrId("S_UPLOAD_REFUSED_ALERT").arg(path, qtTrId("S_UPLOAD_REASON_MISSING"))});
+  EXPECT_FALSE(chat_->uploader().isUploading());
+  EXPECT_FALSE(service().TakeEvent(IsRequest("POST", "/upload")));
+}
+
+TEST_F(ChatViewInputsTest, AFileArrivesUnderTheNameTheSheetShowsAndAPictureWithOnePng) {
+  const std::vector<std::function<void()>> offers = {
+      [&] {
+        chat_->didPasteFile(*input_, QUrl::fromLocalFile(Write("notes.py", "print('hi')\n")));
+      },
+      [&] {
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        chat_->didPasteImage(*input_, picture);
+      },
+  };
+  std::vector<std::string> names;
+  for (const auto& offer : offers) {
+    offer();
+    // The sheet before has closed and gone: only the last one may be asked for.
+    auto* const sheet =
+        app().waitForSegue<UploadFileViewController>(QStringLiteral("chat2uploadfile"), kAppWait);
+    ASSERT_NE(sheet, nullptr);
+    names.push_back(sheet->fileName().toStdString());
+    QTest::mouseClick(sheet->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
+  }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "notes.py");
+  EXPECT_TRUE(QString::fromStdString(names[1]).endsWith(QStringLiteral(".png")));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Json request = RequestEvent("POST", "/upload");
+    const Json& parts = json::Array(request, "parts");
+    ASSERT_EQ(parts.size(), 2u) << request.dump();
+    EXPECT_EQ(json::Text(parts.at(0), "filename"), name);
+  }
+  EXPECT_TRUE(app().alerts().isEmpty());
 }
 
 TEST_F(ChatViewInputsTest, APickedEmojiGoesInFrontOfTheSelectionAndClosesThePicker) {

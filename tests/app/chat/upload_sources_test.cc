@@ -44,36 +44,20 @@ class UploadSourcesTest : public brixo::test::AppTest {
   QString folder_;
 };
 
-TEST_F(UploadSourcesTest, ADroppedFileOpensWithItsWholeContentsAndFullPath) {
-  QByteArray contents(200000, 'x');
-  contents.append("end");
-  const QString path = WriteFile(folder_ + "/report final.pdf", contents);
+TEST_F(UploadSourcesTest, ADroppedFileGoesToTheSheetByPathUnderItsFullPathUnread) {
+  const QString path = WriteFile(folder_ + "/report final.pdf", QByteArray(200000, 'x'));
   const std::optional<UploadFile> dropped = UploadFile::fromDroppedURL(QUrl::fromLocalFile(path));
   ASSERT_TRUE(dropped);
   EXPECT_EQ(dropped->fileName, path);
-  const std::optional<UploadPreparation> prepared = UploadPreparation::fromUploadFile(*dropped);
-  ASSERT_TRUE(prepared);
-  EXPECT_EQ(prepared->data, contents);
-  EXPECT_EQ(prepared->fileName, path);
-
-  const QString empty = WriteFile(folder_ + "/empty", {});
-  const auto emptyFile = UploadFile::fromDroppedURL(QUrl::fromLocalFile(empty));
-  ASSERT_TRUE(emptyFile);
-  EXPECT_TRUE(UploadPreparation::fromUploadFile(*emptyFile)->data.isEmpty());
+  EXPECT_EQ(dropped->refusal(), std::nullopt);
+  const UploadPreparation prepared = UploadPreparation::fromUploadFile(*dropped);
+  EXPECT_EQ(prepared.filePath, path);
+  EXPECT_EQ(prepared.fileName, path);
+  EXPECT_TRUE(prepared.data.isEmpty());
 }
 
-TEST_F(UploadSourcesTest, FoldersMissingFilesAndOtherAddressesOpenNothing) {
-  const QString gone = WriteFile(folder_ + "/gone.txt", "soon gone");
-  const std::optional<UploadFile> beforeRemoval =
-      UploadFile::fromDroppedURL(QUrl::fromLocalFile(gone));
-  ASSERT_TRUE(beforeRemoval);
-  ASSERT_TRUE(QFile::remove(gone));
-  // Deleted between the drop and the sheet's preparation.
-  EXPECT_FALSE(UploadPreparation::fromUploadFile(*beforeRemoval));
-
+TEST_F(UploadSourcesTest, OnlyAddressesOfLocalFilesAreOffered) {
   const std::vector<QUrl> refused = {
-      QUrl::fromLocalFile(folder_),
-      QUrl::fromLocalFile(gone),
       QUrl(QStringLiteral("https://example.com/a.png")),
       QUrl(),
   };

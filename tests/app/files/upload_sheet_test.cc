@@ -20,6 +20,7 @@ using brixo::test::WaitFor;
 
 struct Upload {
   QByteArray data;
+  QString filePath;
   QString fileName;
   QString fileTitle;
   QString fileExtension;
@@ -31,7 +32,13 @@ class UploadRecorder : public QObject, public UploadFileViewControllerDelegate {
   void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
                   const QString& fileTitle, const QString& fileExtension) override {
     uploads.push_back(
-        {data, fileName, fileTitle, fileExtension, sheet.view()->window()->isVisible()});
+        {data, {}, fileName, fileTitle, fileExtension, sheet.view()->window()->isVisible()});
+  }
+  void uploadFileAtPath(UploadFileViewController& sheet, const QString& filePath,
+                        const QString& fileName, const QString& fileTitle,
+                        const QString& fileExtension) override {
+    uploads.push_back(
+        {{}, filePath, fileName, fileTitle, fileExtension, sheet.view()->window()->isVisible()});
   }
   std::vector<Upload> uploads;
 };
@@ -119,6 +126,29 @@ TEST_F(UploadSheetTest, UploadHandsTheEditedNameWithThePreparedExtensionOnceThen
   EXPECT_TRUE(upload.sheetStillShown);
   EXPECT_FALSE(sheet.uploadButton()->isEnabled());
   EXPECT_FALSE(sheet.cancelButton()->isEnabled());
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(UploadSheetTest, ASheetForAFileHandsOnItsPathAndTheEditedName) {
+  auto prepared = std::make_unique<UploadFileViewController>();
+  UploadFileViewController& sheet = *prepared;
+  sheet.prepareForUploadFile(QStringLiteral("/nowhere/notes.py"),
+                             QStringLiteral("/nowhere/notes.py"),
+                             QStringLiteral("/nowhere/notes.py"));
+  sheet.setDelegate(&recorder_);
+  window_ = WindowController::create(std::move(prepared));
+  window_->showWindow();
+  EXPECT_EQ(sheet.fileNameTextField()->text(), QStringLiteral("notes.py"));
+  // No picture: the kind icon stays.
+  EXPECT_FALSE(sheet.filePreviewImage().isNull());
+  sheet.fileNameTextField()->setText(QStringLiteral("script.py"));
+  QTest::mouseClick(sheet.uploadButton(), Qt::LeftButton);
+  ASSERT_EQ(recorder_.uploads.size(), 1u);
+  const Upload& upload = recorder_.uploads.front();
+  EXPECT_EQ(upload.filePath, QStringLiteral("/nowhere/notes.py"));
+  EXPECT_TRUE(upload.data.isEmpty());
+  EXPECT_EQ(upload.fileName, QStringLiteral("script.py"));
+  EXPECT_EQ(upload.fileExtension, QStringLiteral("py"));
   EXPECT_TRUE(Closed());
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -169,13 +170,18 @@ TEST_F(FileBoxTest, ChannelUploadAndEmptyFileStillGoUp) {
 
 TEST_F(FileBoxTest, LocalFailuresSendNothing) {
   const std::string folder = test::MakeTempDir("local");
+  const std::string fifo = folder + "/voice.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     const char* name;
     std::function<std::unique_ptr<HttpResponse>()> run;
     const char* error;
   } cases[] = {
-      {"missing upload file", [&] { return Upload(folder + "/missing.amr"); }, "cannot read file"},
-      {"folder as upload file", [&] { return Upload(folder); }, "cannot read file"},
+      {"missing upload file", [&] { return Upload(folder + "/missing.amr"); },
+       "cannot open the file: No such file or directory"},
+      {"folder as upload file", [&] { return Upload(folder); }, "not a regular file"},
+      // Opened without waiting for a writer, then refused.
+      {"FIFO as upload file", [&] { return Upload(fifo); }, "not a regular file"},
       {"unwritable download path",
        [&] { return Download(kBox + "/entities/x", folder + "/no/such/folder/f.amr"); },
        "cannot open download file"},
