@@ -211,8 +211,15 @@ TEST_P(KeychainTest, StoresHeldAndAnsweredInReverseOrderKeepTheLaterPassword) {
   keychain().saveLoginInfoInBackground("acme", "u1", "second");
   ASSERT_TRUE(WaitFor([&] { return gate->held() >= 1; }));
   gate->let("second");
+  // A quit now finds both waiting: the later one waits its turn.
+  BXKKeychain::setQuitWait(std::chrono::milliseconds(100));
+  MessageCapture log;
+  keychain().finishBeforeQuit();
+  EXPECT_EQ(log.messages().filter(QStringLiteral("waiting at quit were dropped: 2")).size(), 1)
+      << log.messages().join('\n').toStdString();
   gate->let("first");
   gate->let(GatedStore::kRead);
+  BXKKeychain::setQuitWait(kAppWait);
   keychain().finishBeforeQuit();
   EXPECT_EQ(keychain().passwordForSubdomain("acme", "u1"), QStringLiteral("second"));
 }
