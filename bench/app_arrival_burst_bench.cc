@@ -22,8 +22,10 @@
 #include "app/shell/MainViewController.h"
 #include "bench/app_support/app_benchmark_main.h"
 #include "bench/app_support/app_session.h"
+#include "bench/app_support/demo_sign_in.h"
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/paint_watch.h"
+#include "bench/app_support/stall_meter.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCDirector.h"
@@ -42,6 +44,7 @@ using brixo::Json;
 using brixo::bench::PaintWatch;
 using brixo::bench::RunFor;
 using brixo::bench::RunUntil;
+using brixo::bench::StallMeter;
 using brixo::test::TestService;
 using Clock = std::chrono::steady_clock;
 
@@ -66,31 +69,6 @@ MainViewController& Main() {
 }
 
 ChatViewController& Chat() { return *Main().chatViewController(); }
-
-// The longest lateness of a 10 ms timer while it runs: how long the GUI
-// thread was held at one stretch.
-class StallMeter : public QObject {
- public:
-  StallMeter() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-    last_ = Clock::now();
-    timer_.start(kTick);
-  }
-
-  double LongestMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
-
- private:
-  void Tick() {
-    const Clock::time_point now = Clock::now();
-    longest_ = std::max(longest_, now - last_ - kTick);
-    last_ = now;
-  }
-
-  QTimer timer_;
-  Clock::time_point last_;
-  Clock::duration longest_{};
-};
 
 std::string ChannelStanza(int i) {
   const std::string id = "burst-" + std::to_string(i);
@@ -182,24 +160,7 @@ std::shared_ptr<BXCDirector> SignInToDemo(TestService& demo) {
   brixo::ServiceConfig config = *demo.Config();
   config.Set("object_storage_url", "https://static." + demo.domain(), "demo bench");
   brixo::ServiceConfig::Install(std::make_shared<const brixo::ServiceConfig>(std::move(config)));
-  const Json user = demo.scenario().value("demo", Json::object());
-  const auto auth = BXCAuth::createWithClientVersion(clientVersion().toStdString(), "dev-bench",
-                                                     appChannelName().toStdString());
-  std::shared_ptr<BXCTeam> team;
-  bool failed = false;
-  auth->getTeamBySubdomain(
-      brixo::json::Text(user, "team"),
-      [&team](std::shared_ptr<BXCTeam> found) { team = std::move(found); },
-      [&failed](BXCAuthError, const BXCError&) { failed = true; });
-  if (!RunUntil([&] { return team || failed; }) || !team) return nullptr;
-  std::shared_ptr<BXCDirector> director;
-  auth->signInWithUsername(
-      brixo::json::Text(user, "username"), brixo::json::Text(user, "password"), *team, std::nullopt,
-      [&director](std::shared_ptr<BXCToken>, std::shared_ptr<BXCUser>,
-                  std::shared_ptr<BXCDirector> signedIn) { director = std::move(signedIn); },
-      [&failed](BXCAuthError, const BXCError&) { failed = true; });
-  RunUntil([&] { return director || failed; });
-  return director;
+  return brixo::bench::SignInAsDemoUser(demo);
 }
 
 // The main window the way signing in opens it, with "general" open.

@@ -111,6 +111,25 @@ std::shared_ptr<BXCDirector> BXCDirector::createWithToken(const BXCToken& token,
     if (failure) *failure = LocalFileError(core->local_file_failure());
     return nullptr;
   }
+  return CreateOver(std::move(core));
+}
+
+void BXCDirector::createWithTokenInBackground(const BXCToken& token, const BXCUser& me,
+                                              const BXCTeam& team, uint64_t permission,
+                                              const std::string& clientVersion,
+                                              const std::string& deviceID,
+                                              const std::string& appChannelName,
+                                              CreatedBlock done) {
+  auto core = std::make_shared<brixo::Director>();
+  brixo::Director::InitInBackground(
+      core, me.coreUser(), team.coreTeam(), static_cast<long long>(permission), token.coreToken(),
+      "", "", deviceID, clientVersion, appChannelName, [core, done = std::move(done)](bool ok) {
+        if (!ok) return BXCInvoke(done, nullptr, LocalFileError(core->local_file_failure()));
+        BXCInvoke(done, CreateOver(core), BXCError{});
+      });
+}
+
+std::shared_ptr<BXCDirector> BXCDirector::CreateOver(std::shared_ptr<brixo::Director> core) {
   std::shared_ptr<BXCDirector> director(new BXCDirector(std::move(core)));
   director->RegisterHelper();
   return director;

@@ -2,6 +2,7 @@
 #define BRIXO_COCOA_BXC_DIRECTOR_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,16 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
                                                       const std::string& deviceID,
                                                       const std::string& appChannelName,
                                                       BXCError* failure = nullptr);
+  // As createWithToken, with the database opened and checked off the main
+  // thread, where a large one would hold the window: `done` runs on the main
+  // thread with the director, or with null and why.
+  using CreatedBlock =
+      std::function<void(std::shared_ptr<BXCDirector> director, const BXCError& failure)>;
+  static void createWithTokenInBackground(const BXCToken& token, const BXCUser& me,
+                                          const BXCTeam& team, uint64_t permission,
+                                          const std::string& clientVersion,
+                                          const std::string& deviceID,
+                                          const std::string& appChannelName, CreatedBlock done);
   // Null before the first install.
   static std::shared_ptr<BXCDirector> defaultDirector();
   // resetDefaultDirector: installs `director` (or none), releasing the
@@ -126,6 +137,8 @@ class BXCDirector : public std::enable_shared_from_this<BXCDirector> {
   using DelegateSet = BXCDelegateSet<BXCDirectorDelegate>;
 
   explicit BXCDirector(std::shared_ptr<brixo::Director> core);
+  // The front of an initialised core session.
+  static std::shared_ptr<BXCDirector> CreateOver(std::shared_ptr<brixo::Director> core);
   void RegisterHelper();
   // The core session: owned until installed, then while it is the default.
   std::shared_ptr<brixo::Director> Core() const;

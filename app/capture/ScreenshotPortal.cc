@@ -48,6 +48,7 @@ ScreenshotPortal::ScreenshotPortal(QDBusConnection bus) : bus_(std::move(bus)) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [] { AlertPresenter::present(qtTrId("S_CAPTURE_NO_ANSWER")); }, Qt::QueuedConnection);
+    closeRequest();
     finish({}, "the desktop portal did not answer in time");
   });
 }
@@ -56,8 +57,10 @@ void ScreenshotPortal::setAnswerTimeout(std::chrono::milliseconds timeout) {
   answerTimeout() = timeout;
 }
 
-ScreenshotPortal::~ScreenshotPortal() {
-  if (!answer_ || handle_.isEmpty() || QCoreApplication::instance() == nullptr) return;
+ScreenshotPortal::~ScreenshotPortal() { closeRequest(); }
+
+void ScreenshotPortal::closeRequest() {
+  if (!std::exchange(requestOpen_, false) || QCoreApplication::instance() == nullptr) return;
   bus_.send(QDBusMessage::createMethodCall(kPortalService, handle_, kRequestInterface,
                                            QStringLiteral("Close")));
 }
@@ -73,8 +76,10 @@ void ScreenshotPortal::take(Answer answer) {
   listenAt(expectedHandle(bus_, token));
   auto* const portalWatcher = new QDBusServiceWatcher(
       kPortalService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
-  connect(portalWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
-          [this] { finish({}, "the desktop portal quit before it answered"); });
+  connect(portalWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+    requestOpen_ = false;
+    finish({}, "the desktop portal quit before it answered");
+  });
   QDBusMessage call = QDBusMessage::createMethodCall(
       kPortalService, kPortalPath, kScreenshotInterface, QStringLiteral("Screenshot"));
   call << QString()
@@ -82,15 +87,26 @@ void ScreenshotPortal::take(Answer answer) {
                       {QStringLiteral("modal"), true},
                       {QStringLiteral("interactive"), false}};
   answerTimeout_.start(answerTimeout());
+  requestOpen_ = true;
   auto* const pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(pending, &QDBusPendingCallWatcher::finished, this, &ScreenshotPortal::onCalled);
 }
 
 void ScreenshotPortal::onCalled(QDBusPendingCallWatcher* call) {
   call->deleteLater();
-  if (!answer_) return;
   const QDBusPendingReply<QDBusObjectPath> reply = *call;
+  if (!answer_) {
+    // Given up before a portal older than the handle token named the path
+    // it chose: the request there goes too.
+    if (!reply.isError() && reply.value().path() != handle_) {
+      handle_ = reply.value().path();
+      requestOpen_ = true;
+      closeRequest();
+    }
+    return;
+  }
   if (reply.isError()) {
+    requestOpen_ = false;
     finish({}, "the desktop portal cannot take a screenshot: ", reply.error().message());
     // The user asked for a capture that cannot even start: say why, once the
     // capture has ended.
@@ -112,6 +128,8 @@ void ScreenshotPortal::listenAt(const QString& handle) {
 }
 
 void ScreenshotPortal::onResponse(uint response, const QVariantMap& results) {
+  // An answered request is gone at the portal.
+  requestOpen_ = false;
   if (response == kResponseSuccess) {
     finish(QUrl(results.value(QStringLiteral("uri")).toString()));
   } else if (response == kResponseCancelled) {

@@ -43,10 +43,15 @@ class ScreenshotPortal : public QObject {
   void onCalled(QDBusPendingCallWatcher* call);
   void listenAt(const QString& handle);
   void finish(const QUrl& uri, const char* failure = nullptr, const QString& detail = {});
+  // Asks the portal to drop a request it has not answered, and the question
+  // it may show with it.
+  void closeRequest();
 
   QDBusConnection bus_;
   QString handle_;
   Answer answer_;
+  // Asked and neither answered nor closed.
+  bool requestOpen_ = false;
   QTimer answerTimeout_;
 };
 

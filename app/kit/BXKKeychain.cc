@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QStringList>
-#include <thread>
 #include <utility>
 
 #include "app/kit/AppLog.h"
@@ -20,11 +19,20 @@ BXKKeychain::BXKKeychain(std::shared_ptr<CredentialStore> store) : store_(std::m
 
 namespace {
 
-// A keyring that waits for its user must hold neither the window nor the
-// program's end.
-void runOnOwnThread(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+std::chrono::milliseconds& quitWait() {
+  static std::chrono::milliseconds wait = BXKKeychain::kQuitWait;
+  return wait;
+}
 
 }  // namespace
+
+void BXKKeychain::setQuitWait(std::chrono::milliseconds wait) { quitWait() = wait; }
+
+void BXKKeychain::finishBeforeQuit() {
+  if (const int dropped = queue_.waitUntilDone(quitWait()); dropped > 0) {
+    qCInfo(appLog, "Keyring operations still waiting at quit were dropped: %d", dropped);
+  }
+}
 
 std::shared_ptr<CredentialStore> BXKKeychain::replaceStore(std::shared_ptr<CredentialStore> store) {
   const std::lock_guard lock(storeMutex_);
@@ -63,14 +71,15 @@ std::optional<QString> BXKKeychain::passwordForSubdomain(const QString& subdomai
 
 void BXKKeychain::saveLoginInfoInBackground(const QString& subdomain, const QString& username,
                                             const QString& password) {
-  runOnOwnThread([store = store(), service = _serviceNameBySubdomain(subdomain), username,
-                  password] { saveTo(*store, service, username, password); });
+  queue_.post([store = store(), service = _serviceNameBySubdomain(subdomain), username, password] {
+    saveTo(*store, service, username, password);
+  });
 }
 
 void BXKKeychain::fetchLastLoginInBackground(const QString& subdomain, const QObject* receiver,
                                              LastLogin done) {
-  runOnOwnThread([store = store(), service = _serviceNameBySubdomain(subdomain),
-                  receiver = QPointer<const QObject>(receiver), done = std::move(done)] {
+  queue_.post([store = store(), service = _serviceNameBySubdomain(subdomain),
+               receiver = QPointer<const QObject>(receiver), done = std::move(done)] {
     const std::optional<QString> username = lastUsernameIn(*store, service);
     const std::optional<QString> password =
         username ? passwordIn(*store, service, *username) : std::nullopt;

@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "app/kit/CredentialStore.h"
+#include "app/kit/KeyringQueue.h"
 
 // The login credentials of the user, one item per team and user name, kept
 // in the desktop's keyring so that the login screen can offer them again.
@@ -52,8 +54,9 @@ class BXKKeychain {
   std::optional<QString> passwordForSubdomain(const QString& subdomain, const QString& username);
 
   // The keyring may ask the user a question first (a new keyring's
-  // password) and wait as long as they do: these run on a thread of their
-  // own that nobody waits for, not even the end of the program.
+  // password) and wait as long as they do: these run in the order given, on
+  // a thread of the keychain's own that holds neither the window nor, past
+  // finishBeforeQuit's wait, the end of the program.
   // Stores as saveLoginInfoToCacheWithSubdomain does.
   void saveLoginInfoInBackground(const QString& subdomain, const QString& username,
                                  const QString& password);
@@ -63,6 +66,13 @@ class BXKKeychain {
                                        const std::optional<QString>& password)>;
   void fetchLastLoginInBackground(const QString& subdomain, const QObject* receiver,
                                   LastLogin done);
+
+  // How long the end of the program waits for a store still waiting.
+  static constexpr std::chrono::milliseconds kQuitWait{2000};
+  static void setQuitWait(std::chrono::milliseconds wait);
+  // Waits the quit wait for the operations given so far; those still
+  // waiting then are dropped, which the developer log says.
+  void finishBeforeQuit();
 
  private:
   std::shared_ptr<CredentialStore> store() const;
@@ -78,6 +88,7 @@ class BXKKeychain {
   mutable std::mutex storeMutex_;
   // Shared with the work still running on an earlier store.
   std::shared_ptr<CredentialStore> store_;
+  KeyringQueue queue_;
 };
 
 #endif  // BRIXO_APP_KIT_BXK_KEYCHAIN_H_

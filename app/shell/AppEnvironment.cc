@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "app/kit/Accessibility.h"
+#include "app/kit/BXKKeychain.h"
 #include "app/kit/BackgroundWork.h"
 #include "app/kit/CursorBlinkTimeout.h"
 #include "app/kit/QtMainQueue.h"
@@ -29,6 +30,7 @@ AppEnvironment::AppEnvironment()
 }
 
 AppEnvironment::~AppEnvironment() {
+  BXKKeychain::sharedKeychain().finishBeforeQuit();
   bxk::waitForBackgroundWork();
   // The sign-in front lives in a static: let it go while the core it holds
   // still stands.

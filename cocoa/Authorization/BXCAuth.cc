@@ -172,10 +172,21 @@ void BXCAuth::StartSession(const std::shared_ptr<BXCToken>& token,
                            const std::shared_ptr<BXCUser>& me, const BXCTeam& team,
                            const DeviceToken& deviceToken, SignInSuccessBlock success,
                            AuthFailureBlock failure) {
-  BXCError not_started;
-  std::shared_ptr<BXCDirector> director = BXCDirector::createWithToken(
-      *token, *me, team, 0, clientVersion_, deviceID_, appChannelName_, &not_started);
-  if (!director) return BXCInvoke(failure, BXCAuthErrorInitDataFailed, not_started);
+  BXCDirector::createWithTokenInBackground(
+      *token, *me, team, 0, clientVersion_, deviceID_, appChannelName_,
+      [weak = weak_from_this(), token, me, deviceToken, success, failure](
+          std::shared_ptr<BXCDirector> director, const BXCError& not_started) {
+        const auto self = weak.lock();
+        if (!self) return;
+        if (!director) return BXCInvoke(failure, BXCAuthErrorInitDataFailed, not_started);
+        self->RunSession(director, token, me, deviceToken, success, failure);
+      });
+}
+
+void BXCAuth::RunSession(const std::shared_ptr<BXCDirector>& director,
+                         const std::shared_ptr<BXCToken>& token, const std::shared_ptr<BXCUser>& me,
+                         const DeviceToken& deviceToken, SignInSuccessBlock success,
+                         AuthFailureBlock failure) {
   director->connectTimeoutSeconds = connectTimeoutSeconds;
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();

@@ -170,10 +170,16 @@ class BXCAuth : public std::enable_shared_from_this<BXCAuth> {
   void InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) const;
   // _connectToXMPPServerAndSetMeOnline:failure:
   void ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success, AuthFailureBlock failure) const;
-  // Flow A from step 2: a new installed session, then the shared steps.
+  // Flow A from step 2: a new session, its database opened off the main
+  // thread, then RunSession.
   void StartSession(const std::shared_ptr<BXCToken>& token, const std::shared_ptr<BXCUser>& me,
                     const BXCTeam& team, const DeviceToken& deviceToken, SignInSuccessBlock success,
                     AuthFailureBlock failure);
+  // The new session installed, then the shared steps.
+  void RunSession(const std::shared_ptr<BXCDirector>& director,
+                  const std::shared_ptr<BXCToken>& token, const std::shared_ptr<BXCUser>& me,
+                  const DeviceToken& deviceToken, SignInSuccessBlock success,
+                  AuthFailureBlock failure);
   // Registers the push token when there is one, then runs `next`.
   static void RegisterPush(const std::string& uid, const DeviceToken& token,
                            std::function<void()> next, AuthFailureBlock failure);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cocoa/Chat/BXCChatManager.h"
+#include "core/director/director.h"
 #include "core/network/http_client.h"
 #include "core/network/url_encoding.h"
 #include "core/utils/main_queue.h"
@@ -40,6 +41,7 @@ void BXCInstallMainQueueExecutor(std::shared_ptr<BXCMainQueueExecutor> executor)
 
 void BXCWaitForBackgroundThreads() {
   BXCChatManager::waitForBackgroundWrites();
+  brixo::Director::WaitForBackgroundInits();
   brixo::XmppEngine::WaitForDetachedThreads();
   brixo::HttpClient::WaitForRunningRequests(kRequestStopWait);
 }

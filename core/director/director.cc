@@ -1,6 +1,8 @@
 #include "core/director/director.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "core/channel/channel_manager.h"
@@ -25,6 +27,7 @@
 #include "core/utils/file_utils.h"
 #include "core/utils/log.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/running_threads.h"
 #include "core/utils/safe_base_name.h"
 #include "core/utils/web_api_setting.h"
 #include "core/xmpp/xmpp_client.h"
@@ -34,6 +37,8 @@ namespace {
 
 constexpr int kDatabaseVersion = 9;
 constexpr unsigned int kXmppTimeoutSeconds = 59;
+// A check of a large file left running at the end of the program is given up.
+constexpr std::chrono::seconds kBackgroundInitWait{5};
 const char kDatabaseName[] = "/Brixo.db";
 
 // The current director. A plain mutex: the library's atomic shared_ptr is a
@@ -48,6 +53,11 @@ DefaultSlot& Slot() {
   return slot;
 }
 std::atomic<uint64_t> g_generation{0};
+
+const std::shared_ptr<RunningThreads>& BackgroundInits() {
+  static const auto inits = std::make_shared<RunningThreads>();
+  return inits;
+}
 
 // The current session's team and token for signed requests, when both are
 // there and the team's subdomain can stand in a host name; null otherwise.
@@ -106,6 +116,35 @@ bool Director::Init(const User& me, const Team& team, long long permission, cons
                     const std::string& data_root, const std::string& voice_root,
                     const std::string& device_id, const std::string& client_version,
                     const std::string& app_channel) {
+  Prepare(me, team, permission, token, data_root, device_id, client_version, app_channel);
+  if (!InitAllObjectManagers()) return false;
+  Start(voice_root);
+  return true;
+}
+
+void Director::InitInBackground(std::shared_ptr<Director> director, const User& me,
+                                const Team& team, long long permission, const Token& token,
+                                const std::string& data_root, const std::string& voice_root,
+                                const std::string& device_id, const std::string& client_version,
+                                const std::string& app_channel, std::function<void(bool ok)> done) {
+  director->Prepare(me, team, permission, token, data_root, device_id, client_version, app_channel);
+  std::shared_ptr<RunningThreads> inits = BackgroundInits();
+  inits->Started();
+  std::thread([director = std::move(director), voice_root, inits, done = std::move(done)] {
+    const bool opened = director->InitAllObjectManagers();
+    MainQueue::Post([director, voice_root, opened, done] {
+      if (opened) director->Start(voice_root);
+      if (done) done(opened);
+    });
+    inits->Ended();
+  }).detach();
+}
+
+void Director::WaitForBackgroundInits() { BackgroundInits()->WaitForAll(kBackgroundInitWait); }
+
+void Director::Prepare(const User& me, const Team& team, long long permission, const Token& token,
+                       const std::string& data_root, const std::string& device_id,
+                       const std::string& client_version, const std::string& app_channel) {
   // The managers are replaced below: replies still on their way to the old
   // ones must see another session, as after ResetDefaultDirector.
   ++g_generation;
@@ -115,12 +154,13 @@ bool Director::Init(const User& me, const Team& team, long long permission, cons
   device_id_ = device_id;
   WebApiSetting::ResetInstance(
       std::make_unique<WebApiSetting>(client_version, device_id, app_channel));
-  if (!InitAllObjectManagers()) return false;
+}
+
+void Director::Start(const std::string& voice_root) {
   chat_manager_->voiceRoot = voice_root.empty() ? PreferredDocumentPath() : voice_root;
   auto client = std::make_shared<XmppClient>();
-  client->Init(token, device_id_, kXmppTimeoutSeconds, true);
+  client->Init(*identity()->token, device_id_, kXmppTimeoutSeconds, true);
   XmppClient::ResetSharedClient(std::move(client));
-  return true;
 }
 
 bool Director::StartUpStep(int line, const char* expression, const std::function<bool()>& step) {

@@ -64,6 +64,17 @@ class Director {
             const std::string& data_root, const std::string& voice_root,
             const std::string& device_id, const std::string& client_version,
             const std::string& app_channel);
+  // As Init, with the per-user database opened, checked and its tables set
+  // up on a thread of its own: a large file must not hold the main queue.
+  // `done` runs on the main queue with Init's result. Until then the thread
+  // holds `director`, and nothing else may use it.
+  static void InitInBackground(std::shared_ptr<Director> director, const User& me, const Team& team,
+                               long long permission, const Token& token,
+                               const std::string& data_root, const std::string& voice_root,
+                               const std::string& device_id, const std::string& client_version,
+                               const std::string& app_channel, std::function<void(bool ok)> done);
+  // For the end of the program: waits a bounded time for those still opening.
+  static void WaitForBackgroundInits();
 
   // The current director, for main-thread code; null before the first one.
   static Director* DefaultDirector();
@@ -120,7 +131,13 @@ class Director {
   CallManager* call_manager() const { return call_manager_.get(); }
 
  private:
+  // Init's steps: the session's values, the database with the managers (any
+  // thread), the XMPP client (main queue).
+  void Prepare(const User& me, const Team& team, long long permission, const Token& token,
+               const std::string& data_root, const std::string& device_id,
+               const std::string& client_version, const std::string& app_channel);
   bool InitAllObjectManagers();
+  void Start(const std::string& voice_root);
   bool OpenDatabase(const std::string& path);
   // Runs one start-up step; a false result or an SQLite failure is a failed
   // check of the start-up.

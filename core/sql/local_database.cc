@@ -115,6 +115,11 @@ bool LocalDatabase::Open(sql::Database& database, const std::string& path) {
 }
 
 void LocalDatabase::Replace(sql::Database& database, const std::string& path) {
+  // Closing would copy the log's pages into the file and delete the log: the
+  // file is set aside as it was, its log beside it.
+  if (sqlite3* handle = database.getHandle()) {
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
   database.close();
   if (SetAside(path).empty()) {
     const int error = errno;

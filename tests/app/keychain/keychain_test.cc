@@ -4,7 +4,11 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -40,6 +44,54 @@ void WaitForNextSecond() {
   ASSERT_TRUE(WaitFor([now] { return QDateTime::currentSecsSinceEpoch() > now; }));
 }
 
+// Lets each call through to `inner` only once the test lets its key through:
+// a save's key is its password, a read's "read". Any thread may call it.
+class GatedStore : public CredentialStore {
+ public:
+  explicit GatedStore(std::shared_ptr<CredentialStore> inner) : inner_(std::move(inner)) {}
+
+  std::optional<QString> save(const QString& service, const QString& account,
+                              const QString& password) override {
+    pass(password);
+    return inner_->save(service, account, password);
+  }
+  std::optional<QString> password(const QString& service, const QString& account) override {
+    pass(kRead);
+    return inner_->password(service, account);
+  }
+  std::vector<CredentialRecord> list(const QString& service) override {
+    pass(kRead);
+    return inner_->list(service);
+  }
+
+  void let(const QString& key) {
+    const std::lock_guard lock(mutex_);
+    open_.append(key);
+    changed_.notify_all();
+  }
+  // The calls waiting at their gate now.
+  int held() {
+    const std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+  static inline const QString kRead = QStringLiteral("read");
+
+ private:
+  void pass(const QString& key) {
+    std::unique_lock lock(mutex_);
+    ++held_;
+    changed_.wait(lock, [&] { return open_.contains(key); });
+    --held_;
+  }
+
+  const std::shared_ptr<CredentialStore> inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  QStringList open_;
+  int held_ = 0;
+};
+
 enum class Store { kMemory, kSecretService };
 
 void PrintTo(Store store, std::ostream* out) {
@@ -50,6 +102,9 @@ void PrintTo(Store store, std::ostream* out) {
 class KeychainTest : public testing::TestWithParam<Store> {
  protected:
   void SetUp() override {
+    // Long enough for any keyring here: a test that waits for the queue
+    // finishes it.
+    BXKKeychain::setQuitWait(kAppWait);
     if (GetParam() == Store::kMemory) {
       keychain_ = std::make_unique<BXKKeychain>(std::make_unique<MemoryCredentialStore>());
       return;
@@ -62,7 +117,16 @@ class KeychainTest : public testing::TestWithParam<Store> {
     keychain_ = std::make_unique<BXKKeychain>(std::make_unique<SecretServiceCredentialStore>());
   }
 
+  void TearDown() override { BXKKeychain::setQuitWait(BXKKeychain::kQuitWait); }
+
   BXKKeychain& keychain() { return *keychain_; }
+
+  // The keychain's store behind a gate.
+  std::shared_ptr<GatedStore> gateTheStore() {
+    auto gated = std::make_shared<GatedStore>(keychain().replaceStore(nullptr));
+    keychain().replaceStore(gated);
+    return gated;
+  }
 
   std::unique_ptr<KeyringDaemon> daemon_;
   std::unique_ptr<BXKKeychain> keychain_;
@@ -136,6 +200,73 @@ TEST_P(KeychainTest, AMissingUserNameOrPasswordIsNotSaved) {
   keychain().saveLoginInfoToCacheWithSubdomain("acme", "u1", "");
   EXPECT_EQ(keychain().fetchAllAccountsForSubdomain("acme"), std::nullopt);
   EXPECT_EQ(log.messages().filter(QStringLiteral("Save login info failed with error")).size(), 2);
+}
+
+// A keyring that asks its user a question holds the first store; the user
+// signs in again meanwhile. Whatever order the keyring answers in, the
+// password kept is the one given last.
+TEST_P(KeychainTest, StoresHeldAndAnsweredInReverseOrderKeepTheLaterPassword) {
+  const std::shared_ptr<GatedStore> gate = gateTheStore();
+  keychain().saveLoginInfoInBackground("acme", "u1", "first");
+  keychain().saveLoginInfoInBackground("acme", "u1", "second");
+  ASSERT_TRUE(WaitFor([&] { return gate->held() >= 1; }));
+  gate->let("second");
+  // A quit now finds both waiting: the later one waits its turn.
+  BXKKeychain::setQuitWait(std::chrono::milliseconds(100));
+  MessageCapture log;
+  keychain().finishBeforeQuit();
+  EXPECT_EQ(log.messages().filter(QStringLiteral("waiting at quit were dropped: 2")).size(), 1)
+      << log.messages().join('\n').toStdString();
+  gate->let("first");
+  gate->let(GatedStore::kRead);
+  BXKKeychain::setQuitWait(kAppWait);
+  keychain().finishBeforeQuit();
+  EXPECT_EQ(keychain().passwordForSubdomain("acme", "u1"), QStringLiteral("second"));
+}
+
+TEST_P(KeychainTest, AReadWhoseReceiverIsGoneCallsNothing) {
+  keychain().saveLoginInfoToCacheWithSubdomain("acme", "u1", "p1");
+  const std::shared_ptr<GatedStore> gate = gateTheStore();
+  auto receiver = std::make_unique<QObject>();
+  auto kept = std::make_unique<QObject>();
+  int gone = 0;
+  QStringList filled;
+  keychain().fetchLastLoginInBackground("acme", receiver.get(),
+                                        [&gone](const auto&, const auto&) { ++gone; });
+  keychain().fetchLastLoginInBackground(
+      "acme", kept.get(), [&filled](const std::optional<QString>& username, const auto&) {
+        filled.append(username.value_or(QString()));
+      });
+  ASSERT_TRUE(WaitFor([&] { return gate->held() == 1; }));
+  receiver.reset();
+  gate->let(GatedStore::kRead);
+  ASSERT_TRUE(WaitFor([&] { return !filled.isEmpty(); }));
+  DrainEvents();
+  EXPECT_EQ(gone, 0);
+  EXPECT_EQ(filled, QStringList{QStringLiteral("u1")}) << "a receiver still there is called";
+}
+
+// A store the keyring answers in time is made before the program ends; one
+// it still holds is given the quit wait, then dropped with a developer line.
+TEST_P(KeychainTest, AStoreStillWaitingAtQuitGetsABoundedWait) {
+  const std::shared_ptr<GatedStore> gate = gateTheStore();
+  gate->let(GatedStore::kRead);
+  gate->let("answered");
+  MessageCapture log;
+  keychain().saveLoginInfoInBackground("acme", "u1", "answered");
+  keychain().finishBeforeQuit();
+  EXPECT_EQ(keychain().passwordForSubdomain("acme", "u1"), QStringLiteral("answered"));
+
+  BXKKeychain::setQuitWait(std::chrono::milliseconds(50));
+  keychain().saveLoginInfoInBackground("acme", "u2", "held");
+  ASSERT_TRUE(WaitFor([&] { return gate->held() == 1; }));
+  keychain().finishBeforeQuit();
+  EXPECT_EQ(log.messages().filter(QStringLiteral("waiting at quit were dropped: 1")).size(), 1)
+      << log.messages().join('\n').toStdString();
+  EXPECT_EQ(keychain().passwordForSubdomain("acme", "u2"), std::nullopt);
+  gate->let("held");
+  BXKKeychain::setQuitWait(kAppWait);
+  keychain().finishBeforeQuit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KeychainTest,

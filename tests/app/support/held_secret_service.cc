@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <QMetaObject>
 #include <QVariantMap>
 #include <atomic>
@@ -33,6 +34,10 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
       connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
     } else if (member == QLatin1String("OpenSession")) {
       connection.send(openSession(message));
+    } else if (member == QLatin1String("SearchItems")) {
+      // Nothing is stored yet, and a search asks the user nothing.
+      const QVariant none = QVariant::fromValue(QList<QDBusObjectPath>());
+      connection.send(message.createReply({none, none}));
     } else if (member == QLatin1String("ReadAlias")) {
       connection.send(
           message.createReply(QVariant::fromValue(QDBusObjectPath(kLoginCollectionPath))));

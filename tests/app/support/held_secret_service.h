@@ -8,10 +8,10 @@ namespace brixo::test {
 class HeldSecretServiceObject;
 
 // A Secret Service on the session bus that answers what a client asks before
-// it stores an item (properties, a plain session, the default collection)
-// and then holds every store and search without an answer, as a keyring does
-// while it waits for its user to answer a question. It serves on a bus
-// connection of its own.
+// it stores an item (properties, a plain session, the default collection, a
+// search, which finds nothing) and then holds every store without an
+// answer, as a keyring does while it waits for its user to answer a
+// question. It serves on a bus connection of its own.
 class HeldSecretService {
  public:
   HeldSecretService();

@@ -23,11 +23,14 @@ ScreenshotPortalService::ScreenshotPortalService()
                 connection_.registerObject(
                     kPortalPath, this,
                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
+                connection_.registerVirtualObject(PortalRequests::kPath, &requestObjects_,
+                                                  QDBusConnection::SubPath) &&
                 connection_.registerService(kPortalService);
 }
 
 ScreenshotPortalService::~ScreenshotPortalService() {
   connection_.unregisterService(kPortalService);
+  connection_.unregisterObject(PortalRequests::kPath, QDBusConnection::UnregisterTree);
   connection_.unregisterObject(kPortalPath);
   QDBusConnection::disconnectFromBus(connectionName_);
 }

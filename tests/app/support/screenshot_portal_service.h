@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "tests/app/support/portal_requests.h"
+
 namespace brixo::test {
 
 // The desktop portal's screenshot interface on the session bus, over a
@@ -33,6 +35,8 @@ class ScreenshotPortalService : public QObject, protected QDBusContext {
   int requests() const { return requests_; }
   // The options of the last request.
   const QVariantMap& lastOptions() const { return lastOptions_; }
+  // The request paths the program asked the portal to close.
+  const QStringList& closedRequests() const { return requestObjects_.closed(); }
 
   uint version() const { return 2; }
 
@@ -50,6 +54,7 @@ class ScreenshotPortalService : public QObject, protected QDBusContext {
   QString uri_;
   int requests_ = 0;
   QVariantMap lastOptions_;
+  PortalRequests requestObjects_;
 };
 
 }  // namespace brixo::test

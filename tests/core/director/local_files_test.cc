@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "core/user/token.h"
 #include "core/user/user.h"
 #include "core/utils/check.h"
+#include "core/utils/main_queue.h"
 #include "support/test_environment.h"
 
 namespace brixo::local_files {
@@ -177,6 +181,132 @@ TEST_F(LocalFilesTest, ABrokenFileIsSetAsideAFreshOneStartsAndTheUserIsToldOnce)
     EXPECT_TRUE(next.signed_in);
     EXPECT_TRUE(LocalFileNotices::Take().empty()) << "told once";
     TearDown();
+  }
+}
+
+// A WAL-mode file whose checkpointed pages are damaged while rows committed
+// since live only in its log: `kept` holds those rows.
+void DamageBelowItsLog(const std::string& path) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
+  const auto run = [handle](const std::string& statement) {
+    ASSERT_EQ(sqlite3_exec(handle, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << statement;
+  };
+  run("PRAGMA journal_mode=WAL");
+  run("PRAGMA wal_autocheckpoint=0");
+  run("CREATE TABLE filler(text)");
+  run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+      "INSERT INTO filler SELECT printf('%0100d', i) FROM n");
+  run("PRAGMA wal_checkpoint(TRUNCATE)");
+  run("CREATE TABLE kept(n)");
+  run("INSERT INTO kept VALUES (1), (2), (3)");
+  sqlite3_stmt* root = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT rootpage FROM sqlite_master WHERE name='filler'", -1, &root,
+                     nullptr);
+  ASSERT_EQ(sqlite3_step(root), SQLITE_ROW);
+  const int page = sqlite3_column_int(root, 0);
+  sqlite3_finalize(root);
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ASSERT_EQ(sqlite3_close(handle), SQLITE_OK);
+  ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+  std::string bytes = ReadBytes(path);
+  // SQLite's default page size; the page's own header goes.
+  const size_t header = static_cast<size_t>(page - 1) * 4096;
+  ASSERT_LT(header, bytes.size());
+  bytes.replace(header, 16, 16, '\x77');
+  WriteBytes(path, bytes);
+}
+
+TEST_F(LocalFilesTest, ADamagedFileIsSetAsideWithTheRowsOfItsLog) {
+  const std::string path = root_ + "/t1/u1/Brixo.db";
+  DamageBelowItsLog(path);
+  const std::string broken = ReadBytes(path);
+  const std::string log = ReadBytes(path + "-wal");
+
+  CheckCapture checks;
+  EXPECT_TRUE(Start(root_, "t1").signed_in);
+  const std::vector<SetAsideFile> told = LocalFileNotices::Take();
+  ASSERT_EQ(told.size(), 1u);
+  const std::string set_aside = told[0].set_aside_path;
+  // Compared whole, not printed: a mismatch would print every byte.
+  EXPECT_TRUE(ReadBytes(set_aside) == broken) << "kept as it was, not checkpointed into";
+  EXPECT_TRUE(ReadBytes(set_aside + "-wal") == log);
+
+  sql::Database copy;
+  ASSERT_TRUE(copy.open(set_aside));
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(copy.getHandle(), "SELECT count(*) FROM kept", -1, &count, nullptr);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 3);
+  sqlite3_finalize(count);
+}
+
+// Counts the statements run on connections to the per-user database by the
+// thread that ran them, on every connection opened while it lives.
+class UserDatabaseStatements {
+ public:
+  UserDatabaseStatements() {
+    Counts().main = 0;
+    Counts().other = 0;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+  }
+  ~UserDatabaseStatements() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Watch)); }
+  int onMainQueue() const { return Counts().main.load(); }
+  int elsewhere() const { return Counts().other.load(); }
+
+ private:
+  struct Tally {
+    std::atomic<int> main{0};
+    std::atomic<int> other{0};
+  };
+  static Tally& Counts() {
+    static Tally tally;
+    return tally;
+  }
+  static int Watch(sqlite3* handle, const char**, const void*) {
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &OnStatement, nullptr);
+    return SQLITE_OK;
+  }
+  static int OnStatement(unsigned, void*, void* statement, void*) {
+    const char* file =
+        sqlite3_db_filename(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)), "main");
+    const std::string name = file != nullptr ? file : "";
+    if (name.size() < 9 || name.compare(name.size() - 9, 9, "/Brixo.db") != 0) return 0;
+    ++(MainQueue::IsMainThread() ? Counts().main : Counts().other);
+    return 0;
+  }
+};
+
+// A large cache takes a while to check: signing in opens it on another
+// thread, whatever it finds there.
+TEST_F(LocalFilesTest, SigningInOpensTheUserDatabaseOffTheMainQueue) {
+  const struct {
+    const char* name;
+    const char* team_id;
+    std::function<void(const std::string& path)> prepare;
+    size_t set_aside;
+  } cases[] = {
+      {"a new file", "t3", nullptr, 0},
+      {"a file in use", "t1", nullptr, 0},
+      {"a damaged file", "t2", [](const std::string& p) { WriteBytes(p, RandomBytes(4096)); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.prepare) c.prepare(root_ + "/" + c.team_id + "/u1/Brixo.db");
+    const UserDatabaseStatements statements;
+    auto director = std::make_shared<Director>();
+    std::optional<bool> opened;
+    const User me("u1", "bob", "Bob", "", "", User::kStateActive, false);
+    Director::InitInBackground(director, me, Team(c.team_id, c.team_id, "Team"), 0,
+                               Token("u1", "t", "x", "s"), root_, "", "dev", "1", "APPSTORE",
+                               [&opened](bool ok) { opened = ok; });
+    ASSERT_TRUE(MainQueue::RunUntil([&] { return opened.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(*opened);
+    EXPECT_NE(director->chat_manager(), nullptr);
+    EXPECT_GT(statements.elsewhere(), 0);
+    EXPECT_EQ(statements.onMainQueue(), 0);
+    EXPECT_EQ(LocalFileNotices::Take().size(), c.set_aside);
   }
 }
 

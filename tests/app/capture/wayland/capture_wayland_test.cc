@@ -440,8 +440,14 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
   }
 }
 
+// The token that names the last request the portal took.
+QString LastRequestToken(const ScreenshotPortalService& portal) {
+  return portal.lastOptions().value(QStringLiteral("handle_token")).toString();
+}
+
 // A portal that takes the request and never answers: the capture gives up,
-// tells the user, and the next press asks again.
+// tells the user, closes the request (and the question the portal may show
+// with it), and the next press asks again.
 TEST_F(BadPortalAnswerTest, APortalThatNeverAnswersEndsTheCaptureAndTellsTheUser) {
   ScreenshotPortal::setAnswerTimeout(std::chrono::milliseconds(300));
   ScreenshotPortalService portal;
@@ -457,9 +463,21 @@ TEST_F(BadPortalAnswerTest, APortalThatNeverAnswersEndsTheCaptureAndTellsTheUser
   EXPECT_TRUE(VisiblePanels().empty());
   ASSERT_TRUE(WaitFor([this] { return !app().alerts().isEmpty(); }));
   EXPECT_EQ(app().alerts(), QStringList{qtTrId("S_CAPTURE_NO_ANSWER")});
+  ASSERT_TRUE(WaitFor([&] { return portal.closedRequests().size() == 1; }));
+  const QString timedOut = LastRequestToken(portal);
+  EXPECT_TRUE(portal.closedRequests().front().endsWith(QLatin1Char('/') + timedOut))
+      << portal.closedRequests().front().toStdString();
 
   manager().startCapture();
-  EXPECT_TRUE(WaitFor([&] { return portal.requests() == 2; })) << "a later press asks again";
+  ASSERT_TRUE(WaitFor([&] { return portal.requests() == 2; })) << "a later press asks again";
+  // The capture's source goes away before this request times out: it goes too.
+  manager().endCapture();
+  manager().setScreenSource(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return portal.closedRequests().size() == 2; }));
+  EXPECT_TRUE(portal.closedRequests().back().endsWith(QLatin1Char('/') + LastRequestToken(portal)));
+  EXPECT_NE(LastRequestToken(portal), timedOut);
+  DrainEvents();
+  EXPECT_EQ(portal.closedRequests().size(), 2) << "each request is closed once";
 }
 
 }  // namespace
