@@ -27,8 +27,8 @@ constexpr char kInvalidInput[] = "INVALID_INPUT";
 
 uint64_t RequestedPage(uint64_t page) { return page == 0 ? 1 : page; }
 
-Channel::Type ConversationType(uint64_t type) {
-  return static_cast<Channel::Type>(BXCLowInt32(type));
+Channel::Type ConversationType(BXCChannelType type) {
+  return static_cast<Channel::Type>(brixo::WireNumber(type));
 }
 
 Entity::Type Kind(uint64_t type) { return static_cast<Entity::Type>(BXCLowInt32(type)); }
@@ -72,10 +72,10 @@ std::shared_ptr<BXCEntityManager> BXCEntityManager::sharedManager() {
   return director ? director->entityManager() : nullptr;
 }
 
-void BXCEntityManager::getEntityListByChannelID(const std::string& channelID, uint64_t channelType,
-                                                uint64_t entityType, const std::string& creatorID,
-                                                uint64_t page, PageBlock success,
-                                                BXCFailureBlock failure) const {
+void BXCEntityManager::getEntityListByChannelID(const std::string& channelID,
+                                                BXCChannelType channelType, uint64_t entityType,
+                                                const std::string& creatorID, uint64_t page,
+                                                PageBlock success, BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     const uint64_t requested = RequestedPage(page);
     entities.GetEntitiesByChannelId(
@@ -134,11 +134,11 @@ void BXCEntityManager::resumePostingLocalComments() const {
 
 void BXCEntityManager::uploadTaskForImageData(
     const std::vector<uint8_t>& imageData, const std::string& imageName, const std::string& title,
-    const std::string& imageExtension, const std::string& channelID, uint64_t channelType,
+    const std::string& imageExtension, const std::string& channelID, BXCChannelType channelType,
     std::shared_ptr<BXCProgress>* progress, UploadBlock success, BXCFailureBlock failure) {
   WithCore(failure, [&](brixo::EntityManager&) {
     const std::map<std::string, std::string> addition = {
-        {"addition", std::to_string(channelType) + "-" + channelID}};
+        {"addition", std::to_string(brixo::WireNumber(channelType)) + "-" + channelID}};
     // The base calls an upload's handler only while this front lives.
     BXCNetworkingObject::uploadTaskForImageData(
         imageData, imageName, title, imageExtension, addition, progress,
@@ -171,20 +171,24 @@ void BXCEntityManager::postUploadedEntityInfoWithChannelID(
     const std::string& imageExtension, int64_t size, const std::string& boxID,
     BXCSuccessBlock success, BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
-    entities.PostUploadedEntityInfo(channelID, ConversationType(publicChannel ? 1 : 2), imageTitle,
-                                    imageExtension, size, boxID,
-                                    BXCCoreCompletion(std::move(success), std::move(failure)));
+    entities.PostUploadedEntityInfo(
+        channelID, ConversationType(publicChannel ? BXCChannelTypeChannel : BXCChannelTypeIM),
+        imageTitle, imageExtension, size, boxID,
+        BXCCoreCompletion(std::move(success), std::move(failure)));
   });
 }
 
 void BXCEntityManager::shareEntity(const std::string& entityID, const std::string& channelID,
-                                   uint64_t channelType, BXCSuccessBlock success,
+                                   BXCChannelType channelType, BXCSuccessBlock success,
                                    BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     // Neither a channel nor a session: nothing to share into.
-    if (channelType != 1 && channelType != 2) return FailLater(std::move(failure), kInvalidInput);
+    if (channelType != BXCChannelTypeChannel && channelType != BXCChannelTypeIM) {
+      return FailLater(std::move(failure), kInvalidInput);
+    }
     auto completion = BXCCoreCompletion(std::move(success), std::move(failure));
-    if (channelType == 2) return entities.ShareEntityToIM(entityID, channelID, completion);
+    if (channelType == BXCChannelTypeIM)
+      return entities.ShareEntityToIM(entityID, channelID, completion);
     entities.ShareEntityToChannel(entityID, channelID, completion);
   });
 }

@@ -19,7 +19,7 @@ ChatUploader::~ChatUploader() {
 
 bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
                           const QString& fileExtension, const QString& channelID,
-                          uint64_t channelType) {
+                          BXCChannelType channelType) {
   if (isUploading_) {
     qCInfo(appLog, "an upload is running; %s is dropped", qPrintable(fileName));
     return false;

@@ -77,15 +77,16 @@ class ChatViewController : public ViewController,
   ChatViewControllerDelegate* delegate() const { return delegate_.get(); }
 
   // shouldChangeChannel:channelID: closes the side panel.
-  void shouldChangeChannel(int channelType, const QString& channelID);
+  void shouldChangeChannel(BXCChannelType channelType, const QString& channelID);
   // resetData:channelID:
-  void resetData(int channelType, const QString& channelID);
+  void resetData(BXCChannelType channelType, const QString& channelID);
   // resetData:channelID:chatInput: (no text empties the input)
-  void resetData(int channelType, const QString& channelID,
+  void resetData(BXCChannelType channelType, const QString& channelID,
                  const std::optional<QString>& chatInput);
 
   // reloadData:channelID:limitCount:isScrollToBottom:
-  void reloadData(int channelType, const QString& channelID, int limitCount, bool isScrollToBottom);
+  void reloadData(BXCChannelType channelType, const QString& channelID, int limitCount,
+                  bool isScrollToBottom);
   // resetMessageByCache:
   void resetMessageByCache(int count);
   // loadMoreMessagesFromNetWorkWithSucces:
@@ -93,7 +94,7 @@ class ChatViewController : public ViewController,
   // _resetChatDataFromMemory
   void resetChatDataFromMemory();
 
-  int channelType() const { return channelType_; }
+  BXCChannelType channelType() const { return channelType_; }
   const QString& channelID() const { return channelID_; }
   const Messages& messages() const { return rows_->messages(); }
   const ChatDatas& chatDatas() const { return rows_->rows(); }
@@ -120,7 +121,7 @@ class ChatViewController : public ViewController,
   // What the user's leave and star end in: the list hears of them.
   void reportLeave(const QString& channelID);
   // The star button follows only while `channelID` is open.
-  void reportStar(bool starred, int channelType, const QString& channelID);
+  void reportStar(bool starred, BXCChannelType channelType, const QString& channelID);
 
   // The header bar's buttons.
   void starButtonDidClick();
@@ -175,7 +176,7 @@ class ChatViewController : public ViewController,
  private:
   // Tooltips and accessible names of the controls that show no words.
   void nameControls();
-  void setupViewWithChannelType(int channelType);
+  void setupViewWithChannelType(BXCChannelType channelType);
   void setupChannelHeader();
   void setupIMHeader();
   // The view is there and not on its way out.
@@ -208,7 +209,7 @@ class ChatViewController : public ViewController,
   ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
 
-  int channelType_ = 0;
+  BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;
   std::shared_ptr<BXCIM> IM_;
   std::shared_ptr<BXCChannel> channel_;

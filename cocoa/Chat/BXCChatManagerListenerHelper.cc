@@ -47,7 +47,7 @@ void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessa
   message->setRead(false);
   // A voice message whose file id cannot name a file goes on without one:
   // it must not vanish.
-  if (message->contentType() != brixo::Message::kContentVoice ||
+  if (message->contentType() != BXCMessageContentTypeVoice ||
       !BXCChatManager::HasPlainFileId(*message)) {
     return BXCChatManager::PostRoute(front_, std::move(message));
   }

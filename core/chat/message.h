@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/chat/message_kinds.h"
 #include "core/utils/json.h"
 
 namespace tinyxml2 {
@@ -20,8 +21,6 @@ class Attachment;
 // cache row or an outgoing factory.
 class Message {
  public:
-  // The conversation kind; the web API calls it "ref_type".
-  enum ChannelType : int32_t { kChannel = 1, kIM = 2 };
   enum StanzaType : int32_t {
     kStanzaChat = 0,
     kStanzaGroupchat = 1,
@@ -29,10 +28,6 @@ class Message {
     kStanzaError = 3,
     kStanzaUnknown = 4,
   };
-  // Delivery state as the chat manager keeps it.
-  enum State : int32_t { kStateNormal = 0, kStateFailed = 1, kStateSending = 2 };
-  // The contentType of a voice message; its entity JSON names the file.
-  static constexpr int32_t kContentVoice = 33;
 
   Message() = default;
   virtual ~Message() = default;
@@ -99,10 +94,11 @@ class Message {
   std::string toID;
   std::string text;
   int32_t clientType = 0;
-  int32_t fromType = 0;
-  int32_t toType = 0;
+  FromType fromType{0};
+  ChannelType toType = ChannelType::kNone;
   bool enableMarkdown = true;
-  int32_t contentType = -1;
+  // Not set: no kind has this number.
+  ContentType contentType{-1};
   std::string attachmentJSON;
   std::string entityJSON;
   StanzaType stanzaType = kStanzaUnknown;
@@ -113,7 +109,7 @@ class Message {
   bool star = false;
   std::string uid;
   std::string clientID;
-  State state = kStateNormal;
+  MessageState state = MessageState::kNormal;
   std::string IMID;
   std::string channelID;
   std::string preview;

@@ -66,7 +66,7 @@ class Recorder : public BXCChatManagerDelegate {
   void didReceiveDirectMessage(BXCChatManager& manager,
                                std::shared_ptr<BXCMessage> message) override {
     std::string call = "direct:" + message->messageID();
-    if (message->contentType() == 33) {
+    if (message->contentType() == BXCMessageContentTypeVoice) {
       const std::string path = manager.voiceMessagePathByMessage(*message);
       call += std::filesystem::is_regular_file(path) ? ":file" : ":no file";
     }
@@ -194,9 +194,10 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
   Clock::SetSource([] { return int64_t{1700000000} * 1000 + 500; });
   const struct {
     const char* echo;
-    uint64_t state;
+    BXCMessageState state;
     bool echoed;
-  } cases[] = {{"immediate", 0, true}, {"drop_to_sender", 1, false}};
+  } cases[] = {{"immediate", BXCMessageStateNormal, true},
+               {"drop_to_sender", BXCMessageStateFailed, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.echo);
     SetService({{"echo", c.echo}});
@@ -206,7 +207,7 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
     PostOutcome outcomes[2];
     for (int i = 0; i < 2; ++i) {
       Post(messages[i], &outcomes[i]);
-      EXPECT_EQ(messages[i]->state(), 2u);
+      EXPECT_EQ(messages[i]->state(), BXCMessageStateSending);
       EXPECT_EQ(messages[i]->preview(), messages[i]->text());
     }
     ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes[0].done() && outcomes[1].done(); },
@@ -345,7 +346,7 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
   Route("GET", "/entities/*", {{"raw", "#!AMR\n<frames>"}});
   const auto voice = [](const std::string& file_id) {
     const auto message = BXCMessage::create();
-    message->setContentType(Message::kContentVoice);
+    message->setContentType(ContentType::kVoice);
     message->setEntityJSON(Json{{"_id", file_id}}.dump());
     return message;
   };

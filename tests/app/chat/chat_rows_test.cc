@@ -30,7 +30,7 @@ std::shared_ptr<BXCMessage> RowMessage(const std::string& id, double createdAt,
   auto message = BXCMessage::createTextMessageWithToChannel("c1", text, false);
   message->setMessageID(id);
   message->setCreatedAt(createdAt);
-  message->setFromType(1);
+  message->setFromType(BXCMessageFromTypeUser);
   message->setUid("u2");
   message->setContentType(BXCMessageContentTypeText);
   return message;
