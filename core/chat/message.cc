@@ -1,5 +1,7 @@
 #include "core/chat/message.h"
 
+#include <gloox/tag.h>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/utils/json_writer.h"
 #include "core/utils/log.h"
 #include "core/utils/string_split.h"
+#include "core/xmpp/received_stanza.h"
 #include "core/xmpp/stanza_document.h"
 
 namespace brixo {
@@ -68,26 +71,27 @@ std::optional<Message::StanzaType> StanzaTypeFromName(const std::string& name) {
 }
 
 // Each copies a child's text into the field only when the child is there and holds text.
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, std::string* field) {
-  if (auto text = StanzaDocument::ChildText(stanza, name)) *field = std::move(*text);
+void ReadChild(const gloox::Tag& stanza, const std::string& name, std::string* field) {
+  if (auto text = ReceivedStanza::ChildText(stanza, name)) *field = std::move(*text);
 }
 
-template <typename Integer>
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, Integer* field) {
-  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
-    *field = FromWire<Integer>(StanzaDocument::LeadingDecimal(*text));
+// A number, or a kind by its wire number.
+template <typename Number>
+void ReadChild(const gloox::Tag& stanza, const std::string& name, Number* field) {
+  if (const auto text = ReceivedStanza::ChildText(stanza, name)) {
+    *field = FromWire<Number>(ReceivedStanza::LeadingDecimal(*text));
   }
 }
 
 // A flag is set only by the number 1.
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, bool* field) {
-  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
-    *field = StanzaDocument::LeadingDecimal(*text) == 1;
+void ReadChild(const gloox::Tag& stanza, const std::string& name, bool* field) {
+  if (const auto text = ReceivedStanza::ChildText(stanza, name)) {
+    *field = ReceivedStanza::LeadingDecimal(*text) == 1;
   }
 }
 
-void ReadAttribute(const tinyxml2::XMLElement& stanza, const char* name, std::string* field) {
-  if (const char* value = stanza.Attribute(name)) *field = value;
+void ReadAttribute(const gloox::Tag& stanza, const std::string& name, std::string* field) {
+  if (auto value = ReceivedStanza::AttributeIfPresent(stanza, name)) *field = std::move(*value);
 }
 
 std::unique_ptr<Message> NewTextMessage(ChannelType kind, const std::string& channel_id,
@@ -147,11 +151,14 @@ bool Message::InitWithJsonValue(const Json& object) {
 }
 
 bool Message::InitWithXmppXmlOrDie(const std::string& xml) {
-  StanzaDocument document;
-  const tinyxml2::XMLElement* stanza = document.ParseRoot(xml, "message");
-  if (stanza == nullptr) return false;
+  const std::unique_ptr<gloox::Tag> stanza = ReceivedStanza::Parse(xml);
+  return stanza != nullptr && InitWithStanza(*stanza);
+}
+
+bool Message::InitWithStanza(const gloox::Tag& stanza) {
+  if (stanza.name() != "message") return false;
   const std::optional<StanzaType> type =
-      StanzaTypeFromName(StanzaDocument::Attribute(*stanza, "type"));
+      StanzaTypeFromName(ReceivedStanza::Attribute(stanza, "type"));
   if (!type) {
     log("Unknown message type");
     stanzaType = kStanzaUnknown;
@@ -160,22 +167,22 @@ bool Message::InitWithXmppXmlOrDie(const std::string& xml) {
   stanzaType = *type;
   if (stanzaType == kStanzaError) return true;
   state = MessageState::kNormal;
-  messageID = StanzaDocument::Attribute(*stanza, "id");
-  const std::string from = StanzaDocument::Attribute(*stanza, "from");
+  messageID = ReceivedStanza::Attribute(stanza, "id");
+  const std::string& from = ReceivedStanza::Attribute(stanza, "from");
   const std::vector<std::string> from_pieces = SplitNonEmpty(from, '@');
   if (from_pieces.size() != 2) return false;
   fromID = from_pieces[0];
   const std::vector<std::string> to_pieces =
-      SplitNonEmpty(StanzaDocument::Attribute(*stanza, "to"), '@');
+      SplitNonEmpty(ReceivedStanza::Attribute(stanza, "to"), '@');
   if (to_pieces.size() != 2) return false;
   toID = to_pieces[0];
-  ReadStanzaExtras(*stanza);
+  ReadStanzaExtras(stanza);
   if (!ReadStanzaAddressing(from)) return false;
   GenPreview();
   return true;
 }
 
-void Message::ReadStanzaExtras(const tinyxml2::XMLElement& stanza) {
+void Message::ReadStanzaExtras(const gloox::Tag& stanza) {
   ReadAttribute(stanza, "client_message_id", &clientMessageID);
   ReadAttribute(stanza, "client_id", &clientID);
   ReadChild(stanza, "body", &text);

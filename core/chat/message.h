@@ -8,8 +8,8 @@
 #include "core/chat/message_kinds.h"
 #include "core/utils/json.h"
 
-namespace tinyxml2 {
-class XMLElement;
+namespace gloox {
+class Tag;
 }
 
 namespace brixo {
@@ -39,8 +39,11 @@ class Message {
   bool InitWithJsonOrDie(const std::string& json);
   // The same reading from a value already parsed.
   bool InitWithJsonValue(const Json& object);
-  // Fills the message from an incoming message stanza. An error stanza reads
-  // as true with only its kind set; other failures give false.
+  // Fills the message from an incoming message stanza as the XML library
+  // parsed it. An error stanza reads as true with only its kind set; other
+  // failures give false.
+  bool InitWithStanza(const gloox::Tag& stanza);
+  // The same from the stanza's text.
   bool InitWithXmppXmlOrDie(const std::string& xml);
   // Turns the message into an outgoing voice message; always true.
   bool InitWithVoiceOrDie(const std::string& voice_id, int64_t duration_seconds);
@@ -115,7 +118,7 @@ class Message {
   std::string preview;
 
  private:
-  void ReadStanzaExtras(const tinyxml2::XMLElement& stanza);
+  void ReadStanzaExtras(const gloox::Tag& stanza);
   // Sender and conversation from the stanza's "from"; false when a channel
   // message lacks the sender's resource.
   bool ReadStanzaAddressing(const std::string& from);

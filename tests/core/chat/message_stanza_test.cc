@@ -174,17 +174,18 @@ TEST_F(MessageStanzaTest, ReaderTable) {
 TEST_F(MessageStanzaTest, HostileBodiesReadAsPlainText) {
   const std::string head = R"(<message type="chat" from="u2@brixo.test/p" to="u1@brixo.test">)";
   const std::string tail = "<bx_tt>2</bx_tt><bx_sid>s7</bx_sid></message>";
-  const std::vector<std::string> bodies = {
-      std::string(1 << 20, '['),
-      std::string(1 << 20, '*'),
-      "[" + std::string(1 << 20, 'x'),
-      "bad \xC3\x28 utf-8 \xFF",
+  const std::vector<std::pair<std::string, std::string>> bodies = {
+      {std::string(1 << 20, '['), std::string(1 << 20, '[')},
+      {std::string(1 << 20, '*'), std::string(1 << 20, '*')},
+      {"[" + std::string(1 << 20, 'x'), "[" + std::string(1 << 20, 'x')},
+      // The XML library keeps no text that is not UTF-8, as off the connection.
+      {"bad \xC3\x28 utf-8 \xFF", ""},
   };
-  for (const std::string& body : bodies) {
+  for (const auto& [body, read] : bodies) {
     Message message;
     ASSERT_TRUE(message.InitWithXmppXmlOrDie(head + "<body>" + body + "</body>" + tail));
-    EXPECT_EQ(message.text, body);
-    EXPECT_EQ(message.preview, body);
+    EXPECT_EQ(message.text, read);
+    EXPECT_EQ(message.preview, read);
   }
   Message nested;
   std::string deep = head;
