@@ -775,6 +775,6 @@ bool ChatViewController::sendMessage(const QString& text) {
       [self, clientMessageID](const BXCError&) {
         if (self) self->rows_->sendDidFail(clientMessageID);
       });
-  rows_->send(message);
+  rows_->appendSending(message);
   return true;
 }
