@@ -123,9 +123,9 @@ std::shared_ptr<BXCMessage> CachedMessage(int i) {
   auto message = BXCMessage::createTextMessageWithToChannel(kChannel, HistoryText(i), false);
   message->setMessageID(MessageID(i));
   message->setCreatedAt(kFirstMessageTime + 60.0 * i);
-  message->setFromType(1);
+  message->setFromType(BXCMessageFromTypeUser);
   message->setUid(i % 3 == 0 ? "u1" : "u2");
-  message->setContentType(1);
+  message->setContentType(BXCMessageContentTypeText);
   return message;
 }
 
@@ -168,7 +168,7 @@ void WalkBack() {
   const auto chat = BXCChatManager::sharedManager();
   for (int i = kHistory - kPage; i < kHistory; ++i) chat->saveMessageToCache(*CachedMessage(i));
   const auto pane = ShowPane();
-  pane->resetData(1, QString::fromLatin1(kChannel));
+  pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kChannel));
   const double residentBefore = ResidentMb();
   const size_t first = pane->messages().size();
   for (int before = kHistory - kPage; before > 0; before -= kPage) {
@@ -236,11 +236,12 @@ std::string WithoutMarkup(std::string text) {
   return text;
 }
 
-std::shared_ptr<BXCMessage> Arriving(int i, const std::string& text, uint64_t contentType = 1) {
+std::shared_ptr<BXCMessage> Arriving(
+    int i, const std::string& text, BXCMessageContentType contentType = BXCMessageContentTypeText) {
   auto message = BXCMessage::createTextMessageWithToChannel(kChannel, text, false);
   message->setMessageID("h" + std::to_string(i));
   message->setCreatedAt(kFirstMessageTime + 60.0 * (kHistory + i));
-  message->setFromType(1);
+  message->setFromType(BXCMessageFromTypeUser);
   message->setUid("u2");
   message->setContentType(contentType);
   message->setFromID(kChannel);
@@ -255,7 +256,7 @@ struct Hostile {
 std::vector<Hostile> HostileMessages() {
   std::string lines;
   for (int i = 0; i < 10000; ++i) lines += "line " + std::to_string(i) + "\n";
-  auto voice = Arriving(5, "", 33);
+  auto voice = Arriving(5, "", BXCMessageContentTypeVoice);
   voice->setEntityJSON(R"({"_id": "v1", "addition": {"duration": 2147483647}})");
   const std::string mixed = Repeated(
       "abc \u202E\u05E9\u05DC\u05D5\u05DD\u202C \u200B\u200D e\u0301\u0302\u0303 "
@@ -266,7 +267,8 @@ std::vector<Hostile> HostileMessages() {
           {"stall_nested_markup_ms", Arriving(3, NestedMarkup())},
           {"stall_bidi_marks_ms", Arriving(4, mixed)},
           {"stall_voice_ms", voice},
-          {"stall_1mib_activity_ms", Arriving(6, Repeated("word ", 1 << 20), 3)}};
+          {"stall_1mib_activity_ms",
+           Arriving(6, Repeated("word ", 1 << 20), BXCMessageContentTypeActivity)}};
 }
 
 // The newest row shows `message` in full: a text's label is there, laid
@@ -275,7 +277,7 @@ bool Shown(const ChatViewController& pane, const std::shared_ptr<BXCMessage>& me
   if (pane.chatDatas().empty()) return false;
   const auto& row = pane.chatDatas().back();
   if (row->message() != message || !row->hasMadeView()) return false;
-  return message->contentType() != 1 || row->label() != nullptr;
+  return message->contentType() != BXCMessageContentTypeText || row->label() != nullptr;
 }
 
 // The longest lateness of a 10 ms timer since `longest` was last set to 0.
@@ -298,7 +300,7 @@ struct StallMeter {
 // in the open pane and is shown, by kind.
 void MeasureStalls(benchmark::State& state) {
   const auto pane = ShowPane();
-  pane->resetData(1, QString::fromLatin1(kChannel));
+  pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kChannel));
   StallMeter meter;
   double& longest = meter.longest;
   double overall = 0;
@@ -340,7 +342,7 @@ void MeasureLongPage(benchmark::State& state) {
   const auto chat = BXCChatManager::sharedManager();
   for (int i = kHistory - kPage; i < kHistory; ++i) chat->saveMessageToCache(*CachedMessage(i));
   const auto pane = ShowPane();
-  pane->resetData(1, QString::fromLatin1(kChannel));
+  pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kChannel));
   const size_t count = pane->messages().size();
   StallMeter meter;
   Pull(*pane);
@@ -388,7 +390,7 @@ void MeasureSends(benchmark::State& state) {
   const auto chat = BXCChatManager::sharedManager();
   for (int i = kHistory - kPage; i < kHistory; ++i) chat->saveMessageToCache(*CachedMessage(i));
   const auto pane = ShowPane();
-  pane->resetData(1, QString::fromLatin1(kChannel));
+  pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kChannel));
   auto* const input = pane->view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
   std::vector<double> sendMs;
   int sent = 0;

@@ -191,15 +191,15 @@ brixo::ChatManager::Messages MakeMessages(const std::string& channelID, int coun
   for (int i = 0; i < count; ++i) {
     auto message = std::make_unique<brixo::Message>();
     message->messageID = channelID + "-" + std::to_string(i);
-    message->toType = brixo::Message::kChannel;
+    message->toType = brixo::ChannelType::kChannel;
     message->channelID = channelID;
     message->toID = channelID;
     message->fromID = Sender(i);
     message->uid = Sender(i);
     message->text = MessageText(i);
     message->preview = message->text;
-    message->contentType = 1;
-    message->fromType = 1;
+    message->contentType = brixo::ContentType::kText;
+    message->fromType = brixo::FromType::kUser;
     message->enableMarkdown = true;
     message->createdAt = static_cast<long>(MessageTime(i));
     messages.push_back(std::move(message));

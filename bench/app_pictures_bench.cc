@@ -203,12 +203,12 @@ std::shared_ptr<BXCMessage> Message(const char* channel, int i) {
       channel, "message " + std::to_string(i) + " about pictures", false);
   message->setMessageID(std::string(channel) + "m" + std::to_string(1000 + i));
   message->setCreatedAt(kFirstMessageTime + 60.0 * i);
-  message->setFromType(1);
+  message->setFromType(BXCMessageFromTypeUser);
   message->setUid(Uid(i % kMembers));
-  message->setContentType(1);
+  message->setContentType(BXCMessageContentTypeText);
   message->setFromID(channel);
   if (std::string(channel) == kOpen && i == kMessages - 1) {
-    message->setContentType(5);
+    message->setContentType(BXCMessageContentTypeImage);
     message->setEntityJSON(R"({"_id": "e1", "name": "sun.gif", "addition": {"path": ")" +
                            std::string(kPicturePath) +
                            R"(", "ext": "gif", "thumb_width": 4000, "thumb_height": 4000}})");
@@ -282,7 +282,7 @@ Round Run(int stillSide, int movingSide) {
     auto pane = std::make_unique<ChatViewController>();
     pane->view()->resize(700, 900);
     pane->view()->show();
-    pane->resetData(1, QString::fromLatin1(kOpen));
+    pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kOpen));
     // From here on pictures load and play; making the rows is not theirs.
     longest = 0;
     since.restart();
@@ -291,12 +291,12 @@ Round Run(int stillSide, int movingSide) {
     round.stallMs = longest;
     QElapsedTimer switching;
     switching.start();
-    pane->resetData(1, QString::fromLatin1(kOther));
+    pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kOther));
     if (!RunUntil([&pane] { return PicturesShown(*pane) || !pane->chatDatas().empty(); },
                   kShownWait)) {
       return round;
     }
-    pane->resetData(1, QString::fromLatin1(kOpen));
+    pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kOpen));
     if (!RunUntil([&pane] { return PicturesShown(*pane); }, kShownWait)) return round;
     round.switchMs = static_cast<double>(switching.nsecsElapsed()) / 1e6;
     RunFor(kPlay);

@@ -33,15 +33,15 @@ ChatManager::Messages MakeMessages(const std::string& channel_id, int count) {
   for (int i = 0; i < count; ++i) {
     auto message = std::make_unique<Message>();
     message->messageID = "5f2b7c1e9a0d4e3b8c6a" + std::to_string(1000000 + i);
-    message->toType = Message::kChannel;
+    message->toType = brixo::ChannelType::kChannel;
     message->channelID = channel_id;
     message->fromID = "u2";
     message->toID = channel_id;
     message->uid = "u2";
     message->text = "Hello <@all>, it's message " + std::to_string(i);
     message->preview = message->text;
-    message->contentType = 1;
-    message->fromType = 1;
+    message->contentType = brixo::ContentType::kText;
+    message->fromType = brixo::FromType::kUser;
     message->createdAt = 1700000000 + i;
     messages.push_back(std::move(message));
   }
@@ -71,10 +71,10 @@ void InsertBare(sqlite3* handle, const ChatManager::Messages& messages) {
     BindText(statement, 4, m->IMID);
     BindText(statement, 5, m->text);
     BindText(statement, 6, m->attachmentJSON);
-    sqlite3_bind_int64(statement, 7, m->toType);
+    sqlite3_bind_int64(statement, 7, brixo::WireNumber(m->toType));
     sqlite3_bind_int64(statement, 8, m->createdAt);
-    sqlite3_bind_int64(statement, 9, m->contentType);
-    sqlite3_bind_int64(statement, 10, m->fromType);
+    sqlite3_bind_int64(statement, 9, brixo::WireNumber(m->contentType));
+    sqlite3_bind_int64(statement, 10, brixo::WireNumber(m->fromType));
     sqlite3_bind_int(statement, 11, m->visible);
     sqlite3_bind_int(statement, 12, m->enableMarkdown);
     sqlite3_bind_int(statement, 13, m->read);
@@ -82,7 +82,7 @@ void InsertBare(sqlite3* handle, const ChatManager::Messages& messages) {
     BindText(statement, 15, m->entityJSON);
     sqlite3_bind_int(statement, 16, m->star);
     BindText(statement, 17, m->preview);
-    sqlite3_bind_int64(statement, 18, m->state);
+    sqlite3_bind_int64(statement, 18, brixo::WireNumber(m->state));
     sqlite3_step(statement);
     sqlite3_reset(statement);
   }

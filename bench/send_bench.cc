@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/director/director.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
+#include "core/xmpp/message_handler.h"
 #include "core/xmpp/xmpp_client.h"
 #include "core/xmpp/xmpp_engine.h"
 #include "support/bare_xmpp_client.h"
@@ -36,6 +38,10 @@ using brixo::test::TestService;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSends = 500;
+constexpr int kReceived = 1000;
+constexpr int kReceiveRounds = 5;
+constexpr std::chrono::milliseconds kReceiveWait{60000};
+constexpr char kBatchMs[] = "batch_ms";
 constexpr std::chrono::milliseconds kWait{5000};
 constexpr char kMedian[] = "median_us";
 constexpr char kIdleCpu[] = "idle_cpu_s";
@@ -147,6 +153,60 @@ bool IsEcho(const gloox::Tag& tag, const std::string& body) {
   return child != nullptr && child->cdata() == body;
 }
 
+// Counts the messages the client stored; called on its receive thread.
+class StoredCounter : public brixo::MessageHandler {
+ public:
+  void HandleMessage(const Message&) override {}
+  void HandleDirectMessage(const Message&) override { ++stored; }
+  void HandleChannelMessage(const Message&) override { ++stored; }
+
+  std::atomic<int> stored{0};
+};
+
+// A channel message from u2 as the service routes it to u1; the service
+// numbers each copy in place of "{n}".
+const char kChannelMessage[] =
+    "<message type='groupchat' id='r{n}' from='c1@channel.brixo.test/u2' "
+    "to='u1@brixo.test/desktop' client_message_id='{n}' client_id='phone'>"
+    "<body>hello [@u1|Ann], message {n} of the burst</body><bx_ft>1</bx_ft><bx_tt>1</bx_tt>"
+    "<bx_type>1</bx_type><bx_client>3</bx_client><bx_mk>1</bx_mk><bx_ac/><bx_sid/>"
+    "<tstamp>1700000000</tstamp></message>";
+
+// 1,000 channel messages from the bytes on the socket until each is a row
+// of the cache (the after-store handlers heard of it).
+void BM_ReceiveMessages(benchmark::State& state) {
+  const auto director = SignedInDirector("receive", state);
+  StoredCounter counter;
+  const auto client = XmppClient::SharedClient();
+  if (client) client->AddMessageHandler(&counter);
+  double batch_ms = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const int target = (round + 1) * kReceived;
+    const auto start = Clock::now();
+    service->Command({{"op", "send_numbered"},
+                      {"to", "u1"},
+                      {"xml", kChannelMessage},
+                      {"first", round++ * kReceived},
+                      {"count", kReceived}});
+    if (!MainQueue::RunUntil([&] { return counter.stored >= target; }, kReceiveWait)) {
+      state.SkipWithError("the messages were not all stored");
+      break;
+    }
+    batch_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    DrainEvents();
+  }
+  if (round > 0) state.counters[kBatchMs] = batch_ms / round;
+  if (client) client->RemoveMessageHandler(&counter);
+  Director::ResetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  MainQueue::RunUntilIdle();
+}
+BENCHMARK(BM_ReceiveMessages)
+    ->Iterations(kReceiveRounds)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The same text from a bare gloox client to the same channel until the
 // service's copy comes back.
 void BM_SendToEchoBare(benchmark::State& state) {
@@ -195,7 +255,9 @@ int main(int argc, char** argv) {
       {{"P4 send to acknowledgement / bare client's echo (median)",
         RunName("BM_SendToAcknowledgement"), RunName("BM_SendToEchoBare"), 2.0, kMedian},
        {"idle signed-in process, CPU seconds over 10 s", "BM_IdleSignedIn/iterations:1/real_time",
-        "", 0.1, kIdleCpu}});
+        "", 0.1, kIdleCpu},
+       {"receive 1,000 messages, socket to stored rows, ms",
+        "BM_ReceiveMessages/iterations:5/real_time", "", 2000, kBatchMs}});
   started.reset();
   brixo::XmppEngine::WaitForDetachedThreads();
   std::filesystem::remove_all(brixo::test::TempRoot());

@@ -27,12 +27,13 @@ constexpr char kInvalidInput[] = "INVALID_INPUT";
 
 uint64_t RequestedPage(uint64_t page) { return page == 0 ? 1 : page; }
 
-std::map<std::string, std::string> Addition(const std::string& channelID, uint64_t channelType) {
-  return {{"addition", std::to_string(channelType) + "-" + channelID}};
+std::map<std::string, std::string> Addition(const std::string& channelID,
+                                            BXCChannelType channelType) {
+  return {{"addition", std::to_string(brixo::WireNumber(channelType)) + "-" + channelID}};
 }
 
-Channel::Type ConversationType(uint64_t type) {
-  return static_cast<Channel::Type>(BXCLowInt32(type));
+Channel::Type ConversationType(BXCChannelType type) {
+  return static_cast<Channel::Type>(brixo::WireNumber(type));
 }
 
 Entity::Type Kind(uint64_t type) { return static_cast<Entity::Type>(BXCLowInt32(type)); }
@@ -76,10 +77,10 @@ std::shared_ptr<BXCEntityManager> BXCEntityManager::sharedManager() {
   return director ? director->entityManager() : nullptr;
 }
 
-void BXCEntityManager::getEntityListByChannelID(const std::string& channelID, uint64_t channelType,
-                                                uint64_t entityType, const std::string& creatorID,
-                                                uint64_t page, PageBlock success,
-                                                BXCFailureBlock failure) const {
+void BXCEntityManager::getEntityListByChannelID(const std::string& channelID,
+                                                BXCChannelType channelType, uint64_t entityType,
+                                                const std::string& creatorID, uint64_t page,
+                                                PageBlock success, BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     const uint64_t requested = RequestedPage(page);
     entities.GetEntitiesByChannelId(
@@ -138,7 +139,7 @@ void BXCEntityManager::resumePostingLocalComments() const {
 
 void BXCEntityManager::uploadTaskForImageData(
     const std::vector<uint8_t>& imageData, const std::string& imageName, const std::string& title,
-    const std::string& imageExtension, const std::string& channelID, uint64_t channelType,
+    const std::string& imageExtension, const std::string& channelID, BXCChannelType channelType,
     std::shared_ptr<BXCProgress>* progress, UploadBlock success, BXCFailureBlock failure) {
   WithCore(failure, [&](brixo::EntityManager&) {
     BXCNetworkingObject::uploadTaskForImageData(
@@ -149,7 +150,7 @@ void BXCEntityManager::uploadTaskForImageData(
 
 void BXCEntityManager::uploadTaskForFile(const std::string& filePath, const std::string& fileName,
                                          const std::string& title, const std::string& extension,
-                                         const std::string& channelID, uint64_t channelType,
+                                         const std::string& channelID, BXCChannelType channelType,
                                          std::shared_ptr<BXCProgress>* progress,
                                          UploadBlock success, BXCFailureBlock failure) {
   WithCore(failure, [&](brixo::EntityManager&) {
@@ -193,20 +194,24 @@ void BXCEntityManager::postUploadedEntityInfoWithChannelID(
     const std::string& imageExtension, int64_t size, const std::string& boxID,
     BXCSuccessBlock success, BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
-    entities.PostUploadedEntityInfo(channelID, ConversationType(publicChannel ? 1 : 2), imageTitle,
-                                    imageExtension, size, boxID,
-                                    BXCCoreCompletion(std::move(success), std::move(failure)));
+    entities.PostUploadedEntityInfo(
+        channelID, ConversationType(publicChannel ? BXCChannelTypeChannel : BXCChannelTypeIM),
+        imageTitle, imageExtension, size, boxID,
+        BXCCoreCompletion(std::move(success), std::move(failure)));
   });
 }
 
 void BXCEntityManager::shareEntity(const std::string& entityID, const std::string& channelID,
-                                   uint64_t channelType, BXCSuccessBlock success,
+                                   BXCChannelType channelType, BXCSuccessBlock success,
                                    BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     // Neither a channel nor a session: nothing to share into.
-    if (channelType != 1 && channelType != 2) return FailLater(std::move(failure), kInvalidInput);
+    if (channelType != BXCChannelTypeChannel && channelType != BXCChannelTypeIM) {
+      return FailLater(std::move(failure), kInvalidInput);
+    }
     auto completion = BXCCoreCompletion(std::move(success), std::move(failure));
-    if (channelType == 2) return entities.ShareEntityToIM(entityID, channelID, completion);
+    if (channelType == BXCChannelTypeIM)
+      return entities.ShareEntityToIM(entityID, channelID, completion);
     entities.ShareEntityToChannel(entityID, channelID, completion);
   });
 }

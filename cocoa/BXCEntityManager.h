@@ -44,7 +44,7 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
 
   // getEntityListByChannelID:channelType:entityType:creatorID:page:success:failure:
   // ("" for any creator; page 0 is page 1)
-  void getEntityListByChannelID(const std::string& channelID, uint64_t channelType,
+  void getEntityListByChannelID(const std::string& channelID, BXCChannelType channelType,
                                 uint64_t entityType, const std::string& creatorID, uint64_t page,
                                 PageBlock success, BXCFailureBlock failure) const;
   // getEntityListWithLastTimestamp:entityType:creatorID:page:success:failure:
@@ -71,7 +71,7 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
   // with the extension added only where the name lacks it.
   void uploadTaskForImageData(const std::vector<uint8_t>& imageData, const std::string& imageName,
                               const std::string& title, const std::string& imageExtension,
-                              const std::string& channelID, uint64_t channelType,
+                              const std::string& channelID, BXCChannelType channelType,
                               std::shared_ptr<BXCProgress>* progress, UploadBlock success,
                               BXCFailureBlock failure);
   // As uploadTaskForImageData with the file at `filePath`, read from disk as
@@ -79,7 +79,7 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
   // fails with BXCNetworkingObject::kUploadFileErrorCode and the reason.
   void uploadTaskForFile(const std::string& filePath, const std::string& fileName,
                          const std::string& title, const std::string& extension,
-                         const std::string& channelID, uint64_t channelType,
+                         const std::string& channelID, BXCChannelType channelType,
                          std::shared_ptr<BXCProgress>* progress, UploadBlock success,
                          BXCFailureBlock failure);
   // postUploadedEntityInfoWithChannelID:publicChannel:imageTitle:imageExtension:size:boxID:success:failure:
@@ -90,8 +90,9 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
                                            BXCFailureBlock failure) const;
   // shareEntity:toChannel:channelType:success:failure: type 1 channel, 2
   // session; any other fails with "INVALID_INPUT" and sends nothing.
-  void shareEntity(const std::string& entityID, const std::string& channelID, uint64_t channelType,
-                   BXCSuccessBlock success, BXCFailureBlock failure) const;
+  void shareEntity(const std::string& entityID, const std::string& channelID,
+                   BXCChannelType channelType, BXCSuccessBlock success,
+                   BXCFailureBlock failure) const;
   // deleteEntity:success:failure:
   void deleteEntity(const std::string& entityID, BXCSuccessBlock success,
                     BXCFailureBlock failure) const;

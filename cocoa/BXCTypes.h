@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/chat/message_kinds.h"
 #include "core/utils/check.h"
 #include "core/utils/listener_list.h"
 
@@ -51,13 +52,12 @@ void BXCInvoke(const Block& block, Args&&... args) {
 }
 
 // The kind of a conversation.
-enum BXCChannelType : uint64_t {
-  // A list row that is no conversation.
-  BXCChannelTypeNone = 0,
-  // A public channel or a private group.
-  BXCChannelTypeChannel = 1,
-  BXCChannelTypeIM = 2,
-};
+using BXCChannelType = brixo::ChannelType;
+// A list row that is no conversation.
+inline constexpr BXCChannelType BXCChannelTypeNone = BXCChannelType::kNone;
+// A public channel or a private group.
+inline constexpr BXCChannelType BXCChannelTypeChannel = BXCChannelType::kChannel;
+inline constexpr BXCChannelType BXCChannelTypeIM = BXCChannelType::kIM;
 
 struct BXCSize {
   double width = 0;

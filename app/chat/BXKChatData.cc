@@ -109,8 +109,11 @@ BXKChatData::~BXKChatData() = default;
 std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
     const std::shared_ptr<BXCMessage>& message, int maxWidth) {
   if (!message) return nullptr;
-  const uint64_t from = message->fromType();
-  if (from != 1 && from != 2 && from != 3) return nullptr;
+  const BXCMessageFromType from = message->fromType();
+  if (from != BXCMessageFromTypeUser && from != BXCMessageFromTypeService &&
+      from != BXCMessageFromTypeEntity) {
+    return nullptr;
+  }
   auto data = contentFor(message, maxWidth - kContentLeft);
   data->source_ = message;
   data->maxWidth_ = maxWidth;
@@ -447,7 +450,7 @@ BXKSpinner* BXKChatData::statusProgressIndicator() {
   return statusProgressIndicator_;
 }
 
-void BXKChatData::setStatus(uint64_t status) {
+void BXKChatData::setStatus(BXCChatRowStatus status) {
   status_ = status;
   statusSet_ = true;
   showStatus();

@@ -24,6 +24,7 @@
 #include "app/chat/BXKChatVoiceMessageViewDelegate.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/Views/BXKSpinner.h"
+#include "cocoa/Chat/BXCMessage.h"
 
 class BXCAttachmentField;
 class BXCEntity;
@@ -52,8 +53,8 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   BXKChatData(const BXKChatData&) = delete;
   BXKChatData& operator=(const BXKChatData&) = delete;
 
-  // chatDataWithMesage:maxWidth: null unless the message comes from a user
-  // or a service (from type 1, 2 or 3). The message of an unknown content
+  // chatDataWithMesage:maxWidth: null unless the message comes from a user,
+  // a service or a file event. The message of an unknown content
   // type gets the not-supported text.
   static std::shared_ptr<BXKChatData> chatDataWithMesage(const std::shared_ptr<BXCMessage>& message,
                                                          int maxWidth);
@@ -133,9 +134,9 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   void setIsSectionHeader(bool isSectionHeader) { isSectionHeader_ = isSectionHeader; }
   std::shared_ptr<BXKChatDataDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<BXKChatDataDelegate> delegate) { delegate_ = std::move(delegate); }
-  uint64_t status() const { return status_; }
-  // 3 shows a text row's failed icon, 0 its spinner, anything else neither.
-  void setStatus(uint64_t status);
+  BXCChatRowStatus status() const { return status_; }
+  // Failed shows a text row's failed icon, sending its spinner.
+  void setStatus(BXCChatRowStatus status);
 
   // Parts of the content view, made with it.
   BXKAttributedLabel* label();
@@ -249,7 +250,7 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   QPointer<QLabel> statusImageView_;
   QPointer<BXKSpinner> statusProgressIndicator_;
   QPointer<BXKChatVoiceMessageView> bubble_;
-  uint64_t status_ = 0;
+  BXCChatRowStatus status_ = BXCChatRowStatusSending;
   bool statusSet_ = false;
   // What the user left in the last view: its selection, a playing bubble.
   std::optional<std::pair<int, int>> selection_;

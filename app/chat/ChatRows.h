@@ -56,7 +56,7 @@ class ChatRows {
   void append(const std::shared_ptr<BXCMessage>& message);
   // The user's own message, being sent: its row shows it so until the send
   // ends in `sendDidSucceed` or `sendDidFail` with its client message id.
-  void send(const std::shared_ptr<BXCMessage>& message) { append(message); }
+  void appendSending(const std::shared_ptr<BXCMessage>& message) { append(message); }
   // The server's copy `echo` takes the sent message's place and row.
   void sendDidSucceed(const std::shared_ptr<BXCMessage>& echo);
   void sendDidFail(const std::string& clientMessageID);

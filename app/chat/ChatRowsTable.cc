@@ -20,7 +20,7 @@ constexpr int kRowBelowContent = 25;
 constexpr int kEmptyRowHeight = 1;
 
 // Message kinds whose selected row opens the file's detail.
-const std::set<uint64_t> kFileContentTypes = {
+const std::set<BXCMessageContentType> kFileContentTypes = {
     BXCMessageContentTypeImage,   BXCMessageContentTypeFile,          BXCMessageContentTypeDocument,
     BXCMessageContentTypeSnippet, BXCMessageContentTypeUnshownEntity, BXCMessageContentTypeComment};
 

@@ -22,7 +22,7 @@ ChatUploader::~ChatUploader() {
 
 bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
                           const QString& fileExtension, const QString& channelID,
-                          uint64_t channelType) {
+                          BXCChannelType channelType) {
   return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
     const std::vector<uint8_t> bytes(data.begin(), data.end());
@@ -34,7 +34,7 @@ bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const
 
 bool ChatUploader::uploadFile(const QString& filePath, const QString& fileName,
                               const QString& fileTitle, const QString& fileExtension,
-                              const QString& channelID, uint64_t channelType) {
+                              const QString& channelID, BXCChannelType channelType) {
   return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
     files.uploadTaskForFile(QFile::encodeName(filePath).toStdString(), fileName.toStdString(),

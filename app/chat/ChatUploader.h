@@ -30,10 +30,10 @@ class ChatUploader : public QObject {
   // False, with a developer line, when an upload is running or there is no
   // session; that upload is dropped.
   bool upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
-              const QString& fileExtension, const QString& channelID, uint64_t channelType);
+              const QString& fileExtension, const QString& channelID, BXCChannelType channelType);
   // The same for the file at `filePath`, read from disk as it is sent.
   bool uploadFile(const QString& filePath, const QString& fileName, const QString& fileTitle,
-                  const QString& fileExtension, const QString& channelID, uint64_t channelType);
+                  const QString& fileExtension, const QString& channelID, BXCChannelType channelType);
 
   bool isUploading() const { return isUploading_; }
   // The last upload's progress, kept after its end.

@@ -223,11 +223,12 @@ void ChatViewController::nameControls() {
   bxk::setDecorative(*ui_->_inputViewSplitLineView);
 }
 
-void ChatViewController::shouldChangeChannel(int /*channelType*/, const QString& /*channelID*/) {
+void ChatViewController::shouldChangeChannel(BXCChannelType /*channelType*/,
+                                             const QString& /*channelID*/) {
   sidePanel_.close();
 }
 
-void ChatViewController::resetData(int channelType, const QString& channelID) {
+void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID) {
   if (!hasLoaded_ || !viewAlive()) return;
   closeContactsPopup();
   BXKTextView& input = *chatInputView_;
@@ -247,14 +248,14 @@ void ChatViewController::resetData(int channelType, const QString& channelID) {
   reloadData(channelType, channelID, kFirstPageCount, true);
 }
 
-void ChatViewController::resetData(int channelType, const QString& channelID,
+void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID,
                                    const std::optional<QString>& chatInput) {
   resetData(channelType, channelID);
   if (hasLoaded_ && viewAlive()) chatInputView_->setPlainText(chatInput.value_or(QString()));
 }
 
-void ChatViewController::reloadData(int channelType, const QString& channelID, int limitCount,
-                                    bool isScrollToBottom) {
+void ChatViewController::reloadData(BXCChannelType channelType, const QString& channelID,
+                                    int limitCount, bool isScrollToBottom) {
   IM_.reset();
   channel_.reset();
   channelID_ = channelID;
@@ -295,8 +296,7 @@ void ChatViewController::loadMoreMessagesFromNetWork(
     completion(std::move(page));
   };
   chat->syncMessagesWithServerByChannelID(
-      channelID_.toStdString(), static_cast<uint64_t>(channelType_), messages.front()->messageID(),
-      kServerPageCount,
+      channelID_.toStdString(), channelType_, messages.front()->messageID(), kServerPageCount,
       [deliver](Messages page, bool, const std::string&) { deliver(std::move(page)); },
       [deliver](const BXCError&) { deliver({}); });
 }
@@ -442,7 +442,7 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
 
 // ---- Header bar
 
-void ChatViewController::setupViewWithChannelType(int channelType) {
+void ChatViewController::setupViewWithChannelType(BXCChannelType channelType) {
   if (chatTableView_) rows_->setWidth(tableWidth());
   if (channelType == BXCChannelTypeChannel) {
     setupChannelHeader();
@@ -475,7 +475,8 @@ void ChatViewController::setupIMHeader() {
 }
 
 void ChatViewController::starButtonDidClick() {
-  const auto done = [self = QPointer(this)](bool starred, int type, const std::string& id) {
+  const auto done = [self = QPointer(this)](bool starred, BXCChannelType type,
+                                            const std::string& id) {
     return [self, starred, type, id = bxk::toQString(id)] {
       if (self) self->reportStar(starred, type, id);
     };
@@ -499,7 +500,8 @@ void ChatViewController::starButtonDidClick() {
   }
 }
 
-void ChatViewController::reportStar(bool starred, int channelType, const QString& channelID) {
+void ChatViewController::reportStar(bool starred, BXCChannelType channelType,
+                                    const QString& channelID) {
   // A late answer still reaches the list; the button shows only the open one.
   if (viewAlive() && channelID == channelID_) ui_->_starButton->setSelected(starred);
   if (ChatViewControllerDelegate* const listener = delegate()) {
@@ -573,12 +575,12 @@ void ChatViewController::membersButtonDidClick() {
 }
 
 void ChatViewController::boxButtonDidClick() {
-  const int type = channelType_;
+  const BXCChannelType type = channelType_;
   const QString id = channelID_;
   openPanel(QStringLiteral("BoxViewController"), kFilesPanelWidth,
             [type, id](ViewController& screen) {
               if (auto* const box = dynamic_cast<BoxViewController*>(&screen)) {
-                box->channelType = static_cast<uint64_t>(type);
+                box->channelType = type;
                 box->channelID = id;
               }
             });
@@ -655,8 +657,7 @@ void ChatViewController::openUploadSheet(std::optional<UploadPreparation> upload
 void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray& data,
                                     const QString& fileName, const QString& fileTitle,
                                     const QString& fileExtension) {
-  uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_,
-                    static_cast<uint64_t>(channelType_));
+  uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
 }
 
 // The file may have gone or changed kind while the sheet was open.
@@ -668,8 +669,7 @@ void ChatViewController::uploadFileAtPath(UploadFileViewController&, const QStri
     AlertPresenter::present(*refusal);
     return;
   }
-  uploader_->uploadFile(filePath, fileName, fileTitle, fileExtension, channelID_,
-                        static_cast<uint64_t>(channelType_));
+  uploader_->uploadFile(filePath, fileName, fileTitle, fileExtension, channelID_, channelType_);
 }
 
 void ChatViewController::emojiButtonClick() {
@@ -820,6 +820,6 @@ bool ChatViewController::sendMessage(const QString& text) {
       [self, clientMessageID](const BXCError&) {
         if (self) self->rows_->sendDidFail(clientMessageID);
       });
-  rows_->send(message);
+  rows_->appendSending(message);
   return true;
 }

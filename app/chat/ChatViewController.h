@@ -79,15 +79,16 @@ class ChatViewController : public ViewController,
   ChatViewControllerDelegate* delegate() const { return delegate_.get(); }
 
   // shouldChangeChannel:channelID: closes the side panel.
-  void shouldChangeChannel(int channelType, const QString& channelID);
+  void shouldChangeChannel(BXCChannelType channelType, const QString& channelID);
   // resetData:channelID:
-  void resetData(int channelType, const QString& channelID);
+  void resetData(BXCChannelType channelType, const QString& channelID);
   // resetData:channelID:chatInput: (no text empties the input)
-  void resetData(int channelType, const QString& channelID,
+  void resetData(BXCChannelType channelType, const QString& channelID,
                  const std::optional<QString>& chatInput);
 
   // reloadData:channelID:limitCount:isScrollToBottom:
-  void reloadData(int channelType, const QString& channelID, int limitCount, bool isScrollToBottom);
+  void reloadData(BXCChannelType channelType, const QString& channelID, int limitCount,
+                  bool isScrollToBottom);
   // resetMessageByCache:
   void resetMessageByCache(int count);
   // loadMoreMessagesFromNetWorkWithSucces:
@@ -95,7 +96,7 @@ class ChatViewController : public ViewController,
   // _resetChatDataFromMemory
   void resetChatDataFromMemory();
 
-  int channelType() const { return channelType_; }
+  BXCChannelType channelType() const { return channelType_; }
   const QString& channelID() const { return channelID_; }
   const Messages& messages() const { return rows_->messages(); }
   const ChatDatas& chatDatas() const { return rows_->rows(); }
@@ -122,7 +123,7 @@ class ChatViewController : public ViewController,
   // What the user's leave and star end in: the list hears of them.
   void reportLeave(const QString& channelID);
   // The star button follows only while `channelID` is open.
-  void reportStar(bool starred, int channelType, const QString& channelID);
+  void reportStar(bool starred, BXCChannelType channelType, const QString& channelID);
 
   // The header bar's buttons.
   void starButtonDidClick();
@@ -184,7 +185,7 @@ class ChatViewController : public ViewController,
  private:
   // Tooltips and accessible names of the controls that show no words.
   void nameControls();
-  void setupViewWithChannelType(int channelType);
+  void setupViewWithChannelType(BXCChannelType channelType);
   void setupChannelHeader();
   void setupIMHeader();
   // The view is there and not on its way out.
@@ -224,7 +225,7 @@ class ChatViewController : public ViewController,
   ChatVoicePlayer voicePlayer_;
   std::unique_ptr<ChatArrivalNotice> arrivalNotice_;
 
-  int channelType_ = 0;
+  BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;
   std::shared_ptr<BXCIM> IM_;
   std::shared_ptr<BXCChannel> channel_;

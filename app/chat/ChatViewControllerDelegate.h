@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "cocoa/BXCTypes.h"
+
 class ChatViewController;
 
 // What the conversation screen reports to the conversation list.
@@ -15,8 +17,8 @@ class ChatViewControllerDelegate {
   virtual void didLeaveChannel(ChatViewController& /*chatView*/, const QString& /*channelID*/) {}
   // chatViewControllrt:didStar:channelType:channelID:
   // The star or unstar of the open conversation succeeded.
-  virtual void didStar(ChatViewController& /*chatView*/, bool /*starred*/, int /*channelType*/,
-                       const QString& /*channelID*/) {}
+  virtual void didStar(ChatViewController& /*chatView*/, bool /*starred*/,
+                       BXCChannelType /*channelType*/, const QString& /*channelID*/) {}
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_VIEW_CONTROLLER_DELEGATE_H_

@@ -11,6 +11,7 @@
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "cocoa/BXCTypes.h"
 
 namespace Ui {
 class BoxViewController;
@@ -46,7 +47,7 @@ class BoxViewController : public ViewController,
 
   // Set by the opener, type first, before the view loads.
   QString channelID;
-  uint64_t channelType = 0;
+  BXCChannelType channelType = BXCChannelTypeNone;
 
   void viewDidLoad() override;
 

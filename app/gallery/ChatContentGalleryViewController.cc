@@ -26,10 +26,11 @@ constexpr int kPictureHeight = 120;
 constexpr int kSunFrames = 8;
 constexpr int kSunFrameDelay = 15;  // hundredths of a second
 
-std::shared_ptr<BXKChatData> messageRow(uint64_t contentType, const std::string& entityJSON) {
+std::shared_ptr<BXKChatData> messageRow(BXCMessageContentType contentType,
+                                        const std::string& entityJSON) {
   auto message = BXCMessage::create();
-  message->setFromType(1);
-  message->setToType(1);
+  message->setFromType(BXCMessageFromTypeUser);
+  message->setToType(BXCChannelTypeChannel);
   message->setToID(GalleryDemoSession::kChannelID);
   message->setContentType(contentType);
   message->setEntityJSON(entityJSON);

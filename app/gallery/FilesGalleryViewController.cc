@@ -73,7 +73,7 @@ void FilesGalleryViewController::setupUi(QWidget* root) {
 
 void FilesGalleryViewController::showBox(QWidget& root) {
   auto box = std::make_unique<BoxViewController>();
-  box->channelType = 1;
+  box->channelType = BXCChannelTypeChannel;
   box->channelID = QStringLiteral("c1");
   box->view()->setParent(&root);
   auto page = BXCEntityGalance::create();

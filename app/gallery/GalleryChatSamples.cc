@@ -15,21 +15,21 @@ namespace gallery_chat_samples {
 
 namespace {
 
-constexpr uint64_t kFromUser = BXCMessageFromTypeUser;
-constexpr uint64_t kToTypeChannel = BXCChannelTypeChannel;
-constexpr uint64_t kText = BXCMessageContentTypeText;
-constexpr uint64_t kActivity = BXCMessageContentTypeActivity;
-constexpr uint64_t kLink = BXCMessageContentTypeLinkPreview;
-constexpr uint64_t kPicture = BXCMessageContentTypeImage;
-constexpr uint64_t kFile = BXCMessageContentTypeFile;
-constexpr uint64_t kDocument = BXCMessageContentTypeDocument;
-constexpr uint64_t kSnippet = BXCMessageContentTypeSnippet;
-constexpr uint64_t kMail = BXCMessageContentTypeMail;
-constexpr uint64_t kComment = BXCMessageContentTypeComment;
-constexpr uint64_t kCard = BXCMessageContentTypeAttachmentCard;
-constexpr uint64_t kVoice = BXCMessageContentTypeVoice;
-constexpr uint64_t kFailed = BXCMessageStateFailed;
-constexpr uint64_t kSending = BXCMessageStateSending;
+constexpr BXCMessageFromType kFromUser = BXCMessageFromTypeUser;
+constexpr BXCChannelType kToTypeChannel = BXCChannelTypeChannel;
+constexpr BXCMessageContentType kText = BXCMessageContentTypeText;
+constexpr BXCMessageContentType kActivity = BXCMessageContentTypeActivity;
+constexpr BXCMessageContentType kLink = BXCMessageContentTypeLinkPreview;
+constexpr BXCMessageContentType kPicture = BXCMessageContentTypeImage;
+constexpr BXCMessageContentType kFile = BXCMessageContentTypeFile;
+constexpr BXCMessageContentType kDocument = BXCMessageContentTypeDocument;
+constexpr BXCMessageContentType kSnippet = BXCMessageContentTypeSnippet;
+constexpr BXCMessageContentType kMail = BXCMessageContentTypeMail;
+constexpr BXCMessageContentType kComment = BXCMessageContentTypeComment;
+constexpr BXCMessageContentType kCard = BXCMessageContentTypeAttachmentCard;
+constexpr BXCMessageContentType kVoice = BXCMessageContentTypeVoice;
+constexpr BXCMessageState kFailed = BXCMessageStateFailed;
+constexpr BXCMessageState kSending = BXCMessageStateSending;
 
 struct Sample {
   const char* id;
@@ -37,11 +37,11 @@ struct Sample {
   int day;
   int hour;
   int minute;
-  uint64_t contentType;
+  BXCMessageContentType contentType;
   const char* text;
   const char* entityJSON = "";
   const char* attachmentJSON = "";
-  uint64_t state = 0;
+  BXCMessageState state = BXCMessageStateNormal;
 };
 
 constexpr char kPicturePath[] = "files/sunset";

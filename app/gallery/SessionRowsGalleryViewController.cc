@@ -19,7 +19,7 @@ constexpr int kHeaderHeight = 63;
 constexpr int kSessionHeight = 36;
 constexpr int kSelectedRow = 2;
 // Hovered before their first paint, rows know their type only if given.
-constexpr int kChannelType = 1;
+constexpr BXCChannelType kChannelType = BXCChannelTypeChannel;
 
 // What the window system sends as the pointer comes over a row.
 void hover(QWidget& row) {

@@ -25,7 +25,6 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
-constexpr uint64_t kToChannel = 1;
 
 QDBusMessage NotificationsCall(const QString& method, const QVariantList& arguments = {}) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -103,7 +102,7 @@ std::optional<BXKNotificationCenter::Notification> BXKNotificationCenter::notifi
   const QString senderName = bxk::shownName(sender->displayName());
   const QString preview = QString::fromStdString(message.preview());
   Notification notification{senderName, preview, QString::fromStdString(message.channelID())};
-  if (message.toType() == kToChannel) {
+  if (message.toType() == BXCChannelTypeChannel) {
     const QString title = ChannelName(message.channelID());
     // The server has one line for the title; the sender goes above the text.
     if (!title.isEmpty()) {

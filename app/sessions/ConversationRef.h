@@ -3,11 +3,13 @@
 
 #include <QString>
 
+#include "cocoa/BXCTypes.h"
+
 // A conversation as the list and the chat view name it: type 1 (channel or
 // private group) or 2 (direct message) with its id; (0, "") is no
 // conversation.
 struct ConversationRef {
-  int type = 0;
+  BXCChannelType type = BXCChannelTypeNone;
   QString id;
 
   bool operator==(const ConversationRef&) const = default;

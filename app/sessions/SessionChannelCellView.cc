@@ -24,7 +24,7 @@ void SessionChannelCellView::paintEvent(QPaintEvent* event) {
   badge_.applyLook();
 }
 
-int SessionChannelCellView::rowSessionType() const { return BXCChannelTypeChannel; }
+BXCChannelType SessionChannelCellView::rowSessionType() const { return BXCChannelTypeChannel; }
 
 void SessionChannelCellView::setSessionNameLabelTextColor() {
   session_row_look::setTextColor(sessionNameLabel_,

@@ -25,7 +25,7 @@ class SessionChannelCellView : public SessionTableRowView, public SessionCellPro
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  int rowSessionType() const override;
+  BXCChannelType rowSessionType() const override;
 
  private:
   void setSessionNameLabelTextColor();

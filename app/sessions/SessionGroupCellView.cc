@@ -4,4 +4,4 @@
 
 SessionGroupCellView::SessionGroupCellView(QWidget* parent) : SessionChannelCellView(parent) {}
 
-int SessionGroupCellView::rowSessionType() const { return BXCChannelTypeIM; }
+BXCChannelType SessionGroupCellView::rowSessionType() const { return BXCChannelTypeIM; }

@@ -15,7 +15,7 @@ class SessionGroupCellView : public SessionChannelCellView {
   void setNameLabel(QLabel* label) { setSessionNameLabel(label); }
 
  protected:
-  int rowSessionType() const override;
+  BXCChannelType rowSessionType() const override;
 };
 
 #endif  // BRIXO_APP_SESSIONS_SESSION_GROUP_CELL_VIEW_H_

@@ -30,4 +30,4 @@ void SessionIMCellView::paintEvent(QPaintEvent* event) {
   badge_.applyLook();
 }
 
-int SessionIMCellView::rowSessionType() const { return BXCChannelTypeIM; }
+BXCChannelType SessionIMCellView::rowSessionType() const { return BXCChannelTypeIM; }

@@ -32,7 +32,7 @@ class SessionIMCellView : public SessionTableRowView, public SessionCellProtocol
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  int rowSessionType() const override;
+  BXCChannelType rowSessionType() const override;
 
  private:
   QPointer<QLabel> nameLabel_;

@@ -16,14 +16,16 @@ class SessionTableRowView : public BXKTableRowView {
   Q_OBJECT
 
  public:
-  using CloseSession = std::function<void(const QString& sessionID, int sessionType)>;
+  using CloseSession = std::function<void(const QString& sessionID, BXCChannelType sessionType)>;
 
   explicit SessionTableRowView(QWidget* parent = nullptr);
 
   const std::optional<QString>& sessionID() const { return sessionID_; }
   void setSessionID(const std::optional<QString>& sessionID) { sessionID_ = sessionID; }
-  const std::optional<int>& sessionType() const { return sessionType_; }
-  void setSessionType(const std::optional<int>& sessionType) { sessionType_ = sessionType; }
+  const std::optional<BXCChannelType>& sessionType() const { return sessionType_; }
+  void setSessionType(const std::optional<BXCChannelType>& sessionType) {
+    sessionType_ = sessionType;
+  }
   void setCloseSession(CloseSession closeSession) { closeSession_ = std::move(closeSession); }
 
   void setSelected(bool selected) override;
@@ -38,7 +40,7 @@ class SessionTableRowView : public BXKTableRowView {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   // The type the close button reports, applied at each paint.
-  virtual int rowSessionType() const = 0;
+  virtual BXCChannelType rowSessionType() const = 0;
 
  private:
   void setBackgroundColor(const QColor& color);
@@ -47,8 +49,8 @@ class SessionTableRowView : public BXKTableRowView {
   QWidget* backgroundView_;
   BXKButton* closeButton_;
   std::optional<QString> sessionID_;
-  std::optional<int> sessionType_;
-  CloseSession closeSession_ = [](const QString&, int) {};
+  std::optional<BXCChannelType> sessionType_;
+  CloseSession closeSession_ = [](const QString&, BXCChannelType) {};
 };
 
 #endif  // BRIXO_APP_SESSIONS_SESSION_TABLE_ROW_VIEW_H_

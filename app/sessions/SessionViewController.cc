@@ -317,12 +317,13 @@ int SessionViewController::_rowIndexByChannelID(const QString& channelID) const 
   return sessionItem_->rowForChannelID(channelID);
 }
 
-void SessionViewController::selectChannel(int channelType, const QString& channelID) {
+void SessionViewController::selectChannel(BXCChannelType channelType, const QString& channelID) {
   markChannelAsRead(channelType, channelID);
   _selectRow(_rowIndexByChannelID(channelID));
 }
 
-void SessionViewController::markChannelAsRead(int channelType, const QString& channelID) {
+void SessionViewController::markChannelAsRead(BXCChannelType channelType,
+                                              const QString& channelID) {
   const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
   if (!chat) return;
   const std::string id = channelID.toStdString();
@@ -331,7 +332,7 @@ void SessionViewController::markChannelAsRead(int channelType, const QString& ch
   markRead(*chat, channelType, channelID, unread, now());
 }
 
-void SessionViewController::markRead(BXCChatManager& chat, int channelType,
+void SessionViewController::markRead(BXCChatManager& chat, BXCChannelType channelType,
                                      const QString& channelID, bool onServer, double readUntil) {
   const std::string id = channelID.toStdString();
   if (onServer && channelType == BXCChannelTypeIM) {
@@ -452,7 +453,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(group->channelID()));
     const QPointer<SessionViewController> self(this);
-    cell.setCloseSession([self](const QString& id, int) {
+    cell.setCloseSession([self](const QString& id, BXCChannelType) {
       if (self) self->closeGroupSession(id);
     });
     return view;
@@ -483,7 +484,7 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
   cell.setNumUnread(sessionItem_->numUnreadForItem(item));
   cell.setStatus(sessionItem_->statusForIMItem(item));
   const QPointer<SessionViewController> self(this);
-  cell.setCloseSession([self](const QString& id, int) {
+  cell.setCloseSession([self](const QString& id, BXCChannelType) {
     if (self) self->closeIMSession(id);
   });
 }
@@ -780,7 +781,7 @@ void SessionViewController::didLeaveChannel(ChatViewController&, const QString& 
                                           {});
 }
 
-void SessionViewController::didStar(ChatViewController&, bool, int channelType,
+void SessionViewController::didStar(ChatViewController&, bool, BXCChannelType channelType,
                                     const QString& channelID) {
   selectConversation(ConversationRef{channelType, channelID});
   reloadSessions();

@@ -71,7 +71,7 @@ class SessionViewController : public ViewController,
   void viewWillAppear() override;
 
   // selectChannel:channelID: marks it read and selects its row.
-  void selectChannel(int channelType, const QString& channelID);
+  void selectChannel(BXCChannelType channelType, const QString& channelID);
   // handleConnectToXMPPStateChange: the banner follows the state.
   void handleConnectToXMPPStateChange(uint64_t state);
 
@@ -80,7 +80,7 @@ class SessionViewController : public ViewController,
   void _refreshSessionOutlineViewViaNetwork(std::function<void()> completion = {});
   void _selectRow(int row);
   int _rowIndexByChannelID(const QString& channelID) const;
-  void markChannelAsRead(int channelType, const QString& channelID);
+  void markChannelAsRead(BXCChannelType channelType, const QString& channelID);
   // How long arrivals in the open conversation gather before their one
   // read mark.
   static constexpr std::chrono::milliseconds kReadMarkDelay{200};
@@ -126,7 +126,7 @@ class SessionViewController : public ViewController,
   void closeGroupSession(const QString& groupID);
 
   void didLeaveChannel(ChatViewController& chatView, const QString& channelID) override;
-  void didStar(ChatViewController& chatView, bool starred, int channelType,
+  void didStar(ChatViewController& chatView, bool starred, BXCChannelType channelType,
                const QString& channelID) override;
 
   BXKTableView& sessionOutlineView() const;
@@ -162,12 +162,12 @@ class SessionViewController : public ViewController,
   void selectConversation(const ConversationRef& conversation);
   void markPendingReads();
   // The cache is marked read up to `readUntil` (seconds since 1970).
-  static void markRead(BXCChatManager& chat, int channelType, const QString& channelID,
+  static void markRead(BXCChatManager& chat, BXCChannelType channelType, const QString& channelID,
                        bool onServer, double readUntil);
 
   // What a gathered read mark is for.
   struct PendingRead {
-    int channelType = 0;
+    BXCChannelType channelType = BXCChannelTypeNone;
     // Whether an arrival counted as unread, so the server hears of it.
     bool unread = false;
     // The newest arrival seen: the cache is marked read up to it, never past.

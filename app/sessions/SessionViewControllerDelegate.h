@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "cocoa/BXCTypes.h"
+
 class SessionViewController;
 
 // What the conversation list tells the main view.
@@ -12,7 +14,8 @@ class SessionViewControllerDelegate {
 
   // sessionViewController:didSelectChannelWithType:channelID:
   // Every selection change, (0, "") for a row that is no conversation.
-  virtual void didSelectChannelWithType(SessionViewController& /*controller*/, int /*channelType*/,
+  virtual void didSelectChannelWithType(SessionViewController& /*controller*/,
+                                        BXCChannelType /*channelType*/,
                                         const QString& /*channelID*/) {}
 };
 

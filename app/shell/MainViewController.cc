@@ -170,7 +170,8 @@ void MainViewController::didSelectTabBarIndex(TabBarController&, int64_t,
   putView(*ui_->_chatContainerView, detailViewController ? detailViewController->view() : nullptr);
 }
 
-void MainViewController::didSelectChannelWithType(SessionViewController&, int channelType,
+void MainViewController::didSelectChannelWithType(SessionViewController&,
+                                                  BXCChannelType channelType,
                                                   const QString& channelID) {
   if (!chatViewController_) return;
   chatViewController_->shouldChangeChannel(channelType, channelID);
@@ -216,7 +217,7 @@ void MainViewController::restoreUserActivityState(const UserActivity& activity) 
   if (!type || !isText(channelID) || !isText(chatInput)) return;
   view();
   if (!sessionViewController_ || !chatViewController_) return;
-  const int channelType = static_cast<int>(*type);
+  const auto channelType = static_cast<BXCChannelType>(*type);
   sessionViewController_->selectChannel(channelType, channelID.toString());
   chatViewController_->resetData(channelType, channelID.toString(), chatInput.toString());
 }

@@ -11,6 +11,7 @@
 #include "app/shell/ReachabilityMonitor.h"
 #include "app/shell/TabBarControllerDelegate.h"
 #include "app/shell/UserActivity.h"
+#include "cocoa/BXCTypes.h"
 
 namespace Ui {
 class MainViewController;
@@ -58,7 +59,7 @@ class MainViewController : public ViewController,
 
   void didSelectTabBarIndex(TabBarController& tabBar, int64_t index, ViewController* viewController,
                             ViewController* detailViewController) override;
-  void didSelectChannelWithType(SessionViewController& controller, int channelType,
+  void didSelectChannelWithType(SessionViewController& controller, BXCChannelType channelType,
                                 const QString& channelID) override;
 
   // From the chat front, through the bridge.

@@ -33,10 +33,6 @@ BXCChatManager::Messages MessagesFrom(const ChatManager::Messages& messages) {
       messages, [](const auto& message) { return BXCMessage::messageWithCoreMessage(*message); });
 }
 
-Message::ChannelType ChannelTypeFrom(uint64_t channelType) {
-  return static_cast<Message::ChannelType>(BXCLowInt32(channelType));
-}
-
 constexpr std::chrono::seconds kBackgroundWriteWait{5};
 
 const std::shared_ptr<brixo::RunningThreads>& BackgroundWrites() {
@@ -200,11 +196,11 @@ void BXCChatManager::postMessage(const std::shared_ptr<BXCMessage>& message,
                     });
 }
 
-void BXCChatManager::postTextMessageViaHTTP(const std::string& text, uint64_t channelType,
+void BXCChatManager::postTextMessageViaHTTP(const std::string& text, BXCChannelType channelType,
                                             const std::string& channelID, BXCSuccessBlock success,
                                             BXCFailureBlock failure) const {
   WithCore(failure, [&](ChatManager& chat) {
-    chat.PostTextMessage(text, ChannelTypeFrom(channelType), channelID,
+    chat.PostTextMessage(text, channelType, channelID,
                          BXCCoreCompletion(std::move(success), std::move(failure)));
   });
 }
@@ -230,7 +226,7 @@ void BXCChatManager::markReadCursorForChannelOnServer(const std::string& channel
                                                       double readTimestamp, BXCSuccessBlock success,
                                                       BXCFailureBlock failure) const {
   WithCore(failure, [&](ChatManager& chat) {
-    chat.MarkAsRead(channelID, Message::kChannel, SecondsFrom(readTimestamp),
+    chat.MarkAsRead(channelID, BXCChannelTypeChannel, SecondsFrom(readTimestamp),
                     BXCCoreCompletion(std::move(success), std::move(failure)));
   });
 }
@@ -239,19 +235,19 @@ void BXCChatManager::markReadCursorForIMOnServer(const std::string& IMID, double
                                                  BXCSuccessBlock success,
                                                  BXCFailureBlock failure) const {
   WithCore(failure, [&](ChatManager& chat) {
-    chat.MarkAsRead(IMID, Message::kIM, SecondsFrom(readTimestamp),
+    chat.MarkAsRead(IMID, BXCChannelTypeIM, SecondsFrom(readTimestamp),
                     BXCCoreCompletion(std::move(success), std::move(failure)));
   });
 }
 
 void BXCChatManager::syncMessagesWithServerByChannelID(const std::string& channelID,
-                                                       uint64_t channelType,
+                                                       BXCChannelType channelType,
                                                        const std::string& fromMessageID,
                                                        uint64_t limitCount, PageBlock success,
                                                        BXCFailureBlock failure) const {
   WithCore(failure, [&](ChatManager& chat) {
     chat.SyncMessagesWithServer(
-        channelID, ChannelTypeFrom(channelType), fromMessageID, ClampedCountFrom(limitCount),
+        channelID, channelType, fromMessageID, ClampedCountFrom(limitCount),
         [success = std::move(success), failure = std::move(failure)](
             bool ok, const std::string& error, ChatManager::Messages messages,
             const std::string& latestID, bool more) {
@@ -345,7 +341,7 @@ void BXCChatManager::DownloadVoice(ChatManager& chat, const BXCMessage& message,
                                    BXCFailureBlock failure) {
   // The core would keep only the id's last piece; an id of another form is
   // not a file of the box.
-  if (message.contentType() == Message::kContentVoice && !HasPlainFileId(message)) return;
+  if (message.contentType() == BXCMessageContentTypeVoice && !HasPlainFileId(message)) return;
   chat.DownloadVoiceMessage(message.coreMessage(),
                             [success = std::move(success), failure = std::move(failure)](
                                 bool ok, const std::string& path, const std::string& error) {

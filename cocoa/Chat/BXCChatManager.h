@@ -105,7 +105,7 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   void postMessage(const std::shared_ptr<BXCMessage>& message, BXCSuccessBlock postSuccess,
                    MessageBlock receiveParsedMessage, BXCFailureBlock failure) const;
   // postTextMessageViaHTTP:channelType:channelID:success:failure:
-  void postTextMessageViaHTTP(const std::string& text, uint64_t channelType,
+  void postTextMessageViaHTTP(const std::string& text, BXCChannelType channelType,
                               const std::string& channelID, BXCSuccessBlock success,
                               BXCFailureBlock failure) const;
   // postFeedback:success:failure:
@@ -122,7 +122,7 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
                                    BXCSuccessBlock success, BXCFailureBlock failure) const;
   // syncMessagesWithServerByChannelID:channelType:fromMessageID:limitCount:succes:failure:
   // the page in the server's order.
-  void syncMessagesWithServerByChannelID(const std::string& channelID, uint64_t channelType,
+  void syncMessagesWithServerByChannelID(const std::string& channelID, BXCChannelType channelType,
                                          const std::string& fromMessageID, uint64_t limitCount,
                                          PageBlock success, BXCFailureBlock failure) const;
   // syncRecentMessagesWithServerSucces:failure:

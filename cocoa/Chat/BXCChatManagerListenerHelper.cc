@@ -30,24 +30,24 @@ BXCChatManagerListenerHelper::BXCChatManagerListenerHelper(
       actionMessageDelegates_(std::move(actionMessageDelegates)) {}
 
 void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessage) {
-  if (front_.expired()) return;
+  if (!coreMessage.IsFeedMessage() || front_.expired()) return;
   // A front whose session was replaced hears nothing more.
   if (!ChatOf(core_)) return;
-  std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
-  if (!message) return;
-  if (message->isFeedMessage()) {
-    PostFeedMessage(message);
-    // Call events reach the call delegates here, on the receive thread, with
-    // a copy of their own: the chat delegates may change theirs meanwhile.
-    if (const auto calls = BXCCallManager::defaultManager()) {
-      calls->handleFeedMessage(*BXCMessage::messageWithCoreMessage(coreMessage));
-    }
-    return;
+  PostFeedMessage(BXCMessage::messageWithCoreMessage(coreMessage));
+  // Call events reach the call delegates here, on the receive thread, with
+  // a copy of their own: the chat delegates may change theirs meanwhile.
+  if (const auto calls = BXCCallManager::defaultManager()) {
+    calls->handleFeedMessage(*BXCMessage::messageWithCoreMessage(coreMessage));
   }
+}
+
+void BXCChatManagerListenerHelper::Deliver(const brixo::Message& coreMessage) const {
+  if (front_.expired() || !ChatOf(core_)) return;
+  std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
   message->setRead(false);
   // A voice message whose file id cannot name a file goes on without one:
   // it must not vanish.
-  if (message->contentType() != brixo::Message::kContentVoice ||
+  if (message->contentType() != BXCMessageContentTypeVoice ||
       !BXCChatManager::HasPlainFileId(*message)) {
     return BXCChatManager::PostRoute(front_, std::move(message));
   }

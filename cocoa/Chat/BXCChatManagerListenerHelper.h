@@ -17,8 +17,10 @@ class BXCMessage;
 
 namespace brixoios {
 
-// Hears every incoming message on the XMPP receive thread and hands it to
-// its chat front on the main queue; a feed message also goes to the call
+// Hears incoming messages on the XMPP receive thread and hands them to its
+// chat front on the main queue: a direct or channel message once it is in
+// the cache, so that a screen that reads the cache on hearing of it finds
+// it; a feed message, which is never stored, on arrival, and also to the call
 // front of the installed session, on the receive thread. It never holds the
 // chat front there: a front released on the receive thread would unregister
 // the helper from inside the client's walk. What it needs on that thread it
@@ -32,10 +34,12 @@ class BXCChatManagerListenerHelper : public brixo::MessageHandler {
                                std::shared_ptr<DelegateSet> actionMessageDelegates);
 
   void HandleMessage(const brixo::Message& message) override;
-  void HandleDirectMessage(const brixo::Message& /*message*/) override {}
-  void HandleChannelMessage(const brixo::Message& /*message*/) override {}
+  void HandleDirectMessage(const brixo::Message& message) override { Deliver(message); }
+  void HandleChannelMessage(const brixo::Message& message) override { Deliver(message); }
 
  private:
+  // A stored message to the front.
+  void Deliver(const brixo::Message& coreMessage) const;
   // One task per action delegate.
   void PostFeedMessage(const std::shared_ptr<BXCMessage>& message) const;
 

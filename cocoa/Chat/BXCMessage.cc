@@ -13,9 +13,7 @@
 
 BXCMessage::BXCMessage(std::unique_ptr<brixo::Message> message) : message_(std::move(message)) {}
 
-static_assert(BXCMessageContentTypeVoice == brixo::Message::kContentVoice);
-
-std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(uint64_t state) {
+std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(BXCMessageState state) {
   switch (state) {
     case BXCMessageStateFailed:
       return BXCChatRowStatusFailed;
@@ -102,9 +100,9 @@ std::shared_ptr<BXCMessage> BXCMessage::messageWithCoreMessage(const brixo::Mess
 
 void BXCMessage::setupMessageWithClientMessageID(
     const std::string& clientMessageID, const std::string& fromID, const std::string& toID,
-    uint64_t fromType, uint64_t toType, uint64_t contentType, uint64_t clientType,
-    const std::string& text, const std::optional<std::string>& IMID, uint64_t enableMarkdown,
-    double createdAt, const std::string& uid) {
+    BXCMessageFromType fromType, BXCChannelType toType, BXCMessageContentType contentType,
+    uint64_t clientType, const std::string& text, const std::optional<std::string>& IMID,
+    uint64_t enableMarkdown, double createdAt, const std::string& uid) {
   setClientMessageID(clientMessageID);
   setFromID(fromID);
   setToID(toID);
@@ -123,20 +121,8 @@ void BXCMessage::setIMID(const std::optional<std::string>& IMID) {
   if (IMID) message_->IMID = *IMID;
 }
 
-void BXCMessage::setFromType(uint64_t fromType) { message_->fromType = BXCLowInt32(fromType); }
-
-void BXCMessage::setToType(uint64_t toType) { message_->toType = BXCLowInt32(toType); }
-
 void BXCMessage::setClientType(uint64_t clientType) {
   message_->clientType = BXCLowInt32(clientType);
-}
-
-void BXCMessage::setContentType(uint64_t contentType) {
-  message_->contentType = BXCLowInt32(contentType);
-}
-
-void BXCMessage::setState(uint64_t state) {
-  message_->state = static_cast<brixo::Message::State>(BXCLowInt32(state));
 }
 
 void BXCMessage::setCreatedAt(double createdAt) {

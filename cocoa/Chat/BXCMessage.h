@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cocoa/BXCTypes.h"
 #include "core/chat/message.h"
 
 class BXCAction;
@@ -14,45 +15,49 @@ class BXCChannel;
 class BXCEntity;
 class BXCIM;
 
-enum BXCMessageState : uint64_t {
-  BXCMessageStateNormal = 0,
-  BXCMessageStateFailed = 1,
-  BXCMessageStateSending = 2,
-};
+// The core's kinds under their object-API names; each is defined in
+// core/chat/message_kinds.h.
+using BXCMessageState = brixo::MessageState;
+inline constexpr BXCMessageState BXCMessageStateNormal = BXCMessageState::kNormal;
+inline constexpr BXCMessageState BXCMessageStateFailed = BXCMessageState::kFailed;
+inline constexpr BXCMessageState BXCMessageStateSending = BXCMessageState::kSending;
 
-// The content kind of a message (`contentType`) as the server sends it.
-enum BXCMessageContentType : uint64_t {
-  BXCMessageContentTypeFeedAction = 0,
-  BXCMessageContentTypeText = 1,
-  BXCMessageContentTypeActivity = 3,
-  BXCMessageContentTypeLinkPreview = 4,
-  BXCMessageContentTypeImage = 5,
-  BXCMessageContentTypeFile = 6,
-  BXCMessageContentTypeDocument = 7,
-  BXCMessageContentTypeSnippet = 8,
-  BXCMessageContentTypeMail = 12,
-  // Carries an entity, but no row draws it: it shows as not supported.
-  BXCMessageContentTypeUnshownEntity = 14,
-  BXCMessageContentTypeComment = 22,
-  // Shown like a document.
-  BXCMessageContentTypeDocumentLike = 31,
-  BXCMessageContentTypeAttachmentCard = 32,
-  BXCMessageContentTypeVoice = 33,
-};
+using BXCMessageContentType = brixo::ContentType;
+inline constexpr BXCMessageContentType BXCMessageContentTypeFeedAction =
+    BXCMessageContentType::kFeedAction;
+inline constexpr BXCMessageContentType BXCMessageContentTypeText = BXCMessageContentType::kText;
+inline constexpr BXCMessageContentType BXCMessageContentTypeActivity =
+    BXCMessageContentType::kActivity;
+inline constexpr BXCMessageContentType BXCMessageContentTypeLinkPreview =
+    BXCMessageContentType::kLinkPreview;
+inline constexpr BXCMessageContentType BXCMessageContentTypeImage = BXCMessageContentType::kImage;
+inline constexpr BXCMessageContentType BXCMessageContentTypeFile = BXCMessageContentType::kFile;
+inline constexpr BXCMessageContentType BXCMessageContentTypeDocument =
+    BXCMessageContentType::kDocument;
+inline constexpr BXCMessageContentType BXCMessageContentTypeSnippet =
+    BXCMessageContentType::kSnippet;
+inline constexpr BXCMessageContentType BXCMessageContentTypeMail = BXCMessageContentType::kMail;
+inline constexpr BXCMessageContentType BXCMessageContentTypeUnshownEntity =
+    BXCMessageContentType::kUnshownEntity;
+inline constexpr BXCMessageContentType BXCMessageContentTypeComment =
+    BXCMessageContentType::kComment;
+inline constexpr BXCMessageContentType BXCMessageContentTypeDocumentLike =
+    BXCMessageContentType::kDocumentLike;
+inline constexpr BXCMessageContentType BXCMessageContentTypeAttachmentCard =
+    BXCMessageContentType::kAttachmentCard;
+inline constexpr BXCMessageContentType BXCMessageContentTypeVoice = BXCMessageContentType::kVoice;
 
-// The send status a chat row shows. Its own numbers: not BXCMessageState's.
-enum BXCChatRowStatus : uint64_t {
-  BXCChatRowStatusSending = 0,
-  BXCChatRowStatusFailed = 3,
-};
+using BXCChatRowStatus = brixo::ChatRowStatus;
+inline constexpr BXCChatRowStatus BXCChatRowStatusSending = BXCChatRowStatus::kSending;
+inline constexpr BXCChatRowStatus BXCChatRowStatusFailed = BXCChatRowStatus::kFailed;
 
 // What a row shows for a message in `state`: none for a message sent.
-std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(uint64_t state);
+std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(BXCMessageState state);
 
-enum BXCMessageFromType : uint64_t {
-  BXCMessageFromTypeUser = 1,
-  BXCMessageFromTypeEntity = 3,
-};
+using BXCMessageFromType = brixo::FromType;
+inline constexpr BXCMessageFromType BXCMessageFromTypeUser = BXCMessageFromType::kUser;
+inline constexpr BXCMessageFromType BXCMessageFromTypeService = BXCMessageFromType::kService;
+inline constexpr BXCMessageFromType BXCMessageFromTypeEntity = BXCMessageFromType::kEntity;
 
 // One chat message: what the app sends and what it is shown. Every property
 // reads or writes the owned core message.
@@ -110,13 +115,11 @@ class BXCMessage {
   BXCMessage& operator=(const BXCMessage&) = delete;
 
   // setupMessageWithClientMessageID:fromID:toID:fromType:toType:contentType:clientType:text:IMID:enableMarkdown:createdAt:uid:
-  void setupMessageWithClientMessageID(const std::string& clientMessageID,
-                                       const std::string& fromID, const std::string& toID,
-                                       uint64_t fromType, uint64_t toType, uint64_t contentType,
-                                       uint64_t clientType, const std::string& text,
-                                       const std::optional<std::string>& IMID,
-                                       uint64_t enableMarkdown, double createdAt,
-                                       const std::string& uid);
+  void setupMessageWithClientMessageID(
+      const std::string& clientMessageID, const std::string& fromID, const std::string& toID,
+      BXCMessageFromType fromType, BXCChannelType toType, BXCMessageContentType contentType,
+      uint64_t clientType, const std::string& text, const std::optional<std::string>& IMID,
+      uint64_t enableMarkdown, double createdAt, const std::string& uid);
 
   std::string messageID() const { return message_->messageID; }
   std::string fromID() const { return message_->fromID; }
@@ -132,11 +135,11 @@ class BXCMessage {
   // The channel of a channel message, the session of a direct message, else "".
   std::string channelID() const { return message_->ChannelID(); }
   uint64_t enableMarkdown() const { return message_->enableMarkdown ? 1 : 0; }
-  uint64_t fromType() const { return Unsigned(message_->fromType); }
-  uint64_t toType() const { return Unsigned(message_->toType); }
+  BXCMessageFromType fromType() const { return message_->fromType; }
+  BXCChannelType toType() const { return message_->toType; }
   uint64_t clientType() const { return Unsigned(message_->clientType); }
-  uint64_t contentType() const { return Unsigned(message_->contentType); }
-  uint64_t state() const { return Unsigned(message_->state); }
+  BXCMessageContentType contentType() const { return message_->contentType; }
+  BXCMessageState state() const { return message_->state; }
   // Whole seconds since 1970.
   double createdAt() const { return static_cast<double>(message_->createdAt); }
   bool isRead() const { return message_->read; }
@@ -164,11 +167,11 @@ class BXCMessage {
   void setEnableMarkdown(uint64_t enableMarkdown) {
     message_->enableMarkdown = enableMarkdown == 1;
   }
-  void setFromType(uint64_t fromType);
-  void setToType(uint64_t toType);
+  void setFromType(BXCMessageFromType fromType) { message_->fromType = fromType; }
+  void setToType(BXCChannelType toType) { message_->toType = toType; }
   void setClientType(uint64_t clientType);
-  void setContentType(uint64_t contentType);
-  void setState(uint64_t state);
+  void setContentType(BXCMessageContentType contentType) { message_->contentType = contentType; }
+  void setState(BXCMessageState state) { message_->state = state; }
   // Cut to whole seconds.
   void setCreatedAt(double createdAt);
   void setRead(bool read) { message_->read = read; }

@@ -195,7 +195,7 @@ std::string BXCEntityURLWithEntityID(const std::string& entity_id) {
   return TeamPage("/files/" + PathSegment(entity_id));
 }
 
-std::string BXCEntityURLInChatWithEntityID(const std::string& entity_id, uint64_t type,
+std::string BXCEntityURLInChatWithEntityID(const std::string& entity_id, BXCChannelType type,
                                            const std::string& chat_id) {
   const std::string page = PathSegment(chat_id) + "/files/" + PathSegment(entity_id);
   if (type == BXCChannelTypeIM) return TeamPage("/chats/" + page);

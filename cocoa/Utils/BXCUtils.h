@@ -123,7 +123,7 @@ std::string BXCEntityDownloadURLWithPath(const std::string& path);
 // The pages need a signed-in team; without one they are "".
 std::string BXCEntityURLWithEntityID(const std::string& entity_id);
 // Type 1 channel or private group, 2 direct message; any other gives "".
-std::string BXCEntityURLInChatWithEntityID(const std::string& entity_id, uint64_t type,
+std::string BXCEntityURLInChatWithEntityID(const std::string& entity_id, BXCChannelType type,
                                            const std::string& chat_id);
 
 // ---- Other helpers

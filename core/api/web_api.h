@@ -278,15 +278,15 @@ class WebApi {
   static MessagePage ReadMessagePage(const Json& data);
 
   // Messages (web_api_message.cc). Ids go into addresses percent-encoded.
-  void GetMessages(const std::string& conversation_id, Message::ChannelType type,
+  void GetMessages(const std::string& conversation_id, ChannelType type,
                    const std::string& latest_id, int32_t size, MessagePageCompletion completion);
   void GetAllMessages(int32_t size, int64_t from, int64_t to, MessagesCompletion completion);
   void GetMentionMessages(int32_t page, int32_t size, MentionMessagesCompletion completion);
   // Only the conversation id is sent.
-  void PutReadCursor(const std::string& conversation_id, Message::ChannelType type,
-                     int64_t read_timestamp, WebApiCompletion completion);
+  void PutReadCursor(const std::string& conversation_id, ChannelType type, int64_t read_timestamp,
+                     WebApiCompletion completion);
   void GetNumUnread(NumUnreadCompletion completion);
-  void PostTextMessage(const std::string& text, Message::ChannelType type,
+  void PostTextMessage(const std::string& text, ChannelType type,
                        const std::string& conversation_id, WebApiCompletion completion);
 
   // Search (web_api_search.cc).

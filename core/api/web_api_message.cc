@@ -23,14 +23,14 @@ WebApi::MessagePage WebApi::ReadMessagePage(const Json& data) {
   return page;
 }
 
-void WebApi::GetMessages(const std::string& conversation_id, Message::ChannelType type,
+void WebApi::GetMessages(const std::string& conversation_id, ChannelType type,
                          const std::string& latest_id, int32_t size,
                          MessagePageCompletion completion) {
   // A page can hold many thousands of messages: they are read on the worker.
   auto page = std::make_shared<MessagePage>();
   Request::ToTeam(HttpRequest::GET,
                   std::string(kMessagesPath) + "?ref_id=" + PercentEncode(conversation_id) +
-                      "&ref_type=" + std::to_string(type) +
+                      "&ref_type=" + std::to_string(WireNumber(type)) +
                       "&latest_id=" + PercentEncode(latest_id) + "&size=" + std::to_string(size))
       .Send(
           [page](const WebApiReply& reply) {
@@ -71,7 +71,7 @@ void WebApi::GetMentionMessages(int32_t page, int32_t size, MentionMessagesCompl
       });
 }
 
-void WebApi::PutReadCursor(const std::string& conversation_id, Message::ChannelType /*type*/,
+void WebApi::PutReadCursor(const std::string& conversation_id, ChannelType /*type*/,
                            int64_t /*read_timestamp*/, WebApiCompletion completion) {
   Request::ToTeam(HttpRequest::PUT,
                   "/api/messages/unread/clear?ref_id=" + PercentEncode(conversation_id))
@@ -89,12 +89,11 @@ void WebApi::GetNumUnread(NumUnreadCompletion completion) {
       });
 }
 
-void WebApi::PostTextMessage(const std::string& text, Message::ChannelType type,
+void WebApi::PostTextMessage(const std::string& text, ChannelType type,
                              const std::string& conversation_id, WebApiCompletion completion) {
   Request::ToTeam(HttpRequest::POST, kMessagesPath)
-      .WithJsonBody({{"message", text},
-                     {"ref_id", conversation_id},
-                     {"ref_type", static_cast<int32_t>(type)}})
+      .WithJsonBody(
+          {{"message", text}, {"ref_id", conversation_id}, {"ref_type", WireNumber(type)}})
       .Send([completion](const WebApiReply& reply) {
         if (reply.arrived) log("%s", reply.body.c_str());
         completion(reply.ok(), reply.error);

@@ -211,8 +211,9 @@ void ChatManager::FailSendsOfEndedSessions() const {
     if (local_queue_table_->totalRecordCount() == 0) return true;
     ScopedTransaction transaction = Transaction();
     const std::string failed = std::string(" SET ") + kMessageState + "=" +
-                               std::to_string(Message::kStateFailed) + " WHERE " + kMessageState +
-                               "=" + std::to_string(Message::kStateSending);
+                               std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " +
+                               kMessageState + "=" +
+                               std::to_string(WireNumber(MessageState::kSending));
     for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
       sql::Table table(MainDatabaseHandler(), name, ConversationFields());
       table.query("UPDATE " + sql::ident(name) + failed);
@@ -321,10 +322,10 @@ bool ChatManager::DeleteMessagesFromCache(const std::string& channel_id, long lo
 }
 
 bool ChatManager::DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper,
-                                          Message::State state) const {
+                                          MessageState state) const {
   return DeleteFromConversation(
       "DeleteMessagesFromCache", channel_id,
-      TimeSpan(lower, upper) + " AND " + kMessageState + "=" + std::to_string(state));
+      TimeSpan(lower, upper) + " AND " + kMessageState + "=" + std::to_string(WireNumber(state)));
 }
 
 unsigned int ChatManager::NumUnreadInChannelFromCache(const std::string& channel_id) const {
@@ -436,11 +437,11 @@ void ChatManager::MarkMessageAsDelivered(const Message& message, bool remove) co
   });
 }
 
-void ChatManager::UpdateMessageStateById(const std::string& message_id, Message::State state,
+void ChatManager::UpdateMessageStateById(const std::string& message_id, MessageState state,
                                          const std::string& channel_id) const {
   UpdateConversation("UpdateMessageStateById", channel_id,
-                     std::string(kMessageState) + "=" + std::to_string(state) + " WHERE " +
-                         Equals(kMessageId, message_id));
+                     std::string(kMessageState) + "=" + std::to_string(WireNumber(state)) +
+                         " WHERE " + Equals(kMessageId, message_id));
 }
 
 void ChatManager::SaveDraftToCache(const Draft& draft) const {
@@ -492,15 +493,14 @@ std::unique_ptr<Draft> ChatManager::FetchDraftFromCacheByChannelId(
 
 void ChatManager::SendMessage(const Message& message, SendCompletion completion) const {
   std::unique_ptr<Message> local = message.Clone();
-  local->state = Message::kStateSending;
+  local->state = MessageState::kSending;
   local->preview = local->text;
   // Client message ids never repeat; createdAt alone would within one second.
   local->messageID = Message::LocalMessageId(local->clientMessageID);
   const bool kept = SaveSendingCopies(*local);
   const std::string channel_id = local->ChannelID();
-  const std::string stanza =
-      Message::XmppTextMessage(static_cast<Message::ChannelType>(local->toType), channel_id,
-                               local->toID, local->text, local->clientMessageID);
+  const std::string stanza = Message::XmppTextMessage(local->toType, channel_id, local->toID,
+                                                      local->text, local->clientMessageID);
   auto delivered = [generation = Director::Generation(), channel_id, local_id = local->messageID,
                     completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
     // Another session's cache is not ours to touch; and a session initialised
@@ -509,7 +509,7 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
         Director::Generation() == generation ? ChatManager::DefaultManager() : nullptr;
     // An acknowledged copy was already replaced on the receive thread.
     if (!ok && manager != nullptr) {
-      manager->UpdateMessageStateById(local_id, Message::kStateFailed, channel_id);
+      manager->UpdateMessageStateById(local_id, MessageState::kFailed, channel_id);
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };
@@ -524,7 +524,7 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
   client->SendTextMessage(stanza, local->clientMessageID, std::move(delivered));
 }
 
-void ChatManager::PostTextMessage(const std::string& text, Message::ChannelType kind,
+void ChatManager::PostTextMessage(const std::string& text, ChannelType kind,
                                   const std::string& channel_id, PostCompletion completion) const {
   WebApi::Api()->PostTextMessage(
       text, kind, channel_id,
@@ -533,8 +533,8 @@ void ChatManager::PostTextMessage(const std::string& text, Message::ChannelType 
       });
 }
 
-void ChatManager::MarkAsRead(const std::string& channel_id, Message::ChannelType kind,
-                             long read_time, PostCompletion completion) const {
+void ChatManager::MarkAsRead(const std::string& channel_id, ChannelType kind, long read_time,
+                             PostCompletion completion) const {
   WebApi::Api()->PutReadCursor(
       channel_id, kind, read_time,
       [completion = std::move(completion)](bool ok, const std::string& error) {
@@ -542,7 +542,7 @@ void ChatManager::MarkAsRead(const std::string& channel_id, Message::ChannelType
       });
 }
 
-void ChatManager::SyncMessagesWithServer(const std::string& channel_id, Message::ChannelType kind,
+void ChatManager::SyncMessagesWithServer(const std::string& channel_id, ChannelType kind,
                                          const std::string& latest_id, int size,
                                          PageCompletion completion) const {
   WebApi::Api()->GetMessages(
@@ -585,7 +585,7 @@ void ChatManager::MergeHistoryPage(const std::string& channel_id, const Messages
   }
   if (span) {
     DeleteMessagesFromCache(channel_id, static_cast<long>(span->first),
-                            static_cast<long>(span->second), Message::kStateNormal);
+                            static_cast<long>(span->second), MessageState::kNormal);
   }
   SaveMessagesToCache(page, static_cast<long>(Clock::NowSeconds()));
   for (const auto& message : page) DownloadVoiceMessage(*message, nullptr);
@@ -715,10 +715,10 @@ sql::Record ChatManager::RecordByMessage(const sql::FieldSet& fields, const Mess
   record.setString(kMessageSessionId, message.IMID);
   record.setString(kMessageContent, message.text);
   record.setString(kMessageAttachment, message.attachmentJSON);
-  record.setInteger(kMessageChannelType, message.toType);
+  record.setInteger(kMessageChannelType, WireNumber(message.toType));
   record.setInteger(kMessageTimestamp, message.createdAt);
-  record.setInteger(kMessageType, message.contentType);
-  record.setInteger(kMessageSenderType, message.fromType);
+  record.setInteger(kMessageType, WireNumber(message.contentType));
+  record.setInteger(kMessageSenderType, WireNumber(message.fromType));
   record.setBool(kMessageVisible, message.visible);
   record.setBool(kMessageMarkdown, message.enableMarkdown);
   record.setBool(kMessageRead, message.read);
@@ -726,7 +726,7 @@ sql::Record ChatManager::RecordByMessage(const sql::FieldSet& fields, const Mess
   record.setString(kMessageEntityJson, message.entityJSON);
   record.setBool(kMessageStar, message.star);
   record.setString(kMessagePreview, message.preview);
-  record.setInteger(kMessageState, message.state);
+  record.setInteger(kMessageState, WireNumber(message.state));
   return record;
 }
 
@@ -739,9 +739,9 @@ std::unique_ptr<Message> ChatManager::MessageFromRecord(const sql::Record& recor
   message->text = ColumnText(record, kMessageContent);
   message->attachmentJSON = ColumnText(record, kMessageAttachment);
   message->createdAt = static_cast<int64_t>(Number(record, kMessageTimestamp));
-  message->contentType = static_cast<int32_t>(ColumnInteger(record, kMessageType));
-  message->fromType = static_cast<int32_t>(ColumnInteger(record, kMessageSenderType));
-  message->toType = static_cast<int32_t>(ColumnInteger(record, kMessageChannelType));
+  message->contentType = FromWire<ContentType>(ColumnInteger(record, kMessageType));
+  message->fromType = FromWire<FromType>(ColumnInteger(record, kMessageSenderType));
+  message->toType = FromWire<ChannelType>(ColumnInteger(record, kMessageChannelType));
   message->visible = ColumnFlag(record, kMessageVisible);
   message->read = ColumnFlag(record, kMessageRead);
   message->uid = ColumnText(record, kMessageUid);
@@ -749,7 +749,7 @@ std::unique_ptr<Message> ChatManager::MessageFromRecord(const sql::Record& recor
   message->star = ColumnFlag(record, kMessageStar);
   message->preview = ColumnText(record, kMessagePreview);
   message->IMID = ColumnText(record, kMessageSessionId);
-  message->state = static_cast<Message::State>(ColumnInteger(record, kMessageState));
+  message->state = FromWire<MessageState>(ColumnInteger(record, kMessageState));
   // A resend of a failed copy must take its row, not add a second one.
   message->clientMessageID = Message::ClientMessageIdOfLocalId(message->messageID);
   return message;

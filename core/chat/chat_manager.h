@@ -74,7 +74,7 @@ class ChatManager : public ObjectManager {
   std::unique_ptr<Message> FetchLastMessageFromCache(const std::string& channel_id) const;
   bool DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper) const;
   bool DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper,
-                               Message::State state) const;
+                               MessageState state) const;
   unsigned int NumUnreadInChannelFromCache(const std::string& channel_id) const;
   // Marks every row at or before `time` read; false when the table is missing.
   bool MarkReadCursorForChannelInCache(const std::string& channel_id, long time,
@@ -95,7 +95,7 @@ class ChatManager : public ObjectManager {
                                   const std::string& channel_id) const;
   // Deletes the message's row (`remove`) or rewrites it from the message.
   void MarkMessageAsDelivered(const Message& message, bool remove) const;
-  void UpdateMessageStateById(const std::string& message_id, Message::State state,
+  void UpdateMessageStateById(const std::string& message_id, MessageState state,
                               const std::string& channel_id) const;
 
   void SaveDraftToCache(const Draft& draft) const;
@@ -110,16 +110,16 @@ class ChatManager : public ObjectManager {
   // time-out marks it failed. The copy's id is "local_" + the client message id.
   void SendMessage(const Message& message, SendCompletion completion) const;
   // Posts a text over the web API; the message itself arrives over XMPP.
-  void PostTextMessage(const std::string& text, Message::ChannelType kind,
-                       const std::string& channel_id, PostCompletion completion) const;
+  void PostTextMessage(const std::string& text, ChannelType kind, const std::string& channel_id,
+                       PostCompletion completion) const;
 
   // Web operations: each completion runs once on the main queue; a reply
   // that arrives after the session changed touches no cache.
-  void MarkAsRead(const std::string& channel_id, Message::ChannelType kind, long read_time,
+  void MarkAsRead(const std::string& channel_id, ChannelType kind, long read_time,
                   PostCompletion completion) const;
   // Merges the page into the conversation table: normal rows inside the
   // page's time span go, sending and failed ones stay.
-  void SyncMessagesWithServer(const std::string& channel_id, Message::ChannelType kind,
+  void SyncMessagesWithServer(const std::string& channel_id, ChannelType kind,
                               const std::string& latest_id, int size,
                               PageCompletion completion) const;
   void SyncRecentMessagesWithServer(int size, PostCompletion completion) const;

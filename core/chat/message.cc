@@ -1,5 +1,7 @@
 #include "core/chat/message.h"
 
+#include <gloox/tag.h>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/utils/json_writer.h"
 #include "core/utils/log.h"
 #include "core/utils/string_split.h"
+#include "core/xmpp/received_stanza.h"
 #include "core/xmpp/stanza_document.h"
 
 namespace brixo {
@@ -31,10 +34,6 @@ const char kJsonKeyInlineAttachment[] = "inline_attachment";
 const char kJsonKeyAttachment[] = "attachment";
 const char kJsonKeyIsStar[] = "is_star";
 
-constexpr int32_t kContentMail = 12;
-constexpr int32_t kContentAttachmentCard = 32;
-constexpr int32_t kFromEntity = 3;
-
 const char kPreviewMail[] = "新邮件通知";
 const char kPreviewVoice[] = "语音消息";
 
@@ -44,10 +43,6 @@ std::string DumpMember(const Json& object, const char* key) {
   return member ? json::Write(*member) : json::Write(Json());
 }
 
-constexpr int32_t kContentFeed = 0;
-constexpr int32_t kContentText = 1;
-constexpr int32_t kContentComment = 22;
-constexpr int32_t kFromUser = 1;
 constexpr int32_t kClientDesktop = 0;
 
 const char kLocalMessageIdPrefix[] = "local_";
@@ -76,29 +71,30 @@ std::optional<Message::StanzaType> StanzaTypeFromName(const std::string& name) {
 }
 
 // Each copies a child's text into the field only when the child is there and holds text.
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, std::string* field) {
-  if (auto text = StanzaDocument::ChildText(stanza, name)) *field = std::move(*text);
+void ReadChild(const gloox::Tag& stanza, const std::string& name, std::string* field) {
+  if (auto text = ReceivedStanza::ChildText(stanza, name)) *field = std::move(*text);
 }
 
-template <typename Integer>
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, Integer* field) {
-  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
-    *field = static_cast<Integer>(StanzaDocument::LeadingDecimal(*text));
+// A number, or a kind by its wire number.
+template <typename Number>
+void ReadChild(const gloox::Tag& stanza, const std::string& name, Number* field) {
+  if (const auto text = ReceivedStanza::ChildText(stanza, name)) {
+    *field = FromWire<Number>(ReceivedStanza::LeadingDecimal(*text));
   }
 }
 
 // A flag is set only by the number 1.
-void ReadChild(const tinyxml2::XMLElement& stanza, const char* name, bool* field) {
-  if (const auto text = StanzaDocument::ChildText(stanza, name)) {
-    *field = StanzaDocument::LeadingDecimal(*text) == 1;
+void ReadChild(const gloox::Tag& stanza, const std::string& name, bool* field) {
+  if (const auto text = ReceivedStanza::ChildText(stanza, name)) {
+    *field = ReceivedStanza::LeadingDecimal(*text) == 1;
   }
 }
 
-void ReadAttribute(const tinyxml2::XMLElement& stanza, const char* name, std::string* field) {
-  if (const char* value = stanza.Attribute(name)) *field = value;
+void ReadAttribute(const gloox::Tag& stanza, const std::string& name, std::string* field) {
+  if (auto value = ReceivedStanza::AttributeIfPresent(stanza, name)) *field = std::move(*value);
 }
 
-std::unique_ptr<Message> NewTextMessage(Message::ChannelType kind, const std::string& channel_id,
+std::unique_ptr<Message> NewTextMessage(ChannelType kind, const std::string& channel_id,
                                         const std::string& text) {
   const SessionIds session = CurrentSession();
   auto message = std::make_unique<Message>();
@@ -106,14 +102,14 @@ std::unique_ptr<Message> NewTextMessage(Message::ChannelType kind, const std::st
   message->text = text;
   message->clientID = session.device_id;
   message->clientMessageID = NextClientMessageId();
-  message->fromType = kFromUser;
+  message->fromType = FromType::kUser;
   message->clientType = kClientDesktop;
   message->enableMarkdown = false;
   message->toType = kind;
   message->fromID = session.uid;
   message->uid = session.uid;
   message->createdAt = Clock::NowSeconds();
-  message->contentType = kContentText;
+  message->contentType = ContentType::kText;
   return message;
 }
 
@@ -131,14 +127,14 @@ bool Message::InitWithJsonValue(const Json& object) {
   const Json& from = json::Object(object, kJsonKeyFrom);
   const Json& to = json::Object(object, kJsonKeyTo);
   const Json& body = json::Object(object, kJsonKeyBody);
-  state = kStateNormal;
+  state = MessageState::kNormal;
   messageID = json::Text(object, kJsonKeyId);
   fromID = json::Text(from, kJsonKeyUid);
   toID = json::Text(to, kJsonKeyToId);
-  fromType = json::Int32(from, kJsonKeyType);
-  toType = json::Int32(to, kJsonKeyType);
+  fromType = FromWire<FromType>(json::Int32(from, kJsonKeyType));
+  toType = FromWire<ChannelType>(json::Int32(to, kJsonKeyType));
   clientType = json::Int32(object, kJsonKeyClient);
-  contentType = json::Int32(object, kJsonKeyType);
+  contentType = FromWire<ContentType>(json::Int32(object, kJsonKeyType));
   text = json::Text(body, kJsonKeyContent);
   enableMarkdown = json::Flag(body, kJsonKeyMarkdown);
   attachmentJSON = DumpMember(body, kJsonKeyInlineAttachment);
@@ -149,17 +145,20 @@ bool Message::InitWithJsonValue(const Json& object) {
   clientMessageID = "0";
   uid = fromID;
   channelID = toID;
-  if (toType == kIM) IMID = toID;
+  if (toType == ChannelType::kIM) IMID = toID;
   GenPreview();
   return true;
 }
 
 bool Message::InitWithXmppXmlOrDie(const std::string& xml) {
-  StanzaDocument document;
-  const tinyxml2::XMLElement* stanza = document.ParseRoot(xml, "message");
-  if (stanza == nullptr) return false;
+  const std::unique_ptr<gloox::Tag> stanza = ReceivedStanza::Parse(xml);
+  return stanza != nullptr && InitWithStanza(*stanza);
+}
+
+bool Message::InitWithStanza(const gloox::Tag& stanza) {
+  if (stanza.name() != "message") return false;
   const std::optional<StanzaType> type =
-      StanzaTypeFromName(StanzaDocument::Attribute(*stanza, "type"));
+      StanzaTypeFromName(ReceivedStanza::Attribute(stanza, "type"));
   if (!type) {
     log("Unknown message type");
     stanzaType = kStanzaUnknown;
@@ -167,23 +166,23 @@ bool Message::InitWithXmppXmlOrDie(const std::string& xml) {
   }
   stanzaType = *type;
   if (stanzaType == kStanzaError) return true;
-  state = kStateNormal;
-  messageID = StanzaDocument::Attribute(*stanza, "id");
-  const std::string from = StanzaDocument::Attribute(*stanza, "from");
+  state = MessageState::kNormal;
+  messageID = ReceivedStanza::Attribute(stanza, "id");
+  const std::string& from = ReceivedStanza::Attribute(stanza, "from");
   const std::vector<std::string> from_pieces = SplitNonEmpty(from, '@');
   if (from_pieces.size() != 2) return false;
   fromID = from_pieces[0];
   const std::vector<std::string> to_pieces =
-      SplitNonEmpty(StanzaDocument::Attribute(*stanza, "to"), '@');
+      SplitNonEmpty(ReceivedStanza::Attribute(stanza, "to"), '@');
   if (to_pieces.size() != 2) return false;
   toID = to_pieces[0];
-  ReadStanzaExtras(*stanza);
+  ReadStanzaExtras(stanza);
   if (!ReadStanzaAddressing(from)) return false;
   GenPreview();
   return true;
 }
 
-void Message::ReadStanzaExtras(const tinyxml2::XMLElement& stanza) {
+void Message::ReadStanzaExtras(const gloox::Tag& stanza) {
   ReadAttribute(stanza, "client_message_id", &clientMessageID);
   ReadAttribute(stanza, "client_id", &clientID);
   ReadChild(stanza, "body", &text);
@@ -199,11 +198,11 @@ void Message::ReadStanzaExtras(const tinyxml2::XMLElement& stanza) {
 }
 
 bool Message::ReadStanzaAddressing(const std::string& from) {
-  if (stanzaType == kStanzaHeadline && contentType == kContentFeed) return true;
-  if (toType == kIM) {
+  if (stanzaType == kStanzaHeadline && contentType == ContentType::kFeedAction) return true;
+  if (toType == ChannelType::kIM) {
     uid = fromID;
     channelID = IMID;
-  } else if (toType == kChannel) {
+  } else if (toType == ChannelType::kChannel) {
     // A channel message comes from the channel with the sender as resource.
     const std::vector<std::string> pieces = SplitNonEmpty(from, '/');
     if (pieces.size() != 2) return false;
@@ -216,9 +215,9 @@ bool Message::ReadStanzaAddressing(const std::string& from) {
 }
 
 bool Message::InitWithVoiceOrDie(const std::string& voice_id, int64_t duration_seconds) {
-  state = kStateFailed;
-  contentType = kContentVoice;
-  fromType = kFromUser;
+  state = MessageState::kFailed;
+  contentType = ContentType::kVoice;
+  fromType = FromType::kUser;
   uid = CurrentSession().uid;
   entityJSON = json::Write({{"_id", voice_id}, {"addition", {{"duration", duration_seconds}}}});
   createdAt = Clock::NowSeconds();
@@ -227,13 +226,13 @@ bool Message::InitWithVoiceOrDie(const std::string& voice_id, int64_t duration_s
 
 std::unique_ptr<Message> Message::TextMessageForChannel(const std::string& channel_id,
                                                         const std::string& text) {
-  return NewTextMessage(kChannel, channel_id, text);
+  return NewTextMessage(ChannelType::kChannel, channel_id, text);
 }
 
 std::unique_ptr<Message> Message::TextMessageForIM(const std::string& im_id,
                                                    const std::string& peer_uid,
                                                    const std::string& text) {
-  auto message = NewTextMessage(kIM, im_id, text);
+  auto message = NewTextMessage(ChannelType::kIM, im_id, text);
   message->IMID = im_id;
   message->toID = peer_uid;
   return message;
@@ -242,26 +241,26 @@ std::unique_ptr<Message> Message::TextMessageForIM(const std::string& im_id,
 std::string Message::XmppTextMessage(ChannelType kind, const std::string& channel_id,
                                      const std::string& peer_uid, const std::string& text,
                                      const std::string& client_message_id) {
-  if (kind != kChannel && kind != kIM) return "";
+  if (kind != ChannelType::kChannel && kind != ChannelType::kIM) return "";
   const SessionIds session = CurrentSession();
   StanzaDocument document;
   tinyxml2::XMLElement* stanza = document.NewRoot("message");
-  const std::string to =
-      kind == kChannel ? channel_id + "@" + ChannelDomain() : peer_uid + "@" + XMPP_DOMAIN();
+  const std::string to = kind == ChannelType::kChannel ? channel_id + "@" + ChannelDomain()
+                                                       : peer_uid + "@" + XMPP_DOMAIN();
   const std::string from = session.uid + "@" + XMPP_DOMAIN();
-  stanza->SetAttribute("type", kind == kChannel ? "groupchat" : "chat");
+  stanza->SetAttribute("type", kind == ChannelType::kChannel ? "groupchat" : "chat");
   stanza->SetAttribute("to", to.c_str());
   stanza->SetAttribute("from", from.c_str());
   stanza->SetAttribute("client_message_id", client_message_id.c_str());
   stanza->SetAttribute("client_id", session.device_id.c_str());
   document.AddChild(stanza, "body", text);
-  document.AddChild(stanza, "bx_ft", std::to_string(kFromUser));
-  document.AddChild(stanza, "bx_tt", std::to_string(kind));
-  document.AddChild(stanza, "bx_type", std::to_string(kContentText));
+  document.AddChild(stanza, "bx_ft", std::to_string(WireNumber(FromType::kUser)));
+  document.AddChild(stanza, "bx_tt", std::to_string(WireNumber(kind)));
+  document.AddChild(stanza, "bx_type", std::to_string(WireNumber(ContentType::kText)));
   document.AddChild(stanza, "bx_client", std::to_string(kClientDesktop));
   document.AddChild(stanza, "bx_mk", "0");
   document.AddChild(stanza, "bx_ac");
-  document.AddChild(stanza, "bx_sid", kind == kIM ? channel_id : "");
+  document.AddChild(stanza, "bx_sid", kind == ChannelType::kIM ? channel_id : "");
   std::string xml = document.Print();
   log("Message::XMPPTextMessage is : %s", xml.c_str());
   return xml;
@@ -280,8 +279,8 @@ std::string Message::ClientMessageIdOfLocalId(const std::string& message_id) {
 }
 
 std::string Message::ChannelID() const {
-  if (toType == kChannel) return channelID;
-  if (toType == kIM) return IMID;
+  if (toType == ChannelType::kChannel) return channelID;
+  if (toType == ChannelType::kIM) return IMID;
   return "";
 }
 
@@ -294,7 +293,7 @@ std::unique_ptr<Attachment> Message::GetAttachment() const {
 }
 
 bool Message::IsFeedMessage(std::unique_ptr<Action>* action) const {
-  if (stanzaType != kStanzaHeadline || contentType != kContentFeed) return false;
+  if (stanzaType != kStanzaHeadline || contentType != ContentType::kFeedAction) return false;
   if (action != nullptr) {
     *action = std::make_unique<Action>();
     (*action)->InitWithJson(text);
@@ -303,7 +302,7 @@ bool Message::IsFeedMessage(std::unique_ptr<Action>* action) const {
 }
 
 bool Message::IsToIM(bool* is_my_sent) const {
-  if (toType != kIM) return false;
+  if (toType != ChannelType::kIM) return false;
   if (is_my_sent != nullptr) *is_my_sent = IsMySentParsedMessage();
   return true;
 }
@@ -313,12 +312,12 @@ bool Message::IsMySentParsedMessage() const {
   return stanzaType == kStanzaChat && !device_id.empty() && clientID == device_id;
 }
 
-bool Message::IsToChannel() const { return toType == kChannel; }
+bool Message::IsToChannel() const { return toType == ChannelType::kChannel; }
 
 bool Message::IsErrorMessage() const { return stanzaType == kStanzaError; }
 
 bool Message::IsCommentMessage() const {
-  return stanzaType == kStanzaHeadline && contentType == kContentComment;
+  return stanzaType == kStanzaHeadline && contentType == ContentType::kComment;
 }
 
 bool Message::IsMentionedMe() const {
@@ -332,21 +331,21 @@ bool Message::IsFromMe() const {
 }
 
 void Message::GenPreview() {
-  if (contentType == kContentMail) {
+  if (contentType == ContentType::kMail) {
     preview = kPreviewMail;
     return;
   }
-  if (contentType == kContentAttachmentCard) {
+  if (contentType == ContentType::kAttachmentCard) {
     Attachment attachment;
     if (attachment.InitWithJsonOrDie(attachmentJSON)) preview = attachment.fallback();
     return;
   }
-  if (fromType == kFromEntity) {
+  if (fromType == FromType::kEntity) {
     Entity entity;
     if (entity.InitWithJsonOrDie(entityJSON)) preview = entity.public_url();
     return;
   }
-  if (contentType == kContentVoice) {
+  if (contentType == ContentType::kVoice) {
     preview = kPreviewVoice;
     return;
   }

@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "core/chat/message_kinds.h"
 #include "core/utils/json.h"
 
-namespace tinyxml2 {
-class XMLElement;
+namespace gloox {
+class Tag;
 }
 
 namespace brixo {
@@ -20,8 +21,6 @@ class Attachment;
 // cache row or an outgoing factory.
 class Message {
  public:
-  // The conversation kind; the web API calls it "ref_type".
-  enum ChannelType : int32_t { kChannel = 1, kIM = 2 };
   enum StanzaType : int32_t {
     kStanzaChat = 0,
     kStanzaGroupchat = 1,
@@ -29,10 +28,6 @@ class Message {
     kStanzaError = 3,
     kStanzaUnknown = 4,
   };
-  // Delivery state as the chat manager keeps it.
-  enum State : int32_t { kStateNormal = 0, kStateFailed = 1, kStateSending = 2 };
-  // The contentType of a voice message; its entity JSON names the file.
-  static constexpr int32_t kContentVoice = 33;
 
   Message() = default;
   virtual ~Message() = default;
@@ -44,8 +39,11 @@ class Message {
   bool InitWithJsonOrDie(const std::string& json);
   // The same reading from a value already parsed.
   bool InitWithJsonValue(const Json& object);
-  // Fills the message from an incoming message stanza. An error stanza reads
-  // as true with only its kind set; other failures give false.
+  // Fills the message from an incoming message stanza as the XML library
+  // parsed it. An error stanza reads as true with only its kind set; other
+  // failures give false.
+  bool InitWithStanza(const gloox::Tag& stanza);
+  // The same from the stanza's text.
   bool InitWithXmppXmlOrDie(const std::string& xml);
   // Turns the message into an outgoing voice message; always true.
   bool InitWithVoiceOrDie(const std::string& voice_id, int64_t duration_seconds);
@@ -99,10 +97,11 @@ class Message {
   std::string toID;
   std::string text;
   int32_t clientType = 0;
-  int32_t fromType = 0;
-  int32_t toType = 0;
+  FromType fromType{0};
+  ChannelType toType = ChannelType::kNone;
   bool enableMarkdown = true;
-  int32_t contentType = -1;
+  // Not set: no kind has this number.
+  ContentType contentType{-1};
   std::string attachmentJSON;
   std::string entityJSON;
   StanzaType stanzaType = kStanzaUnknown;
@@ -113,13 +112,13 @@ class Message {
   bool star = false;
   std::string uid;
   std::string clientID;
-  State state = kStateNormal;
+  MessageState state = MessageState::kNormal;
   std::string IMID;
   std::string channelID;
   std::string preview;
 
  private:
-  void ReadStanzaExtras(const tinyxml2::XMLElement& stanza);
+  void ReadStanzaExtras(const gloox::Tag& stanza);
   // Sender and conversation from the stanza's "from"; false when a channel
   // message lacks the sender's resource.
   bool ReadStanzaAddressing(const std::string& from);

@@ -71,7 +71,7 @@ void VoiceFolder::Send(const std::string& file_path, const std::string& channel_
 }
 
 void VoiceFolder::Download(const Message& message, DownloadCompletion completion) const {
-  if (message.contentType != Message::kContentVoice) return;
+  if (message.contentType != ContentType::kVoice) return;
   const std::string entity_id = EntityIdOf(message);
   if (entity_id.empty()) return;
   const std::string path = FilePathFor(SafeBaseName(entity_id));

@@ -7,16 +7,18 @@ namespace brixo {
 
 class Message;
 
-// Hears of messages that arrive over XMPP; called on the receive thread.
-// The order matters to anything that reads the cache: HandleMessage runs
-// before the message is stored, HandleDirectMessage and HandleChannelMessage
-// after (and never for an error or feed message, which is not stored).
+// Hears of messages that arrive over XMPP; called on the receive thread, in
+// this order for each message:
+// 1. HandleMessage, on arrival, before the message is stored: every message
+//    that is not the echo of one this device sent, feed and error messages
+//    too. The cache does not hold it yet.
+// 2. The message is stored (not a feed or error message).
+// 3. HandleDirectMessage or HandleChannelMessage, after the store, by the
+//    conversation's kind. Whoever reads the cache on hearing of a message
+//    (every screen) listens here.
 class MessageHandler {
  public:
-  // Every message that is not the echo of one this device sent; the cache
-  // does not hold it yet.
   virtual void HandleMessage(const Message& message) = 0;
-  // The message is in the cache already.
   virtual void HandleDirectMessage(const Message& message) = 0;
   virtual void HandleChannelMessage(const Message& message) = 0;
   // A send that was never acknowledged; also called on a time-out thread.

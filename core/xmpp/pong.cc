@@ -1,14 +1,21 @@
 #include "core/xmpp/pong.h"
 
-#include "core/xmpp/stanza_document.h"
+#include <gloox/tag.h>
+
+#include <memory>
+
+#include "core/xmpp/received_stanza.h"
 
 namespace brixo {
 
 bool Pong::InitWithXmppXmlOrDie(const std::string& xml) {
-  StanzaDocument document;
-  const tinyxml2::XMLElement* iq = document.ParseRoot(xml, "iq");
-  if (iq == nullptr) return false;
-  const std::string type = StanzaDocument::Attribute(*iq, "type");
+  const std::unique_ptr<gloox::Tag> iq = ReceivedStanza::Parse(xml);
+  return iq != nullptr && InitWithStanza(*iq);
+}
+
+bool Pong::InitWithStanza(const gloox::Tag& iq) {
+  if (iq.name() != "iq") return false;
+  const std::string& type = ReceivedStanza::Attribute(iq, "type");
   if (type == "result") {
     type_ = kResult;
   } else if (type == "error") {
@@ -16,7 +23,7 @@ bool Pong::InitWithXmppXmlOrDie(const std::string& xml) {
   } else {
     return false;
   }
-  if (const char* id = iq->Attribute("id")) id_ = id;
+  if (auto id = ReceivedStanza::AttributeIfPresent(iq, "id")) id_ = std::move(*id);
   return true;
 }
 

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+namespace gloox {
+class Tag;
+}
+
 namespace brixo {
 
 // The reply to a ping; an error reply still proves the connection alive.
@@ -14,6 +18,8 @@ class Pong {
   Pong() = default;
 
   // True for an "iq" of type result or error.
+  bool InitWithStanza(const gloox::Tag& stanza);
+  // The same from the stanza's text.
   bool InitWithXmppXmlOrDie(const std::string& xml);
 
   const std::string& id() const { return id_; }

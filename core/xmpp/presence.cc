@@ -1,9 +1,12 @@
 #include "core/xmpp/presence.h"
 
+#include <gloox/tag.h>
+
+#include <memory>
 #include <optional>
 
 #include "core/utils/string_split.h"
-#include "core/xmpp/stanza_document.h"
+#include "core/xmpp/received_stanza.h"
 
 namespace brixo {
 namespace {
@@ -13,10 +16,10 @@ std::string UserPart(const std::string& address) {
   return pieces.empty() ? "" : pieces[0];
 }
 
-std::optional<User::Status> StatusOf(const tinyxml2::XMLElement& presence) {
-  if (StanzaDocument::Attribute(presence, "type") == "unavailable") return User::kStatusOffline;
-  if (StanzaDocument::ChildText(presence, "priority") == "5") return User::kStatusOnline;
-  const std::optional<std::string> show = StanzaDocument::ChildText(presence, "show");
+std::optional<User::Status> StatusOf(const gloox::Tag& presence) {
+  if (ReceivedStanza::Attribute(presence, "type") == "unavailable") return User::kStatusOffline;
+  if (ReceivedStanza::ChildText(presence, "priority") == "5") return User::kStatusOnline;
+  const std::optional<std::string> show = ReceivedStanza::ChildText(presence, "show");
   if (show == "busy") return User::kStatusBusy;
   if (show == "away") return User::kStatusAway;
   return std::nullopt;
@@ -25,12 +28,15 @@ std::optional<User::Status> StatusOf(const tinyxml2::XMLElement& presence) {
 }  // namespace
 
 bool Presence::InitWithXmlOrDie(const std::string& xml) {
-  StanzaDocument document;
-  const tinyxml2::XMLElement* presence = document.ParseRoot(xml, "presence");
-  if (presence == nullptr) return false;
-  uid_ = UserPart(StanzaDocument::Attribute(*presence, "from"));
-  to_uid_ = UserPart(StanzaDocument::Attribute(*presence, "to"));
-  const std::optional<User::Status> status = StatusOf(*presence);
+  const std::unique_ptr<gloox::Tag> presence = ReceivedStanza::Parse(xml);
+  return presence != nullptr && InitWithStanza(*presence);
+}
+
+bool Presence::InitWithStanza(const gloox::Tag& presence) {
+  if (presence.name() != "presence") return false;
+  uid_ = UserPart(ReceivedStanza::Attribute(presence, "from"));
+  to_uid_ = UserPart(ReceivedStanza::Attribute(presence, "to"));
+  const std::optional<User::Status> status = StatusOf(presence);
   if (!status) return false;
   status_ = *status;
   return true;

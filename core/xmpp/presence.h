@@ -5,6 +5,10 @@
 
 #include "core/user/user.h"
 
+namespace gloox {
+class Tag;
+}
+
 namespace brixo {
 
 // A presence stanza as received; presence is sent through the XMPP engine.
@@ -14,6 +18,8 @@ class Presence {
 
   // True when a status was recognised; unavailable wins over priority 5,
   // which wins over a "show" of busy or away.
+  bool InitWithStanza(const gloox::Tag& stanza);
+  // The same from the stanza's text.
   bool InitWithXmlOrDie(const std::string& xml);
 
   const std::string& uid() const { return uid_; }

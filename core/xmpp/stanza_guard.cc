@@ -1,5 +1,7 @@
 #include "core/xmpp/stanza_guard.h"
 
+#include <algorithm>
+
 namespace brixo {
 namespace {
 
@@ -41,6 +43,10 @@ StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass,
     if (skipping_) {
       SkipByte(data[i]);
       if (!skipping_) begin = complete = i + 1;
+      continue;
+    }
+    if (const size_t run = PlainRun(data.substr(i)); run > 0) {
+      i += run - 1;
       continue;
     }
     switch (PassByte(data[i])) {
@@ -100,6 +106,37 @@ StanzaGuard::Step StanzaGuard::PassByte(char c) {
       break;
   }
   return Step::kPass;
+}
+
+size_t StanzaGuard::PlainRun(std::string_view data) {
+  std::string_view ends;
+  switch (state_) {
+    case State::kText:
+      if (depth_ <= kRootDepth) return 0;
+      ends = "<";
+      break;
+    case State::kStartTag:
+      // Names inside a stanza decide nothing: only a stanza's own or the
+      // stream's are compared.
+      if (depth_ <= kRootDepth) return 0;
+      ends = "\"'>";
+      break;
+    case State::kAttributeValue:
+      if (declaring_) return 0;
+      ends = std::string_view(&quote_, 1);
+      break;
+    case State::kEndTag:
+      ends = ">";
+      break;
+    default:
+      return 0;
+  }
+  const size_t run = std::min(data.find_first_of(ends), data.size());
+  // Over the limit, the byte that crosses it takes the long way.
+  if (run == 0 || stanza_bytes_ + run > max_stanza_bytes_) return 0;
+  stanza_bytes_ += run;
+  last_ = data[run - 1];
+  return run;
 }
 
 StanzaGuard::Step StanzaGuard::SkipByte(char c) {

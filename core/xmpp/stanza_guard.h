@@ -61,6 +61,10 @@ class StanzaGuard {
   enum class Closed { kNothing, kStartTag, kEmptyTag, kEndTag };
 
   Step PassByte(char c);
+  // How many of the next bytes change nothing but the stanza's size (text
+  // and start tags inside a stanza, an attribute value, an end tag's name),
+  // taken at once; 0 when the next byte needs a look of its own.
+  size_t PlainRun(std::string_view data);
   // A byte of a stanza being dropped: only its nesting is followed.
   Step SkipByte(char c);
   Step StartSkip(Skip why);

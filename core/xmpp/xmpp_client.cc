@@ -572,21 +572,21 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
 
 void XmppClient::handleTag(gloox::Tag* tag) {
   if (retired_) return;
-  const std::string xml = tag->xml();
-  log("Recv %s", xml.c_str());
+  // Printing the stanza back to text costs as much as reading it.
+  if (LogEnabled()) log("Recv %s", tag->xml().c_str());
   const std::string& name = tag->name();
   if (name == "message") {
-    HandleMessageTag(xml);
+    HandleMessageTag(*tag);
   } else if (name == "presence") {
-    HandlePresenceTag(xml);
+    HandlePresenceTag(*tag);
   } else if (name == "iq") {
-    HandleIqTag(xml);
+    HandleIqTag(*tag);
   }
 }
 
-void XmppClient::HandleMessageTag(const std::string& xml) {
+void XmppClient::HandleMessageTag(const gloox::Tag& stanza) {
   Message message;
-  if (!message.InitWithXmppXmlOrDie(xml)) return;
+  if (!message.InitWithStanza(stanza)) return;
   if (AcknowledgeSend(message)) return;
   DispatchReceivedMessage(message);
 }
@@ -652,9 +652,9 @@ std::string XmppClient::FirstChannelHasUnreadMessage() const {
   return MemoryCache::SharedCache()->FirstChannelHasUnreadMessage();
 }
 
-void XmppClient::HandlePresenceTag(const std::string& xml) {
+void XmppClient::HandlePresenceTag(const gloox::Tag& stanza) {
   Presence presence;
-  if (!presence.InitWithXmlOrDie(xml)) return;
+  if (!presence.InitWithStanza(stanza)) return;
   if (presence.uid() == uid_) {
     if (RequestCompletion completion = Finish(presence_, kAnySerial)) {
       HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
@@ -665,9 +665,9 @@ void XmppClient::HandlePresenceTag(const std::string& xml) {
   });
 }
 
-void XmppClient::HandleIqTag(const std::string& xml) {
+void XmppClient::HandleIqTag(const gloox::Tag& stanza) {
   Pong pong;
-  if (!pong.InitWithXmppXmlOrDie(xml)) return;
+  if (!pong.InitWithStanza(stanza)) return;
   ticketsLeft = maxTickets.load();
   if (pong.type() == Pong::kError) log("XMPP server does not support ping");
   for (RequestCompletion& completion : TakePing(pong.id())) completion(true);

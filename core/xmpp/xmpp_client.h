@@ -211,14 +211,14 @@ class XmppClient : public gloox::ConnectionListener,
   void BackoffAttempt(EngineClient& engine);
   void CheckRecovery();
 
-  void HandleMessageTag(const std::string& xml);
+  void HandleMessageTag(const gloox::Tag& stanza);
   // True when `message` is the server's copy of a pending send.
   bool AcknowledgeSend(const Message& message);
   // Listeners, then the cache, then the unread pair.
   void DispatchReceivedMessage(const Message& message);
   void RaiseNumUnread(const std::string& channel_id, uint64_t pair, bool shown);
-  void HandlePresenceTag(const std::string& xml);
-  void HandleIqTag(const std::string& xml);
+  void HandlePresenceTag(const gloox::Tag& stanza);
+  void HandleIqTag(const gloox::Tag& stanza);
   void NotifyConnectionState(ConnectionState state);
 
   std::map<std::string, std::vector<RequestCompletion>> pending_pings_;

@@ -259,7 +259,7 @@ TEST_F(BXCAuthTest, LookupThenSignInLeavesAFilledConnectedSessionThatChats) {
       [&failures](const BXCError&) { ++failures; });
   ASSERT_TRUE(MainQueue::RunUntil([&] { return parsed != nullptr || failures > 0; }, kSessionWait));
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(reply->state(), 0u);
+  EXPECT_EQ(reply->state(), BXCMessageStateNormal);
 }
 
 TEST_F(BXCAuthTest, HttpSignInFailuresMakeNoSession) {

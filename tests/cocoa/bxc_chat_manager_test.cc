@@ -66,7 +66,7 @@ class Recorder : public BXCChatManagerDelegate {
   void didReceiveDirectMessage(BXCChatManager& manager,
                                std::shared_ptr<BXCMessage> message) override {
     std::string call = "direct:" + message->messageID();
-    if (message->contentType() == 33) {
+    if (message->contentType() == BXCMessageContentTypeVoice) {
       const std::string path = manager.voiceMessagePathByMessage(*message);
       call += std::filesystem::is_regular_file(path) ? ":file" : ":no file";
     }
@@ -110,14 +110,71 @@ class Recorder : public BXCChatManagerDelegate {
   std::vector<std::string> calls_;
 };
 
-// Registered after the fronts: once it heard a message, their helpers have
-// handled it.
+// Registered after the fronts: once it heard a message where the fronts'
+// helpers hear it (a stored one after the store, any other on arrival),
+// they have handled it.
 class MessageWitness : public MessageHandler {
  public:
-  void HandleMessage(const Message&) override { ++heard; }
+  void HandleMessage(const Message& message) override {
+    if (message.IsFeedMessage() || message.IsErrorMessage()) ++heard;
+  }
+  void HandleDirectMessage(const Message&) override { ++heard; }
+  void HandleChannelMessage(const Message&) override { ++heard; }
+  std::atomic<int> heard{0};
+};
+
+// On hearing of a message, reads whether the cache holds it.
+class CacheReader : public BXCChatManagerDelegate {
+ public:
+  void didReceiveDirectMessage(BXCChatManager& manager,
+                               std::shared_ptr<BXCMessage> message) override {
+    Read(manager, *message);
+  }
+  void didReceiveChannelMessage(BXCChatManager& manager,
+                                std::shared_ptr<BXCMessage> message) override {
+    Read(manager, *message);
+  }
+
+  // Waits until a delegate call came or `wait` went by.
+  void WaitHeard(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    const size_t before = found_.size();
+    heard_.wait_for(lock, wait, [&] { return found_.size() > before; });
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(found_, {});
+  }
+
+ private:
+  void Read(BXCChatManager& manager, const BXCMessage& message) {
+    bool cached = false;
+    for (const auto& row : manager.fetchMessageFromCacheByChannelID(message.channelID(), 0, 4e9, 20,
+                                                                    nullptr, nullptr)) {
+      cached = cached || row->messageID() == message.messageID();
+    }
+    std::lock_guard lock(mutex_);
+    found_.push_back(message.messageID() + (cached ? " cached" : " not cached"));
+    heard_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable heard_;
+  std::vector<std::string> found_;
+};
+
+// Holds the receive thread where a message arrives, before it is stored,
+// until a delegate heard of it or a second went by: a delegate told on
+// arrival reads the cache while the message is not in it yet.
+class ArrivalHold : public MessageHandler {
+ public:
+  explicit ArrivalHold(CacheReader& reader) : reader_(reader) {}
+  void HandleMessage(const Message&) override { reader_.WaitHeard(milliseconds(1000)); }
   void HandleDirectMessage(const Message&) override {}
   void HandleChannelMessage(const Message&) override {}
-  std::atomic<int> heard{0};
+
+ private:
+  CacheReader& reader_;
 };
 
 struct PostOutcome {
@@ -194,9 +251,10 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
   Clock::SetSource([] { return int64_t{1700000000} * 1000 + 500; });
   const struct {
     const char* echo;
-    uint64_t state;
+    BXCMessageState state;
     bool echoed;
-  } cases[] = {{"immediate", 0, true}, {"drop_to_sender", 1, false}};
+  } cases[] = {{"immediate", BXCMessageStateNormal, true},
+               {"drop_to_sender", BXCMessageStateFailed, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.echo);
     SetService({{"echo", c.echo}});
@@ -206,7 +264,7 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
     PostOutcome outcomes[2];
     for (int i = 0; i < 2; ++i) {
       Post(messages[i], &outcomes[i]);
-      EXPECT_EQ(messages[i]->state(), 2u);
+      EXPECT_EQ(messages[i]->state(), BXCMessageStateSending);
       EXPECT_EQ(messages[i]->preview(), messages[i]->text());
     }
     ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes[0].done() && outcomes[1].done(); },
@@ -310,6 +368,19 @@ TEST_F(BXCChatManagerTest, IncomingMessagesAreRoutedToDelegatesAndCountersOnTheM
   EXPECT_EQ(recorder_->manager, chat_.get());
 }
 
+TEST_F(BXCChatManagerTest, ADelegateFindsTheMessageItHearsOfInTheCache) {
+  const auto reader = std::make_shared<CacheReader>();
+  chat_->addDelegateForDirectMessage(reader);
+  chat_->addDelegateForChannelMessage(reader);
+  ArrivalHold hold(*reader);
+  // After the front's helper, before the witness.
+  XmppClient::SharedClient()->AddMessageHandler(&hold);
+  Inject(ChannelStanza("k1", "u2", "kept"));
+  Inject(DirectStanza("k2", "u2", "phone"));
+  XmppClient::SharedClient()->RemoveMessageHandler(&hold);
+  EXPECT_EQ(reader->Take(), (std::vector<std::string>{"k1 cached", "k2 cached"}));
+}
+
 TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsableFileId) {
   Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});
   Inject(VoiceStanza("a1", R"({"_id":"v1"})"));
@@ -345,7 +416,7 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
   Route("GET", "/entities/*", {{"raw", "#!AMR\n<frames>"}});
   const auto voice = [](const std::string& file_id) {
     const auto message = BXCMessage::create();
-    message->setContentType(Message::kContentVoice);
+    message->setContentType(ContentType::kVoice);
     message->setEntityJSON(Json{{"_id", file_id}}.dump());
     return message;
   };

@@ -39,7 +39,7 @@ class BXCEntityManagerTest : public BXCSessionTest {
     const BXCOutcome outcome =
         Run<std::shared_ptr<BXCEntityGalance>>([&](auto success, auto failure) {
           files_->getEntityListByChannelID(
-              "c1", 1, BXCEntityTypePicture, "", page,
+              "c1", BXCChannelTypeChannel, BXCEntityTypePicture, "", page,
               [&galance, success](std::shared_ptr<BXCEntityGalance> got) {
                 galance = got;
                 success(got);
@@ -60,7 +60,7 @@ class BXCEntityManagerTest : public BXCSessionTest {
     Uploaded uploaded;
     uploaded.outcome = Run<const std::string&, int64_t>([&](auto success, auto failure) {
       files_->uploadTaskForImageData(
-          kImage, "a", "t", "png", conversation, 1, nullptr,
+          kImage, "a", "t", "png", conversation, BXCChannelTypeChannel, nullptr,
           [&uploaded, success](const std::string& boxID, int64_t size) {
             uploaded.boxID = boxID;
             uploaded.size = size;
@@ -71,9 +71,9 @@ class BXCEntityManagerTest : public BXCSessionTest {
     return uploaded;
   }
 
-  BXCOutcome Share(uint64_t type) {
+  BXCOutcome Share(int32_t type) {
     return Run([&](auto success, auto failure) {
-      files_->shareEntity("e1", "x1", type, success, failure);
+      files_->shareEntity("e1", "x1", BXCChannelType{type}, success, failure);
     });
   }
 
@@ -212,7 +212,7 @@ TEST_F(BXCEntityManagerTest, TheServicesSizeLimitAndAFileThatCannotBeSentFailThe
   std::ofstream(path, std::ios::binary) << std::string(1000, 'b');
   const auto uploadFile = [&](const std::string& file) {
     return Run<const std::string&, int64_t>([&](auto success, auto failure) {
-      files_->uploadTaskForFile(file, "big.bin", "big.bin", "bin", "c1", 1, nullptr, success,
+      files_->uploadTaskForFile(file, "big.bin", "big.bin", "bin", "c1", BXCChannelTypeChannel, nullptr, success,
                                 failure);
     });
   };

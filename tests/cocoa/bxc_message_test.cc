@@ -34,8 +34,8 @@ class BXCMessageTest : public testing::Test {
                           const std::string& clientID) {
     Message message;
     message.stanzaType = stanza;
-    message.toType = toType;
-    message.contentType = contentType;
+    message.toType = FromWire<ChannelType>(toType);
+    message.contentType = FromWire<ContentType>(contentType);
     message.clientID = clientID;
     message.IMID = "im1";
     message.channelID = "c1";
@@ -51,7 +51,7 @@ TEST_F(BXCMessageTest, NewChannelTextIsPlainTextOfThisSecond) {
   Clock::SetSource([second] { return second * 1000 + 999; });
   const auto message = BXCMessage::textMessageWithToChannel("c1", "*hi*", true);
   EXPECT_EQ(message->enableMarkdown(), 0u);
-  EXPECT_EQ(message->contentType(), 1u);
+  EXPECT_EQ(message->contentType(), BXCMessageContentTypeText);
   EXPECT_EQ(message->state(), BXCMessageStateNormal);
   EXPECT_EQ(message->messageID(), "");
   EXPECT_EQ(message->clientMessageID(), std::to_string(second));
@@ -70,8 +70,9 @@ TEST_F(BXCMessageTest, NewChannelTextIsPlainTextOfThisSecond) {
   message->setIMID("im9");
   message->setIMID(std::nullopt);
   EXPECT_EQ(message->IMID(), "im9");
-  message->setContentType(uint64_t{1} << 32 | 33);
-  EXPECT_EQ(message->contentType(), 33u);
+  // A kind the server adds later passes through.
+  message->setContentType(BXCMessageContentType{40});
+  EXPECT_EQ(WireNumber(message->contentType()), 40);
 }
 
 // The names are the kinds the core acts on.
@@ -80,12 +81,13 @@ TEST_F(BXCMessageTest, ContentKindNamesAreTheCoresKinds) {
             BXCMessageContentTypeText);
   EXPECT_EQ(BXCMessage::voiceMessageWithFileName("v.amr", 3)->contentType(),
             BXCMessageContentTypeVoice);
-  EXPECT_TRUE(BXCMessage::messageWithCoreMessage(
-                  Incoming(Message::kStanzaHeadline, 0, BXCMessageContentTypeFeedAction, ""))
-                  ->isFeedMessage());
   EXPECT_TRUE(
-      Incoming(Message::kStanzaHeadline, 1, BXCMessageContentTypeComment, "").IsCommentMessage());
-  Message mail = Incoming(Message::kStanzaChat, 2, BXCMessageContentTypeMail, "");
+      BXCMessage::messageWithCoreMessage(
+          Incoming(Message::kStanzaHeadline, 0, WireNumber(BXCMessageContentTypeFeedAction), ""))
+          ->isFeedMessage());
+  EXPECT_TRUE(Incoming(Message::kStanzaHeadline, 1, WireNumber(BXCMessageContentTypeComment), "")
+                  .IsCommentMessage());
+  Message mail = Incoming(Message::kStanzaChat, 2, WireNumber(BXCMessageContentTypeMail), "");
   mail.GenPreview();
   EXPECT_EQ(mail.preview, "新邮件通知");
 }
@@ -94,8 +96,8 @@ TEST_F(BXCMessageTest, RowsShowTheSendStatusOfUnsentMessagesOnly) {
   EXPECT_EQ(BXCChatRowStatusForMessageState(BXCMessageStateFailed), BXCChatRowStatusFailed);
   EXPECT_EQ(BXCChatRowStatusForMessageState(BXCMessageStateSending), BXCChatRowStatusSending);
   EXPECT_EQ(BXCChatRowStatusForMessageState(BXCMessageStateNormal), std::nullopt);
-  EXPECT_EQ(BXCChatRowStatusFailed, 3u);
-  EXPECT_EQ(BXCChatRowStatusSending, 0u);
+  EXPECT_EQ(WireNumber(BXCChatRowStatusFailed), 3);
+  EXPECT_EQ(WireNumber(BXCChatRowStatusSending), 0);
 }
 
 TEST_F(BXCMessageTest, CoreCopiesKeepTheStanzaKindAndDevice) {
@@ -140,14 +142,17 @@ TEST_F(BXCMessageTest, ADirectMessageBelongsToItsSession) {
 
 TEST_F(BXCMessageTest, SetupWritesEveryField) {
   const auto message = BXCMessage::create();
-  message->setupMessageWithClientMessageID("77", "u1", "u2", 1, 2, 12, 3, "text", std::nullopt, 1,
-                                           5.5, "u1");
+  message->setupMessageWithClientMessageID("77", "u1", "u2", BXCMessageFromTypeUser,
+                                           BXCChannelTypeIM, BXCMessageContentTypeMail, 3, "text",
+                                           std::nullopt, 1, 5.5, "u1");
   EXPECT_EQ((Texts{message->clientMessageID(), message->fromID(), message->toID(), message->text(),
                    message->IMID(), message->uid()}),
             (Texts{"77", "u1", "u2", "text", "", "u1"}));
-  EXPECT_EQ((std::vector<uint64_t>{message->fromType(), message->toType(), message->contentType(),
-                                   message->clientType(), message->enableMarkdown()}),
-            (std::vector<uint64_t>{1, 2, 12, 3, 1}));
+  EXPECT_EQ((std::vector<int64_t>{WireNumber(message->fromType()), WireNumber(message->toType()),
+                                  WireNumber(message->contentType()),
+                                  static_cast<int64_t>(message->clientType()),
+                                  static_cast<int64_t>(message->enableMarkdown())}),
+            (std::vector<int64_t>{1, 2, 12, 3, 1}));
   EXPECT_EQ(message->createdAt(), 5.0);
 }
 

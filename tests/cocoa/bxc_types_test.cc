@@ -94,10 +94,11 @@ TEST(BXCDelegateSetTest, AddsFromOneThreadWhileAnotherWalks) {
 }
 
 TEST(BXCChannelTypeTest, NumbersAreTheOnesTheAppPassesAround) {
-  static_assert(std::is_same_v<std::underlying_type_t<BXCChannelType>, uint64_t>);
-  EXPECT_EQ(BXCChannelTypeNone, 0u);
-  EXPECT_EQ(BXCChannelTypeChannel, 1u);
-  EXPECT_EQ(BXCChannelTypeIM, 2u);
+  // The wire's 32-bit integer, as the core keeps it.
+  static_assert(std::is_same_v<std::underlying_type_t<BXCChannelType>, int32_t>);
+  EXPECT_EQ(brixo::WireNumber(BXCChannelTypeNone), 0);
+  EXPECT_EQ(brixo::WireNumber(BXCChannelTypeChannel), 1);
+  EXPECT_EQ(brixo::WireNumber(BXCChannelTypeIM), 2);
 }
 
 TEST(BXCInvokeTest, AnEmptyCallbackIsNotCalled) {

@@ -53,10 +53,11 @@ TEST_F(BXCUtilsTest, AddressesOfFilesThumbnailsAndPages) {
       {BXCImageURLWithPath("e/1", "jpg"), box + "/e/1.jpg"},
       {BXCEntityDownloadURLWithPath("entities/e1"), box + "/entities/e1"},
       {BXCEntityURLWithEntityID("e"), base + "/files/e"},
-      {BXCEntityURLInChatWithEntityID("e", 2, "c"), base + "/chats/c/files/e"},
-      {BXCEntityURLInChatWithEntityID("e", 1, "c"), base + "/channels/c/files/e"},
-      {BXCEntityURLInChatWithEntityID("e", 0, "c"), ""},
-      {BXCEntityURLInChatWithEntityID("e", 3, "c"), ""},
+      {BXCEntityURLInChatWithEntityID("e", BXCChannelTypeIM, "c"), base + "/chats/c/files/e"},
+      {BXCEntityURLInChatWithEntityID("e", BXCChannelTypeChannel, "c"),
+       base + "/channels/c/files/e"},
+      {BXCEntityURLInChatWithEntityID("e", BXCChannelTypeNone, "c"), ""},
+      {BXCEntityURLInChatWithEntityID("e", BXCChannelType{3}, "c"), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
@@ -86,7 +87,7 @@ TEST_F(BXCUtilsTest, OutsideIdsInFilePagesStayOnePathSegment) {
 
 TEST_F(BXCUtilsTest, PagesWithoutATeamAreEmpty) {
   EXPECT_EQ(BXCEntityURLWithEntityID("e"), "");
-  EXPECT_EQ(BXCEntityURLInChatWithEntityID("e", 1, "c"), "");
+  EXPECT_EQ(BXCEntityURLInChatWithEntityID("e", BXCChannelTypeChannel, "c"), "");
 }
 
 TEST_F(BXCUtilsTest, HostsAndAddressesFollowTheServiceSettings) {

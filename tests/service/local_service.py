@@ -37,6 +37,11 @@ service.
         the bytes of every TEXT repeated COUNT times, in order, to the same
         connections as "send" (for hostile input: deep nesting, huge stanzas,
         a bare </stream:stream>)
+    {"op": "send_numbered", "to": UID | FULL_JID, "xml": TEXT, "first": N,
+     "count": M}
+        TEXT once for each number N .. N+M-1, every "{n}" in it replaced by
+        the number, in one write to the same connections as "send" (a burst
+        of distinct messages from a short command)
     {"op": "restart", "port": "xmpp", "down_ms": N}
         drops every connection of the port, closes it, and listens on the
         same port number again after N ms (default 0)
@@ -1116,6 +1121,15 @@ class Service:
             to = command["to"]
             targets = [self.sessions[to]] if to in self.sessions else self.connections_of(to)
             data = "".join(text * int(count) for text, count in command["parts"])
+            for conn in targets:
+                conn.send(data)
+            return {"count": len(targets)}
+        if op == "send_numbered":
+            to = command["to"]
+            targets = [self.sessions[to]] if to in self.sessions else self.connections_of(to)
+            first = int(command["first"])
+            data = "".join(command["xml"].replace("{n}", str(n))
+                           for n in range(first, first + int(command["count"])))
             for conn in targets:
                 conn.send(data)
             return {"count": len(targets)}

@@ -161,7 +161,8 @@ TEST_F(AccessibilityTest, MainWindowPickersFilesAndFormsNameEveryControl) {
   for (auto row = chat.chatDatas().rbegin(); row != chat.chatDatas().rend() && newest.size() < 2;
        ++row) {
     const auto& message = (*row)->message();
-    if (message && message->contentType() == 1 && message->text().find('[') == std::string::npos) {
+    if (message && message->contentType() == BXCMessageContentTypeText &&
+        message->text().find('[') == std::string::npos) {
       newest.append(QString::fromStdString(message->text()).simplified());
     }
   }

@@ -46,8 +46,8 @@ double At(int hour, int minute) {
 std::shared_ptr<BXKChatData> Row(uint64_t fromType, const std::string& uid, const std::string& text,
                                  double createdAt = At(9, 5)) {
   auto message = BXCMessage::create();
-  message->setFromType(fromType);
-  message->setContentType(1);
+  message->setFromType(static_cast<BXCMessageFromType>(fromType));
+  message->setContentType(BXCMessageContentTypeText);
   message->setUid(uid);
   message->setText(text);
   message->setCreatedAt(createdAt);

@@ -224,8 +224,8 @@ TEST_F(ChatContentTest, LongTextsOfEveryRowKindAreLaidOutOffTheGuiThread) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const auto message = BXCMessage::create();
-    message->setFromType(1);
-    message->setContentType(c.contentType);
+    message->setFromType(BXCMessageFromTypeUser);
+    message->setContentType(static_cast<BXCMessageContentType>(c.contentType));
     message->setText(long_);
     message->setEntityJSON(json::Write(c.entity));
     if (!c.attachment.is_null()) message->setAttachmentJSON(json::Write(c.attachment));
@@ -685,8 +685,8 @@ TEST_F(ChatContentTest, FileRowsLinkTheNameToTheEntityAndDownloadToTheServer) {
           "addition": {"ext": "PDF", "size": 2048, "path": "files/f1"}})");
   const auto row = BXKChatData::chatDataWithMesage(
       [&] {
-        message->setFromType(1);
-        message->setContentType(6);
+        message->setFromType(BXCMessageFromTypeUser);
+        message->setContentType(BXCMessageContentTypeFile);
         return message;
       }(),
       kWidth + 73);

@@ -32,8 +32,8 @@ const QString kNotSupported = QStringLiteral("This message type is not supported
 std::shared_ptr<BXCMessage> Message(uint64_t fromType, uint64_t contentType,
                                     const std::string& text) {
   auto message = BXCMessage::create();
-  message->setFromType(fromType);
-  message->setContentType(contentType);
+  message->setFromType(static_cast<BXCMessageFromType>(fromType));
+  message->setContentType(static_cast<BXCMessageContentType>(contentType));
   message->setText(text);
   return message;
 }
@@ -111,8 +111,8 @@ TEST_F(ChatDataTest, ALongTextTakesTheWholeWidthAndKeepsTheIconsOnItsLastLine) {
   };
   for (const Case& c : {Case{3, true, false}, Case{0, false, true}, Case{5, false, false}}) {
     SCOPED_TRACE(c.status);
-    data->setStatus(c.status);
-    EXPECT_EQ(data->status(), c.status);
+    data->setStatus(static_cast<BXCChatRowStatus>(c.status));
+    EXPECT_EQ(data->status(), static_cast<BXCChatRowStatus>(c.status));
     EXPECT_EQ(Shown(data->statusImageView()), c.failed);
     EXPECT_EQ(Shown(data->statusProgressIndicator()), c.spinning);
     EXPECT_EQ(data->statusProgressIndicator()->isAnimating(), c.spinning);

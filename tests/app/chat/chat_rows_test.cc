@@ -30,7 +30,7 @@ std::shared_ptr<BXCMessage> RowMessage(const std::string& id, double createdAt,
   auto message = BXCMessage::createTextMessageWithToChannel("c1", text, false);
   message->setMessageID(id);
   message->setCreatedAt(createdAt);
-  message->setFromType(1);
+  message->setFromType(BXCMessageFromTypeUser);
   message->setUid("u2");
   message->setContentType(BXCMessageContentTypeText);
   return message;
@@ -164,7 +164,7 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   rows_->show({RowMessage("m1", DayHour(1, 9))});
   recorder_.events.clear();
 
-  rows_->send(SendingRow("k1", DayHour(1, 10)));
+  rows_->appendSending(SendingRow("k1", DayHour(1, 10)));
   ASSERT_TRUE(AllArrived());
   ASSERT_EQ(Ids(), "H m1 ");
   EXPECT_TRUE(rows_->rows()[2]->statusProgressIndicator()->isAnimating());
@@ -176,7 +176,7 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   EXPECT_EQ(rows_->messages()[1]->messageID(), "srv1");
   EXPECT_FALSE(rows_->rows()[2]->statusProgressIndicator()->isAnimating());
 
-  rows_->send(SendingRow("k2", DayHour(1, 12)));
+  rows_->appendSending(SendingRow("k2", DayHour(1, 12)));
   ASSERT_TRUE(AllArrived());
   const auto sent = rows_->rows()[4];
   rows_->sendDidFail("k2");
@@ -184,7 +184,7 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   EXPECT_EQ(sent->status(), BXCChatRowStatusFailed);
 
   // An echo before the row was made: the row is made from the echo.
-  rows_->send(SendingRow("k3", DayHour(1, 13)));
+  rows_->appendSending(SendingRow("k3", DayHour(1, 13)));
   rows_->sendDidSucceed(EchoRow("k3", "srv3", DayHour(1, 13)));
   ASSERT_TRUE(AllArrived());
   EXPECT_EQ(Ids(), "H m1 srv1 a1  srv3");

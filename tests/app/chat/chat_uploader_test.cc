@@ -40,7 +40,8 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
 
   bool Upload(const QByteArray& data, const char* name, const char* channelID) {
     return uploader_->upload(data, QString::fromUtf8(name), QString::fromUtf8(name),
-                             QStringLiteral("pdf"), QString::fromUtf8(channelID), 1);
+                             QStringLiteral("pdf"), QString::fromUtf8(channelID),
+                             BXCChannelTypeChannel);
   }
 
   std::vector<Json> Uploads() {

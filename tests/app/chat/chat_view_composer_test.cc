@@ -43,7 +43,7 @@ class ChatViewComposerTest : public AppSessionTest {
     chat_->view()->resize(700, 560);
     chat_->view()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
-    chat_->resetData(1, QStringLiteral("composer"));
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("composer"));
     input_ = chat_->view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
     ASSERT_NE(input_, nullptr);
     input_->setFocus();
@@ -87,7 +87,7 @@ TEST_F(ChatViewComposerTest, AtOpensThePickerWhoseKeysAndPickCompleteTheMention)
 // With no other active member the picker lists nobody and shows nothing:
 // the keys stay the input's, and Enter sends.
 TEST_F(ChatViewComposerTest, APickerListingNobodyLeavesTheKeysToTheInput) {
-  chat_->resetData(1, QStringLiteral("quiet"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("quiet"));
   QTest::keyClicks(input_, "hi @");
   ASSERT_NE(chat_->contactsViewController(), nullptr);
   EXPECT_TRUE(chat_->contactsViewController()->users().empty());
@@ -140,7 +140,7 @@ TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {
   chat_->didSelecteContacts(*chat_->contactsViewController(),
                             chat_->contactsViewController()->users().front());
   // A conversation missing from the cache: no channel, no direct message.
-  chat_->resetData(1, QStringLiteral("gone"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("gone"));
   EXPECT_EQ(chat_->contactsViewController(), nullptr);
   EXPECT_EQ(chat_->postFormatDict().size(), 1u) << "the map outlives a switch";
   QTest::keyClicks(input_, "hello");

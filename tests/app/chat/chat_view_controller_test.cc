@@ -59,8 +59,10 @@ class ListRecorder : public QObject, public ChatViewControllerDelegate {
   void didLeaveChannel(ChatViewController&, const QString& channelID) override {
     left.push_back(channelID);
   }
-  void didStar(ChatViewController&, bool starred, int type, const QString& channelID) override {
-    stars.push_back(QStringLiteral("%1 %2 %3").arg(starred).arg(type).arg(channelID));
+  void didStar(ChatViewController&, bool starred, BXCChannelType type,
+               const QString& channelID) override {
+    stars.push_back(
+        QStringLiteral("%1 %2 %3").arg(starred).arg(static_cast<int>(type)).arg(channelID));
   }
   std::vector<QString> left;
   std::vector<QString> stars;
@@ -104,10 +106,10 @@ class ChatViewControllerTest : public AppSessionTest {
     auto message = BXCMessage::createTextMessageWithToChannel(channel, text, false);
     message->setMessageID(id);
     message->setCreatedAt(createdAt);
-    message->setFromType(1);
+    message->setFromType(BXCMessageFromTypeUser);
     message->setUid("u2");
-    message->setContentType(contentType);
-    message->setState(state);
+    message->setContentType(static_cast<BXCMessageContentType>(contentType));
+    message->setState(static_cast<BXCMessageState>(state));
     BXCChatManager::sharedManager()->saveMessageToCache(*message);
     return message;
   }
@@ -181,7 +183,7 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
   Save("c1", "m3", At(11, 9, 0));
   Save("c1", "m4", At(11, 9, 1), 3, 0, "");
   Save("c2", "x1", At(11, 9, 2));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_EQ(Kinds(), "HMHMMM");
   EXPECT_EQ(Table().numberOfRows(), 6);
   EXPECT_EQ(Table().rectOfRow(0).height(), 40);
@@ -208,7 +210,7 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
 
 TEST_F(ChatViewControllerTest, ADirectMessageOfAnotherConversationIsNotAppended) {
   Save("d2", "m1", At(11, 9, 0));
-  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
   ASSERT_EQ(ShownIds(), std::vector<std::string>{"m1"});
   // Both arrive on one stream, in order: once the second shows, the first
   // was heard and skipped.
@@ -220,19 +222,19 @@ TEST_F(ChatViewControllerTest, ADirectMessageOfAnotherConversationIsNotAppended)
 
 TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation) {
   ChatViewController unloaded;
-  unloaded.resetData(1, QStringLiteral("c1"));
+  unloaded.resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_EQ(unloaded.channelID(), QString()) << "nothing before the view is loaded";
 
   BXCChatManager::sharedManager()->saveDraftToCache(
       *BXCDraft::createWithChannelID("c2", "half <b>said</b>", At(11, 9, 0)));
   for (int i = 0; i < 25; ++i) Save("c1", "m" + std::to_string(100 + i), At(11, 9, i));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_EQ(chat_->messages().size(), 20U);
   EXPECT_EQ(chat_->messages().front()->messageID(), "m105");
   Input().setPlainText(QStringLiteral("typed"));
   Scroll().verticalScrollBar()->setValue(0);
 
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("typed"));
   EXPECT_EQ(chat_->messages().size(), 20U);
   QScrollBar& bar = *Scroll().verticalScrollBar();
@@ -240,22 +242,22 @@ TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation)
   EXPECT_EQ(bar.value(), bar.maximum());
 
   const std::weak_ptr<BXKChatData> left = chat_->chatDatas().back();
-  chat_->resetData(1, QStringLiteral("c2"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c2"));
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("half <b>said</b>"));
   // The rows of the conversation left are freed after the switch.
   EXPECT_TRUE(WaitFor([&left] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return left.expired();
   }));
-  chat_->resetData(2, QStringLiteral("d3"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d3"));
   EXPECT_EQ(Input().toPlainText(), QString());
-  chat_->resetData(2, QStringLiteral("d2"), QStringLiteral("from the phone"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"), QStringLiteral("from the phone"));
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("from the phone"));
 }
 
 TEST_F(ChatViewControllerTest, TheNewestRowStaysInViewAsThePaneResizesUntilTheUserScrollsAway) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(11, 9, i));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   QScrollBar& bar = *Scroll().verticalScrollBar();
   ASSERT_GT(bar.maximum(), 0);
   const auto atEnd = [&] { return bar.value() == bar.maximum(); };
@@ -293,7 +295,7 @@ Json PageMessage(const std::string& id, double createdAt) {
 
 TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
   ScrollRefreshScrollView& scroll = Scroll();
-  chat_->resetData(1, QStringLiteral("c2"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c2"));
   wheel(scroll, 0, 1);
   EXPECT_FALSE(scroll.isRefreshing());
   DrainEvents();
@@ -303,7 +305,7 @@ TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
 
   Save("c1", "first", At(14, 9, 0), 1, 1);
   Save("c1", "second", At(14, 9, 5), 1, 2);
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   ASSERT_EQ(Kinds(), "HMM");
   EXPECT_TRUE(chat_->chatDatas()[1]->statusImageView()->isVisibleTo(&Scroll()));
   EXPECT_TRUE(chat_->chatDatas()[2]->statusProgressIndicator()->isAnimating());
@@ -343,7 +345,7 @@ TEST_F(ChatViewControllerTest, PullingLoadsThePageBeforeTheFirstMessage) {
 TEST_F(ChatViewControllerTest, AnOlderPageAnsweredAfterASwitchStaysOutOfTheOtherConversation) {
   Save("c1", "first", At(14, 9, 0));
   Save("c2", "other", At(14, 9, 1));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   const auto pageRequests = [this] {
     int count = 0;
     for (const Json& request : RequestEvents()) {
@@ -361,7 +363,7 @@ TEST_F(ChatViewControllerTest, AnOlderPageAnsweredAfterASwitchStaysOutOfTheOther
   scroll.verticalScrollBar()->setValue(0);
   wheel(scroll, 0, 1);
   ASSERT_TRUE(WaitFor([&] { return pageRequests() == 1; }));
-  chat_->resetData(1, QStringLiteral("c2"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c2"));
   service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/messages"}});
   const auto chat = BXCChatManager::sharedManager();
   ASSERT_TRUE(WaitFor([&] {
@@ -379,7 +381,7 @@ TEST_F(ChatViewControllerTest, AnOlderPageAnsweredAfterASwitchStaysOutOfTheOther
 
 TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepTheirPlace) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   // The rows are at the pane's settled width: no rebuild is still to come.
   ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().back()->maxWidth() == Table().width(); }));
   DrainEvents();
@@ -458,7 +460,7 @@ TEST_F(ChatViewControllerTest, OlderPagesDrawEachMessageOnceAndLoseNoCachedOne) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    chat_->resetData(1, QStringLiteral("c1"));
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
     const size_t before = chat_->messages().size();
     Route("GET", "/api/messages",
           {{"body", {{"code", 200}, {"data", {{"messages", c.page}, {"more", 1}}}}}});
@@ -483,7 +485,7 @@ TEST_F(ChatViewControllerTest, OlderPagesDrawEachMessageOnceAndLoseNoCachedOne) 
 // was asked for is shown, the rest comes with the next pulls.
 TEST_F(ChatViewControllerTest, APageOfFiftyThousandLeavesTheWindowItsTurns) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   Json page = Json::array();
   for (int i = 0; i < 50000; ++i) {
     page.push_back(PageMessage("p" + std::to_string(i), At(13, 0, 0) + i));
@@ -523,15 +525,15 @@ std::string LongText(const std::string& last) {
 
 TEST_F(ChatViewControllerTest, ALongMessageShowsWholeOnceLaidOutAndWhatTheUserSeesStays) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().back()->maxWidth() == Table().width(); }));
   QScrollBar& bar = *Scroll().verticalScrollBar();
   const auto arriving = BXCMessage::createTextMessageWithToChannel("c1", LongText("new"), false);
   arriving->setMessageID("long-new");
   arriving->setCreatedAt(At(14, 10, 0));
-  arriving->setFromType(1);
+  arriving->setFromType(BXCMessageFromTypeUser);
   arriving->setUid("u2");
-  arriving->setContentType(1);
+  arriving->setContentType(BXCMessageContentTypeText);
   arriving->setFromID("c1");
   chat_->didReceiveChannelMessage(arriving);
   const int last = 21;
@@ -558,8 +560,8 @@ TEST_F(ChatViewControllerTest, ALongMessageShowsWholeOnceLaidOutAndWhatTheUserSe
 
 TEST_F(ChatViewControllerTest, OnlyRowsNearTheViewHaveWidgets) {
   for (int i = 0; i < 300; ++i) Save("c1", "m" + std::to_string(1000 + i), At(14, i / 60, i % 60));
-  chat_->resetData(1, QStringLiteral("c1"), std::nullopt);
-  chat_->reloadData(1, QStringLiteral("c1"), 300, true);
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"), std::nullopt);
+  chat_->reloadData(BXCChannelTypeChannel, QStringLiteral("c1"), 300, true);
   ASSERT_EQ(chat_->messages().size(), 300U);
   const auto made = [this] {
     int count = 0;
@@ -595,7 +597,7 @@ TEST_F(ChatViewControllerTest, TheHeaderFollowsTheConversationKind) {
         Case{2, "d2", false, false, true, QStringLiteral("Ann <b>"), QStringLiteral("@ann"), false},
         Case{2, "d4", false, false, false, QStringLiteral("Bot"), QStringLiteral("@bot"), false}}) {
     SCOPED_TRACE(c.id);
-    chat_->resetData(c.type, QString::fromLatin1(c.id));
+    chat_->resetData(static_cast<BXCChannelType>(c.type), QString::fromLatin1(c.id));
     EXPECT_EQ(Outlet<QPushButton>("_membersButton").isVisibleTo(chat_->view()), c.members);
     EXPECT_EQ(Outlet<QPushButton>("_leaveButton").isVisibleTo(chat_->view()), c.leave);
     EXPECT_EQ(Outlet<QPushButton>("_callButton").isVisibleTo(chat_->view()), c.call);
@@ -607,7 +609,7 @@ TEST_F(ChatViewControllerTest, TheHeaderFollowsTheConversationKind) {
 }
 
 TEST_F(ChatViewControllerTest, StarAnswersFlipTheButtonOnlyForTheOpenConversation) {
-  chat_->resetData(1, QStringLiteral("g1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("g1"));
   Route("PUT", "/api/channels/g1/star", {{"body", {{"code", 500}}}});
   chat_->starButtonDidClick();
   ASSERT_TRUE(WaitFor([&] { return !RequestEvents().empty(); }));
@@ -622,10 +624,10 @@ TEST_F(ChatViewControllerTest, StarAnswersFlipTheButtonOnlyForTheOpenConversatio
   EXPECT_TRUE(Outlet<BXKButton>("_starButton").isSelected());
 
   Route("PUT", "/api/sessions/d2/star", {{"body", {{"code", 200}}}, {"hold", true}});
-  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
   chat_->starButtonDidClick();
   WaitHeld();
-  chat_->resetData(2, QStringLiteral("d3"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d3"));
   Release("PUT", "/api/sessions/d2/star");
   ASSERT_TRUE(WaitFor([&] { return list_.stars.size() == 2; }));
   EXPECT_EQ(list_.stars[1], QStringLiteral("1 2 d2"));
@@ -665,7 +667,7 @@ TEST_F(ChatViewControllerTest, TheStarReadsCheckedWhileStarredAndKeepsTheKeyboar
 }
 
 TEST_F(ChatViewControllerTest, LeavingAsksFirstAndCallsNeedBothPhones) {
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   chat_->leaveButtonDidClick();
   EXPECT_EQ(app().alerts(), QStringList{QStringLiteral("Leave Channel")});
   EXPECT_TRUE(list_.left.empty()) << "cancelled";
@@ -680,20 +682,20 @@ TEST_F(ChatViewControllerTest, LeavingAsksFirstAndCallsNeedBothPhones) {
     }
     return texts;
   };
-  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
   chat_->callButtonDidClick();
   EXPECT_EQ(
       app().alerts().last(),
       QStringLiteral("You haven't binding mobile phone, after binding can start free calls."));
   director_->setMe(
       *BXCUser::createWithUserID("u1", "name-u1", "User u1", "", "", 1, 1, "777", "", ""));
-  chat_->resetData(2, QStringLiteral("d3"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d3"));
   chat_->callButtonDidClick();
   EXPECT_EQ(app().alerts().last(), QStringLiteral("He or she not bound phone number."));
   EXPECT_TRUE(toasts().isEmpty());
 
   Route("POST", "/api/mobile/call", {{"body", {{"code", 500}}}});
-  chat_->resetData(2, QStringLiteral("d2"));
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
   chat_->callButtonDidClick();
   EXPECT_EQ(toasts(), QStringList{QStringLiteral("Calling...")});
   ASSERT_TRUE(WaitFor([&] { return toasts().contains(QStringLiteral("Call failed...!")); }));
@@ -705,7 +707,7 @@ TEST_F(ChatViewControllerTest, LeavingAsksFirstAndCallsNeedBothPhones) {
 }
 
 TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   chat_->membersButtonDidClick();
   ASSERT_EQ(Panels().size(), 1U);
   EXPECT_EQ(Panels()[0]->geometry(), QRect(700 - 330, 0, 330, 560));
@@ -722,11 +724,11 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   auto* const box =
       dynamic_cast<BoxViewController*>(chat_->childNavigationController()->topViewController());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->channelType, 1U);
+  EXPECT_EQ(box->channelType, BXCChannelTypeChannel);
   EXPECT_EQ(box->channelID, QStringLiteral("c1"));
   box->navigationController()->popViewControllerAnimated(false);
   EXPECT_TRUE(Panels().empty());
-  chat_->shouldChangeChannel(1, QStringLiteral("c2"));
+  chat_->shouldChangeChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
   EXPECT_TRUE(Panels().empty()) << "closing a panel that closed itself";
   EXPECT_TRUE(WaitFor([&] { return chat_->childNavigationController() == nullptr; }))
       << "a closed panel goes with its screens";
@@ -735,7 +737,7 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   file->setEntityJSON(R"({"_id": "e1", "name": "plan.pdf"})");
   BXCChatManager::sharedManager()->saveMessageToCache(*file);
   Save("c1", "t1", At(14, 9, 1));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   ASSERT_EQ(Kinds(), "HMM");
   Table().selectRow(2);
   EXPECT_EQ(Table().selectedRow(), -1);
@@ -748,7 +750,7 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   ASSERT_NE(detail, nullptr);
   ASSERT_NE(detail->entity(), nullptr);
   EXPECT_EQ(detail->entity()->name(), "plan.pdf");
-  chat_->shouldChangeChannel(1, QStringLiteral("c2"));
+  chat_->shouldChangeChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
   EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
 }
 
@@ -771,7 +773,7 @@ TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnch
 TEST_F(ChatViewControllerTest, TheScreenShotButtonStartsOneCapture) {
   CaptureDriver capture;
   capture.install();
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   QPushButton& button = Outlet<QPushButton>("_screenShotButton");
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_TRUE(SnipManager::sharedManager()->isWorking());
@@ -786,7 +788,7 @@ TEST_F(ChatViewControllerTest, TheScreenShotButtonStartsOneCapture) {
 }
 
 TEST_F(ChatViewControllerTest, AGoneControllerHearsNothing) {
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   Route("PUT", "/api/channels/c1/unstar", {{"body", {{"code", 200}}}, {"hold", true}});
   chat_->starButtonDidClick();
   WaitHeld();

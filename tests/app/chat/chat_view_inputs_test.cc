@@ -144,7 +144,7 @@ TEST_F(ChatViewInputsTest, ConfirmUploadsIntoTheConversationOpenAtTheStart) {
   ASSERT_EQ(Sheets().size(), 1u);
   QTest::mouseClick(Sheets().front()->uploadButton(), Qt::LeftButton);
   EXPECT_TRUE(chat_->uploader().isUploading());
-  chat_->resetData(1, QStringLiteral("c2"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c2"));
   ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
   const Json request = RequestEvent("POST", "/upload");
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});

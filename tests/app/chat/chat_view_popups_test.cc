@@ -46,9 +46,9 @@ class ChatViewPopupsTest : public ChatPaneTest {
     auto message = BXCMessage::createTextMessageWithToChannel("c1", text, false);
     message->setMessageID(id);
     message->setCreatedAt(createdAt);
-    message->setFromType(1);
+    message->setFromType(BXCMessageFromTypeUser);
     message->setUid("u2");
-    message->setContentType(1);
+    message->setContentType(BXCMessageContentTypeText);
     BXCChatManager::sharedManager()->saveMessageToCache(*message);
   }
 

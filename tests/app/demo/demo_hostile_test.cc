@@ -33,7 +33,7 @@ class DemoHostileTest : public DemoSessionTest {
     chat_ = std::make_unique<ChatViewController>();
     chat_->view()->resize(760, 560);
     chat_->view()->show();
-    chat_->resetData(1, QStringLiteral("h1"));
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("h1"));
   }
 
   // Gone while the session it shows is still there.

@@ -151,7 +151,7 @@ TEST_F(DemoScenarioTest, EveryMessageOfTheScenarioBecomesARowOfItsKind) {
   std::map<std::string, std::shared_ptr<BXKChatData>> rows;
   for (const Json& message : messages) {
     const Json& to = json::Object(message, "to");
-    chat.resetData(json::Int32(to, "type"), Text(to, "id"));
+    chat.resetData(static_cast<BXCChannelType>(json::Int32(to, "type")), Text(to, "id"));
     for (const auto& row : chat.chatDatas()) {
       if (!row->isSectionHeader()) rows[row->message()->messageID()] = row;
     }

@@ -406,7 +406,8 @@ TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToACommen
   const auto message = std::find_if(
       Chat().chatDatas().begin(), Chat().chatDatas().end(), [&fileID](const auto& row) {
         const auto& shown = row->message();
-        const auto entity = shown && shown->contentType() == 6 ? shown->entity() : nullptr;
+        const auto entity =
+            shown && shown->contentType() == BXCMessageContentTypeFile ? shown->entity() : nullptr;
         return entity && entity->entityID() == fileID;
       });
   ASSERT_NE(message, Chat().chatDatas().end());

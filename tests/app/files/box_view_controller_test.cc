@@ -95,7 +95,7 @@ class BoxViewControllerTest : public AppSessionTest {
         Storyboard::main().instantiate(QStringLiteral("BoxViewController"));
     box_ = dynamic_cast<BoxViewController*>(made.get());
     EXPECT_NE(box_, nullptr);
-    box_->channelType = type;
+    box_->channelType = static_cast<BXCChannelType>(type);
     box_->channelID = QString::fromStdString(conversation);
     box_->view()->resize(300, 600);
     navigation_ = std::make_unique<BXKNavigationController>(box_);

@@ -259,7 +259,7 @@ TEST_F(FileDetailTest, BackAndCloseFollowWhereTheScreenWasOpened) {
     std::unique_ptr<ViewController> made =
         Storyboard::main().instantiate(QStringLiteral("BoxViewController"));
     auto* const box = dynamic_cast<BoxViewController*>(made.get());
-    box->channelType = 2;
+    box->channelType = BXCChannelTypeIM;
     box->channelID = "u2";
     box->view()->resize(300, 600);
     navigation_ = std::make_unique<BXKNavigationController>(box);

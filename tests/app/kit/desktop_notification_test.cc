@@ -28,7 +28,7 @@ std::shared_ptr<BXCMessage> Message(uint64_t toType, const std::string& uid,
                                     const std::string& conversation, const std::string& preview) {
   auto message = BXCMessage::create();
   message->setUid(uid);
-  message->setToType(toType);
+  message->setToType(static_cast<BXCChannelType>(toType));
   if (toType == kToIM) {
     message->setIMID(conversation);
   } else {

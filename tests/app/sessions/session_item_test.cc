@@ -97,7 +97,7 @@ TEST_F(SessionItemTest, RowsRunSearchThenEachNonEmptySectionWithItsTitle) {
     EXPECT_EQ(c.model.rows(), c.rows);
     for (int row = 0; row < static_cast<int>(c.rows.size()); ++row) {
       EXPECT_EQ(c.model.channelForRow(row), c.rows[row]);
-      if (c.rows[row].type != 0) {
+      if (c.rows[row].type != BXCChannelTypeNone) {
         EXPECT_EQ(c.model.rowForChannelID(c.rows[row].id), row);
       }
     }

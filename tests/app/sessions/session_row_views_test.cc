@@ -99,7 +99,9 @@ TEST_F(SessionRowViewsTest, HoverShowsTheCloseButtonOnlyOnRowsThatCanBeClosed) {
     SCOPED_TRACE(c.identifier);
     const auto row = Make<SessionTableRowView>(c.identifier);
     std::vector<std::pair<QString, int>> closed;
-    row->setCloseSession([&](const QString& id, int type) { closed.emplace_back(id, type); });
+    row->setCloseSession([&](const QString& id, BXCChannelType type) {
+      closed.emplace_back(id, static_cast<int>(type));
+    });
     row->setSessionID(QStringLiteral("s1"));
     Show(*row);
     EXPECT_FALSE(ShowsBackground(*row));
@@ -123,7 +125,7 @@ TEST_F(SessionRowViewsTest, HoverShowsTheCloseButtonOnlyOnRowsThatCanBeClosed) {
 TEST_F(SessionRowViewsTest, ACloseClickBeforeTheRowIsFilledAndDrawnIsIgnored) {
   const auto row = Make<SessionTableRowView>("session_im_cell");
   int closes = 0;
-  row->setCloseSession([&](const QString&, int) { ++closes; });
+  row->setCloseSession([&](const QString&, BXCChannelType) { ++closes; });
   row->closeButton().click();
   EXPECT_EQ(closes, 0) << "neither id nor type";
   Show(*row);

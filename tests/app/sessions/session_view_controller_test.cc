@@ -131,12 +131,12 @@ TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRememb
 
   list_->reloadSessions();
   EXPECT_EQ(SelectedRow(), 8) << "the remembered conversation stays selected";
-  list_->selectChannel(1, QStringLiteral("g3"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("g3"));
   EXPECT_EQ(SelectedRow(), 4);
-  list_->selectChannel(2, QStringLiteral("d2"));
+  list_->selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
   EXPECT_EQ(SelectedRow(), 8);
   const size_t heard = delegate_.heard.size();
-  list_->selectChannel(1, QStringLiteral("nowhere"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("nowhere"));
   EXPECT_EQ(SelectedRow(), 8);
   EXPECT_EQ(delegate_.heard.size(), heard);
 }
@@ -144,7 +144,7 @@ TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRememb
 TEST_F(SessionViewControllerTest, LeavingTheSelectedConversationSelectsTheFirstOne) {
   Reply("PUT", "/api/channels/c2/leave", {{"code", 200}});
   MakeList();
-  list_->selectChannel(1, QStringLiteral("c2"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
   delegate_.heard.clear();
   ChatViewController chat;
   chat.setDelegate(list_.get());
@@ -185,7 +185,7 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
 
 TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNewOnesIn) {
   MakeList();
-  list_->selectChannel(2, QStringLiteral("d2"));
+  list_->selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
   Chat()->setNumUnread(3, "c2");
   TakeReadCursors();
 
@@ -199,7 +199,7 @@ TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNew
   Post(appDidResignActiveNotification());
   Inject(DirectStanza("m2", "u2", "d2"));
   ASSERT_TRUE(WaitFor([this] { return Chat()->numUnreadInChannelFromCache("d2") == 1; }));
-  list_->selectChannel(1, QStringLiteral("c1"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("c1"));
   TakeReadCursors();
   Inject(ChannelStanza("m3", "c1", "u2"));
   ASSERT_TRUE(WaitFor([this] { return TakeReadCursors() == QStringList{"c1"}; }));
@@ -226,7 +226,7 @@ TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNew
 TEST_F(SessionViewControllerTest, ABurstInTheOpenConversationIsMarkedReadOnceAndLogsNothing) {
   constexpr int kBurst = 40;
   MakeList();
-  list_->selectChannel(1, QStringLiteral("c1"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("c1"));
   DrainEvents();
   TakeReadCursors();
   const auto counter = std::make_shared<ArrivalCounter>();
@@ -261,7 +261,7 @@ TEST_F(SessionViewControllerTest, ABurstInTheOpenConversationIsMarkedReadOnceAnd
 
 TEST_F(SessionViewControllerTest, ASelectionChangeInsideTheWaitMarksAtOnceAndLaterArrivalsStay) {
   MakeList();
-  list_->selectChannel(1, QStringLiteral("c1"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("c1"));
   DrainEvents();
   TakeReadCursors();
   const auto counter = std::make_shared<ArrivalCounter>();
@@ -342,7 +342,7 @@ TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
   Reply("PUT", "/api/channels/c2/star", {{"code", 200}});
   Reply("PUT", "/api/channels/c2/unstar", {{"code", 200}});
   MakeList();
-  list_->selectChannel(2, QStringLiteral("d2"));
+  list_->selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
   delegate_.heard.clear();
   list_->closeIMSession(QStringLiteral("d2"));
   ASSERT_TRUE(WaitFor([this] { return delegate_.heard.size() >= 2; }));
@@ -350,14 +350,14 @@ TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
   EXPECT_EQ(list_->sessionItem().rowForChannelID("d2"), -1);
 
   // The chat view starred random: it moves into STARRED and stays selected.
-  list_->selectChannel(1, QStringLiteral("c2"));
+  list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
   ChatViewController chat;
   chat.setDelegate(list_.get());
   // As the chat view does: the framework stars, then the list hears of it.
   const auto star = [&chat](bool starred) {
     bool done = false;
     const auto finish = [&chat, &done, starred] {
-      chat.reportStar(starred, 1, QStringLiteral("c2"));
+      chat.reportStar(starred, BXCChannelTypeChannel, QStringLiteral("c2"));
       done = true;
     };
     const std::shared_ptr<BXCChannelManager> channels = BXCChannelManager::defaultManager();
@@ -399,7 +399,7 @@ TEST_F(SessionViewControllerTest, ANotificationClickRaisesTheWindowSelectsAndClo
   for (const char* session : {"d2", "d3"}) {
     auto message = BXCMessage::create();
     message->setUid("u2");
-    message->setToType(2);
+    message->setToType(BXCChannelTypeIM);
     message->setIMID(session);
     message->setPreview("hi");
     center.notifyMessage(message);

@@ -84,8 +84,8 @@ TEST_F(MainViewControllerTest, PanesAreWiredAndASelectionSwitchesTheChatPane) {
   EXPECT_TRUE(List().view()->isVisible());
   EXPECT_TRUE(Chat().view()->isVisible());
   EXPECT_EQ(Chat().delegate(), &List());
-  List().selectChannel(2, QStringLiteral("d2"));
-  EXPECT_EQ(Chat().channelType(), 2);
+  List().selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
+  EXPECT_EQ(Chat().channelType(), BXCChannelTypeIM);
   EXPECT_EQ(Chat().channelID(), QStringLiteral("d2"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(MainViewControllerTest, OtherUsersMessagesRaiseANotificationEvenInTheOpen
   NotificationServer server({"body", "actions"});
   if (!server.registered()) GTEST_SKIP() << "no session bus";
   MakeMain();
-  List().selectChannel(2, QStringLiteral("d2"));
+  List().selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
   Inject(DirectStanza("own", "u1", "d2"));
   Inject(DirectStanza("theirs", "u2", "d2"));
   ASSERT_TRUE(WaitFor([&server] { return server.shown().size() == 1; }));
@@ -156,7 +156,7 @@ TEST_F(MainViewControllerTest, AHandedOverConversationOpensOnlyWhenEveryKeyIsRig
     EXPECT_EQ(Chat().channelID(), before);
     EXPECT_EQ(ChatInput(), QString());
   }
-  EXPECT_NE(List().selectedChannel(), ConversationRef({2, QStringLiteral("d2")}));
+  EXPECT_NE(List().selectedChannel(), ConversationRef({BXCChannelTypeIM, QStringLiteral("d2")}));
 
   main_->restoreUserActivityState(UserActivity{UserActivity::kChatViewType, valid});
   EXPECT_EQ(List().sessionOutlineView().selectedRow(), 8);

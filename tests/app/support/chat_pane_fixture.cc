@@ -25,7 +25,7 @@ void ChatPaneTest::ShowChannel(const QString& channelID) {
   chat_->view()->resize(700, 560);
   chat_->view()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
-  chat_->resetData(1, channelID);
+  chat_->resetData(BXCChannelTypeChannel, channelID);
 }
 
 EmojiViewController* ChatPaneTest::OpenEmojiPicker() {

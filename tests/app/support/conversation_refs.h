@@ -8,12 +8,14 @@
 
 // Shown in failures; found by argument lookup, so beside the type.
 inline void PrintTo(const ConversationRef& ref, std::ostream* out) {
-  *out << "(" << ref.type << ", " << ref.id.toStdString() << ")";
+  *out << "(" << static_cast<int>(ref.type) << ", " << ref.id.toStdString() << ")";
 }
 
 namespace brixo::test {
 
-inline ConversationRef Conv(int type, const char* id) { return {type, QString::fromLatin1(id)}; }
+inline ConversationRef Conv(int type, const char* id) {
+  return {static_cast<BXCChannelType>(type), QString::fromLatin1(id)};
+}
 
 }  // namespace brixo::test
 

@@ -19,7 +19,7 @@ namespace brixo::test {
 // Hears the list's selections.
 class SelectionRecorder : public QObject, public SessionViewControllerDelegate {
  public:
-  void didSelectChannelWithType(SessionViewController&, int channelType,
+  void didSelectChannelWithType(SessionViewController&, BXCChannelType channelType,
                                 const QString& channelID) override {
     heard.push_back({channelType, channelID});
   }

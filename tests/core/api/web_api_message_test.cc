@@ -23,7 +23,7 @@ std::vector<std::string> MessageIds(const WebApi::Models<Message>& messages) {
 
 MessagePage GetPage(const std::string& conversation_id, const std::string& latest_id) {
   return Await<WebApi::MessagePageCompletion>([&](auto done) {
-    WebApi::Api()->GetMessages(conversation_id, Message::kIM, latest_id, 20, done);
+    WebApi::Api()->GetMessages(conversation_id, ChannelType::kIM, latest_id, 20, done);
   });
 }
 
@@ -193,8 +193,8 @@ TEST_F(WebApiTest, ReadCursorSendsOnlyTheConversationId) {
   SignIn();
   const std::string target = "/api/messages/unread/clear?ref_id=a%26b%20c%23%C3%A9";
   Reply("PUT", target, {{"code", 200}});
-  for (const auto& cursor :
-       {std::pair{Message::kChannel, int64_t{0}}, std::pair{Message::kIM, int64_t{1700000000}}}) {
+  for (const auto& cursor : {std::pair{ChannelType::kChannel, int64_t{0}},
+                             std::pair{ChannelType::kIM, int64_t{1700000000}}}) {
     const auto [ok, error] = Await<WebApiCompletion>([&](auto done) {
       WebApi::Api()->PutReadCursor("a&b c#\xC3\xA9", cursor.first, cursor.second, done);
     });
@@ -216,7 +216,7 @@ TEST_F(WebApiTest, TextMessageIsPostedAndItsReplyLoggedAsText) {
   Route("POST", "/api/messages", {{"raw", reply}});
   LogCapture log;
   const auto [ok, error] = Await<WebApiCompletion>([](auto done) {
-    WebApi::Api()->PostTextMessage("hi \"you\" <@u2>", Message::kChannel, "c 1", done);
+    WebApi::Api()->PostTextMessage("hi \"you\" <@u2>", ChannelType::kChannel, "c 1", done);
   });
   EXPECT_TRUE(ok) << error;
   const Json request = RequestEvent("POST", "/api/messages");
@@ -229,7 +229,7 @@ TEST_F(WebApiTest, TextMessageIsPostedAndItsReplyLoggedAsText) {
 
   Route("POST", "/api/messages", {{"raw", R"({"code": 1001})"}});
   const auto [refused, refusal] = Await<WebApiCompletion>(
-      [](auto done) { WebApi::Api()->PostTextMessage("x", Message::kIM, "u2", done); });
+      [](auto done) { WebApi::Api()->PostTextMessage("x", ChannelType::kIM, "u2", done); });
   EXPECT_FALSE(refused);
   EXPECT_EQ(refusal, "USERNAME_PWD_ERROR");
 }

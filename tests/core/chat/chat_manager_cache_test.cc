@@ -28,15 +28,15 @@ Message ChannelMessage(const std::string& channel_id, const std::string& id, int
   Message message;
   message.messageID = id;
   message.clientMessageID = "cm" + std::to_string(created_at);
-  message.toType = Message::kChannel;
+  message.toType = ChannelType::kChannel;
   message.channelID = channel_id;
   message.fromID = "u2";
   message.toID = channel_id;
   message.uid = "u2";
   message.text = text;
   message.preview = text;
-  message.contentType = 1;
-  message.fromType = 1;
+  message.contentType = ContentType::kText;
+  message.fromType = FromType::kUser;
   message.createdAt = created_at;
   return message;
 }
@@ -83,7 +83,7 @@ TEST_F(ChatManagerCacheTest, SavedMessageSurvivesARestartAndReadsBackAsStored) {
   message.enableMarkdown = false;
   message.read = false;
   message.star = true;
-  message.state = Message::kStateFailed;
+  message.state = MessageState::kFailed;
   message.clientMessageID = "555";
   ASSERT_TRUE(chat().SaveMessageToCache(message));
   EXPECT_EQ(Select("select markdown, read, isStarred, state from message_c1"),
@@ -99,10 +99,10 @@ TEST_F(ChatManagerCacheTest, SavedMessageSurvivesARestartAndReadsBackAsStored) {
   EXPECT_EQ(back->attachmentJSON, message.attachmentJSON);
   EXPECT_EQ(back->entityJSON, message.entityJSON);
   EXPECT_EQ(back->createdAt, 100);
-  EXPECT_EQ(back->toType, Message::kChannel);
+  EXPECT_EQ(back->toType, ChannelType::kChannel);
   EXPECT_FALSE(back->read);
   EXPECT_TRUE(back->star);
-  EXPECT_EQ(back->state, Message::kStateFailed);
+  EXPECT_EQ(back->state, MessageState::kFailed);
   // Not stored: the row gives the defaults back.
   EXPECT_TRUE(back->enableMarkdown);
   EXPECT_EQ(back->clientMessageID, "0");
@@ -225,25 +225,25 @@ TEST_F(ChatManagerCacheTest, ReadCursorStarAndStateReachOnlyTheirRows) {
 
   EXPECT_TRUE(chat().StarMessage("c1", "m20", true));
   EXPECT_TRUE(chat().StarMessage("c1", "unknown", true));
-  chat().UpdateMessageStateById("m30", Message::kStateFailed, "c1");
+  chat().UpdateMessageStateById("m30", MessageState::kFailed, "c1");
   EXPECT_EQ(Select("select messageId, isStarred, state from message_c1 order by timestamp"),
             (Rows{{"m10", "0", "0"}, {"m20", "1", "0"}, {"m30", "0", "1"}}));
 
   // A conversation without a table: nothing changes, and no table appears.
   EXPECT_FALSE(chat().MarkReadCursorForChannelInCache("none", 20));
   EXPECT_FALSE(chat().StarMessage("none", "m20", true));
-  chat().UpdateMessageStateById("m30", Message::kStateFailed, "none");
+  chat().UpdateMessageStateById("m30", MessageState::kFailed, "none");
   EXPECT_TRUE(Select("select name from sqlite_master where name = 'message_none'").empty());
 }
 
 TEST_F(ChatManagerCacheTest, DeletesBySpanAndStateAndTheNewestFetch) {
   SaveAt("c1", {10, 20, 30, 40});
-  chat().UpdateMessageStateById("m20", Message::kStateSending, "c1");
-  chat().UpdateMessageStateById("m30", Message::kStateSending, "c1");
-  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 15, 35, Message::kStateNormal));
+  chat().UpdateMessageStateById("m20", MessageState::kSending, "c1");
+  chat().UpdateMessageStateById("m30", MessageState::kSending, "c1");
+  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 15, 35, MessageState::kNormal));
   EXPECT_EQ(Select("select messageId from message_c1 order by timestamp"),
             (Rows{{"m10"}, {"m20"}, {"m30"}, {"m40"}}));
-  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 20, 30, Message::kStateSending));
+  EXPECT_TRUE(chat().DeleteMessagesFromCache("c1", 20, 30, MessageState::kSending));
   EXPECT_EQ(Select("select messageId from message_c1 order by timestamp"),
             (Rows{{"m10"}, {"m40"}}));
   EXPECT_EQ(chat().FetchLastMessageFromCache("c1")->messageID, "m40");
@@ -380,16 +380,16 @@ TEST_F(ChatManagerCacheTest, HostileIdsStayInsideTheirOwnTable) {
     EXPECT_TRUE(chat().StarMessage(hostile, hostile, true));
     EXPECT_TRUE(chat().MarkReadCursorForChannelInCache(hostile, 10));
     EXPECT_EQ(chat().NumUnreadInChannelFromCache(hostile), 0u);
-    chat().UpdateMessageStateById(hostile, Message::kStateFailed, hostile);
+    chat().UpdateMessageStateById(hostile, MessageState::kFailed, hostile);
     chat().SaveLocalMessageToCache(message);
     EXPECT_TRUE(chat().StarMessage("c1", hostile, true));
-    chat().UpdateMessageStateById(hostile, Message::kStateFailed, "c1");
+    chat().UpdateMessageStateById(hostile, MessageState::kFailed, "c1");
 
     const auto back = chat().FetchMessagesFromCache(hostile, 0, 100, 20, nullptr, nullptr, false);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0]->messageID, hostile);
     EXPECT_TRUE(back[0]->star);
-    EXPECT_EQ(back[0]->state, Message::kStateFailed);
+    EXPECT_EQ(back[0]->state, MessageState::kFailed);
     EXPECT_EQ(chat().FetchLastMessageFromCache(hostile)->messageID, hostile + "2");
 
     chat().MarkMessageAsDeliveredById(hostile, hostile);

@@ -290,20 +290,20 @@ TEST_P(SendCrashTest, TheMessageSurvivesExactlyOnce) {
   const Message& message = *shown.front();
   EXPECT_EQ(message.text, kText);
   if (step == Step::kAcknowledged) {
-    EXPECT_EQ(message.state, Message::kStateNormal);
+    EXPECT_EQ(message.state, MessageState::kNormal);
     EXPECT_EQ(message.messageID.rfind("srv", 0), 0u) << message.messageID;
     EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
     return;
   }
   // Nothing will ever complete the killed send: a resend button, not a spinner.
-  EXPECT_EQ(message.state, Message::kStateFailed);
+  EXPECT_EQ(message.state, MessageState::kFailed);
   EXPECT_EQ(message.messageID.rfind("local_", 0), 0u) << message.messageID;
   // The queue says the same of it.
   const ChatManager::Messages queued =
       director_->chat_manager()->FetchLocalMessagesNotDeliveredFromCache(ChatManager::kAnyAge);
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued.front()->messageID, message.messageID);
-  EXPECT_EQ(queued.front()->state, Message::kStateFailed);
+  EXPECT_EQ(queued.front()->state, MessageState::kFailed);
 
   // A cached row does not keep its channel: the resend of the queued row
   // gives the conversation it is shown in.
@@ -312,7 +312,7 @@ TEST_P(SendCrashTest, TheMessageSurvivesExactlyOnce) {
   Resend(resent);
   const ChatManager::Messages after = Shown();
   ASSERT_EQ(after.size(), 1u) << "the resend takes the failed copy's place";
-  EXPECT_EQ(after.front()->state, Message::kStateNormal);
+  EXPECT_EQ(after.front()->state, MessageState::kNormal);
   EXPECT_EQ(after.front()->messageID.rfind("srv", 0), 0u) << after.front()->messageID;
   EXPECT_EQ(after.front()->text, kText);
   EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());

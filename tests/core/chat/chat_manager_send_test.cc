@@ -187,7 +187,7 @@ TEST_F(ChatManagerSendTest, EchoReplacesTheSendingCopyWithTheServersCopy) {
   EXPECT_EQ(MemoryCache::SharedCache()->NumUnread("c1"), pair_before);
   // The caller's message is left as it was.
   EXPECT_EQ(message->messageID, "");
-  EXPECT_EQ(message->state, Message::kStateNormal);
+  EXPECT_EQ(message->state, MessageState::kNormal);
 }
 
 TEST_F(ChatManagerSendTest, ASendTheFullDiskCannotKeepFailsAndWhatWasStoredStays) {
@@ -391,10 +391,11 @@ TEST_F(ChatManagerSendTest, PostedTextGoesToTheWebApiAndStoresNothing) {
                          "ok"));
   int calls = 0;
   bool ok = false;
-  chat().PostTextMessage("it's <@u2>", Message::kIM, "s'7", [&](bool success, const std::string&) {
-    ++calls;
-    ok = success;
-  });
+  chat().PostTextMessage("it's <@u2>", ChannelType::kIM, "s'7",
+                         [&](bool success, const std::string&) {
+                           ++calls;
+                           ok = success;
+                         });
   ASSERT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, kWait));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);

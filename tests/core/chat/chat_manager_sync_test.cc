@@ -40,7 +40,7 @@ Json ChannelMessage(const std::string& id, int64_t created_at) {
 
 Json VoiceMessage(const std::string& id, int64_t created_at, const std::string& entity_id) {
   Json message = AtTime(id, created_at);
-  message["type"] = Message::kContentVoice;
+  message["type"] = WireNumber(ContentType::kVoice);
   message["body"] = {{"attachment", {{"_id", entity_id}, {"addition", {{"duration", 2}}}}}};
   return message;
 }
@@ -49,7 +49,7 @@ Json Page(const Json& messages) {
   return {{"code", 200}, {"data", {{"messages", messages}, {"latest_id", "p0"}, {"more", 1}}}};
 }
 
-std::unique_ptr<Message> Cached(const std::string& id, int64_t created_at, Message::State state) {
+std::unique_ptr<Message> Cached(const std::string& id, int64_t created_at, MessageState state) {
   auto message = std::make_unique<Message>();
   EXPECT_TRUE(message->InitWithJsonOrDie(json::Write(ChannelMessage(id, created_at))));
   message->state = state;
@@ -66,20 +66,21 @@ class ChatManagerSyncTest : public ChatManagerWebTest {
   Rows CachedIds() const { return Select("SELECT messageId FROM message_c1 ORDER BY messageId"); }
   void Cache(std::initializer_list<std::pair<const char*, int64_t>> normal_rows) const {
     for (const auto& [id, time] : normal_rows) {
-      ASSERT_TRUE(chat().SaveMessageToCache(*Cached(id, time, Message::kStateNormal)));
+      ASSERT_TRUE(chat().SaveMessageToCache(*Cached(id, time, MessageState::kNormal)));
     }
   }
   std::tuple<bool, std::string, ChatManager::Messages, std::string, bool> SyncPage() const {
-    return Await<ChatManager::PageCompletion>(
-        [&](auto done) { chat().SyncMessagesWithServer("c1", Message::kChannel, "x", 20, done); });
+    return Await<ChatManager::PageCompletion>([&](auto done) {
+      chat().SyncMessagesWithServer("c1", ChannelType::kChannel, "x", 20, done);
+    });
   }
 };
 
 TEST_F(ChatManagerSyncTest, PageReplacesNormalRowsInItsSpanAndKeepsFailedOnes) {
   for (const auto& message :
-       {Cached("old100", 100, Message::kStateNormal), Cached("gone150", 150, Message::kStateNormal),
-        Cached("local_f", 150, Message::kStateFailed), Cached("old200", 200, Message::kStateNormal),
-        Cached("keep300", 300, Message::kStateNormal)}) {
+       {Cached("old100", 100, MessageState::kNormal), Cached("gone150", 150, MessageState::kNormal),
+        Cached("local_f", 150, MessageState::kFailed), Cached("old200", 200, MessageState::kNormal),
+        Cached("keep300", 300, MessageState::kNormal)}) {
     ASSERT_TRUE(chat().SaveMessageToCache(*message));
   }
   Json page = Json::array();
@@ -92,7 +93,7 @@ TEST_F(ChatManagerSyncTest, PageReplacesNormalRowsInItsSpanAndKeepsFailedOnes) {
 
   int calls = 0;
   size_t received = 0;
-  chat().SyncMessagesWithServer("c1", Message::kChannel, "x", 20,
+  chat().SyncMessagesWithServer("c1", ChannelType::kChannel, "x", 20,
                                 [&](bool ok, const std::string&, ChatManager::Messages messages,
                                     const std::string& latest, bool more) {
                                   ++calls;
@@ -232,7 +233,7 @@ TEST_F(ChatManagerSyncTest, PageOfAReplacedSessionStoresNothing) {
     Route("GET", "/api/messages",
           {{"body", Page(Json::array({ChannelMessage("p1", 100)}))}, {"hold", true}});
     int calls = 0;
-    chat().SyncMessagesWithServer("c1", Message::kChannel, "x", 20,
+    chat().SyncMessagesWithServer("c1", ChannelType::kChannel, "x", 20,
                                   [&](bool, const std::string&, ChatManager::Messages,
                                       const std::string&, bool) { ++calls; });
     RequestEvent("GET", "/api/messages?ref_id=c1&ref_type=1&latest_id=x&size=20");

@@ -33,7 +33,7 @@ std::string ReadFile(const std::string& path) {
 
 Message VoiceMessage(const std::string& entity_json) {
   Message message;
-  message.contentType = Message::kContentVoice;
+  message.contentType = ContentType::kVoice;
   message.entityJSON = entity_json;
   return message;
 }
@@ -237,7 +237,7 @@ TEST_F(ChatManagerVoiceTest, DownloadSavesIntoTheVoiceFolderUnderASafeName) {
 
 TEST_F(ChatManagerVoiceTest, MessagesWithoutAUsableVoiceFileAreSkippedSilently) {
   Message text = VoiceMessageWithId("t1");
-  text.contentType = 1;
+  text.contentType = ContentType::kText;
   const Message skipped[] = {text, VoiceMessage(R"({"_id":""})"), VoiceMessage(R"({"_id":".."})"),
                              VoiceMessage(R"({"_id":"a/.."})"), VoiceMessage("not json")};
   int calls = 0;

@@ -35,26 +35,26 @@ TEST_F(MessageOutgoingTest, FactoriesFillTheOutgoingFields) {
   EXPECT_EQ(channel->channelID, "c9");
   EXPECT_EQ(channel->toID, "");
   EXPECT_EQ(channel->IMID, "");
-  EXPECT_EQ(channel->toType, Message::kChannel);
+  EXPECT_EQ(channel->toType, ChannelType::kChannel);
   EXPECT_EQ(channel->ChannelID(), "c9");
   EXPECT_EQ(channel->text, "hi [#c9|general]");
   EXPECT_EQ(channel->fromID, "u1");
   EXPECT_EQ(channel->uid, "u1");
   EXPECT_EQ(channel->clientID, test::kTestDeviceId);
-  EXPECT_EQ(channel->fromType, 1);
+  EXPECT_EQ(channel->fromType, FromType::kUser);
   EXPECT_EQ(channel->clientType, 0);
-  EXPECT_EQ(channel->contentType, 1);
+  EXPECT_EQ(channel->contentType, ContentType::kText);
   EXPECT_FALSE(channel->enableMarkdown);
   EXPECT_EQ(channel->createdAt, 1700000000);
   EXPECT_EQ(channel->messageID, "");
-  EXPECT_EQ(channel->state, Message::kStateNormal);
+  EXPECT_EQ(channel->state, MessageState::kNormal);
   EXPECT_TRUE(channel->IsFromMe());
 
   const auto direct = Message::TextMessageForIM("s7", "u2", "hey");
   EXPECT_EQ(direct->channelID, "s7");
   EXPECT_EQ(direct->IMID, "s7");
   EXPECT_EQ(direct->toID, "u2");
-  EXPECT_EQ(direct->toType, Message::kIM);
+  EXPECT_EQ(direct->toType, ChannelType::kIM);
   EXPECT_EQ(direct->ChannelID(), "s7");
   EXPECT_EQ(Message::LocalMessageId(direct->clientMessageID), "local_" + direct->clientMessageID);
   EXPECT_EQ(Message::ClientMessageIdOfLocalId("local_" + direct->clientMessageID),
@@ -83,9 +83,9 @@ TEST_F(MessageOutgoingTest, VoiceMessageCarriesItsFileAsEntityJson) {
   message.text = "kept";
   ASSERT_TRUE(message.InitWithVoiceOrDie("1700000000.amr", 7));
   EXPECT_EQ(message.entityJSON, R"({"_id": "1700000000.amr", "addition": {"duration": 7}})");
-  EXPECT_EQ(message.state, Message::kStateFailed);
-  EXPECT_EQ(message.contentType, 33);
-  EXPECT_EQ(message.fromType, 1);
+  EXPECT_EQ(message.state, MessageState::kFailed);
+  EXPECT_EQ(message.contentType, ContentType::kVoice);
+  EXPECT_EQ(message.fromType, FromType::kUser);
   EXPECT_EQ(message.uid, "u1");
   EXPECT_EQ(message.createdAt, 1700000000);
   EXPECT_EQ(message.text, "kept");
@@ -110,8 +110,8 @@ TEST_F(MessageOutgoingTest, PreviewOfEachContent) {
   };
   for (const Case& c : cases) {
     Message message;
-    message.contentType = c.content_type;
-    message.fromType = 1;
+    message.contentType = FromWire<ContentType>(c.content_type);
+    message.fromType = FromType::kUser;
     message.text = c.text;
     message.attachmentJSON = R"({"fallback": "Build passed"})";
     message.GenPreview();
@@ -122,7 +122,7 @@ TEST_F(MessageOutgoingTest, PreviewOfEachContent) {
 TEST_F(MessageOutgoingTest, FeedCommentAndErrorPredicates) {
   Message feed;
   feed.stanzaType = Message::kStanzaHeadline;
-  feed.contentType = 0;
+  feed.contentType = ContentType::kFeedAction;
   feed.uid = "svc1";
   feed.text = R"({"type": 48, "channel_id": "c9"})";
   std::unique_ptr<Action> action = std::make_unique<Action>();
@@ -141,7 +141,7 @@ TEST_F(MessageOutgoingTest, FeedCommentAndErrorPredicates) {
   for (const auto type : {Message::kStanzaChat, Message::kStanzaGroupchat}) {
     Message chat;
     chat.stanzaType = type;
-    chat.contentType = 0;
+    chat.contentType = ContentType::kFeedAction;
     chat.uid = "u2";
     std::unique_ptr<Action> untouched = std::make_unique<Action>();
     const Action* before = untouched.get();
@@ -152,7 +152,7 @@ TEST_F(MessageOutgoingTest, FeedCommentAndErrorPredicates) {
 
   Message comment;
   comment.stanzaType = Message::kStanzaHeadline;
-  comment.contentType = 22;
+  comment.contentType = ContentType::kComment;
   EXPECT_TRUE(comment.IsCommentMessage());
   EXPECT_FALSE(comment.IsFeedMessage());
   comment.stanzaType = Message::kStanzaError;
@@ -162,7 +162,7 @@ TEST_F(MessageOutgoingTest, FeedCommentAndErrorPredicates) {
 
 TEST_F(MessageOutgoingTest, ConversationAndSenderPredicates) {
   Message channel;
-  channel.toType = Message::kChannel;
+  channel.toType = ChannelType::kChannel;
   channel.stanzaType = Message::kStanzaChat;
   channel.clientID = test::kTestDeviceId;
   bool is_my_sent = false;
@@ -171,7 +171,7 @@ TEST_F(MessageOutgoingTest, ConversationAndSenderPredicates) {
   EXPECT_TRUE(channel.IsToChannel());
 
   Message direct = channel;
-  direct.toType = Message::kIM;
+  direct.toType = ChannelType::kIM;
   EXPECT_TRUE(direct.IsToIM(&is_my_sent));
   EXPECT_TRUE(is_my_sent);
   direct.clientID = "phone-2";

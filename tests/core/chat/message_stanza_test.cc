@@ -19,7 +19,7 @@ class MessageStanzaTest : public ::testing::Test {
 };
 
 TEST_F(MessageStanzaTest, WritesChannelAndDirectMessages) {
-  EXPECT_EQ(Message::XmppTextMessage(Message::kChannel, "c9", "", "hi all", "1700000000"),
+  EXPECT_EQ(Message::XmppTextMessage(ChannelType::kChannel, "c9", "", "hi all", "1700000000"),
             "<message type=\"groupchat\" to=\"c9@channel.brixo.test\" from=\"u1@brixo.test\" "
             "client_message_id=\"1700000000\" client_id=\"device-1\">\n"
             "    <body>hi all</body>\n"
@@ -31,7 +31,7 @@ TEST_F(MessageStanzaTest, WritesChannelAndDirectMessages) {
             "    <bx_ac/>\n"
             "    <bx_sid/>\n"
             "</message>\n");
-  EXPECT_EQ(Message::XmppTextMessage(Message::kIM, "s7", "u2", "hi", "1700000001"),
+  EXPECT_EQ(Message::XmppTextMessage(ChannelType::kIM, "s7", "u2", "hi", "1700000001"),
             "<message type=\"chat\" to=\"u2@brixo.test\" from=\"u1@brixo.test\" "
             "client_message_id=\"1700000001\" client_id=\"device-1\">\n"
             "    <body>hi</body>\n"
@@ -43,13 +43,12 @@ TEST_F(MessageStanzaTest, WritesChannelAndDirectMessages) {
             "    <bx_ac/>\n"
             "    <bx_sid>s7</bx_sid>\n"
             "</message>\n");
-  EXPECT_EQ(Message::XmppTextMessage(static_cast<Message::ChannelType>(3), "c9", "u2", "x", "1"),
-            "");
+  EXPECT_EQ(Message::XmppTextMessage(static_cast<ChannelType>(3), "c9", "u2", "x", "1"), "");
 }
 
 TEST_F(MessageStanzaTest, MarkupCharactersSurviveTheRoundTrip) {
   const std::string body = "<a&b> \"quoted\" 'single' ]]> \n  indented";
-  const std::string xml = Message::XmppTextMessage(Message::kIM, "s7", "u2", body, "17");
+  const std::string xml = Message::XmppTextMessage(ChannelType::kIM, "s7", "u2", body, "17");
   EXPECT_NE(xml.find("&lt;a&amp;b&gt;"), std::string::npos) << xml;
   Message message;
   ASSERT_TRUE(message.InitWithXmppXmlOrDie(xml));
@@ -78,9 +77,9 @@ TEST_F(MessageStanzaTest, ReadsAChannelMessageFromTheServer) {
   EXPECT_EQ(message.IMID, "");
   EXPECT_EQ(message.clientMessageID, "1700000000");
   EXPECT_EQ(message.clientID, "phone-2");
-  EXPECT_EQ(message.fromType, 1);
-  EXPECT_EQ(message.toType, Message::kChannel);
-  EXPECT_EQ(message.contentType, 1);
+  EXPECT_EQ(message.fromType, FromType::kUser);
+  EXPECT_EQ(message.toType, ChannelType::kChannel);
+  EXPECT_EQ(message.contentType, ContentType::kText);
   EXPECT_EQ(message.clientType, 3);
   EXPECT_TRUE(message.enableMarkdown);
   EXPECT_EQ(message.createdAt, 1700000000);
@@ -175,17 +174,18 @@ TEST_F(MessageStanzaTest, ReaderTable) {
 TEST_F(MessageStanzaTest, HostileBodiesReadAsPlainText) {
   const std::string head = R"(<message type="chat" from="u2@brixo.test/p" to="u1@brixo.test">)";
   const std::string tail = "<bx_tt>2</bx_tt><bx_sid>s7</bx_sid></message>";
-  const std::vector<std::string> bodies = {
-      std::string(1 << 20, '['),
-      std::string(1 << 20, '*'),
-      "[" + std::string(1 << 20, 'x'),
-      "bad \xC3\x28 utf-8 \xFF",
+  const std::vector<std::pair<std::string, std::string>> bodies = {
+      {std::string(1 << 20, '['), std::string(1 << 20, '[')},
+      {std::string(1 << 20, '*'), std::string(1 << 20, '*')},
+      {"[" + std::string(1 << 20, 'x'), "[" + std::string(1 << 20, 'x')},
+      // The XML library keeps no text that is not UTF-8, as off the connection.
+      {"bad \xC3\x28 utf-8 \xFF", ""},
   };
-  for (const std::string& body : bodies) {
+  for (const auto& [body, read] : bodies) {
     Message message;
     ASSERT_TRUE(message.InitWithXmppXmlOrDie(head + "<body>" + body + "</body>" + tail));
-    EXPECT_EQ(message.text, body);
-    EXPECT_EQ(message.preview, body);
+    EXPECT_EQ(message.text, read);
+    EXPECT_EQ(message.preview, read);
   }
   Message nested;
   std::string deep = head;

@@ -13,15 +13,15 @@ namespace {
 
 TEST(MessageTest, EmptyMessageHasTheInitialValues) {
   const Message message;
-  EXPECT_EQ(message.contentType, -1);
+  EXPECT_EQ(message.contentType, ContentType{-1});
   EXPECT_EQ(message.stanzaType, Message::kStanzaUnknown);
   EXPECT_EQ(message.clientMessageID, "0");
   EXPECT_TRUE(message.visible);
   EXPECT_TRUE(message.read);
   EXPECT_TRUE(message.enableMarkdown);
   EXPECT_FALSE(message.star);
-  EXPECT_EQ(message.state, Message::kStateNormal);
-  EXPECT_EQ(message.toType, 0);
+  EXPECT_EQ(message.state, MessageState::kNormal);
+  EXPECT_EQ(message.toType, ChannelType::kNone);
   EXPECT_EQ(message.createdAt, 0);
 }
 
@@ -29,7 +29,7 @@ TEST(MessageTest, ReadsARecordedDirectMessage) {
   Message message;
   message.read = false;
   message.clientID = "kept";
-  message.state = Message::kStateFailed;
+  message.state = MessageState::kFailed;
   ASSERT_TRUE(message.InitWithJsonOrDie(test::ReadFixture("message_direct_card.json")));
   EXPECT_EQ(message.messageID, "5731b2c92b7f4a0012c3db11");
   EXPECT_EQ(message.fromID, "9a8b7c6d5e4f30211203f4e5d6c7b8a9");
@@ -37,10 +37,10 @@ TEST(MessageTest, ReadsARecordedDirectMessage) {
   EXPECT_EQ(message.toID, "5731a0f42b7f4a0012c3da07");
   EXPECT_EQ(message.channelID, message.toID);
   EXPECT_EQ(message.IMID, message.toID) << "a direct message names its session";
-  EXPECT_EQ(message.fromType, 1);
-  EXPECT_EQ(message.toType, Message::kIM);
+  EXPECT_EQ(message.fromType, FromType::kUser);
+  EXPECT_EQ(message.toType, ChannelType::kIM);
   EXPECT_EQ(message.clientType, 3);
-  EXPECT_EQ(message.contentType, 32);
+  EXPECT_EQ(message.contentType, ContentType::kAttachmentCard);
   EXPECT_EQ(message.text, "build [#c9|general] passed");
   EXPECT_TRUE(message.enableMarkdown);
   EXPECT_EQ(message.attachmentJSON,
@@ -50,7 +50,7 @@ TEST(MessageTest, ReadsARecordedDirectMessage) {
   EXPECT_EQ(message.createdAt, 1462961001) << "cut to whole seconds";
   EXPECT_TRUE(message.star);
   EXPECT_EQ(message.preview, "Build 42 passed");
-  EXPECT_EQ(message.state, Message::kStateNormal);
+  EXPECT_EQ(message.state, MessageState::kNormal);
   EXPECT_FALSE(message.read) << "not read from JSON";
   EXPECT_EQ(message.clientID, "kept");
   EXPECT_EQ(message.stanzaType, Message::kStanzaUnknown);
@@ -64,12 +64,12 @@ TEST(MessageTest, AbsentAndMistypedKeysReadAsEmpty) {
           "created_at": "1700000000", "type": "1"})"));
   EXPECT_EQ(message.attachmentJSON, "null");
   EXPECT_EQ(message.entityJSON, "null");
-  EXPECT_EQ(message.toType, 0);
+  EXPECT_EQ(message.toType, ChannelType::kNone);
   EXPECT_EQ(message.IMID, "stale") << "only a direct message sets the session";
   EXPECT_FALSE(message.enableMarkdown) << "markdown only for the number 1";
   EXPECT_FALSE(message.star) << "a JSON true is no flag";
   EXPECT_EQ(message.createdAt, 0);
-  EXPECT_EQ(message.contentType, 0);
+  EXPECT_EQ(message.contentType, ContentType::kFeedAction);
   EXPECT_EQ(message.fromID, "");
 }
 
@@ -80,7 +80,7 @@ TEST(MessageTest, TextThatIsNotJsonLeavesTheMessage) {
   EXPECT_FALSE(message.InitWithJsonOrDie("{\"_id\": "));
   EXPECT_TRUE(log.OneErrorStartingWith("Message died with error: "));
   EXPECT_EQ(message.messageID, "m1");
-  EXPECT_EQ(message.contentType, -1);
+  EXPECT_EQ(message.contentType, ContentType{-1});
 }
 
 TEST(MessageTest, PreviewRules) {
@@ -104,8 +104,8 @@ TEST(MessageTest, PreviewRules) {
   };
   for (const Case& c : cases) {
     Message message;
-    message.contentType = c.content_type;
-    message.fromType = c.from_type;
+    message.contentType = FromWire<ContentType>(c.content_type);
+    message.fromType = FromWire<FromType>(c.from_type);
     message.attachmentJSON = c.attachment;
     message.entityJSON = c.entity;
     message.preview = "old";

@@ -29,7 +29,7 @@ class StarManagerTest : public WebApiTest {
   static void CacheMessage(const std::string& channel_id, const std::string& id, bool star) {
     Message message;
     message.messageID = id;
-    message.toType = Message::kChannel;
+    message.toType = ChannelType::kChannel;
     message.channelID = channel_id;
     message.toID = channel_id;
     message.fromID = "u2";

@@ -54,7 +54,7 @@ TEST_F(BatchSaveRoundTripTest, HostileTextsComeBackByteForByte) {
     const std::string id = "id" + std::to_string(i);
     auto message = std::make_unique<Message>();
     message->messageID = id;
-    message->toType = Message::kChannel;
+    message->toType = ChannelType::kChannel;
     message->channelID = message->toID = "c1";
     message->fromID = message->uid = "u2";
     message->text = message->preview = message->attachmentJSON = text;

@@ -199,7 +199,7 @@ class CaptureFromThePortalTest : public AppSessionTest {
     chat_->view()->resize(700, 560);
     chat_->view()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chat_->view()));
-    chat_->resetData(1, QStringLiteral("c1"));
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   }
 
   void TearDown() override {
