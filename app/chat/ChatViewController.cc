@@ -120,6 +120,7 @@ void ChatViewController::setupUi(QWidget* root) {
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setFrameShape(QFrame::NoFrame);
+  table->setEntersAtLastShownRow(true);
   chatTableView_ = table.get();
   // The table is as tall as its rows; the scroll view around it scrolls.
   chatScrollView_ = ui_->_chatScrollView;

@@ -6,14 +6,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <iostream>
 #include <memory>
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/SubdomainViewController.h"
@@ -139,6 +145,50 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
       },
       kTreeWait))
       << newest.toStdString() << " not among " << Texts(windows).join(" | ").toStdString();
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+  EXPECT_TRUE(SignOut());
+}
+
+// A file's detail over the files box, and the emoji picker: every control
+// of each window has a name, the comment field too.
+TEST_F(AtSpiTest, ThePanelsAndThePickerNameEveryControl) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  QTest::mouseClick(Chat().view()->findChild<QPushButton*>(QStringLiteral("_boxButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
+  auto* const box =
+      qobject_cast<BoxViewController*>(Chat().childNavigationController()->topViewController());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !box->entities().empty(); }));
+  const auto report = [](const char* scene, const QJsonArray& windows) {
+    for (const QJsonValue& window : windows) {
+      std::cout << scene << ": window '" << window["name"].toString().toStdString() << "', "
+                << window["unnamed"].toArray().size() << " unnamed interactive elements\n";
+    }
+  };
+  QJsonArray windows = ReadTree();
+  report("files box", windows);
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+
+  BXKTableView& files = *box->tableView();
+  QTest::mouseClick(files.viewport(), Qt::LeftButton, {}, files.rectOfRow(0).center());
+  ASSERT_TRUE(WaitFor([&] {
+    return PanelSettled() && qobject_cast<FileDetailViewController*>(
+                                 Chat().childNavigationController()->topViewController());
+  }));
+  auto* const detail = qobject_cast<FileDetailViewController*>(
+      Chat().childNavigationController()->topViewController());
+  windows = ReadTree();
+  report("file detail", windows);
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+  EXPECT_FALSE(detail->commentTextField()->accessibleName().isEmpty());
+
+  Chat().emojiButtonClick();
+  ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
+  windows = ReadTree();
+  report("emoji picker", windows);
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   EXPECT_TRUE(SignOut());
 }
