@@ -231,7 +231,7 @@ class KeyboardWalkTest : public DemoWalkTest {
   // puts things back.
   void ReturnAsSpace(const std::function<QWidget*()>& button, const std::function<bool()>& opened,
                      const std::function<void()>& close) {
-    for (const QString key : {QStringLiteral("Return"), QStringLiteral("space")}) {
+    for (const QString& key : {QStringLiteral("Return"), QStringLiteral("space")}) {
       QWidget* const control = button();
       ASSERT_NE(control, nullptr);
       control->window()->activateWindow();
@@ -324,18 +324,21 @@ TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
     const QWidget* const focus = QApplication::focusWidget();
     return focus && qobject_cast<EmojiPageView*>(focus->parentWidget());
   }));
-  const auto pickers = app().destinations<EmojiViewController>(QStringLiteral("chat2emoji"));
-  ASSERT_FALSE(pickers.empty());
-  EmojiViewController* const picker = pickers.back();
+  // The categories by name: the first picker, closed, is gone.
+  QWidget* const pickerWindow = QApplication::focusWidget()->window();
+  const auto segment = [pickerWindow](int index) {
+    return pickerWindow->findChild<QAbstractButton*>(QStringLiteral("segment%1").arg(index));
+  };
   // The bar is one stop, as a group of radio buttons is; the arrows go along.
-  const auto onTheBar = [picker] {
+  const auto onTheBar = [&segment] {
     for (int index = 0; index < 6; ++index) {
-      if (picker->segment(index)->hasFocus()) return true;
+      if (segment(index)->hasFocus()) return true;
     }
     return false;
   };
   ASSERT_TRUE(PressUntil(QStringLiteral("Tab"), onTheBar)) << "Tab never reached the categories";
-  QAbstractButton* const places = picker->segment(4);
+  QAbstractButton* const places = segment(4);
+  ASSERT_NE(places, nullptr);
   ASSERT_TRUE(PressUntil(QStringLiteral("Right"), [&] { return places->hasFocus(); }) ||
               PressUntil(QStringLiteral("Left"), [&] { return places->hasFocus(); }));
   Keys({"Return"});
