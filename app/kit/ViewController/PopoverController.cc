@@ -61,8 +61,8 @@ void PopoverController::place(QWidget& relativeTo, const QRect& rect, Edge edge)
       origin = QPoint(anchor.right() + 1, anchor.center().y() - size.height() / 2);
       break;
   }
-  // A Wayland client knows no window's place on the screen: the popup is
-  // kept inside its window instead (PopupPlacement).
+  // A Wayland client knows no window's place on the screen: there the
+  // popover is kept inside its window instead, below.
   const QScreen* const screen = BXKUtils::isWaylandSession() ? nullptr : relativeTo.screen();
   if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
