@@ -1,5 +1,6 @@
 #include "app/chat/ChatSidePanel.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QGraphicsDropShadowEffect>
 #include <QKeySequence>
@@ -7,6 +8,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/ViewController.h"
 
@@ -48,20 +50,15 @@ void ChatSidePanel::close() {
 void ChatSidePanel::followKeyboard(QWidget& panel, bool takeFocus) {
   auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), &panel);
   escape->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(escape, &QShortcut::activated, &owner_, [this] {
+  QObject::connect(escape, &QShortcut::activated, &owner_, [this, panelView = &panel] {
     if (!navigation_) return;
+    // The stack gives the keyboard back to the control that opened it.
     navigation_->removeViewControllerAnimated(true);
-    if (escaped_) escaped_();
+    const QWidget* const focus = QApplication::focusWidget();
+    if (escaped_ && (!focus || panelView->isAncestorOf(focus))) escaped_();
   });
   if (!takeFocus) return;
-  for (QWidget* next = panel.nextInFocusChain(); next && next != &panel;
-       next = next->nextInFocusChain()) {
-    if (panel.isAncestorOf(next) && next->isVisibleTo(&panel) && next->isEnabled() &&
-        (next->focusPolicy() & Qt::TabFocus) != 0) {
-      next->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  }
+  if (QWidget* const first = bxk::firstTabControl(panel)) first->setFocus(Qt::TabFocusReason);
 }
 
 void ChatSidePanel::place(QWidget& host) {

@@ -15,7 +15,7 @@ class ViewController;
 class ChatSidePanel {
  public:
   // The panels' stacks belong to `owner`; `escaped` runs when Escape closed
-  // one.
+  // one and the control that opened it can no longer take the keyboard.
   ChatSidePanel(QObject& owner, std::function<void()> escaped);
 
   // Shows `screen`, `width` wide, over `host` in place of the panel there.

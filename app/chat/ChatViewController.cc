@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <QVariant>
 #include <QWindowStateChangeEvent>
@@ -121,6 +122,7 @@ void ChatViewController::setupUi(QWidget* root) {
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setFrameShape(QFrame::NoFrame);
+  table->setEntersAtLastShownRow(true);
   chatTableView_ = table.get();
   // The table is as tall as its rows; the scroll view around it scrolls.
   chatScrollView_ = ui_->_chatScrollView;
@@ -183,7 +185,11 @@ void ChatViewController::viewDidLoad() {
   for (QPushButton* button : {ui_->_uploadButton, ui_->_emojiButton, ui_->_screenShotButton}) {
     button->setFocusPolicy(Qt::TabFocus);
   }
-  ui_->_emojiButton->setShortcut(QKeySequence(kEmojiShortcut));
+  // Opened on the press itself, not by the button's animated click a moment
+  // later: a Wayland compositor lets a popup take the keyboard only with the
+  // serial of the input event that is still the latest.
+  auto* const emojiShortcut = new QShortcut(QKeySequence(kEmojiShortcut), view());
+  connect(emojiShortcut, &QShortcut::activated, this, &ChatViewController::emojiButtonClick);
   nameControls();
   captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
@@ -683,7 +689,9 @@ void ChatViewController::emojiButtonClick() {
 // Closing the popup lets go of the picker a loop turn later, after the
 // press that got here.
 void ChatViewController::didSelectEmoji(EmojiViewController& picker, const QString& emoji) {
-  if (picker.isViewLoaded()) picker.view()->window()->close();
+  // The popover holding the picker: a popup, or a panel of the window.
+  if (picker.isViewLoaded() && picker.view()->parentWidget())
+    picker.view()->parentWidget()->close();
   if (!chatInputView_) return;
   chatInputView_->insertTextBeforeSelection(emoji);
   chatInputView_->setFocus(Qt::PopupFocusReason);

@@ -60,6 +60,7 @@ EmojiViewController::~EmojiViewController() = default;
 void EmojiViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
   root->setAttribute(Qt::WA_StyledBackground);
+  root->setAccessibleName(qtTrId("S_TOOLTIP_EMOJI"));
   // The keyboard goes to the emojis, not to their scrolling.
   ui_->scrollView->setFocusPolicy(Qt::NoFocus);
   root->setStyleSheet(QStringLiteral("#EmojiViewController { background: white; }"));

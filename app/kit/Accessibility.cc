@@ -119,6 +119,17 @@ void setToolTip(QWidget& control, const QString& text) {
   control.setAccessibleName(text);
 }
 
+QWidget* firstTabControl(QWidget& view) {
+  for (QWidget* next = view.nextInFocusChain(); next && next != &view;
+       next = next->nextInFocusChain()) {
+    if (view.isAncestorOf(next) && next->isVisibleTo(&view) && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) != 0) {
+      return next;
+    }
+  }
+  return nullptr;
+}
+
 void setDecorative(QWidget& view) { view.setProperty(kDecorativeProperty, true); }
 
 void setDialog(QWidget& view) {

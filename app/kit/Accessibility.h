@@ -17,6 +17,9 @@ void installAccessibleFactory();
 // without one. Once is enough; later calls do nothing.
 void showKeyboardFocus();
 
+// The first control inside `view` that Tab reaches; null when none.
+QWidget* firstTabControl(QWidget& view);
+
 // An interface that factories of the screens add for their own classes.
 void addAccessibleFactory(QAccessible::InterfaceFactory factory);
 

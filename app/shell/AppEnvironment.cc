@@ -7,7 +7,9 @@
 #include "app/kit/BXKKeychain.h"
 #include "app/kit/BackgroundWork.h"
 #include "app/kit/CursorBlinkTimeout.h"
+#include "app/kit/PopupPlacement.h"
 #include "app/kit/QtMainQueue.h"
+#include "app/kit/ReturnPressesButtons.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
 #include "cocoa/Authorization/BXCAuth.h"
@@ -16,7 +18,9 @@
 
 AppEnvironment::AppEnvironment()
     : translator_(std::make_unique<QTranslator>()),
-      cursorBlink_(std::make_unique<CursorBlinkTimeout>()) {
+      cursorBlink_(std::make_unique<CursorBlinkTimeout>()),
+      returnPresses_(std::make_unique<ReturnPressesButtons>()),
+      popupPlacement_(std::make_unique<PopupPlacement>()) {
   QtMainQueue::install();
   bxk::installAccessibleFactory();
   bxk::showKeyboardFocus();

@@ -4,12 +4,15 @@
 #include <memory>
 
 class CursorBlinkTimeout;
+class PopupPlacement;
+class ReturnPressesButtons;
 class QTranslator;
 
 // What the program, the gallery and the app tests set up once the
 // QApplication exists: the framework's main queue on the GUI thread, the
-// texts by key for the app and the framework, and a text cursor that stops
-// blinking while the app is at rest. Undone in reverse, after the app's
+// texts by key for the app and the framework, a text cursor that stops
+// blinking while the app is at rest, Return that presses buttons and menus
+// kept inside their windows. Undone in reverse, after the app's
 // background work has ended and windows first, before the QApplication goes.
 class AppEnvironment {
  public:
@@ -21,6 +24,8 @@ class AppEnvironment {
  private:
   std::unique_ptr<QTranslator> translator_;
   std::unique_ptr<CursorBlinkTimeout> cursorBlink_;
+  std::unique_ptr<ReturnPressesButtons> returnPresses_;
+  std::unique_ptr<PopupPlacement> popupPlacement_;
 };
 
 #endif  // BRIXO_APP_SHELL_APP_ENVIRONMENT_H_

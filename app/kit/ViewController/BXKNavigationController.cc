@@ -1,5 +1,6 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/Animation.h"
 
 namespace {
@@ -17,6 +19,15 @@ void removeFromSuperview(QWidget* widget) {
   if (!widget) return;
   widget->hide();
   widget->setParent(nullptr);
+}
+
+bool holdsFocus(const QWidget& view) {
+  const QWidget* const focus = QApplication::focusWidget();
+  return focus && view.isAncestorOf(focus);
+}
+
+bool takesFocus(const QWidget& control) {
+  return control.isVisible() && control.isEnabled() && (control.focusPolicy() & Qt::TabFocus) != 0;
 }
 
 }  // namespace
@@ -56,6 +67,9 @@ void BXKNavigationController::pushViewController(ViewController* controller, boo
   QWidget* const pushed = controller->view();
   if (stack_.isEmpty()) buildView(*pushed);
   ViewController* const below = topViewController();
+  const bool focusInside = holdsFocus(*view());
+  if (!below || focusInside) focusBelow_.insert(below, QApplication::focusWidget());
+  uncovered_ = nullptr;
   adopt(*controller);
   stack_.append(controller);
 
@@ -63,9 +77,17 @@ void BXKNavigationController::pushViewController(ViewController* controller, boo
   pushed->setParent(containerView_);
   pushed->setGeometry(bounds.width(), 0, bounds.width(), bounds.height());
   pushed->show();
+  if (focusInside) {
+    if (QWidget* const first = bxk::firstTabControl(*pushed)) first->setFocus(Qt::TabFocusReason);
+  }
   QList<QPair<QWidget*, int>> moves{{pushed, 0}};
-  if (below) moves.append({below->view(), -view()->width()});
-  slide(moves, animated, {});
+  if (!below) {
+    slide(moves, animated, {});
+    return;
+  }
+  moves.append({below->view(), -view()->width()});
+  slide(moves, animated,
+        [this, covered = QPointer<ViewController>(below)] { hideIfCovered(covered); });
 }
 
 ViewController* BXKNavigationController::popViewControllerAnimated(bool animated) {
@@ -73,7 +95,13 @@ ViewController* BXKNavigationController::popViewControllerAnimated(bool animated
   const qsizetype count = stack_.size();
   if (count == 0) return nullptr;
   QList<QPair<QWidget*, int>> moves{{topViewController()->view(), view()->width()}};
-  if (ViewController* const below = previousViewController()) moves.append({below->view(), 0});
+  ViewController* const below = previousViewController();
+  uncovered_ = below;
+  if (below) {
+    below->view()->show();
+    moves.append({below->view(), 0});
+  }
+  giveFocusBack(below);
   const bool wasLast = count == 1;
   slide(moves, animated, [this, wasLast] { finishPop(wasLast); });
   return topViewController();
@@ -106,6 +134,23 @@ void BXKNavigationController::finishPop(bool wasLast) {
   emit closed();
 }
 
+// A pop may have begun while the push's slide still ran.
+void BXKNavigationController::hideIfCovered(ViewController* controller) {
+  if (!controller || controller == uncovered_ || controller == topViewController() ||
+      !stack_.contains(controller)) {
+    return;
+  }
+  controller->view()->hide();
+}
+
+void BXKNavigationController::giveFocusBack(ViewController* controller) {
+  const QPointer<QWidget> before = focusBelow_.take(controller);
+  if (!holdsFocus(*view()) && QApplication::focusWidget()) return;
+  QWidget* target = before && takesFocus(*before) ? before.data() : nullptr;
+  if (!target && controller) target = bxk::firstTabControl(*controller->view());
+  if (target) target->setFocus(Qt::OtherFocusReason);
+}
+
 void BXKNavigationController::buildView(const QWidget& model) {
   QWidget* const navigationView = view();
   navigationView->setGeometry(model.geometry());
@@ -129,6 +174,7 @@ void BXKNavigationController::dropDeletedControllers() { stack_.removeAll(nullpt
 void BXKNavigationController::removeAtOnce(ViewController& controller) {
   removeFromSuperview(controller.view());
   stack_.removeAll(&controller);
+  focusBelow_.remove(&controller);
 }
 
 void BXKNavigationController::slide(const QList<QPair<QWidget*, int>>& moves, bool animated,

@@ -1,6 +1,7 @@
 #ifndef BRIXO_APP_KIT_VIEW_CONTROLLER_BXK_NAVIGATION_CONTROLLER_H_
 #define BRIXO_APP_KIT_VIEW_CONTROLLER_BXK_NAVIGATION_CONTROLLER_H_
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -13,6 +14,11 @@ class QWidget;
 
 // A stack of controllers inside one view: a pushed controller slides in
 // from the right over the one below, a popped one slides out to the right.
+// A covered view is hidden once the slide ends, so that neither Tab nor a
+// screen reader reaches it, and shown again before it slides back. The
+// keyboard follows: a push from inside the stack enters the pushed view on
+// its first control; a pop gives it back to the control that had it below,
+// or, for the last controller, to the one that had it at the first push.
 // Controllers without a parent become children of the navigation
 // controller when pushed, and stay so after leaving the stack.
 class BXKNavigationController : public ViewController {
@@ -55,9 +61,19 @@ class BXKNavigationController : public ViewController {
   // `done` runs when all have arrived.
   void slide(const QList<QPair<QWidget*, int>>& moves, bool animated, std::function<void()> done);
   void finishPop(bool wasLast);
+  void hideIfCovered(ViewController* controller);
+  // Where the keyboard goes back to when `controller`'s view is uncovered;
+  // null for the outside of the stack.
+  void giveFocusBack(ViewController* controller);
 
   QPointer<QWidget> containerView_;
   QList<QPointer<ViewController>> stack_;
+  // The control that had the keyboard in each covered controller's view;
+  // under null, the one outside the stack at the first push.
+  QHash<const ViewController*, QPointer<QWidget>> focusBelow_;
+  // The controller the last pop slides back in, which its push's slide
+  // must not hide when it ends late.
+  QPointer<ViewController> uncovered_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_BXK_NAVIGATION_CONTROLLER_H_

@@ -1,5 +1,6 @@
 #include "app/kit/ViewController/PopoverController.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -21,11 +22,23 @@ QPointer<PopoverController> PopoverController::show(std::unique_ptr<ViewControll
 }
 
 PopoverController::PopoverController(std::unique_ptr<ViewController> content, QWidget& relativeTo)
-    : QObject(&relativeTo), content_(std::move(content)) {
-  auto window = std::make_unique<QWidget>(&relativeTo, Qt::Popup);
+    : QObject(&relativeTo),
+      content_(std::move(content)),
+      inWindow_(BXKUtils::isWaylandSession()),
+      focusBefore_(QApplication::focusWidget()) {
+  auto window = inWindow_ ? std::make_unique<QWidget>(relativeTo.window())
+                          : std::make_unique<QWidget>(&relativeTo, Qt::Popup);
   content_->fillWindow(*window);
+  // Read as its scene: the popup is a window of its own to a screen reader.
+  window->setAccessibleName(content_->view()->accessibleName());
   window->installEventFilter(this);
   window_ = window.release();
+  if (!inWindow_) return;
+  window_->setAutoFillBackground(true);
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+    if (window_ && now && window_->isVisible() && !window_->isAncestorOf(now)) close();
+  });
 }
 
 PopoverController::~PopoverController() { delete window_.data(); }
@@ -48,8 +61,8 @@ void PopoverController::place(QWidget& relativeTo, const QRect& rect, Edge edge)
       origin = QPoint(anchor.right() + 1, anchor.center().y() - size.height() / 2);
       break;
   }
-  // A Wayland client knows no window's place on the screen: the compositor
-  // keeps the popup on it.
+  // A Wayland client knows no window's place on the screen: there the
+  // popover is kept inside its window instead, below.
   const QScreen* const screen = BXKUtils::isWaylandSession() ? nullptr : relativeTo.screen();
   if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
@@ -58,16 +71,39 @@ void PopoverController::place(QWidget& relativeTo, const QRect& rect, Edge edge)
     origin.setY(std::clamp(origin.y(), area.top(),
                            std::max(area.top(), area.bottom() + 1 - size.height())));
   }
+  if (inWindow_) {
+    QWidget& host = *window_->parentWidget();
+    origin = host.mapFromGlobal(origin);
+    origin.setX(std::clamp(origin.x(), 0, std::max(0, host.width() - size.width())));
+    origin.setY(std::clamp(origin.y(), 0, std::max(0, host.height() - size.height())));
+    window_->raise();
+  }
   window_->setGeometry(QRect(origin, size));
 }
 
 void PopoverController::close() {
+  const bool hadFocus = window_ && window_->isAncestorOf(QApplication::focusWidget());
   if (window_) window_->hide();
+  if (inWindow_ && hadFocus && focusBefore_) focusBefore_->setFocus(Qt::PopupFocusReason);
   deleteLater();
 }
 
+// A press outside the panel inside the window closes it, as outside a popup.
+bool PopoverController::closesOnOutsideEvent(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !window_) {
+    return false;
+  }
+  auto* const widget = static_cast<QWidget*>(watched);
+  if (widget == window_ || window_->isAncestorOf(widget) || !window_->isVisible()) return false;
+  close();
+  return false;
+}
+
 bool PopoverController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != window_) return QObject::eventFilter(watched, event);
+  if (watched != window_) {
+    if (inWindow_) closesOnOutsideEvent(watched, event);
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::Hide) deleteLater();
   if (event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -12,7 +12,11 @@ class QWidget;
 
 // A scene shown in a popup next to a rectangle of another view. A click
 // outside or Esc closes it; closing lets go of the scene a loop turn later,
-// so the scene may close its own popover from its own handlers.
+// so the scene may close its own popover from its own handlers. On Wayland
+// the popover is a panel inside its window instead of a popup: Weston lets a
+// popup take the keyboard only for a pointer's press, so one opened from
+// the keyboard closed as it opened. There the keyboard leaving it closes it
+// too, and goes back where it was when it closes.
 class PopoverController : public QObject {
   Q_OBJECT
 
@@ -40,8 +44,12 @@ class PopoverController : public QObject {
   explicit PopoverController(std::unique_ptr<ViewController> content, QWidget& relativeTo);
   void place(QWidget& relativeTo, const QRect& rect, Edge edge);
 
+  bool closesOnOutsideEvent(QObject* watched, QEvent* event);
+
   std::unique_ptr<ViewController> content_;
   QPointer<QWidget> window_;
+  const bool inWindow_;
+  QPointer<QWidget> focusBefore_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_POPOVER_CONTROLLER_H_

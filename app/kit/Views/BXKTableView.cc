@@ -1,6 +1,7 @@
 #include "app/kit/Views/BXKTableView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -27,6 +28,8 @@ BXKTableView::BXKTableView(QWidget* parent)
   verticalScrollBar()->setSingleStep(kScrollStep);
   focusRing_->hide();
   watchAncestors();
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget* /*old*/, QWidget* now) { revealFocus(now); });
 }
 
 void BXKTableView::watchAncestors() {
@@ -275,10 +278,14 @@ void BXKTableView::focusInEvent(QFocusEvent* event) {
   moveCurrentRow(currentRow_);
 }
 
-// The keyboard comes to the selected row, else to the first it stops on.
+// A current row scrolled out of sight gives way: coming back, the keyboard
+// stays where the user looks.
 void BXKTableView::ensureCurrentRow() {
-  if (currentRow_ >= 0 && currentRow_ < numberOfRows()) return;
-  currentRow_ = selectedRow_ >= 0 ? selectedRow_ : nextClickableRow(-1, 1);
+  if (currentRow_ >= 0 && currentRow_ < numberOfRows() &&
+      rectOfRow(currentRow_).intersects(shownContent())) {
+    return;
+  }
+  currentRow_ = selectedRow_ >= 0 ? selectedRow_ : entryRow();
   if (currentRow_ >= numberOfRows()) currentRow_ = -1;
 }
 
@@ -302,6 +309,47 @@ void BXKTableView::reportActiveRow(int row, bool active) {
   if (!active) return;
   QAccessibleEvent focus(view, QAccessible::Focus);
   QAccessible::updateAccessibility(&focus);
+}
+
+// A row on screen the keyboard stops on, whole where one is, so that coming
+// in scrolls nothing; the first it stops on when none is shown.
+int BXKTableView::entryRow() {
+  const QRect shown = shownContent();
+  const int first = rowAtContentY(shown.top());
+  int last = rowAtContentY(shown.bottom());
+  if (last < 0) last = numberOfRows() - 1;
+  if (first < 0 || shown.isEmpty()) return nextClickableRow(-1, 1);
+  const int from = entersAtLastShownRow_ ? last : first;
+  const int step = entersAtLastShownRow_ ? -1 : 1;
+  int partly = -1;
+  for (int row = from; row >= first && row <= last; row += step) {
+    if (delegate_ && !delegate_->shouldFocusRow(*this, row)) continue;
+    if (shown.contains(rectOfRow(row))) return row;
+    if (partly < 0) partly = row;
+  }
+  return partly >= 0 ? partly : nextClickableRow(-1, 1);
+}
+
+void BXKTableView::revealFocus(QWidget* focus) {
+  // A label a click put the keyboard in stays where the pointer left it.
+  if (!focus || (focus->focusPolicy() & Qt::TabFocus) == 0 || !viewport()->isAncestorOf(focus)) {
+    return;
+  }
+  const QRect control(focus->mapTo(viewport(), QPoint(0, 0)), focus->size());
+  const QRect view = viewport()->rect();
+  if (control.height() <= view.height() && !view.contains(control)) {
+    QScrollBar& bar = *verticalScrollBar();
+    const int by = control.bottom() > view.bottom() ? control.bottom() - view.bottom()
+                                                    : control.top() - view.top();
+    bar.setValue(bar.value() + by);
+  }
+  for (QWidget* outer = parentWidget(); outer && !outer->isWindow();
+       outer = outer->parentWidget()) {
+    if (auto* const area = qobject_cast<QScrollArea*>(outer); area && area->widget()) {
+      area->ensureWidgetVisible(focus, 0, 0);
+      return;
+    }
+  }
 }
 
 void BXKTableView::focusOutEvent(QFocusEvent* event) {
@@ -391,8 +439,12 @@ void BXKTableView::layoutRows() {
       ++it;
     }
   }
+  const QWidget* const focus = QApplication::focusWidget();
   for (int row = first; row <= last && numberOfRows() > 0; ++row) {
-    if (BXKTableRowView* view = rowViewAtRow(row, true)) placeRow(row, *view);
+    BXKTableRowView* const view = rowViewAtRow(row, true);
+    if (!view) continue;
+    placeRow(row, *view);
+    view->setVisible(rectOfRow(row).intersects(shown) || (focus && view->isAncestorOf(focus)));
   }
   showCurrentRow();
 }

@@ -18,8 +18,11 @@ class BXKTableViewDelegate;
 // alone, so long tables stay cheap. The view is the part of the table that
 // its own scrolling and any scroll area around it let show. One row at most
 // is selected. Tab reaches the table (a click leaves the keyboard where it
-// was); the arrows, Home and End move its current row, which it frames, and
-// Return, Enter or Space act on that row as a click does.
+// was) and enters at the selected row, else at a row on screen; the arrows,
+// Home and End move its current row, which it frames, and Return, Enter or
+// Space act on that row as a click does. Rows kept ready off screen are
+// hidden, so that neither Tab nor a screen reader reaches them; a control
+// of a row that takes the keyboard is scrolled into view.
 class BXKTableView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -53,6 +56,9 @@ class BXKTableView : public QAbstractScrollArea {
   void visibleAreaChanged();
   // The height of all rows together.
   int contentHeight() const;
+  // Whether the keyboard, coming in with no row selected, enters at the
+  // last row on screen (the newest of a conversation) rather than the first.
+  void setEntersAtLastShownRow(bool last) { entersAtLastShownRow_ = last; }
 
   // The widget of `row` when it has one; with `make`, one is made for any
   // valid row. Null otherwise.
@@ -118,6 +124,10 @@ class BXKTableView : public QAbstractScrollArea {
   void ensureCurrentRow();
   // Shows `row`, through any scroll area that moves the whole table too.
   void revealRow(int row);
+  // Scrolls a control inside a row that took the keyboard into view.
+  void revealFocus(QWidget* focus);
+  // The row the keyboard enters at; -1 when no row takes it.
+  int entryRow();
   // Frames the current row and tells each row whether it is the current one.
   void showCurrentRow();
   // A row shifted by an insertion or removal at `row` of `count` (negative
@@ -135,6 +145,7 @@ class BXKTableView : public QAbstractScrollArea {
   int currentRow_ = -1;
   int activeRow_ = -1;
   int updates_ = 0;
+  bool entersAtLastShownRow_ = false;
   BXKFocusRing* focusRing_ = nullptr;
 };
 

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <map>
 #include <string>
@@ -298,3 +302,44 @@ TEST(BXKButtonTest, PaintsTheImageCentredAndShrunkOnlyToFit) {
 }
 
 }  // namespace
+
+// Return and Enter press a focused push or tool button as Space does, menu
+// buttons included; a button without the keyboard is left alone.
+TEST(ReturnPressesButtonsTest, ReturnAndEnterPressTheFocusedButton) {
+  QWidget window;
+  auto* const push = new QPushButton(QStringLiteral("New"), &window);
+  auto* const tool = new QToolButton(&window);
+  tool->move(0, 40);
+  auto* const other = new QPushButton(QStringLiteral("Other"), &window);
+  other->move(0, 80);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  int otherClicks = 0;
+  QObject::connect(other, &QPushButton::clicked, [&otherClicks] { ++otherClicks; });
+  for (QAbstractButton* const button : std::vector<QAbstractButton*>{push, tool}) {
+    int clicks = 0;
+    const auto connection =
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    button->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      QTest::keyClick(button, key);
+    }
+    EXPECT_EQ(clicks, 3) << button->metaObject()->className();
+    QObject::disconnect(connection);
+  }
+  QTest::keyClick(other, Qt::Key_Return);
+  EXPECT_EQ(otherClicks, 0) << "the keyboard is elsewhere";
+
+  // A menu button opens its menu from the press, as with Space.
+  QMenu menu;
+  menu.addAction(QStringLiteral("Away"));
+  push->setMenu(&menu);
+  push->setFocus();
+  QTimer::singleShot(0, &menu, [&menu] {
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
+  });
+  QTest::keyClick(push, Qt::Key_Return);
+  EXPECT_FALSE(menu.isVisible());
+}

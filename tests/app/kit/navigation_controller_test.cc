@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -105,6 +108,45 @@ TEST_F(BXKNavigationControllerTest, PopReturnsTheSlidingControllerUntilTheSlideE
   EXPECT_EQ(closed.count(), 0) << "not before the root has slid out";
   ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
   EXPECT_EQ(navigation.view()->parentWidget(), nullptr);
+}
+
+// A covered panel is hidden once the slide ends, so that Tab and a screen
+// reader pass it by, and shown before it slides back; the keyboard enters a
+// panel pushed from inside the stack and comes back with each pop, at last
+// to the control that had it before the first push.
+TEST_F(BXKNavigationControllerTest, ACoveredPanelIsHiddenAndTheKeyboardFollowsTheStack) {
+  QLineEdit opener(&screen);
+  opener.show();
+  QLineEdit* fields[2];
+  for (int i = 0; i < 2; ++i) fields[i] = new QLineEdit(panels[i]->view());
+  screen.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+  opener.setFocus();
+  openWith(1);
+  EXPECT_TRUE(opener.hasFocus()) << "the first push leaves the keyboard to its caller";
+  fields[0]->setFocus();
+
+  navigation.pushViewController(panels[1].get(), true);
+  EXPECT_TRUE(fields[1]->hasFocus());
+  EXPECT_FALSE(panels[0]->view()->isVisible());
+  EXPECT_TRUE(panels[1]->view()->isVisible());
+
+  navigation.popViewControllerAnimated(true);
+  EXPECT_TRUE(panels[0]->view()->isVisible());
+  EXPECT_TRUE(fields[0]->hasFocus());
+  navigation.popViewControllerAnimated(true);
+  EXPECT_TRUE(opener.hasFocus());
+
+  // A pop while the push still slides leaves the uncovered panel shown.
+  openWith(1);
+  Animation::setDefaultDurationMs(30);
+  navigation.pushViewController(panels[1].get(), true);
+  navigation.popViewControllerAnimated(true);
+  ASSERT_TRUE(WaitFor([&] {
+    return navigation.viewControllers().size() == 1 &&
+           navigation.findChildren<QAbstractAnimation*>().isEmpty();
+  }));
+  EXPECT_TRUE(panels[0]->view()->isVisible());
 }
 
 TEST_F(BXKNavigationControllerTest, AssigningNoneKeepsTheNavigationController) {

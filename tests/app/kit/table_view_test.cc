@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -23,6 +24,8 @@ class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
  public:
   std::vector<int> heights;
   std::vector<int> titles;
+  // Each row holds a button 20 high at the foot of a 50 high row.
+  bool buttons = false;
   int made = 0;
   int changes = 0;
 
@@ -31,6 +34,10 @@ class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
     ++made;
     auto view = std::make_unique<BXKTableRowView>();
     new QLabel(QStringLiteral("row %1").arg(row), view.get());
+    if (buttons) {
+      auto* const button = new QPushButton(QStringLiteral("play %1").arg(row), view.get());
+      button->setGeometry(10, 30, 60, 20);
+    }
     return view;
   }
   int heightOfRow(BXKTableView&, int row) override { return heights[row]; }
@@ -221,6 +228,35 @@ QWidget* FocusRing(BXKTableView& table) {
     if (!qobject_cast<BXKTableRowView*>(child) && child->isVisible()) return child;
   }
   return nullptr;
+}
+
+// Rows kept ready off the screen are hidden, so that Tab and a screen
+// reader pass them by; the keyboard comes in at the last whole row shown
+// where asked, and a row's control that takes it is scrolled into view.
+TEST_F(BXKTableViewTest, OnlyRowsOnTheScreenShowAndTakeTheKeyboard) {
+  rows_.buttons = true;
+  table_.setEntersAtLastShownRow(true);
+  Show(std::vector<int>(10, 50), 120);
+  table_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table_));
+  table_.setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(table_.currentRow(), 1) << "rows 0 and 1 show whole";
+  table_.clearFocus();
+  table_.verticalScrollBar()->setValue(200);
+  for (int row = 0; row < 10; ++row) {
+    const BXKTableRowView* const view = table_.rowViewAtRow(row, false);
+    const bool shown = row >= 4 && row <= 6;
+    EXPECT_EQ(view && view->isVisible(), shown) << row;
+  }
+
+  table_.setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(table_.currentRow(), 5) << "row 6 shows only in part; row 1 is out of sight";
+  EXPECT_EQ(table_.verticalScrollBar()->value(), 200) << "coming in scrolls nothing";
+
+  auto* const play = table_.rowViewAtRow(6, false)->findChild<QPushButton*>();
+  play->setFocus(Qt::TabFocusReason);
+  const QRect shown(play->mapTo(table_.viewport(), QPoint(0, 0)), play->size());
+  EXPECT_TRUE(table_.viewport()->rect().contains(shown)) << shown.y();
 }
 
 TEST_F(BXKTableViewTest, TheKeyboardWalksTheRowsThatTakeAClickAndActsAsAClick) {

@@ -11,6 +11,8 @@ void Xdotool(const QStringList& arguments);
 // Types `text` key by key.
 void Type(const QString& text);
 // Presses and releases each of `keys` ("Tab", "shift+Tab", "ctrl+period").
+// Keys do not repeat: an xdotool starved between a press and its release
+// on a busy machine would otherwise send the key again and again.
 void Keys(const QStringList& keys);
 
 }  // namespace brixo::test

@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <iostream>
+#include <memory>
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
+#include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/SubdomainViewController.h"
@@ -67,6 +76,27 @@ QStringList Unnamed(const QJsonArray& windows) {
   return unnamed;
 }
 
+// The tree once the app's windows show in it: a bridge that connected a
+// moment ago may not have registered them yet.
+QJsonArray ShowingWindows() {
+  QJsonArray windows;
+  WaitFor(
+      [&] {
+        windows = ReadTree();
+        return !windows.isEmpty();
+      },
+      kTreeWait);
+  return windows;
+}
+
+// Prints how many interactive elements of each window have no name.
+void Report(const char* scene, const QJsonArray& windows) {
+  for (const QJsonValue& window : windows) {
+    std::cout << scene << ": window '" << window["name"].toString().toStdString() << "', "
+              << window["unnamed"].toArray().size() << " unnamed interactive elements\n";
+  }
+}
+
 QStringList Texts(const QJsonArray& windows) {
   QStringList texts;
   for (const QJsonValue& window : windows) {
@@ -89,14 +119,18 @@ class AtSpiTest : public DemoWalkTest {
 TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   SubdomainViewController& first = ShowFirstWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(first.view()->window()));
-  EXPECT_EQ(Unnamed(ReadTree()).join('\n').toStdString(), "");
+  const QJsonArray team = ReadTree();
+  Report("team", team);
+  EXPECT_EQ(Unnamed(team).join('\n').toStdString(), "");
 
   const Json credentials = Credentials();
   LoginViewController* const login =
       LookUp(first, QString::fromStdString(json::Text(credentials, "team")));
   ASSERT_NE(login, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(login->view()->window()));
-  EXPECT_EQ(Unnamed(ReadTree()).join('\n').toStdString(), "");
+  const QJsonArray signIn = ReadTree();
+  Report("sign-in", signIn);
+  EXPECT_EQ(Unnamed(signIn).join('\n').toStdString(), "");
   TypeCredentials(*login, QString::fromStdString(json::Text(credentials, "username")),
                   QString::fromStdString(json::Text(credentials, "password")));
   QTest::mouseClick(login->view()->findChild<QPushButton*>(QStringLiteral("_loginButton")),
@@ -118,7 +152,42 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
       },
       kTreeWait))
       << newest.toStdString() << " not among " << Texts(windows).join(" | ").toStdString();
+  Report("main", windows);
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+
+  // A file's detail over the files box, and the emoji picker: every control
+  // of each window has a name, the comment field too. (One test: the app's
+  // bridge stays with the first accessibility bus of the process.)
+  QTest::mouseClick(Chat().view()->findChild<QPushButton*>(QStringLiteral("_boxButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
+  auto* const box =
+      qobject_cast<BoxViewController*>(Chat().childNavigationController()->topViewController());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !box->entities().empty(); }));
+  windows = ShowingWindows();
+  Report("files box", windows);
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+
+  BXKTableView& files = *box->tableView();
+  QTest::mouseClick(files.viewport(), Qt::LeftButton, {}, files.rectOfRow(0).center());
+  ASSERT_TRUE(WaitFor([&] {
+    return PanelSettled() && qobject_cast<FileDetailViewController*>(
+                                 Chat().childNavigationController()->topViewController());
+  }));
+  auto* const detail = qobject_cast<FileDetailViewController*>(
+      Chat().childNavigationController()->topViewController());
+  windows = ShowingWindows();
+  Report("file detail", windows);
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+  EXPECT_FALSE(detail->commentTextField()->accessibleName().isEmpty());
+
+  Chat().emojiButtonClick();
+  ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
+  windows = ShowingWindows();
+  Report("emoji picker", windows);
+  EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
+  if (QWidget* const picker = QApplication::activePopupWidget()) picker->close();
   EXPECT_TRUE(SignOut());
 }
 

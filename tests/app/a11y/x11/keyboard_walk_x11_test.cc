@@ -3,18 +3,26 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <string>
 
 #include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ConversationFormViewController.h"
+#include "app/channels/JoinListViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/files/BoxViewController.h"
+#include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -47,14 +55,98 @@ bool FocusReaches(const QString& name) {
   return WaitFor([&] { return FocusName() == name; });
 }
 
-// Presses `key` until `reached`; each press moves the keyboard somewhere.
-bool PressUntil(const QString& key, const std::function<bool()>& reached) {
-  for (int press = 0; press < kMostTabs && !reached(); ++press) {
-    const QWidget* const before = QApplication::focusWidget();
+// Counts the keys the app has taken, by their release: a press is handled
+// before its own release comes.
+class KeysTaken : public QObject {
+ public:
+  KeysTaken() { qApp->installEventFilter(this); }
+  ~KeysTaken() override { qApp->removeEventFilter(this); }
+  KeysTaken(const KeysTaken&) = delete;
+  KeysTaken& operator=(const KeysTaken&) = delete;
+
+  // Presses `key` and waits until the app has taken it, however late a busy
+  // machine delivers it; the deadline only ends a walk gone wrong.
+  bool Press(const QString& key) {
+    const int before = taken_;
     Keys({key});
-    if (!WaitFor([&] { return QApplication::focusWidget() != before; })) return false;
+    return WaitFor([&] { return taken_ > before; }, kAppWait * 6);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::KeyRelease || event->spontaneous() == false) return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_Meta:
+        return false;
+      default:
+        ++taken_;
+        return false;
+    }
+  }
+
+ private:
+  int taken_ = 0;
+};
+
+// Presses `key` until `reached`, each press once the one before is taken.
+bool PressUntil(const QString& key, const std::function<bool()>& reached) {
+  KeysTaken keys;
+  for (int press = 0; press < kMostTabs && !reached(); ++press) {
+    if (!keys.Press(key)) return false;
   }
   return reached();
+}
+
+// `widget`'s frame in its window, and the part of the window the widgets
+// around it leave it to draw in.
+std::pair<QRect, QRect> FrameAndRoom(const QWidget& widget) {
+  const QWidget& window = *widget.window();
+  QRect room = window.rect();
+  for (const QWidget* outer = widget.parentWidget(); outer && outer != &window;
+       outer = outer->parentWidget()) {
+    room &= QRect(outer->mapTo(&window, QPoint(0, 0)), outer->size());
+  }
+  return {QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size()), room};
+}
+
+// Whether `widget` is drawn on the screen: shown, and the middle of it
+// inside the room it has in its window (a control may lose an edge, as the
+// search field its blank foot; a list taller than its room shows as much as
+// the room does).
+bool Drawn(const QWidget& widget) {
+  if (!widget.isVisible()) return false;
+  const auto [frame, room] = FrameAndRoom(widget);
+  if (!frame.intersects(room)) return false;
+  const QPoint middle = frame.center();
+  const bool across =
+      frame.width() > room.width() || (middle.x() >= room.left() && middle.x() <= room.right());
+  const bool down =
+      frame.height() > room.height() || (middle.y() >= room.top() && middle.y() <= room.bottom());
+  return across && down;
+}
+
+std::string Where(const QWidget& widget) {
+  const auto [frame, room] = FrameAndRoom(widget);
+  return QStringLiteral(" at %1,%2 %3x%4 in room %5,%6 %7x%8")
+      .arg(frame.x())
+      .arg(frame.y())
+      .arg(frame.width())
+      .arg(frame.height())
+      .arg(room.x())
+      .arg(room.y())
+      .arg(room.width())
+      .arg(room.height())
+      .toStdString();
+}
+
+std::string Describe(const QWidget* widget) {
+  if (!widget) return "nothing";
+  return (QString::fromLatin1(widget->metaObject()->className()) + " '" + widget->objectName() +
+          "' '" + widget->accessibleName() + "'")
+      .toStdString();
 }
 
 // Pixels of the window's picture in `widget`'s place, as the X server has them.
@@ -90,9 +182,10 @@ class KeyboardWalkTest : public DemoWalkTest {
  protected:
   // Return on the focused header button opens the side panel `Screen`, which
   // takes the keyboard; Escape closes it and gives the keyboard back to the
-  // input.
+  // button.
   template <typename Screen>
   bool OpenAndCloseFromTheKeyboard() {
+    const QString opener = FocusName();
     Keys({"Return"});
     const bool opened = WaitFor([&] {
       BXKNavigationController* const panel = Chat().childNavigationController();
@@ -103,7 +196,52 @@ class KeyboardWalkTest : public DemoWalkTest {
     if (!opened) return false;
     Keys({"Escape"});
     return WaitFor([&] { return Chat().childNavigationController() == nullptr; }) &&
-           FocusReaches(QStringLiteral("_chatInputView"));
+           FocusReaches(opener);
+  }
+
+  // Signs in and makes the main window the X server's focus.
+  bool SignInWithTheWindowActive() {
+    if (!SignInThroughTheScreens()) return false;
+    QWidget* const window = Chat().view()->window();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+  }
+
+  // Presses Tab until the keyboard is back where it started, asserting that
+  // each control it stops on is drawn whole; `each` sees every stop.
+  void TabAroundTheWindow(const std::function<void(QWidget&)>& each) {
+    const QWidget* const start = QApplication::focusWidget();
+    ASSERT_NE(start, nullptr);
+    int stops = 0;
+    KeysTaken keys;
+    do {
+      const QWidget* const before = QApplication::focusWidget();
+      ASSERT_TRUE(keys.Press(QStringLiteral("Tab"))) << "the app missed a Tab";
+      QWidget* const focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr);
+      ASSERT_NE(focus, before) << "Tab left the keyboard on " << Describe(before);
+      EXPECT_TRUE(Drawn(*focus)) << "Tab reached " << Describe(focus) << Where(*focus)
+                                 << ", which is not drawn on the screen";
+      each(*focus);
+    } while (QApplication::focusWidget() != start && ++stops < kMostTabs * 3);
+    EXPECT_EQ(QApplication::focusWidget(), start) << "Tab did not come round";
+  }
+
+  // Return on `button` opens what Space opens: `opened` tells, `close`
+  // puts things back.
+  void ReturnAsSpace(const std::function<QWidget*()>& button, const std::function<bool()>& opened,
+                     const std::function<void()>& close) {
+    for (const QString& key : {QStringLiteral("Return"), QStringLiteral("space")}) {
+      QWidget* const control = button();
+      ASSERT_NE(control, nullptr);
+      control->window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(control->window()));
+      control->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+      Keys({key});
+      EXPECT_TRUE(WaitFor(opened)) << key.toStdString() << " on " << Describe(control);
+      close();
+    }
   }
 };
 
@@ -180,6 +318,34 @@ TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
   ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
   EXPECT_EQ(input.toPlainText(), emoji);
 
+  // Tab reaches the picker's categories; Return on one shows it.
+  Keys({"ctrl+period"});
+  ASSERT_TRUE(WaitFor([&] {
+    const QWidget* const focus = QApplication::focusWidget();
+    return focus && qobject_cast<EmojiPageView*>(focus->parentWidget());
+  }));
+  // The categories by name: the first picker, closed, is gone.
+  QWidget* const pickerWindow = QApplication::focusWidget()->window();
+  const auto segment = [pickerWindow](int index) {
+    return pickerWindow->findChild<QAbstractButton*>(QStringLiteral("segment%1").arg(index));
+  };
+  // The bar is one stop, as a group of radio buttons is; the arrows go along.
+  const auto onTheBar = [&segment] {
+    for (int index = 0; index < 6; ++index) {
+      if (segment(index)->hasFocus()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(PressUntil(QStringLiteral("Tab"), onTheBar)) << "Tab never reached the categories";
+  QAbstractButton* const places = segment(4);
+  ASSERT_NE(places, nullptr);
+  ASSERT_TRUE(PressUntil(QStringLiteral("Right"), [&] { return places->hasFocus(); }) ||
+              PressUntil(QStringLiteral("Left"), [&] { return places->hasFocus(); }));
+  Keys({"Return"});
+  EXPECT_TRUE(WaitFor([&] { return places->isChecked(); }));
+  Keys({"Escape"});
+  ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
+
   // The files box and the members of #random from their header buttons: in
   // with Return, out with Escape.
   ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"),
@@ -189,6 +355,108 @@ TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
   ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"),
                          [] { return FocusName() == QStringLiteral("_membersButton"); }));
   ASSERT_TRUE(OpenAndCloseFromTheKeyboard<ChannelMembersViewController>());
+  EXPECT_TRUE(SignOut());
+}
+
+// A file's detail over the files box of #general: Tab goes round the whole
+// window and stops only on what is drawn, never on the box behind the
+// detail, and comes into the messages where they show, not at the top.
+TEST_F(KeyboardWalkTest, TabStopsOnlyOnWhatIsDrawn) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  QScrollArea& pane = *Chat().view()->findChild<QScrollArea*>(QStringLiteral("_chatScrollView"));
+  QScrollBar& messages = *pane.verticalScrollBar();
+  ASSERT_TRUE(WaitFor([&] { return messages.maximum() > 0 && messages.value() > 0; }))
+      << "#general fills more than its pane and shows its newest messages";
+
+  auto* const boxButton = Chat().view()->findChild<QPushButton*>(QStringLiteral("_boxButton"));
+  boxButton->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(FocusReaches(QStringLiteral("_boxButton")));
+  Keys({"Return"});
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
+  auto* const box =
+      qobject_cast<BoxViewController*>(Chat().childNavigationController()->topViewController());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->view()->isAncestorOf(QApplication::focusWidget()))
+      << "the panel takes the keyboard on its first control";
+  ASSERT_TRUE(WaitFor([&] { return !box->entities().empty(); }));
+  ASSERT_TRUE(PressUntil(QStringLiteral("Tab"), [&] { return box->tableView()->hasFocus(); }));
+  Keys({"Return"});
+  ASSERT_TRUE(WaitFor([&] {
+    return PanelSettled() && qobject_cast<FileDetailViewController*>(
+                                 Chat().childNavigationController()->topViewController());
+  }));
+  auto* const detail = qobject_cast<FileDetailViewController*>(
+      Chat().childNavigationController()->topViewController());
+  ASSERT_TRUE(WaitFor([&] { return !box->view()->isVisible(); })) << "the box behind is hidden";
+  ASSERT_TRUE(detail->view()->isAncestorOf(QApplication::focusWidget()));
+
+  int scrolled = messages.value();
+  bool enteredMessages = false;
+  bool reachedComment = false;
+  TabAroundTheWindow([&](QWidget& focus) {
+    EXPECT_FALSE(box->view()->isAncestorOf(&focus)) << Describe(&focus) << " of the hidden box";
+    if (&focus == detail->commentTextField()) reachedComment = true;
+    if (&focus != Chat().chatTableView()) {
+      scrolled = messages.value();
+      return;
+    }
+    enteredMessages = true;
+    EXPECT_EQ(messages.value(), scrolled) << "coming in scrolled the messages";
+    BXKTableView& table = *Chat().chatTableView();
+    const QRect row = table.rectOfRow(table.currentRow());
+    const QRect shown(table.viewport()->mapTo(pane.viewport(), row.topLeft()), row.size());
+    EXPECT_TRUE(pane.viewport()->rect().contains(shown))
+        << "the keyboard came to row " << table.currentRow() << ", off the screen";
+  });
+  EXPECT_TRUE(enteredMessages);
+  EXPECT_TRUE(reachedComment);
+
+  // Escape from inside the panel: the keyboard goes back to the files button.
+  ASSERT_TRUE(PressUntil(QStringLiteral("Tab"), [&] {
+    return detail->view()->isAncestorOf(QApplication::focusWidget());
+  }));
+  Keys({"Escape"});
+  EXPECT_TRUE(FocusReaches(QStringLiteral("_boxButton")));
+  EXPECT_TRUE(SignOut());
+}
+
+// Return on the push buttons that open menus and sheets opens what Space
+// opens.
+TEST_F(KeyboardWalkTest, ReturnPressesAButtonAsSpaceDoes) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  const auto menuShown = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  const auto closeMenu = [&menuShown] {
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !menuShown(); }));
+  };
+  QWidget* const window = Chat().view()->window();
+  for (const char* name : {"_userStatusButton", "_personalActionButton"}) {
+    SCOPED_TRACE(name);
+    ReturnAsSpace([&] { return window->findChild<QPushButton*>(QString::fromLatin1(name)); },
+                  menuShown, closeMenu);
+  }
+
+  int forms = 0;
+  QPointer<JoinListViewController> join;
+  ReturnAsSpace(
+      [&]() -> QWidget* {
+        List().performSegue(QStringLiteral("session2joinchannel"));
+        join = WaitForSegue<JoinListViewController>(QStringLiteral("session2joinchannel"));
+        return join ? join->newButton() : nullptr;
+      },
+      [&] { return SegueCount(QStringLiteral("joinchannel2newchannel")) > forms; },
+      [&] {
+        forms = SegueCount(QStringLiteral("joinchannel2newchannel"));
+        if (forms == 0) return;
+        auto* const form =
+            WaitForSegue<ConversationFormViewController>(QStringLiteral("joinchannel2newchannel"));
+        if (form && form->isViewLoaded()) form->view()->window()->close();
+        if (join && join->isViewLoaded()) join->view()->window()->close();
+        DrainEvents();
+      });
+  EXPECT_EQ(forms, 2);
   EXPECT_TRUE(SignOut());
 }
 
