@@ -207,6 +207,10 @@
         <source>Group Members</source>
         <translation>Group Members</translation>
     </message>
+    <message id="S_IN_USE_ELSEWHERE_LABEL">
+        <source>Account in use elsewhere</source>
+        <translation>Account in use elsewhere</translation>
+    </message>
     <message id="S_JOIN_LIST_CLOSE_BUTTON_TITLE">
         <source>Close</source>
         <translation>Close</translation>
