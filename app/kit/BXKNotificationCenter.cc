@@ -200,6 +200,8 @@ void BXKNotificationCenter::send(const Notification& notification, uint replaces
             const QDBusPendingReply<uint> reply = *done;
             if (reply.isError()) {
               logUnavailable(reply.error().message());
+              // Nothing is shown that a later message could replace.
+              gatherings_.erase(channelID);
               return;
             }
             channelIDs_.insert(reply.value(), channelID);

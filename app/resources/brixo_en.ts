@@ -207,10 +207,6 @@
         <source>Group Members</source>
         <translation>Group Members</translation>
     </message>
-    <message id="S_IN_USE_ELSEWHERE_LABEL">
-        <source>Account in use elsewhere</source>
-        <translation>Account in use elsewhere</translation>
-    </message>
     <message id="S_JOIN_LIST_CLOSE_BUTTON_TITLE">
         <source>Close</source>
         <translation>Close</translation>
@@ -466,6 +462,10 @@
     <message id="S_SESSION_STARRED">
         <source>STARRED</source>
         <translation>STARRED</translation>
+    </message>
+    <message id="S_SIGNED_IN_ELSEWHERE_LABEL">
+        <source>Signed in elsewhere</source>
+        <translation>Signed in elsewhere</translation>
     </message>
     <message id="S_STATUS_AWAY">
         <source>away</source>

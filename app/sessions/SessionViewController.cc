@@ -608,8 +608,8 @@ void SessionViewController::handleConnectToXMPPStateChange(uint64_t state) {
   }
   if (state == BXCConnectionStateDisconnected) {
     const bool replaced = std::exchange(replaced_, false);
-    banner.setText(
-        bxk::literalTitle(qtTrId(replaced ? "S_IN_USE_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL")));
+    banner.setText(bxk::literalTitle(
+        qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL")));
   }
   bxk::setTextColor(banner, bxk::colorWithHexRGB(kBannerTitleColor));
   const bool banner_state =

@@ -205,7 +205,7 @@ TEST_F(ChatViewComposerTest, OnlyTheSendsOwnEchoTakesItsRow) {
   EXPECT_EQ(ids[0].rfind("srv", 0), 0u) << ids[0];
   EXPECT_EQ(std::vector<std::string>(ids.begin() + 1, ids.end()),
             (std::vector<std::string>{"b1", "d1"}));
-  EXPECT_EQ(chat_->chatDatas()[1]->message()->text(), "mine");
+  EXPECT_EQ(chat_->messages().front()->text(), "mine");
   for (const Arrival& arrival : arrivals) {
     SCOPED_TRACE(arrival.name);
     const auto cached = BXCChatManager::sharedManager()->fetchMessageFromCacheByChannelID(

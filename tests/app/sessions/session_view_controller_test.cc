@@ -346,9 +346,8 @@ TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhere) {
     SCOPED_TRACE(mode);
     service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}});
     ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
-    EXPECT_EQ(banner.text(), mode == std::string("conflict")
-                                 ? QStringLiteral("Account in use elsewhere")
-                                 : QStringLiteral("Disconnected!"));
+    EXPECT_EQ(banner.text(), mode == std::string("conflict") ? QStringLiteral("Signed in elsewhere")
+                                                             : QStringLiteral("Disconnected!"));
     EXPECT_FALSE(banner.isHidden());
     if (mode != std::string("conflict")) break;
     ASSERT_TRUE(
