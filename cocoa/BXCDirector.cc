@@ -34,22 +34,36 @@ class BXCDirectorHelper : public brixo::ConnectionStateHandler {
  public:
   using DelegateSet = BXCDelegateSet<BXCDirectorDelegate>;
 
-  BXCDirectorHelper(std::weak_ptr<BXCDirector> director, std::shared_ptr<DelegateSet> delegates)
-      : director_(std::move(director)), delegates_(std::move(delegates)) {}
+  BXCDirectorHelper(std::weak_ptr<BXCDirector> director, std::shared_ptr<DelegateSet> delegates,
+                    std::weak_ptr<brixo::XmppClient> client)
+      : director_(std::move(director)),
+        delegates_(std::move(delegates)),
+        client_(std::move(client)) {}
 
   void HandleConnectionStateChanged(brixo::XmppClient::ConnectionState state) override {
     if (director_.expired()) return;
     const auto bxc_state = static_cast<BXCConnectionState>(static_cast<uint32_t>(state));
+    // Read here, on the client's thread: by the time the main queue runs,
+    // a reconnect may have cleared the error.
+    const bool replaced = state == brixo::XmppClient::kDisconnected && WasReplaced();
     for (std::shared_ptr<BXCDirectorDelegate> delegate : delegates_->snapshot()) {
-      brixo::MainQueue::Post([director = director_, delegate = std::move(delegate), bxc_state] {
-        delegate->connectionStateDidChanged(director.lock(), bxc_state);
-      });
+      brixo::MainQueue::Post(
+          [director = director_, delegate = std::move(delegate), bxc_state, replaced] {
+            if (replaced) delegate->connectionWasReplaced(director.lock());
+            delegate->connectionStateDidChanged(director.lock(), bxc_state);
+          });
     }
   }
 
  private:
+  bool WasReplaced() const {
+    const std::shared_ptr<brixo::XmppClient> client = client_.lock();
+    return client && client->error() == brixo::XmppClient::kErrorReplaced;
+  }
+
   const std::weak_ptr<BXCDirector> director_;
   const std::shared_ptr<DelegateSet> delegates_;
+  const std::weak_ptr<brixo::XmppClient> client_;
 };
 
 }  // namespace brixoios
@@ -136,8 +150,8 @@ std::shared_ptr<BXCDirector> BXCDirector::CreateOver(std::shared_ptr<brixo::Dire
 }
 
 void BXCDirector::RegisterHelper() {
-  helper_ = std::make_unique<brixoios::BXCDirectorHelper>(weak_from_this(), delegates_);
   const std::shared_ptr<brixo::XmppClient> client = brixo::XmppClient::SharedClient();
+  helper_ = std::make_unique<brixoios::BXCDirectorHelper>(weak_from_this(), delegates_, client);
   client_ = client;
   if (client) client->AddConnectionStateHandler(helper_.get());
 }

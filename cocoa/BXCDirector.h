@@ -46,6 +46,10 @@ class BXCDirectorDelegate {
   // null when it is gone by then.
   virtual void connectionStateDidChanged(std::shared_ptr<BXCDirector> /*director*/,
                                          BXCConnectionState /*state*/) {}
+  // On the main thread, just before the change to disconnected it explains:
+  // the service gave the session to another sign-in of the same account and
+  // device. The connection comes back after growing waits.
+  virtual void connectionWasReplaced(std::shared_ptr<BXCDirector> /*director*/) {}
 };
 
 // One signed-in session: its core session, the XMPP connection and the

@@ -237,24 +237,42 @@ void ChatRows::showArrivedRows() {
   if (made > 0) delegate_.rowsDidAppend(static_cast<int>(made));
 }
 
-std::optional<size_t> ChatRows::sentRow(const std::string& clientMessageID) const {
+void ChatRows::appendSending(const std::shared_ptr<BXCMessage>& message) {
+  sending_.push_back(message);
+  append(message);
+}
+
+std::shared_ptr<BXCMessage> ChatRows::takeSending(
+    const std::function<bool(const BXCMessage& sent)>& matches) {
+  const auto found = std::find_if(sending_.begin(), sending_.end(),
+                                  [&matches](const auto& sent) { return matches(*sent); });
+  if (found == sending_.end()) return nullptr;
+  std::shared_ptr<BXCMessage> sent = *found;
+  sending_.erase(found);
+  return sent;
+}
+
+std::optional<size_t> ChatRows::sentRow(const std::shared_ptr<BXCMessage>& sent) const {
   for (size_t i = rows_.size(); i-- > 0;) {
-    const auto& message = rows_[i]->message();
-    if (message && message->clientMessageID() == clientMessageID) return i;
+    if (rows_[i]->message() == sent) return i;
   }
   return std::nullopt;
 }
 
 // A send ended with the server's copy: it takes the sent message's place
-// wherever it is, shown or still to be shown.
+// wherever it is, shown or still to be shown. Client message ids are only
+// unique per device, and other members' messages carry theirs too.
 void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
   if (!echo || echo->clientMessageID().empty()) return;
-  const auto sentBy = [&echo](const std::shared_ptr<BXCMessage>& message) {
-    return message->clientMessageID() == echo->clientMessageID();
-  };
-  std::replace_if(messages_.begin(), messages_.end(), sentBy, echo);
-  std::replace_if(arrivedMessages_.begin(), arrivedMessages_.end(), sentBy, echo);
-  const std::optional<size_t> index = sentRow(echo->clientMessageID());
+  const std::shared_ptr<BXCMessage> sent = takeSending([&echo](const BXCMessage& message) {
+    return message.clientMessageID() == echo->clientMessageID() &&
+           message.channelID() == echo->channelID() && message.uid() == echo->uid() &&
+           message.clientID() == echo->clientID();
+  });
+  if (!sent) return;
+  std::replace(messages_.begin(), messages_.end(), sent, echo);
+  std::replace(arrivedMessages_.begin(), arrivedMessages_.end(), sent, echo);
+  const std::optional<size_t> index = sentRow(sent);
   if (!index) return;
   auto row = rowFor(echo);
   if (!row) return;
@@ -264,7 +282,12 @@ void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
 
 void ChatRows::sendDidFail(const std::string& clientMessageID) {
   if (clientMessageID.empty()) return;
-  if (const std::optional<size_t> index = sentRow(clientMessageID)) {
+  const std::shared_ptr<BXCMessage> sent =
+      takeSending([&clientMessageID](const BXCMessage& message) {
+        return message.clientMessageID() == clientMessageID;
+      });
+  if (!sent) return;
+  if (const std::optional<size_t> index = sentRow(sent)) {
     rows_[*index]->setStatus(BXCChatRowStatusFailed);
   }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,8 +57,10 @@ class ChatRows {
   void append(const std::shared_ptr<BXCMessage>& message);
   // The user's own message, being sent: its row shows it so until the send
   // ends in `sendDidSucceed` or `sendDidFail` with its client message id.
-  void appendSending(const std::shared_ptr<BXCMessage>& message) { append(message); }
-  // The server's copy `echo` takes the sent message's place and row.
+  void appendSending(const std::shared_ptr<BXCMessage>& message);
+  // The server's copy `echo` takes the place and row of the sent message it
+  // is the copy of: same conversation, sender, device and client message id.
+  // Any other message with that id is someone else's and keeps its row.
   void sendDidSucceed(const std::shared_ptr<BXCMessage>& echo);
   void sendDidFail(const std::string& clientMessageID);
 
@@ -85,8 +88,11 @@ class ChatRows {
   void showArrivedRows();
   void retireRows(ChatDatas rows);
   void releaseRetiredRows();
-  // The row of the newest message sent with `clientMessageID`, if made.
-  std::optional<size_t> sentRow(const std::string& clientMessageID) const;
+  // The send still waiting for its end that `matches`, taken off the list.
+  std::shared_ptr<BXCMessage> takeSending(
+      const std::function<bool(const BXCMessage& sent)>& matches);
+  // The row of `sent` itself, if made.
+  std::optional<size_t> sentRow(const std::shared_ptr<BXCMessage>& sent) const;
 
   ChatRowsDelegate& delegate_;
   const std::shared_ptr<BXKChatDataDelegate> rowDelegate_;
@@ -99,6 +105,8 @@ class ChatRows {
   // Messages that arrived, appended to `messages_`, whose rows are made in
   // slices of a loop turn each, so that a burst never holds the window.
   Messages arrivedMessages_;
+  // The user's own messages whose send has not ended, oldest first.
+  Messages sending_;
   // A timer rather than a posted call: the loop's own timers and input get
   // their turn between slices.
   QTimer arrivedRowsTimer_;

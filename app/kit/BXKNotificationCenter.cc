@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QVariantMap>
 #include <memory>
 #include <utility>
@@ -37,6 +38,21 @@ QString EscapeMarkup(QString text) {
   return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
       .replace(QLatin1Char('<'), QLatin1String("&lt;"))
       .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+}
+
+// At most `length` characters as a reader counts them, never splitting one,
+// with an ellipsis when anything was cut.
+QString Shortened(const QString& text, int length) {
+  if (text.size() <= length) return text;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  qsizetype end = 0;
+  for (int count = 0; count < length; ++count) {
+    const qsizetype next = characters.toNextBoundary();
+    if (next < 0) return text;
+    end = next;
+  }
+  if (characters.toNextBoundary() < 0) return text;
+  return text.left(end) + QChar(0x2026);
 }
 
 QString ChannelName(const std::string& channelID) {
@@ -87,7 +103,7 @@ void BXKNotificationCenter::notifyMessage(const std::shared_ptr<BXCMessage>& mes
     return;
   }
   if (capabilities_ == Capabilities::kKnown) {
-    send(*notification);
+    gather(*notification);
     return;
   }
   waitingForCapabilities_.push_back(std::move(*notification));
@@ -110,6 +126,8 @@ std::optional<BXKNotificationCenter::Notification> BXKNotificationCenter::notifi
       notification.body = senderName + QLatin1Char('\n') + preview;
     }
   }
+  // A message may be megabytes; a notification is read at a glance.
+  notification.body = Shortened(notification.body, kBodyLength);
   return notification;
 }
 
@@ -134,16 +152,46 @@ void BXKNotificationCenter::capabilitiesArrived(QDBusPendingCallWatcher* watcher
   }
   capabilities_ = Capabilities::kKnown;
   bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
-  for (const Notification& notification : waiting) send(notification);
+  for (const Notification& notification : waiting) gather(notification);
 }
 
-void BXKNotificationCenter::send(const Notification& notification) {
+void BXKNotificationCenter::gather(const Notification& notification) {
+  std::unique_ptr<Gathering>& gathering = gatherings_[notification.channelID];
+  if (gathering) {
+    gathering->latest = notification;
+    return;
+  }
+  gathering = std::make_unique<Gathering>();
+  gathering->interval.setSingleShot(true);
+  connect(&gathering->interval, &QTimer::timeout, this,
+          [this, channelID = notification.channelID] { intervalEnded(channelID); });
+  gathering->interval.start(gatherInterval_);
+  send(notification, 0);
+}
+
+// The newest message of the interval replaces the notification shown, and
+// a new interval starts; a quiet interval ends the gathering.
+void BXKNotificationCenter::intervalEnded(const QString& channelID) {
+  const auto found = gatherings_.find(channelID);
+  if (found == gatherings_.end()) return;
+  Gathering& gathering = *found->second;
+  // The app came to the front meanwhile: it shows the messages itself.
+  if (!gathering.latest || applicationState_() == Qt::ApplicationActive) {
+    gatherings_.erase(found);
+    return;
+  }
+  const Notification latest = *std::exchange(gathering.latest, std::nullopt);
+  gathering.interval.start(gatherInterval_);
+  send(latest, gathering.shownID);
+}
+
+void BXKNotificationCenter::send(const Notification& notification, uint replacesID) {
   // The standard reads markup in the body only; a summary is always plain text.
   const QString body = bodyMarkup_ ? EscapeMarkup(notification.body) : notification.body;
-  const QDBusMessage call =
-      NotificationsCall(QStringLiteral("Notify"),
-                        {QStringLiteral("Brixo"), 0U, QStringLiteral("brixo"), notification.summary,
-                         body, QStringList{kDefaultAction, QString()}, QVariantMap(), -1});
+  const QDBusMessage call = NotificationsCall(
+      QStringLiteral("Notify"),
+      {QStringLiteral("Brixo"), replacesID, QStringLiteral("brixo"), notification.summary, body,
+       QStringList{kDefaultAction, QString()}, QVariantMap(), -1});
   QDBusPendingCallWatcher* const watcher = Watch(call, this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this, channelID = notification.channelID](QDBusPendingCallWatcher* done) {
@@ -151,9 +199,13 @@ void BXKNotificationCenter::send(const Notification& notification) {
             const QDBusPendingReply<uint> reply = *done;
             if (reply.isError()) {
               logUnavailable(reply.error().message());
+              // Nothing is shown that a later message could replace.
+              gatherings_.erase(channelID);
               return;
             }
             channelIDs_.insert(reply.value(), channelID);
+            const auto gathering = gatherings_.find(channelID);
+            if (gathering != gatherings_.end()) gathering->second->shownID = reply.value();
           });
 }
 
@@ -169,6 +221,7 @@ void BXKNotificationCenter::removeAllDelivered() {
     bus.asyncCall(NotificationsCall(QStringLiteral("CloseNotification"), {it.key()}));
   }
   channelIDs_.clear();
+  gatherings_.clear();
 }
 
 void BXKNotificationCenter::actionInvoked(uint notificationID, const QString& actionKey) {
@@ -178,7 +231,11 @@ void BXKNotificationCenter::actionInvoked(uint notificationID, const QString& ac
 }
 
 void BXKNotificationCenter::notificationClosed(uint notificationID, uint /*reason*/) {
-  channelIDs_.remove(notificationID);
+  const QString channelID = channelIDs_.take(notificationID);
+  const auto gathering = gatherings_.find(channelID);
+  if (gathering != gatherings_.end() && gathering->second->shownID == notificationID) {
+    gathering->second->shownID = 0;
+  }
 }
 
 void BXKNotificationCenter::logUnavailable(const QString& why) {

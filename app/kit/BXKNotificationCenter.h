@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,7 +18,10 @@ class QDBusPendingCallWatcher;
 
 // Messages of other users as desktop notifications over the session bus;
 // a click on one names its conversation. Every bus call is asynchronous, so
-// the window never waits for the notification server. Main thread only.
+// the window never waits for the notification server. A burst is gathered
+// per conversation: its first message shows at once, and the newest of
+// those that follow within the gathering interval replaces it when the
+// interval ends. Bodies are cut to a readable length. Main thread only.
 class BXKNotificationCenter : public QObject {
   Q_OBJECT
 
@@ -24,6 +30,12 @@ class BXKNotificationCenter : public QObject {
   using ClickHandler = std::function<void(const QString& channelID)>;
 
   using ApplicationState = std::function<Qt::ApplicationState()>;
+
+  // How long a conversation's notification stands before a newer message
+  // of it replaces it.
+  static constexpr std::chrono::milliseconds kGatherInterval{5000};
+  // Characters (as the reader counts them) of a body before it is cut.
+  static constexpr int kBodyLength = 300;
 
   static BXKNotificationCenter& defaultCenter();
 
@@ -37,6 +49,9 @@ class BXKNotificationCenter : public QObject {
   void setApplicationState(ApplicationState applicationState) {
     applicationState_ = std::move(applicationState);
   }
+  void setGatherInterval(std::chrono::milliseconds interval) { gatherInterval_ = interval; }
+  // Whether a conversation's interval still runs.
+  bool isGathering() const { return !gatherings_.empty(); }
 
   // notifyMessage: nothing while the app is in front, for a sender missing
   // from the user cache, or without a notification server.
@@ -59,11 +74,22 @@ class BXKNotificationCenter : public QObject {
     QString channelID;
   };
   enum class Capabilities { kUnknown, kAsking, kKnown };
+  // One conversation's notification while its gathering interval runs.
+  struct Gathering {
+    QTimer interval;
+    // The server's id of the notification shown; 0 until it answers.
+    uint shownID = 0;
+    // The newest message that came during the interval.
+    std::optional<Notification> latest;
+  };
 
   static std::optional<Notification> notificationFor(const BXCMessage& message);
   void askCapabilities();
   void capabilitiesArrived(QDBusPendingCallWatcher* watcher);
-  void send(const Notification& notification);
+  // Shows it now, or keeps it for the end of its conversation's interval.
+  void gather(const Notification& notification);
+  void intervalEnded(const QString& channelID);
+  void send(const Notification& notification, uint replacesID);
   void logUnavailable(const QString& why);
 
   ApplicationState applicationState_;
@@ -72,6 +98,8 @@ class BXKNotificationCenter : public QObject {
   bool unavailableLogged_ = false;
   std::vector<Notification> waitingForCapabilities_;
   QHash<uint, QString> channelIDs_;
+  std::chrono::milliseconds gatherInterval_ = kGatherInterval;
+  std::map<QString, std::unique_ptr<Gathering>> gatherings_;
   ClickHandler clickHandler_;
 };
 

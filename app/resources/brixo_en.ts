@@ -463,6 +463,10 @@
         <source>STARRED</source>
         <translation>STARRED</translation>
     </message>
+    <message id="S_SIGNED_IN_ELSEWHERE_LABEL">
+        <source>Signed in elsewhere</source>
+        <translation>Signed in elsewhere</translation>
+    </message>
     <message id="S_STATUS_AWAY">
         <source>away</source>
         <translation>away</translation>

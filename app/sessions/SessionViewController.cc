@@ -608,7 +608,9 @@ void SessionViewController::handleConnectToXMPPStateChange(uint64_t state) {
     banner.setText(bxk::literalTitle(qtTrId("S_RECONNECTING_LABEL")));
   }
   if (state == BXCConnectionStateDisconnected) {
-    banner.setText(bxk::literalTitle(qtTrId("S_DISCONNECTED_LABEL")));
+    const bool replaced = std::exchange(replaced_, false);
+    banner.setText(bxk::literalTitle(
+        qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL")));
   }
   bxk::setTextColor(banner, bxk::colorWithHexRGB(kBannerTitleColor));
   const bool banner_state =

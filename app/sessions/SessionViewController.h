@@ -102,6 +102,9 @@ class SessionViewController : public ViewController,
   void didReceiveChannelMessage(const BXCMessage& message);
   void userStatusChanged(const BXCUser& user, uint64_t status);
   void connectionStateDidChanged(uint64_t state);
+  // The next loss of the connection is told as the account being in use
+  // elsewhere.
+  void connectionWasReplaced() { replaced_ = true; }
 
   // App-wide events.
   void _dockIconDidClick();
@@ -189,6 +192,7 @@ class SessionViewController : public ViewController,
   bool hasLoaded_ = false;
   uint64_t connectionState_ = BXCConnectionStateConnected;
   bool bannerShown_ = false;
+  bool replaced_ = false;
   std::vector<NotificationCenter::Token> observers_;
   std::shared_ptr<SessionViewControllerBridge> bridge_;
   std::weak_ptr<BXCChatManager> chatManager_;

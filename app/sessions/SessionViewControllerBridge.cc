@@ -37,3 +37,7 @@ void SessionViewControllerBridge::connectionStateDidChanged(std::shared_ptr<BXCD
                                                             BXCConnectionState state) {
   forward([&](SessionViewController& list) { list.connectionStateDidChanged(state); });
 }
+
+void SessionViewControllerBridge::connectionWasReplaced(std::shared_ptr<BXCDirector>) {
+  forward([](SessionViewController& list) { list.connectionWasReplaced(); });
+}

@@ -30,6 +30,7 @@ class SessionViewControllerBridge
                          BXCStatusType status) override;
   void connectionStateDidChanged(std::shared_ptr<BXCDirector> director,
                                  BXCConnectionState state) override;
+  void connectionWasReplaced(std::shared_ptr<BXCDirector> director) override;
 };
 
 #endif  // BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_BRIDGE_H_

@@ -12,6 +12,15 @@
 namespace brixo {
 namespace {
 
+// Stream errors name their condition as a child of this namespace.
+constexpr char kStreamsNamespace[] = "urn:ietf:params:xml:ns:xmpp-streams";
+
+// Another connection took this address.
+bool IsConflictStreamError(const gloox::Tag& tag) {
+  const gloox::Tag* const condition = tag.findChild("conflict");
+  return tag.name() == "error" && condition != nullptr && condition->xmlns() == kStreamsNamespace;
+}
+
 bool IsRoutedStanza(const std::string& name) {
   return name == "message" || name == "presence" || name == "iq";
 }
@@ -66,6 +75,7 @@ bool EngineClient::Open() {
   if (state() != gloox::StateDisconnected) return true;
   guard_.Reset();
   refusal_.reset();
+  replaced_ = false;
   // gloox drops the CA list at every disconnect, and ClientBase::setCACerts
   // never reaches this TLS object.
   if (!ca_file_.empty()) tls_->setCACerts(gloox::StringList{ca_file_});
@@ -117,6 +127,7 @@ std::string EngineClient::Guarded(const std::string& data) {
 }
 
 void EngineClient::handleTag(gloox::Tag* tag) {
+  if (tag && IsConflictStreamError(*tag)) replaced_ = true;
   if (tag && IsRoutedStanza(tag->name())) {
     if (auto owner = owner_.lock()) owner->handleTag(tag);
   }
@@ -133,6 +144,7 @@ void EngineClient::onConnect() {
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {
   if (refusal_) reason = *std::exchange(refusal_, std::nullopt);
   auto owner = owner_.lock();
+  if (owner && std::exchange(replaced_, false)) owner->SessionReplaced();
   if (owner) owner->onDisconnect(reason);
   if (owner && reason == gloox::ConnAuthenticationFailed) {
     log("auth failed. reason: %d\n", static_cast<int>(authError()));

@@ -73,6 +73,9 @@ class EngineClient : public gloox::Client,
   // Why the stream was refused; onDisconnect reports it in place of the
   // user's own disconnect that closes the connection.
   std::optional<gloox::ConnectionError> refusal_;
+  // The service ended the stream because another connection took this
+  // address (a "conflict" stream error).
+  bool replaced_ = false;
   std::string ca_file_;
   std::weak_ptr<XmppClient> owner_;
 };

@@ -28,6 +28,7 @@
 #include "core/xmpp/pong.h"
 #include "core/xmpp/presence.h"
 #include "core/xmpp/sasl_log_filter.h"
+#include "core/xmpp/stanza_document.h"
 #include "core/xmpp/user_status_handler.h"
 #include "core/xmpp/xmpp_engine.h"
 
@@ -65,6 +66,24 @@ void SaveReceivedMessage(const Message& message, bool acknowledgement) {
       chat != nullptr && (acknowledgement ? chat->SaveAcknowledgedMessage(message)
                                           : chat->SaveMessageToCache(message, message.createdAt));
   if (!saved) log_error("Received message not saved");
+}
+
+// The conversation a sent stanza goes to: its kind and the addressee's
+// local part, which is the channel of a groupchat and the peer of a chat.
+std::string ConversationOfSent(const std::string& stanza) {
+  StanzaDocument document;
+  const tinyxml2::XMLElement* root = document.ParseRoot(stanza, "message");
+  if (root == nullptr) return "";
+  const std::string to = StanzaDocument::Attribute(*root, "to");
+  return StanzaDocument::Attribute(*root, "type") + ":" + to.substr(0, to.find('@'));
+}
+
+// The same for the server's copy: a groupchat comes from its channel, our own
+// chat still goes to the peer.
+std::string ConversationOfEcho(const Message& echo) {
+  if (echo.stanzaType == Message::kStanzaGroupchat) return "groupchat:" + echo.fromID;
+  if (echo.stanzaType == Message::kStanzaChat) return "chat:" + echo.toID;
+  return "";
 }
 
 gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
@@ -183,7 +202,8 @@ void XmppClient::SendTextMessage(const std::string& stanza, const std::string& c
     return;
   }
   const uint64_t serial = next_serial_++;
-  send_completions_.emplace(client_message_id, PendingSend{std::move(completion), serial});
+  send_completions_.emplace(client_message_id,
+                            PendingSend{std::move(completion), serial, ConversationOfSent(stanza)});
   unacknowledged_.emplace(client_message_id, stanza);
   SendRaw(stanza);
   OnEngine(
@@ -543,8 +563,10 @@ void XmppClient::onConnect() {
   resendOnConnect = false;
   ticketsLeft = maxTickets.load();
   state_ = kConnected;
-  backoff_.Reset();
-  if (SignInCompletion completion = Finish(sign_in_, kAnySerial)) {
+  SignInCompletion completion = Finish(sign_in_, kAnySerial);
+  if (completion) being_replaced_ = false;
+  if (!being_replaced_) backoff_.Reset();
+  if (completion) {
     stay_connected_ = true;
     lost_ = false;
     StartCheckReachabilityToServer();
@@ -562,12 +584,21 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
   NextConnection();
   resendOnConnect = false;
   state_ = kDisconnected;
+  const bool replaced = std::exchange(replaced_, false);
   if (RequestCompletion completion = Finish(disconnect_, kAnySerial)) {
     HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
     return;
   }
   if (reason == gloox::ConnUserDisconnected) return;
-  ConnectionLost(kErrorClosed);
+  if (being_replaced_ && !replaced) backoff_.Reset();
+  being_replaced_ = replaced;
+  ConnectionLost(replaced ? kErrorReplaced : kErrorClosed);
+}
+
+void XmppClient::SessionReplaced() {
+  if (retired_) return;
+  log("XMPP session replaced by another connection");
+  replaced_ = true;
 }
 
 void XmppClient::handleTag(gloox::Tag* tag) {
@@ -595,7 +626,11 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
   if (message.uid != uid_ || message.clientID != resource_) return false;
   std::lock_guard lock(send_mutex_);
   const auto found = send_completions_.find(message.clientMessageID);
-  if (found == send_completions_.end()) return false;
+  // Ids are this device's; the same id in another conversation is not our copy.
+  if (found == send_completions_.end() ||
+      found->second.conversation != ConversationOfEcho(message)) {
+    return false;
+  }
   // The server's copy replaces the sending copy in one transaction before the
   // completion is posted: a crash in between must not leave both or neither.
   // The database mutex comes second to the send mutex.

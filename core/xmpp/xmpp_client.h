@@ -49,6 +49,8 @@ class XmppClient : public gloox::ConnectionListener,
     kErrorClosed = 0,
     kErrorOutOfTickets = 1,
     kErrorPingFailed = 2,
+    // The service gave the session to another connection of the same address.
+    kErrorReplaced = 3,
   };
 
   using SignInCompletion = std::function<void(bool ok, AuthResult result)>;
@@ -134,6 +136,9 @@ class XmppClient : public gloox::ConnectionListener,
   void onConnect() override;
   void onDisconnect(gloox::ConnectionError reason) override;
   void handleTag(gloox::Tag* tag) override;
+  // Comes just before onDisconnect when the service closed the stream as
+  // replaced by another connection.
+  void SessionReplaced();
 
   // Time-out of sign-in, disconnect, presence and the final acknowledgement.
   std::atomic<uint32_t> timeoutSeconds{0};
@@ -156,6 +161,8 @@ class XmppClient : public gloox::ConnectionListener,
   struct PendingSend {
     SendCompletion completion;
     uint64_t serial = 0;
+    // Its echo must come from the same conversation.
+    std::string conversation;
   };
   // A request that waits for one answer or its time-out.
   template <typename Completion>
@@ -254,6 +261,12 @@ class XmppClient : public gloox::ConnectionListener,
   bool keep_alive_round_ = false;
   ReconnectBackoff backoff_;
   bool backoff_scheduled_ = false;
+  // The connection that is ending was replaced by another one.
+  bool replaced_ = false;
+  // Connections keep being replaced: a connect is no sign of recovery, as
+  // the other connection takes the address back as soon as it returns, so
+  // the waits go on growing as after an outage.
+  bool being_replaced_ = false;
   std::atomic<bool> retired_{false};
 };
 

@@ -61,9 +61,11 @@ service.
         with HTTP 413 {"code": 413}.
     {"op": "release_held"}    delivers messages kept by echo "hold"
     {"op": "kick", "uid": UID | "jid": FULL_JID,
-     "mode": "graceful"|"abort"|"reset"}
-        graceful: </stream:stream> and close; abort: drop the connection
-        without a TLS close_notify; reset: TCP reset (SO_LINGER 0)
+     "mode": "graceful"|"conflict"|"abort"|"reset"}
+        graceful: </stream:stream> and close; conflict: the same after a
+        "conflict" stream error, as when another connection takes the JID;
+        abort: drop the connection without a TLS close_notify; reset: TCP
+        reset (SO_LINGER 0)
     {"op": "route", "method": M, "path": P, ...}
         adds a route or merges the given fields into the route with the same
         method, path, host and match_json; "hold": true keeps its requests
@@ -530,8 +532,8 @@ class XmppConnection:
 
     def kick(self, mode):
         sock = self.writer.get_extra_info("socket")
-        if mode == "graceful":
-            self.close_stream()
+        if mode in ("graceful", "conflict"):
+            self.close_stream("conflict" if mode == "conflict" else None)
             # The TLS close waits for the peer's close_notify; the FIN need not.
             if sock is not None:
                 try:

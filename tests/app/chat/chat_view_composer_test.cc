@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatRows.h"
@@ -28,17 +30,18 @@ class ChatViewComposerTest : public AppSessionTest {
     AppSessionTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(SignIn(), nullptr);
-    FillCaches({{"users",
-                 {{{"uid", "m2"}, {"name", "ann"}, {"display_name", "Ann"}, {"status", 1}},
-                  {{"uid", "m3"}, {"name", "anna"}, {"display_name", "Anna"}, {"status", 1}},
-                  {{"uid", "m4"}, {"name", "andy"}, {"display_name", "Andy"}, {"status", 0}}}},
-                {"channels",
-                 {{{"_id", "composer"},
-                   {"name", "composer"},
-                   {"members", {{{"uid", "m2"}}, {{"uid", "m3"}}, {{"uid", "u1"}}}}},
-                  {{"_id", "quiet"},
-                   {"name", "quiet"},
-                   {"members", {{{"uid", "m4"}}, {{"uid", "u1"}}}}}}}});
+    FillCaches(
+        {{"users",
+          {{{"uid", "m2"}, {"name", "ann"}, {"display_name", "Ann"}, {"status", 1}},
+           {{"uid", "m3"}, {"name", "anna"}, {"display_name", "Anna"}, {"status", 1}},
+           {{"uid", "m4"}, {"name", "andy"}, {"display_name", "Andy"}, {"status", 0}}}},
+         {"channels",
+          {{{"_id", "composer"},
+            {"name", "composer"},
+            {"members", {{{"uid", "m2"}}, {{"uid", "m3"}}, {{"uid", "u1"}}}}},
+           {{"_id", "quiet"}, {"name", "quiet"}, {"members", {{{"uid", "m4"}}, {{"uid", "u1"}}}}},
+           {{"_id", "c1"}, {"name", "general"}},
+           {{"_id", "c2"}, {"name", "random"}}}}});
     chat_ = std::make_unique<ChatViewController>();
     chat_->view()->resize(700, 560);
     chat_->view()->show();
@@ -133,6 +136,85 @@ TEST_F(ChatViewComposerTest, AFailedSendUpdatesItsOneRowWithoutAReload) {
   EXPECT_EQ(chat_->chatDatas().back()->message()->text(), "hello");
   EXPECT_EQ(chat_->messages().size(), 1u);
   EXPECT_EQ(chat_->rows().cacheLoads(), loads);
+}
+
+// The value of attribute `name` of the stanza text `xml`.
+std::string StanzaAttribute(const std::string& xml, const std::string& name) {
+  const std::string key = " " + name + "=";
+  const size_t at = xml.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size() + 1;
+  return xml.substr(start, xml.find(xml[start - 1], start) - start);
+}
+
+// While the service holds the echo of the user's message in c1, messages
+// carrying the same client message id arrive: only the echo itself may take
+// the sent row's place; every other one is a message of its own.
+TEST_F(ChatViewComposerTest, OnlyTheSendsOwnEchoTakesItsRow) {
+  chat_->resetData(1, QStringLiteral("c1"));
+  service().Command({{"op", "set"}, {"echo", "hold"}});
+  QTest::keyClicks(input_, "mine");
+  QTest::keyClick(input_, Qt::Key_Return);
+  const std::optional<Json> sent = service().WaitEvent(IsStanza("message"));
+  ASSERT_TRUE(sent.has_value());
+  const std::string xml = json::Text(*sent, "xml");
+  const std::string clientMessageID = StanzaAttribute(xml, "client_message_id");
+  const std::string device = StanzaAttribute(xml, "client_id");
+  ASSERT_FALSE(clientMessageID.empty()) << xml;
+
+  struct Arrival {
+    const char* name;
+    std::string id;
+    std::string channel;
+    std::string sender;
+    std::string clientID;
+    bool inThisPane;
+  };
+  const std::vector<Arrival> arrivals = {
+      {"another member, same id", "b1", "c1", "u2", "theirs", true},
+      {"the user on another device", "d1", "c1", "u1", "elsewhere", true},
+      {"the user's copy in another conversation", "e1", "c2", "u1", device, false},
+  };
+  for (const Arrival& arrival : arrivals) {
+    SCOPED_TRACE(arrival.name);
+    const std::string stanza =
+        "<message type='groupchat' id='" + arrival.id + "' from='" + arrival.channel + "@channel." +
+        service().domain() + "/" + arrival.sender + "' to='u1@" + service().domain() +
+        "' client_message_id='" + clientMessageID + "' client_id='" + arrival.clientID +
+        "'><body>same id</body><bx_tt>1</bx_tt><bx_type>1</bx_type><bx_ft>1</bx_ft>"
+        "<tstamp>1700000000.000</tstamp></message>";
+    ASSERT_GE(
+        json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", stanza}}), "count"),
+        1);
+  }
+  const auto shownIds = [this] {
+    std::vector<std::string> ids;
+    for (const auto& row : chat_->chatDatas()) {
+      if (!row->isSectionHeader()) ids.push_back(row->message()->messageID());
+    }
+    return ids;
+  };
+  ASSERT_TRUE(WaitFor([&] { return shownIds().size() == 3; }));
+  EXPECT_EQ(shownIds(), (std::vector<std::string>{"", "b1", "d1"}))
+      << "the send still waits for its echo";
+
+  service().Command({{"op", "release_held"}});
+  ASSERT_TRUE(WaitFor([&] { return !shownIds().empty() && !shownIds().front().empty(); }));
+  const std::vector<std::string> ids = shownIds();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0].rfind("srv", 0), 0u) << ids[0];
+  EXPECT_EQ(std::vector<std::string>(ids.begin() + 1, ids.end()),
+            (std::vector<std::string>{"b1", "d1"}));
+  EXPECT_EQ(chat_->messages().front()->text(), "mine");
+  for (const Arrival& arrival : arrivals) {
+    SCOPED_TRACE(arrival.name);
+    const auto cached = BXCChatManager::sharedManager()->fetchMessageFromCacheByChannelID(
+        arrival.channel, 0, 2446709482.0, 50, nullptr, nullptr);
+    EXPECT_EQ(
+        std::count_if(cached.begin(), cached.end(),
+                      [&](const auto& message) { return message->messageID() == arrival.id; }),
+        1);
+  }
 }
 
 TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {

@@ -5,8 +5,11 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +173,81 @@ TEST_F(DesktopNotificationTest, BodiesAreEscapedOnlyForAServerThatReadsMarkupSum
     EXPECT_EQ(server_->shown()[0].summary, QStringLiteral("R&D <x>"));
     EXPECT_EQ(server_->shown()[0].body, c.body);
   }
+}
+
+// A message of 100 KB: the body keeps its first characters, whole even where
+// one is two UTF-16 units or a letter with its accent, and says it was cut.
+TEST_F(DesktopNotificationTest, ALongMessageGivesAShortBody) {
+  struct Case {
+    const char* name;
+    QString unit;
+  };
+  const std::vector<Case> cases = {
+      {"ascii", "a"},
+      {"outside the basic plane", QString::fromUtf8("\xF0\x9F\x98\x84")},
+      {"letter and accent", QString::fromUtf8("e\xCC\x81")},
+  };
+  StartServer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    center_ = NewCenter();
+    const QString text = c.unit.repeated(100 * 1024 / c.unit.toUtf8().size());
+    const int before = server_->shown().size();
+    ASSERT_TRUE(NotifyAndWait(Message(kToIM, "u2", "im1", text.toStdString()), before + 1));
+    const QString body = server_->shown().back().body;
+    const QString kept = body.chopped(1);
+    EXPECT_TRUE(body.endsWith(QChar(0x2026))) << body.right(8).toStdString();
+    EXPECT_EQ(kept, c.unit.repeated(BXKNotificationCenter::kBodyLength));
+  }
+}
+
+// 300 arrivals, three for each of 100 conversations, in one burst: each
+// conversation shows once, and when its interval ends the newest of the rest
+// replaces that notification. Nothing else goes out.
+TEST_F(DesktopNotificationTest, ABurstShowsEachConversationOnceAndThenItsNewestInItsPlace) {
+  constexpr int kConversations = 100;
+  constexpr int kRounds = 3;
+  center_->setGatherInterval(std::chrono::milliseconds(100));
+  StartServer();
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kConversations; ++i) {
+      center_->notifyMessage(
+          Message(kToIM, "u2", "im" + std::to_string(i), "round " + std::to_string(round)));
+    }
+  }
+  ASSERT_TRUE(WaitFor([this] { return server_->shown().size() >= 2 * kConversations; }));
+  // Anything more would have reached the server before a call of ours on the
+  // center's connection comes back, once the last intervals have ended.
+  ASSERT_TRUE(WaitFor([this] { return !center_->isGathering(); }));
+  QDBusPendingCallWatcher barrier(
+      QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+          "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+          "org.freedesktop.Notifications", "GetCapabilities")));
+  ASSERT_TRUE(WaitFor([&barrier] { return barrier.isFinished(); }));
+  EXPECT_EQ(server_->shown().size(), 2 * kConversations);
+  ASSERT_TRUE(WaitFor([this] {
+    for (const NotificationServer::Shown& shown : server_->shown()) {
+      if (!center_->channelIDForNotification(shown.id)) return false;
+    }
+    return true;
+  }));
+
+  std::map<uint, QString> first;
+  QSet<QString> replaced;
+  for (const NotificationServer::Shown& shown : server_->shown()) {
+    const QString conversation = center_->channelIDForNotification(shown.id).value_or("?");
+    if (shown.replacesId == 0) {
+      EXPECT_EQ(shown.body, "round 0");
+      first[shown.id] = conversation;
+      continue;
+    }
+    EXPECT_EQ(shown.body, "round 2");
+    ASSERT_EQ(first.count(shown.replacesId), 1u) << "replaces one shown before";
+    EXPECT_EQ(first[shown.replacesId], conversation);
+    replaced.insert(conversation);
+  }
+  EXPECT_EQ(first.size(), kConversations);
+  EXPECT_EQ(replaced.size(), kConversations);
 }
 
 TEST_F(DesktopNotificationTest, NothingGoesOutWhileTheAppIsInFront) {

@@ -336,6 +336,25 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
   Animation::setDefaultDurationMs(250);
 }
 
+// The service hands the session to another sign-in of the account: the
+// banner says so, the list comes back on its own, and a later ordinary loss
+// is told as before.
+TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhere) {
+  MakeList();
+  QPushButton& banner = list_->disConnectionButton();
+  for (const char* mode : {"conflict", "abort"}) {
+    SCOPED_TRACE(mode);
+    service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}});
+    ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
+    EXPECT_EQ(banner.text(), mode == std::string("conflict") ? QStringLiteral("Signed in elsewhere")
+                                                             : QStringLiteral("Disconnected!"));
+    EXPECT_FALSE(banner.isHidden());
+    if (mode != std::string("conflict")) break;
+    ASSERT_TRUE(
+        WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
+  }
+}
+
 TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
   Reply("PUT", "/api/sessions/d2/unstar", {{"code", 200}});
   Reply("DELETE", "/api/sessions/d2", {{"code", 200}});

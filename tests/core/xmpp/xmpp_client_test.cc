@@ -485,6 +485,57 @@ TEST_F(XmppClientTest, AfterAnOutageTheClientComesBackOnItsOwn) {
   }
 }
 
+// The reconnect waits the client wrote to its log, in order.
+std::vector<int64_t> ReconnectWaits(const LogCapture& capture) {
+  static const std::string kPrefix = "XMPP reconnect in ";
+  std::vector<int64_t> waits;
+  for (const auto& [level, line] : capture.lines()) {
+    if (line.rfind(kPrefix, 0) == 0) waits.push_back(std::stoll(line.substr(kPrefix.size())));
+  }
+  return waits;
+}
+
+// Another connection of the same address takes the session back as soon as
+// this one returns: a connect is no recovery, and the waits keep growing as
+// after an outage, with the reason told to the listeners. An ordinary loss
+// later starts again from the first wait.
+TEST_F(XmppClientTest, AReplacedSessionWaitsLongerEachTimeAndSaysWhy) {
+  constexpr uint32_t kFirst = 100;
+  const LogCapture capture;
+  auto client = NewClient();
+  client->reconnectBackoffFirstMilliseconds = kFirst;
+  client->reconnectBackoffLongestMilliseconds = 100 * kFirst;
+  ConnectionStateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  const auto reconnected = [&](size_t bound) {
+    return Pump([&] {
+      const auto states = recorder.states();
+      return Count(IsConnection("xmpp", "bound")) > bound && !states.empty() &&
+             states.back() == XmppClient::kConnected;
+    });
+  };
+  for (const char* mode : {"conflict", "conflict", "conflict", "graceful"}) {
+    SCOPED_TRACE(mode);
+    const size_t bound = Count(IsConnection("xmpp", "bound"));
+    Kick(mode);
+    ASSERT_TRUE(reconnected(bound));
+  }
+  client->RemoveConnectionStateHandler(&recorder);
+
+  std::vector<XmppClient::ConnectionError> reasons;
+  for (const auto& change : recorder.changes()) {
+    if (change.state == XmppClient::kDisconnected) reasons.push_back(change.error);
+  }
+  EXPECT_THAT(reasons, ElementsAre(XmppClient::kErrorReplaced, XmppClient::kErrorReplaced,
+                                   XmppClient::kErrorReplaced, XmppClient::kErrorClosed));
+  const std::vector<int64_t> waits = ReconnectWaits(capture);
+  ASSERT_EQ(waits.size(), 4u);
+  EXPECT_LE(waits[0], kFirst);
+  EXPECT_GE(waits[2], 2 * kFirst) << "the third replaced session waits four times the first";
+  EXPECT_LE(waits[3], kFirst) << "a loss of another kind starts again";
+}
+
 TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {
   struct Case {
     const char* name;
@@ -596,7 +647,9 @@ TEST_F(XmppClientTest, ArrivingMessagesRaiseTheUnreadPairOfTheirConversation) {
 
 // The user's other device may pick the same client message id: its message
 // is no acknowledgement of this device's send.
-TEST_F(XmppClientTest, OnlyThisDevicesCopyAcknowledgesTheSend) {
+// Copies that carry the pending send's client message id but are not its
+// echo arrive first: only the echo acknowledges the send.
+TEST_F(XmppClientTest, OnlyThisDevicesCopyInTheSameConversationAcknowledgesTheSend) {
   auto client = NewClient();
   client->timeoutSeconds = 10;
   ExpectSignedIn(*client);
@@ -604,23 +657,35 @@ TEST_F(XmppClientTest, OnlyThisDevicesCopyAcknowledgesTheSend) {
   SendResult result;
   Send(*client, "400", &result);
   ASSERT_TRUE(service().WaitEvent(IsStanza("message", "chat")));
-  const std::string other_device = DirectMessageStanza(
-      "from='u1@brixo.test/phone' to='u2@brixo.test' id='srv-phone' client_message_id='400' "
-      "client_id='phone'",
-      "from the phone", "<tstamp>1700000000.000</tstamp>");
-  ASSERT_EQ(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", other_device}}),
-                        "count"),
-            1);
-  // The ping's answer follows the message on the stream.
-  bool ok = false;
-  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &ok), 1);
-  EXPECT_EQ(result.calls, 0);
+  struct Copy {
+    const char* name;
+    std::string attributes;
+  };
+  const std::vector<Copy> copies = {
+      {"another device", "from='u1@brixo.test/phone' to='u2@brixo.test' client_id='phone'"},
+      {"another conversation", "from='u1@brixo.test/dev1' to='u3@brixo.test' client_id='dev1'"},
+      {"another member", "from='u2@brixo.test/dev1' to='u1@brixo.test' client_id='dev1'"},
+  };
+  for (const Copy& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const std::string stanza =
+        DirectMessageStanza(copy.attributes + " id='srv-copy' client_message_id='400'", copy.name,
+                            "<tstamp>1700000000.000</tstamp>");
+    ASSERT_EQ(
+        json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", stanza}}), "count"),
+        1);
+    // The ping's answer follows the message on the stream.
+    bool ok = false;
+    EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &ok), 1);
+    EXPECT_EQ(result.calls, 0);
+  }
 
   ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
   ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
   EXPECT_TRUE(result.ok);
   ASSERT_NE(result.message, nullptr);
   EXPECT_EQ(result.message->clientID, "dev1");
+  EXPECT_EQ(result.message->text, "hello <&>");
 }
 
 TEST_F(XmppClientTest, UnacknowledgedSendFailsOnceAndTellsEveryMessageListener) {
