@@ -45,8 +45,10 @@ TEST(StringAdditionTest, NamesShowEveryCharacterThatReordersTextAsAnEscape) {
       {u"report\u202Etxt.exe", u"report[U+202E]txt.exe"},
       {u"a\u202Ab\u202Bc\u202Cd\u202De", u"a[U+202A]b[U+202B]c[U+202C]d[U+202D]e"},
       {u"\u2066x\u2067y\u2068z\u2069", u"[U+2066]x[U+2067]y[U+2068]z[U+2069]"},
-      {u"\u200Eleft\u200F\u061C", u"[U+200E]left[U+200F][U+061C]"},
-      {u"\u0645\u0644\u0641.pdf", u"\u0645\u0644\u0641.pdf"},
+      // Latin with Arabic: the escapes, and the mixed-scripts marker.
+      {u"\u200Eleft\u200F\u061C", u"[U+200E]left[U+200F][U+061C] \u26A0"},
+      {u"\u0645\u0644\u0641.pdf", u"\u0645\u0644\u0641.pdf \u26A0"},
+      {u"\u0645\u0644\u0641", u"\u0645\u0644\u0641"},
       {u"plain.txt", u"plain.txt"},
   };
   for (const auto& c : cases) {
