@@ -10,6 +10,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # The capture reads the X server's window list.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# Names that mix scripts are found by ICU's spoof checker.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 
 set(BRIXO_APP_DIR ${PROJECT_SOURCE_DIR}/app)
 set(BRIXO_SCREEN_FOLDERS shell sessions chat channels files capture)
@@ -36,7 +38,7 @@ add_library(brixo_kit STATIC ${BRIXO_KIT_SOURCES})
 add_library(brixo_screens STATIC ${BRIXO_SCREENS_SOURCES})
 add_library(brixo_gallery_scenes STATIC ${BRIXO_GALLERY_SCENES_SOURCES})
 target_link_libraries(brixo_kit PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
-target_link_libraries(brixo_kit PRIVATE PkgConfig::LIBSECRET)
+target_link_libraries(brixo_kit PRIVATE PkgConfig::LIBSECRET PkgConfig::ICU)
 target_link_libraries(brixo_screens PUBLIC brixo_kit)
 target_link_libraries(brixo_screens PRIVATE PkgConfig::XCB)
 target_link_libraries(brixo_gallery_scenes PUBLIC brixo_screens)

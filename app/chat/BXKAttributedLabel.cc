@@ -24,22 +24,9 @@
 #include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/TextDocumentAddition.h"
-#include "app/kit/AlertPresenter.h"
-#include "app/kit/ExternalUrl.h"
+#include "app/kit/LinkQuestion.h"
 
 namespace {
-
-// The host a link's text names when the text reads as an address (with a
-// scheme, or starting "www."), else empty.
-QString hostNamedBy(const QString& text) {
-  const QString address = text.trimmed();
-  if (address.isEmpty() || address.contains(QLatin1Char(' '))) return QString();
-  if (address.contains(QStringLiteral("://"))) return QUrl(address).host();
-  if (address.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) {
-    return QUrl(QStringLiteral("http://") + address).host();
-  }
-  return QString();
-}
 
 constexpr int kFontSize = 14;
 
@@ -350,6 +337,7 @@ bool BXKAttributedLabel::event(QEvent* event) {
   auto* const help = static_cast<QHelpEvent*>(event);
   layOut();
   const QString href = document_->documentLayout()->anchorAt(help->pos());
+  if (href.isEmpty() && !toolTip().isEmpty()) return QWidget::event(event);
   if (href.isEmpty()) {
     QToolTip::hideText();
     event->ignore();
@@ -378,16 +366,7 @@ void BXKAttributedLabel::openHyperlink(const LinkInfo& link) const {
 }
 
 void BXKAttributedLabel::openLink(const QString& href, const QPointF& point) const {
-  const QUrl target(href);
-  const QString shown = hostNamedBy(linkTextAt(href, point));
-  if (!shown.isEmpty() && shown.compare(target.host(), Qt::CaseInsensitive) != 0) {
-    const QString question = qtTrId("S_LINK_OPENS_ELSEWHERE").arg(target.host());
-    if (!AlertPresenter::confirm(question, qtTrId("S_BUTTON_TITLE_OPEN_LINK"),
-                                 qtTrId("S_BUTTON_TITLE_CANCEL"))) {
-      return;
-    }
-  }
-  openExternalUrl(target);
+  bxk::openLinkShownAs(linkTextAt(href, point), QUrl(href));
 }
 
 // A double-click on an action link has already reported the link.

@@ -116,7 +116,7 @@ class BXKAttributedLabel : public QWidget {
   // Selects the word under the pointer.
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  // Hovering a link shows where it really goes.
+  // Hovering a link shows where it really goes; elsewhere the tooltip, if any.
   bool event(QEvent* event) override;
 
  private:

@@ -46,6 +46,28 @@ struct Formatted {
   std::vector<BXCMessageCheckingResult> results;
 };
 
+// Each mention shows its name escaped and isolated, so that it never
+// reorders the text around it. Results come in text order: each mention's
+// text is looked for after the one before.
+void isolateMentions(Formatted& formatted) {
+  QString display;
+  qsizetype copied = 0;
+  for (BXCMessageCheckingResult& result : formatted.results) {
+    if (result.type() != BXCMessageCheckingTypeUser) continue;
+    const QString raw = QString::fromStdString(result.displayString());
+    const qsizetype at = formatted.display.indexOf(raw, copied);
+    if (raw.size() < 2 || at < 0) continue;
+    const QString shown = raw.front() + bxk::isolatedName(raw.mid(1));
+    display += QStringView(formatted.display).mid(copied, at - copied);
+    display += shown;
+    copied = at + raw.size();
+    result.setDisplayString(shown.toStdString());
+  }
+  if (copied == 0) return;
+  display += QStringView(formatted.display).mid(copied);
+  formatted.display = display;
+}
+
 Formatted format(const QString& text) {
   Formatted formatted;
   const std::string display = BXCMessageFormatter::defaultFormatter()->enumerateMatchesInString(
@@ -54,6 +76,7 @@ Formatted format(const QString& text) {
         formatted.results.push_back(result);
       });
   formatted.display = QString::fromStdString(display);
+  isolateMentions(formatted);
   return formatted;
 }
 

@@ -38,8 +38,10 @@ constexpr QRgb kTimeColor = 0xB2B2B2;
 constexpr int kTimeFontSize = 12;
 const QString kNameTimeGap = QStringLiteral("   ");
 
-void showSenderLine(BXKAttributedLabel* label, const QString& name, double createdAt) {
+void showSenderLine(BXKAttributedLabel* label, const std::string& sender, double createdAt) {
   if (!label) return;
+  const QString name = bxk::shownName(sender);
+  label->setToolTip(bxk::shownNameTip(sender));
   const QString time = bxk::hourMinFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(createdAt)));
   label->setStringValue(name + kNameTimeGap + time);
@@ -185,7 +187,7 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   const std::string uid = message.uid();
   if (message.fromType() == BXCMessageFromTypeUser) {
     if (const auto user = senders_->user(uid)) {
-      showSenderLine(cell.nameLabel(), bxk::shownName(user->displayName()), message.createdAt());
+      showSenderLine(cell.nameLabel(), user->displayName(), message.createdAt());
       Senders::showAvatar(
           senders_, cell.avatarImageView(),
           user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
@@ -195,7 +197,7 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
     return;
   }
   if (const auto service = senders_->service(uid)) {
-    showSenderLine(cell.nameLabel(), bxk::shownName(service->displayName()), message.createdAt());
+    showSenderLine(cell.nameLabel(), service->displayName(), message.createdAt());
     Senders::showAvatar(senders_, cell.avatarImageView(), service->headerURL());
   } else {
     askForSender(message);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "cocoa/BXCTypes.h"
+
 class BXCEntityManager;
 class QProgressBar;
 struct BXCError;

@@ -464,6 +464,7 @@ void ChatViewController::setupChannelHeader() {
   if (!channel_) return;
   ui_->_starButton->setSelected(channel_->isStarred());
   ui_->_channelNameLabel->setText(bxk::shownName(channel_->name()));
+  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(channel_->name()));
   ui_->_channelTopicLabel->setText(bxk::toQString(channel_->topic()));
   if (channel_->isGeneral()) setButton(*ui_->_leaveButton, false, QString(), QString());
 }
@@ -476,6 +477,7 @@ void ChatViewController::setupIMHeader() {
   if (!partner) return;
   ui_->_starButton->setSelected(IM_->isStarred());
   ui_->_channelNameLabel->setText(bxk::shownName(partner->displayName()));
+  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(partner->displayName()));
   ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::shownName(partner->name()));
   if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
 }
@@ -781,7 +783,7 @@ void ChatViewController::didSelecteContacts(SelectContactsViewController&,
   const auto range =
       MentionQuery::replacementRange(text, chatInputView_->textCursor().selectionStart());
   if (!range) return;
-  const QString name = bxk::toQString(user->displayName());
+  const QString name = bxk::isolatedName(user->displayName());
   chatInputView_->insertText(name + QStringLiteral(" : "), range->location, range->length);
   postFormatDict_.add(
       name,

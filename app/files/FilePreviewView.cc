@@ -1,9 +1,12 @@
 #include "app/files/FilePreviewView.h"
 
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
 #include <QTimer>
 #include <memory>
@@ -11,7 +14,7 @@
 
 #include "app/files/SnippetHighlighter.h"
 #include "app/kit/BXKWebImageManager.h"
-#include "app/kit/ExternalUrl.h"
+#include "app/kit/LinkQuestion.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
 namespace {
@@ -66,7 +69,43 @@ FilePreviewView::FilePreviewView(QWidget* parent) : QTextBrowser(parent) {
   setFixedWidth(kWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   document()->setDocumentMargin(kDocumentMargin);
-  connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openExternalUrl(url); });
+  connect(this, &QTextBrowser::anchorClicked, this,
+          [this](const QUrl& url) { bxk::openLinkShownAs(linkText(url), url); });
+}
+
+void FilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
+  releasedAt_ = event->position().toPoint();
+  QTextBrowser::mouseReleaseEvent(event);
+  releasedAt_.reset();
+}
+
+// A click names the link under it; the keyboard activates the selected one.
+QString FilePreviewView::linkText(const QUrl& url) const {
+  const QString href = url.toString();
+  if (releasedAt_) return anchorTextAround(cursorForPosition(*releasedAt_).position(), href);
+  const QTextCursor selected = textCursor();
+  if (!selected.hasSelection()) return QString();
+  return anchorTextAround(selected.selectionStart() + 1, href);
+}
+
+// The text of the run of `href` that holds the character before `position`
+// or the one after it.
+QString FilePreviewView::anchorTextAround(int position, const QString& href) const {
+  const QTextBlock block = document()->findBlock(position);
+  QString run;
+  bool holds = false;
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (fragment.charFormat().anchorHref() != href) {
+      if (holds) return run;
+      run.clear();
+      continue;
+    }
+    run += fragment.text();
+    holds = holds || (position >= fragment.position() &&
+                      position <= fragment.position() + fragment.length());
+  }
+  return holds ? run : QString();
 }
 
 void FilePreviewView::loadDocument(const QString& content) {

@@ -2,13 +2,16 @@
 #define BRIXO_APP_FILES_FILE_PREVIEW_VIEW_H_
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVariant>
+#include <optional>
 
 // The page of a document or code snippet inside the file detail header:
-// 280 wide, no scroll bars, links through the app's URL opener. It reads
+// 280 wide, no scroll bars, links through the app's URL opener, asking
+// first about one whose text shows another host. It reads
 // nothing from disk or the bundle; pictures come only from the web.
 class FilePreviewView : public QTextBrowser {
   Q_OBJECT
@@ -37,9 +40,17 @@ class FilePreviewView : public QTextBrowser {
   // on a later turn of the event loop.
   void pageLoaded();
 
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
+  QString linkText(const QUrl& url) const;
+  QString anchorTextAround(int position, const QString& href) const;
   void announceLoaded();
   void pictureArrived(const QUrl& url, const QImage& image);
+
+  // Where the mouse button went up, while the release is handled.
+  std::optional<QPoint> releasedAt_;
 };
 
 #endif  // BRIXO_APP_FILES_FILE_PREVIEW_VIEW_H_

@@ -107,7 +107,7 @@ void UploadFileViewController::viewDidLoad() {
   root->setPalette(palette);
   showPreview(filePreviewImage_);
   if (!filePath_.isEmpty()) loadFilePreview();
-  ui_->fileNameTextField->setText(bxk::shownName(fileName_));
+  ui_->fileNameTextField->setText(bxk::escapedName(fileName_));
   // Nothing was prepared, so there is nothing to hand on.
   ui_->_uplaodButton->setEnabled(prepared_);
 }
@@ -127,7 +127,7 @@ void UploadFileViewController::_submitButtonClick() {
   if (name.isEmpty()) return;
   // The field shows reordering characters as escapes; an untouched name
   // goes on as the file has it.
-  if (name != bxk::shownName(fileName_)) fileName_ = name;
+  if (name != bxk::escapedName(fileName_)) fileName_ = name;
   ui_->_uplaodButton->setEnabled(false);
   ui_->_cancelButton->setEnabled(false);
   if (UploadFileViewControllerDelegate* const listener = delegate_.get()) {

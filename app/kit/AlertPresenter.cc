@@ -38,15 +38,16 @@ AlertPresenter::Recorder AlertPresenter::setRecorder(Recorder recorder) {
 }
 
 bool AlertPresenter::confirm(const QString& message, const QString& confirmTitle,
-                             const QString& cancelTitle) {
+                             const QString& cancelTitle, DefaultButton defaultButton) {
   if (const Chooser& chooser = chooserSlot()) return chooser(message);
   QMessageBox box(QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
   QPushButton* const confirmButton =
       box.addButton(bxk::literalTitle(confirmTitle), QMessageBox::AcceptRole);
-  box.addButton(bxk::literalTitle(cancelTitle), QMessageBox::RejectRole);
-  box.setDefaultButton(confirmButton);
+  QPushButton* const cancelButton =
+      box.addButton(bxk::literalTitle(cancelTitle), QMessageBox::RejectRole);
+  box.setDefaultButton(defaultButton == DefaultButton::Cancel ? cancelButton : confirmButton);
   box.exec();
   return box.clickedButton() == confirmButton;
 }

@@ -12,11 +12,15 @@ class AlertPresenter {
   // Answers a question in place of the user: true for the confirm button.
   using Chooser = std::function<bool(const QString& message)>;
 
+  // The button Return presses.
+  enum class DefaultButton { Confirm, Cancel };
+
   static void present(const QString& message);
   // A question with two buttons, the confirm one first; true when it was
   // chosen. Closing the alert any other way cancels.
   static bool confirm(const QString& message, const QString& confirmTitle,
-                      const QString& cancelTitle);
+                      const QString& cancelTitle,
+                      DefaultButton defaultButton = DefaultButton::Confirm);
 
   // Tests take the alerts instead of a modal loop; an empty recorder shows
   // them again. Returns the previous recorder.

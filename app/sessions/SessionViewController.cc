@@ -126,6 +126,7 @@ void SessionViewController::viewDidLoad() {
   if (const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector()) {
     if (const std::shared_ptr<BXCTeam> team = director->currentTeam()) {
       ui_->_teamNameLabel->setText(bxk::shownName(team->name()));
+      ui_->_teamNameLabel->setToolTip(bxk::shownNameTip(team->name()));
     }
   }
   ui_->_menuAddButton->setImage(BXKImage::named(QStringLiteral("ico_add_button")),
@@ -434,6 +435,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionChannelCellViewIdentifier);
     auto& cell = dynamic_cast<SessionChannelCellView&>(*view);
     cell.sessionNameLabel()->setText(QStringLiteral("#") + bxk::shownName(channel->name()));
+    cell.sessionNameLabel()->setToolTip(bxk::shownNameTip(channel->name()));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(channel->channelID()));
@@ -449,6 +451,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionGroupCellViewIdentifier);
     auto& cell = dynamic_cast<SessionGroupCellView&>(*view);
     cell.nameLabel()->setText(bxk::shownName(group->name()));
+    cell.nameLabel()->setToolTip(bxk::shownNameTip(group->name()));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(group->channelID()));
@@ -467,6 +470,7 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
   const QString IMID = bxk::toQString(IM->IMID());
   if (const std::shared_ptr<BXCUser> user = IM->user()) {
     cell.nameLabel()->setText(bxk::shownName(user->displayName()));
+    cell.nameLabel()->setToolTip(bxk::shownNameTip(user->displayName()));
   }
   cell.setSessionID(IMID);
   const std::optional<QUrl> avatar =

@@ -14,11 +14,36 @@ namespace bxk {
 QString toQString(const std::string& text);
 
 // A name from the server as drawn: the characters that reorder the text
-// around them (directional embeddings, overrides, isolates and marks) show
-// as visible escapes such as "[U+202E]", so "report[U+202E]txt.exe" can
-// never pass for "reportexe.txt".
+// around them and every other invisible format character (Unicode's Cf,
+// and the Hangul fillers) show as visible escapes such as "[U+202E]", so
+// "report[U+202E]txt.exe" can never pass for "reportexe.txt" nor
+// "Bob[U+200D] Builder" for "Bob Builder". A name that mixes scripts as a
+// look-alike would (see mixesScripts) ends with a small marker.
 QString shownName(const std::string& name);
 QString shownName(const QString& name);
+
+// A name set in running text, as a mention is: shown as shownName does and
+// isolated (U+2068 ... U+2069), so that it never reorders the text around it.
+QString isolatedName(const std::string& name);
+QString isolatedName(const QString& name);
+
+// The same escapes without the marker, for a name the user edits.
+QString escapedName(const QString& name);
+
+// The tooltip of a name drawn by shownName: for a name that mixes scripts,
+// what the marker means and the name with its letters of other scripts
+// than its main one escaped ("g[U+0435]neral"); empty for any other name.
+QString shownNameTip(const std::string& name);
+QString shownNameTip(const QString& name);
+
+// True when ICU's spoof checker finds the text mixing scripts beyond what
+// its "highly restrictive" level allows (Latin with Cyrillic, say; Latin
+// with Han and Kana passes).
+bool mixesScripts(const QString& text);
+
+// True for a character that draws nothing: a format character (Cf) or a
+// Hangul filler.
+bool isInvisible(char32_t c);
 
 // The character at `index`, counted from 0; "" at or past the end.
 QString characterAtIndex(const QString& text, size_t index);

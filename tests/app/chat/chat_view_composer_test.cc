@@ -34,14 +34,16 @@ class ChatViewComposerTest : public AppSessionTest {
         {{"users",
           {{{"uid", "m2"}, {"name", "ann"}, {"display_name", "Ann"}, {"status", 1}},
            {{"uid", "m3"}, {"name", "anna"}, {"display_name", "Anna"}, {"status", 1}},
-           {{"uid", "m4"}, {"name", "andy"}, {"display_name", "Andy"}, {"status", 0}}}},
+           {{"uid", "m4"}, {"name", "andy"}, {"display_name", "Andy"}, {"status", 0}},
+           {{"uid", "m5"}, {"name", "dave"}, {"display_name", "Dave \u202EDiaz"}, {"status", 1}}}},
          {"channels",
           {{{"_id", "composer"},
             {"name", "composer"},
             {"members", {{{"uid", "m2"}}, {{"uid", "m3"}}, {{"uid", "u1"}}}}},
            {{"_id", "quiet"}, {"name", "quiet"}, {"members", {{{"uid", "m4"}}, {{"uid", "u1"}}}}},
            {{"_id", "c1"}, {"name", "general"}},
-           {{"_id", "c2"}, {"name", "random"}}}}});
+           {{"_id", "c2"}, {"name", "random"}},
+           {{"_id", "rtl"}, {"name", "rtl"}, {"members", {{{"uid", "m5"}}, {{"uid", "u1"}}}}}}}});
     chat_ = std::make_unique<ChatViewController>();
     chat_->view()->resize(700, 560);
     chat_->view()->show();
@@ -78,9 +80,10 @@ TEST_F(ChatViewComposerTest, AtOpensThePickerWhoseKeysAndPickCompleteTheMention)
   QTest::keyClick(input_, Qt::Key_Down);
   QTest::keyClick(input_, Qt::Key_Up);
   QTest::keyClick(input_, Qt::Key_Return);
-  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hi @Ann : "));
-  EXPECT_EQ(Draft(), QStringLiteral("hi @Ann : "));
-  EXPECT_EQ(chat_->postFormatDict().tokenFor(QStringLiteral("@Ann")), QStringLiteral("[@m2|Ann]"));
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("hi @\u2068Ann\u2069 : "));
+  EXPECT_EQ(Draft(), QStringLiteral("hi @\u2068Ann\u2069 : "));
+  EXPECT_EQ(chat_->postFormatDict().tokenFor(QStringLiteral("@\u2068Ann\u2069")),
+            QStringLiteral("[@m2|Ann]"));
   EXPECT_TRUE(WaitFor([&] { return chat_->contactsViewController() == nullptr; }));
 
   QTest::keyClicks(input_, "x @anx");
@@ -120,6 +123,37 @@ TEST_F(ChatViewComposerTest, EnterSendsTheMentionTokensAndShortCodesAndEmptiesTh
   EXPECT_EQ(input_->toPlainText(), QString());
   EXPECT_EQ(Draft(), QString());
   EXPECT_TRUE(chat_->postFormatDict().isEmpty());
+}
+
+// A right-to-left override in a picked name would reverse everything typed
+// after the mention: the name goes in escaped and isolated, and its row
+// reads in the order it was typed.
+TEST_F(ChatViewComposerTest, APickedMentionLeavesTheTextTypedAfterItInOrder) {
+  chat_->resetData(1, QStringLiteral("rtl"));
+  QTest::keyClicks(input_, "hi @da");
+  ASSERT_NE(chat_->contactsViewController(), nullptr);
+  ASSERT_EQ(chat_->contactsViewController()->users().size(), 1u);
+  QTest::keyClick(input_, Qt::Key_Return);
+  QTest::keyClicks(input_, "check this");
+  const QString mention = QStringLiteral("@\u2068Dave [U+202E]Diaz\u2069");
+  EXPECT_EQ(input_->toPlainText(),
+            QStringLiteral("hi ") + mention + QStringLiteral(" : check this"));
+  QTest::keyClick(input_, Qt::Key_Return);
+
+  const std::optional<Json> sent = service().WaitEvent(IsStanza("message"));
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_NE(json::Text(*sent, "xml")
+                .find("<body>hi [@m5|Dave \u202E"
+                      "Diaz] : check this</body>"),
+            std::string::npos)
+      << json::Text(*sent, "xml");
+  ASSERT_TRUE(WaitFor([&] {
+    const auto& rows = chat_->chatDatas();
+    return !rows.empty() && rows.back()->label() && !rows.back()->label()->stringValue().isEmpty();
+  }));
+  const QString row = chat_->chatDatas().back()->label()->stringValue();
+  EXPECT_EQ(row, QStringLiteral("hi ") + mention + QStringLiteral(" : check this"));
+  EXPECT_FALSE(row.contains(QChar(0x202E))) << "the override is drawn as its escape";
 }
 
 // The service refuses sends to this channel: the send's row shows at once and

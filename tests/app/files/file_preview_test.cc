@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
@@ -12,6 +13,7 @@
 
 #include "app/files/FilePreviewView.h"
 #include "app/files/SnippetHighlighter.h"
+#include "app/kit/AlertPresenter.h"
 #include "cocoa/Utils/BXCRuntime.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/app_test.h"
@@ -129,6 +131,48 @@ TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
   ASSERT_EQ(sink.opened.size(), 1u);
   EXPECT_EQ(sink.opened.front(), QUrl("https://acme.brixo.test/x"));
   EXPECT_TRUE(view.toPlainText().startsWith("Hi"));
+}
+
+// A document's link is asked about as a message's is: by what its text
+// shows, whichever way it is clicked.
+TEST_F(FilePreviewViewTest, ADocumentLinkWhoseTextShowsAnotherHostAsksFirst) {
+  struct Case {
+    const char* text;
+    bool answer;
+    bool asks;
+    bool opens;
+  };
+  view.resize(FilePreviewView::kWidth, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QString target = QStringLiteral("https://evil.example/steal");
+  for (const Case& c : {Case{"https://brixo.test/safe", false, true, false},
+                        Case{"(brixo.test/safe)", true, true, true},
+                        Case{"https://evil.example/other", false, false, true},
+                        Case{"the notes", false, false, true}}) {
+    SCOPED_TRACE(c.text);
+    const UrlSink sink;
+    QStringList asked;
+    const auto previous = AlertPresenter::setChooser([&](const QString& question) {
+      asked.append(question);
+      return c.answer;
+    });
+    view.loadDocument(QStringLiteral("<p>see <a href=\"%1\">%2</a> now</p>")
+                          .arg(target, QString::fromLatin1(c.text)));
+    QTextCursor onLink(view.document());
+    onLink.setPosition(view.toPlainText().indexOf(QString::fromLatin1(c.text)) + 2);
+    const QPoint at = view.cursorRect(onLink).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    AlertPresenter::setChooser(previous);
+    ASSERT_EQ(asked.size(), c.asks ? 1 : 0);
+    if (c.asks) {
+      EXPECT_TRUE(asked[0].contains(QStringLiteral("evil.example")));
+    }
+    ASSERT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
+    if (c.opens) {
+      EXPECT_EQ(sink.opened[0], QUrl(target));
+    }
+  }
 }
 
 // Every https host reaches the local test service, whose certificate names

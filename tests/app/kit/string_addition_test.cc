@@ -45,13 +45,58 @@ TEST(StringAdditionTest, NamesShowEveryCharacterThatReordersTextAsAnEscape) {
       {u"report\u202Etxt.exe", u"report[U+202E]txt.exe"},
       {u"a\u202Ab\u202Bc\u202Cd\u202De", u"a[U+202A]b[U+202B]c[U+202C]d[U+202D]e"},
       {u"\u2066x\u2067y\u2068z\u2069", u"[U+2066]x[U+2067]y[U+2068]z[U+2069]"},
-      {u"\u200Eleft\u200F\u061C", u"[U+200E]left[U+200F][U+061C]"},
-      {u"\u0645\u0644\u0641.pdf", u"\u0645\u0644\u0641.pdf"},
+      // Latin with Arabic: the escapes, and the mixed-scripts marker.
+      {u"\u200Eleft\u200F\u061C", u"[U+200E]left[U+200F][U+061C] \u26A0"},
+      {u"\u0645\u0644\u0641.pdf", u"\u0645\u0644\u0641.pdf \u26A0"},
+      {u"\u0645\u0644\u0641", u"\u0645\u0644\u0641"},
       {u"plain.txt", u"plain.txt"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bxk::shownName(Text(c.name)), Text(c.shown)) << Text(c.name).toStdString();
     EXPECT_EQ(bxk::shownName(Text(c.name).toStdString()), Text(c.shown));
+  }
+}
+
+// A name that draws like another must not look like it: invisible
+// characters show as escapes, and a name mixing scripts as a look-alike
+// would carries a marker and says which letters are foreign.
+TEST(StringAdditionTest, NamesShowInvisibleCharactersAndMarkMixedScripts) {
+  const QString marker = QStringLiteral(" \u26A0");
+  const struct {
+    const char16_t* name;
+    const char16_t* shown;
+    bool marked;
+    const char16_t* letters;
+  } cases[] = {
+      {u"Bob\u200D Builder", u"Bob[U+200D] Builder", false, u""},
+      {u"Bob Builder\u200B", u"Bob Builder[U+200B]", false, u""},
+      {u"\u2060x\u00ADy\uFEFFz", u"[U+2060]x[U+00AD]y[U+FEFF]z", false, u""},
+      {u"\u115F\u1160\u3164", u"[U+115F][U+1160][U+3164]", false, u""},
+      {u"a\U000E0041b\u2064", u"a[U+E0041]b[U+2064]", false, u""},
+      {u"Dave \u202EDiaz", u"Dave [U+202E]Diaz", false, u""},
+      {u"g\u0435neral", u"g\u0435neral", true, u"g[U+0435]neral"},
+      {u"\u0391lice", u"\u0391lice", true, u"[U+0391]lice"},
+      {u"p\u0430y\u200Bpal", u"p\u0430y[U+200B]pal", true, u"p[U+0430]y[U+200B]pal"},
+      {u"\u0430\u0440\u0440\u04CF\u0435", u"\u0430\u0440\u0440\u04CF\u0435", false, u""},
+      {u"\u5C71\u7530 Taro \u305F\u308D\u3046", u"\u5C71\u7530 Taro \u305F\u308D\u3046", false,
+       u""},
+      {u"\u0645\u062D\u0645\u062F 2", u"\u0645\u062D\u0645\u062F 2", false, u""},
+      {u"Ann \U0001F600", u"Ann \U0001F600", false, u""},
+      {u"general", u"general", false, u""},
+  };
+  for (const auto& c : cases) {
+    const QString name = Text(c.name);
+    SCOPED_TRACE(name.toStdString());
+    const QString shown = Text(c.shown) + (c.marked ? marker : QString());
+    EXPECT_EQ(bxk::shownName(name), shown);
+    EXPECT_EQ(bxk::shownName(name.toStdString()), shown);
+    EXPECT_EQ(bxk::isolatedName(name), QChar(0x2068) + shown + QChar(0x2069));
+    EXPECT_EQ(bxk::escapedName(name), Text(c.shown));
+    const QString tip = bxk::shownNameTip(name);
+    EXPECT_EQ(tip.isEmpty(), !c.marked) << tip.toStdString();
+    if (c.marked) {
+      EXPECT_TRUE(tip.endsWith(Text(c.letters))) << tip.toStdString();
+    }
   }
 }
 

@@ -179,7 +179,7 @@ TEST_F(PopupsOnXTest, MentionPickerShowsAboveTheCaretAndDownReturnInsertsTheMent
 
   Keys({"Down", "Return"});
   ASSERT_TRUE(WaitFor([this] { return Chat().contactsViewController() == nullptr; }));
-  EXPECT_TRUE(Input().toPlainText().startsWith("@" + second))
+  EXPECT_TRUE(Input().toPlainText().startsWith(QStringLiteral("@\u2068") + second + QChar(0x2069)))
       << Input().toPlainText().toStdString();
   EXPECT_EQ(QApplication::focusWidget(), &Input());
 
