@@ -111,7 +111,7 @@ void BM_UploadOneGigabyte(benchmark::State& state) {
     pane->setStoryboard(&Storyboard::main());
     pane->view()->resize(700, 900);
     pane->view()->show();
-    pane->resetData(1, QString::fromLatin1(kChannel));
+    pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kChannel));
     auto* const input = pane->view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
     if (input == nullptr) return state.SkipWithError("no composer");
     brixo::bench::RunFor(std::chrono::milliseconds(500));

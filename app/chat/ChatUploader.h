@@ -35,7 +35,8 @@ class ChatUploader : public QObject {
               const QString& fileExtension, const QString& channelID, BXCChannelType channelType);
   // The same for the file at `filePath`, read from disk as it is sent.
   bool uploadFile(const QString& filePath, const QString& fileName, const QString& fileTitle,
-                  const QString& fileExtension, const QString& channelID, BXCChannelType channelType);
+                  const QString& fileExtension, const QString& channelID,
+                  BXCChannelType channelType);
 
   bool isUploading() const { return isUploading_; }
   // The last upload's progress, kept after its end.

@@ -90,7 +90,7 @@ void UploadFileViewController::loadFilePreview() {
         if (!file) return QImage();
         QImageReader reader(file.get());
         if (!reader.canRead()) return QImage();
-        const auto turn = BXKPictureDecoder::turnFor(reader.size());
+        const auto turn = BXKPictureDecoder::turnFor(reader, drawn);
         return BXKPictureDecoder::readFrame(reader, drawn);
       },
       [self](QImage image) {

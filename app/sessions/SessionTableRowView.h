@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/kit/Views/BXKTableRowView.h"
+#include "cocoa/BXCTypes.h"
 
 class BXKButton;
 

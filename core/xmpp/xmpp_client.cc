@@ -27,8 +27,8 @@
 #include "core/xmpp/ping.h"
 #include "core/xmpp/pong.h"
 #include "core/xmpp/presence.h"
+#include "core/xmpp/received_stanza.h"
 #include "core/xmpp/sasl_log_filter.h"
-#include "core/xmpp/stanza_document.h"
 #include "core/xmpp/user_status_handler.h"
 #include "core/xmpp/xmpp_engine.h"
 
@@ -71,11 +71,10 @@ void SaveReceivedMessage(const Message& message, bool acknowledgement) {
 // The conversation a sent stanza goes to: its kind and the addressee's
 // local part, which is the channel of a groupchat and the peer of a chat.
 std::string ConversationOfSent(const std::string& stanza) {
-  StanzaDocument document;
-  const tinyxml2::XMLElement* root = document.ParseRoot(stanza, "message");
-  if (root == nullptr) return "";
-  const std::string to = StanzaDocument::Attribute(*root, "to");
-  return StanzaDocument::Attribute(*root, "type") + ":" + to.substr(0, to.find('@'));
+  const std::unique_ptr<gloox::Tag> root = ReceivedStanza::Parse(stanza);
+  if (!root || root->name() != "message") return "";
+  const std::string& to = ReceivedStanza::Attribute(*root, "to");
+  return ReceivedStanza::Attribute(*root, "type") + ":" + to.substr(0, to.find('@'));
 }
 
 // The same for the server's copy: a groupchat comes from its channel, our own

@@ -176,7 +176,8 @@ TEST_F(ChatUploaderTest, ARefusedSizeOrAFileRemovedMidwayEndsWithAnAlert) {
     SCOPED_TRACE(c.name);
     makeFile();
     set(c.modes);
-    ASSERT_TRUE(uploader_->uploadFile(path, "big.bin", "big.bin", "bin", "c1", 1));
+    ASSERT_TRUE(
+        uploader_->uploadFile(path, "big.bin", "big.bin", "bin", "c1", BXCChannelTypeChannel));
     if (c.midway) c.midway();
     ASSERT_TRUE(Ended(std::chrono::seconds(60)));
     EXPECT_FALSE(bar_->isVisible());

@@ -129,7 +129,7 @@ TEST_F(ChatViewComposerTest, EnterSendsTheMentionTokensAndShortCodesAndEmptiesTh
 // after the mention: the name goes in escaped and isolated, and its row
 // reads in the order it was typed.
 TEST_F(ChatViewComposerTest, APickedMentionLeavesTheTextTypedAfterItInOrder) {
-  chat_->resetData(1, QStringLiteral("rtl"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("rtl"));
   QTest::keyClicks(input_, "hi @da");
   ASSERT_NE(chat_->contactsViewController(), nullptr);
   ASSERT_EQ(chat_->contactsViewController()->users().size(), 1u);
@@ -185,7 +185,7 @@ std::string StanzaAttribute(const std::string& xml, const std::string& name) {
 // carrying the same client message id arrive: only the echo itself may take
 // the sent row's place; every other one is a message of its own.
 TEST_F(ChatViewComposerTest, OnlyTheSendsOwnEchoTakesItsRow) {
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   service().Command({{"op", "set"}, {"echo", "hold"}});
   QTest::keyClicks(input_, "mine");
   QTest::keyClick(input_, Qt::Key_Return);

@@ -641,10 +641,10 @@ TEST_F(ChatViewControllerTest, TheStarReadsCheckedWhileStarredAndKeepsTheKeyboar
   BXKButton& star = Outlet<BXKButton>("_starButton");
   QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(&star);
   ASSERT_NE(face, nullptr);
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_TRUE(face->state().checkable);
   EXPECT_TRUE(face->state().checked);
-  chat_->resetData(1, QStringLiteral("g1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("g1"));
   EXPECT_FALSE(face->state().checked);
 
   Route("PUT", "/api/channels/g1/star", {{"body", {{"code", 500}}}});
@@ -659,9 +659,9 @@ TEST_F(ChatViewControllerTest, TheStarReadsCheckedWhileStarredAndKeepsTheKeyboar
   ASSERT_TRUE(WaitFor([&] { return list_.stars.size() == 1; }));
   EXPECT_TRUE(face->state().checked);
   // The list shows the starred conversation again, as the app's list does.
-  chat_->resetData(1, QStringLiteral("g1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("g1"));
   EXPECT_EQ(QApplication::focusWidget(), &star);
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_EQ(QApplication::focusWidget(), &Outlet<BXKTextView>("_chatInputView"))
       << "another conversation starts in the input";
 }
