@@ -44,14 +44,37 @@ class ChannelMembersTest : public ChannelScreensTest {
 
   // The panel closed: the list left the stack and the panel its place.
   bool PanelClosed() { return Panel().viewControllers().isEmpty(); }
+};
 
-  static std::vector<BXKToastView*> Toasts(ChannelMembersViewController& screen) {
-    std::vector<BXKToastView*> toasts;
-    for (BXKToastView* toast : screen.view()->findChildren<BXKToastView*>()) {
-      if (!toast->isHidden()) toasts.push_back(toast);
+// Every toast a host shows, as it was when it showed: a toast hides itself
+// after a while, which on a busy machine may come before the test looks.
+class ToastLog : public QObject {
+ public:
+  struct Shown {
+    QString text;
+    QColor background;
+    int y;
+  };
+
+  explicit ToastLog(QWidget& host) { host.installEventFilter(this); }
+
+  const std::vector<Shown>& shown() const { return shown_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      QObject* const child = static_cast<QChildEvent*>(event)->child();
+      if (qobject_cast<BXKToastView*>(child)) child->installEventFilter(this);
+    } else if (event->type() == QEvent::Show) {
+      if (auto* const toast = qobject_cast<BXKToastView*>(watched)) {
+        shown_.push_back({toast->messageText(), toast->backgroundColor(), toast->y()});
+      }
     }
-    return toasts;
+    return false;
   }
+
+ private:
+  std::vector<Shown> shown_;
 };
 
 TEST_F(ChannelMembersTest, TitlesAndRowsFollowTheChannelKind) {
@@ -154,13 +177,14 @@ TEST_F(ChannelMembersTest, HoverShowsTheButtonsEachMemberMayUse) {
 TEST_F(ChannelMembersTest, TheOwnRowsButtonsDoNothing) {
   ChannelMembersViewController& screen = ShowMembers();
   const NotificationLog opened(dmDidOpenNotification());
+  ToastLog toasts(*screen.view());
   auto& own = RowAt<ChannelMembersCell>(screen, kMeRow);
   Hover(own);
   QTest::mouseClick(own.messageButton(), Qt::LeftButton);
   QTest::mouseClick(own.makeCallButton(), Qt::LeftButton);
   DrainEvents();
   EXPECT_TRUE(opened.objects().empty());
-  EXPECT_TRUE(Toasts(screen).empty());
+  EXPECT_TRUE(toasts.shown().empty());
   EXPECT_TRUE(RequestsTo("POST", kOpenDM).empty());
   EXPECT_TRUE(RequestsTo("POST", kCall).empty());
   EXPECT_FALSE(PanelClosed());
@@ -236,29 +260,24 @@ TEST_F(ChannelMembersTest, ADirectMessageMadeAfterThePanelClosedIsStillAnnounced
 TEST_F(ChannelMembersTest, ACallShowsItsToastAtTheTopAndARefusalARedOne) {
   Reply("POST", kCall, {{"code", 200}, {"data", "call-1"}});
   ChannelMembersViewController& screen = ShowMembers();
+  ToastLog toasts(*screen.view());
   auto& ann = RowAt<ChannelMembersCell>(screen, kAnnRow);
   Hover(ann);
   QTest::mouseClick(ann.makeCallButton(), Qt::LeftButton);
-  std::vector<BXKToastView*> toasts = Toasts(screen);
-  ASSERT_EQ(toasts.size(), 1u);
-  EXPECT_EQ(toasts.front()->messageText(), "Calling...");
-  EXPECT_EQ(toasts.front()->y(), 0);
+  ASSERT_EQ(toasts.shown().size(), 1u);
+  EXPECT_EQ(toasts.shown().front().text, "Calling...");
+  EXPECT_EQ(toasts.shown().front().y, 0);
   ASSERT_TRUE(WaitForRequests("POST", kCall, 1));
   EXPECT_EQ(json::Text(RequestsTo("POST", kCall).front(), "body"),
             R"({"is_group": false, "phones": [], "uids": ["u2"]})");
   DrainEvents();
-  EXPECT_EQ(Toasts(screen).size(), 1u) << "no second toast on success";
+  EXPECT_EQ(toasts.shown().size(), 1u) << "no second toast on success";
 
   Refuse("POST", kCall);
   QTest::mouseClick(ann.makeCallButton(), Qt::LeftButton);
-  BXKToastView* failed = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    for (BXKToastView* toast : Toasts(screen))
-      if (toast->messageText() == "Call failed...") failed = toast;
-    return failed != nullptr;
-  }));
-  EXPECT_EQ(failed->backgroundColor(), QColor(Qt::red));
-  EXPECT_EQ(failed->y(), 0);
+  ASSERT_TRUE(WaitFor([&] { return toasts.shown().back().text == "Call failed..."; }));
+  EXPECT_EQ(toasts.shown().back().background, QColor(Qt::red));
+  EXPECT_EQ(toasts.shown().back().y, 0);
   EXPECT_FALSE(PanelClosed());
 }
 
@@ -269,6 +288,7 @@ TEST_F(ChannelMembersTest, TheKeyboardReachesAMembersButtons) {
   Reply("POST", kCall, {{"code", 200}, {"data", "call-1"}});
   ChannelMembersViewController& screen = ShowMembers();
   const NotificationLog opened(dmDidOpenNotification());
+  ToastLog toasts(*screen.view());
   QWidget* const window = screen.view()->window();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -301,7 +321,7 @@ TEST_F(ChannelMembersTest, TheKeyboardReachesAMembersButtons) {
   press(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), ann.makeCallButton());
   press(Qt::Key_Return);
-  ASSERT_EQ(Toasts(screen).size(), 1u);
+  ASSERT_EQ(toasts.shown().size(), 1u);
   EXPECT_TRUE(WaitForRequests("POST", kCall, 1));
   press(Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), ann.messageButton());

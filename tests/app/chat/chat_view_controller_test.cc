@@ -4,16 +4,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -406,6 +403,35 @@ TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepT
   EXPECT_EQ(Table().rectOfRow(21).top() - bar.value(), shownAt) << "what was shown stays in place";
 }
 
+// Each day keeps one header where an older page that spans two days meets
+// the rows already there, and where the next one meets it.
+TEST_F(ChatViewControllerTest, OlderPagesAcrossTwoDaysKeepOneHeaderADay) {
+  for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
+  chat_->resetData(1, QStringLiteral("c1"));
+  ScrollRefreshScrollView& scroll = Scroll();
+  const auto pull = [&](const Json& page) {
+    Route("GET", "/api/messages",
+          {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
+    const size_t before = chat_->messages().size();
+    scroll.verticalScrollBar()->setValue(0);
+    wheel(scroll, 0, 1);
+    return WaitFor(
+        [&] { return !scroll.isRefreshing() && chat_->messages().size() == before + page.size(); });
+  };
+  Json first = Json::array();
+  for (int i = 0; i < 5; ++i) first.push_back(PageMessage("a" + std::to_string(i), At(13, 22, i)));
+  for (int i = 0; i < 5; ++i) first.push_back(PageMessage("b" + std::to_string(i), At(14, 8, i)));
+  ASSERT_TRUE(pull(first));
+  EXPECT_EQ(Kinds(), "H" + std::string(5, 'M') + "H" + std::string(25, 'M'));
+
+  Json second = Json::array();
+  for (int i = 0; i < 5; ++i) second.push_back(PageMessage("c" + std::to_string(i), At(12, 22, i)));
+  for (int i = 0; i < 5; ++i) second.push_back(PageMessage("d" + std::to_string(i), At(13, 8, i)));
+  ASSERT_TRUE(pull(second));
+  EXPECT_EQ(Kinds(),
+            "H" + std::string(5, 'M') + "H" + std::string(10, 'M') + "H" + std::string(25, 'M'));
+}
+
 // The message ids of the rows, in order.
 std::vector<std::string> RowIds(const ChatViewController& chat) {
   std::vector<std::string> ids;
@@ -481,9 +507,10 @@ TEST_F(ChatViewControllerTest, OlderPagesDrawEachMessageOnceAndLoseNoCachedOne) 
   }
 }
 
-// A page far longer than asked for leaves the window its turns: only what
-// was asked for is shown, the rest comes with the next pulls.
-TEST_F(ChatViewControllerTest, APageOfFiftyThousandLeavesTheWindowItsTurns) {
+// A page far longer than asked for shows only what was asked for; the rest
+// comes with the next pulls. How long the window waits meanwhile is the pane
+// benchmark's figure.
+TEST_F(ChatViewControllerTest, APageOfFiftyThousandShowsOnlyWhatWasAskedFor) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
   chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   Json page = Json::array();
@@ -493,27 +520,13 @@ TEST_F(ChatViewControllerTest, APageOfFiftyThousandLeavesTheWindowItsTurns) {
   Route("GET", "/api/messages",
         {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
   ScrollRefreshScrollView& scroll = Scroll();
-  double longest = 0;
-  QElapsedTimer since;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longest = std::max(longest, static_cast<double>(since.nsecsElapsed()) / 1e6 - 10);
-    since.restart();
-  });
-  since.start();
-  ticker.start(10);
   scroll.verticalScrollBar()->setValue(0);
   wheel(scroll, 0, 1);
   ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }, std::chrono::seconds(60)));
   DrainEvents();
-  ticker.stop();
-  std::printf("longest GUI stall while a page of 50,000 arrived: %.1f ms\n", longest);
   EXPECT_EQ(chat_->messages().size(), 40u);
   EXPECT_EQ(chat_->messages().front()->messageID(), "p49980");
   EXPECT_TRUE(AllDifferent(RowIds(*chat_)));
-  // Generous: the target is the benchmark's; a loaded machine may be slow.
-  EXPECT_LT(longest, 1000);
 }
 
 // Long enough to be laid out off the GUI thread, in many lines.

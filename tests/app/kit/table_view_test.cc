@@ -158,6 +158,28 @@ TEST_F(BXKTableViewTest, GrowingTheViewMakesTheRowsThatComeIntoSight) {
   EXPECT_EQ(table_.verticalScrollBar()->maximum(), 30 * 40 - table_.viewport()->height());
 }
 
+// A panel slides in by moving the widgets around its table, never the table:
+// the rows come into sight with that move alone.
+TEST_F(BXKTableViewTest, RowsAreMadeWhenAnAncestorSlidesThemIntoSight) {
+  QWidget window;
+  window.resize(250, 400);
+  QWidget slider(&window);
+  slider.setGeometry(250, 0, 250, 400);
+  Rows rows;
+  rows.heights = std::vector<int>(10, 40);
+  BXKTableView table(&slider);
+  table.setDataSource(&rows);
+  table.setGeometry(0, 0, 250, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  table.reloadData();
+  EXPECT_EQ(table.rowViewAtRow(0, false), nullptr) << "the panel is outside the window";
+
+  slider.move(0, 0);
+  EXPECT_NE(table.rowViewAtRow(0, false), nullptr);
+  EXPECT_NE(table.rowViewAtRow(9, false), nullptr);
+}
+
 // A row keeps the look its maker gave it; only the selected one is told.
 TEST_F(BXKTableViewTest, NewRowsAreToldOnlyOfASelection) {
   class Marked : public BXKTableRowView {

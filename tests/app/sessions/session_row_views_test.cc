@@ -188,23 +188,26 @@ TEST_F(SessionRowViewsTest, InsideATableRowsShowTheirOwnBackground) {
 TEST_F(SessionRowViewsTest, TheBadgeShowsTheWholeCountAndHidesAtZero) {
   const auto channel = Make<SessionChannelCellView>("session_channel_cell");
   const auto im = Make<SessionIMCellView>("session_im_cell");
+  // One unread is the edge between hidden and shown, each way.
+  const uint64_t counts[] = {1234, 0, 1, 0, 1};
   for (const auto& [row, badge] :
        {std::pair<QWidget*, SessionUnreadBadge*>{channel.get(), &channel->badge()},
         {im.get(), &im->badge()}}) {
     Show(*row);
     auto& cell = dynamic_cast<SessionCellProtocol&>(*row);
-    cell.setNumUnread(1234);
-    EXPECT_EQ(badge->label()->text(), QStringLiteral("1234"));
-    EXPECT_TRUE(badge->label()->isVisible());
-    EXPECT_TRUE(badge->background()->isVisible());
-    const QImage pixels = RenderOwnPixels(*row);
-    const QPoint middle = badge->background()->geometry().center();
-    EXPECT_EQ(pixels.pixel(middle.x(), badge->background()->y() + 1), 0xFFFF6C60u)
-        << "the red pill";
-
-    cell.setNumUnread(0);
-    EXPECT_FALSE(badge->label()->isVisible());
-    EXPECT_FALSE(badge->background()->isVisible());
+    for (const uint64_t count : counts) {
+      SCOPED_TRACE(count);
+      cell.setNumUnread(count);
+      const bool shown = count > 0;
+      EXPECT_EQ(badge->label()->isVisible(), shown);
+      EXPECT_EQ(badge->background()->isVisible(), shown);
+      if (!shown) continue;
+      EXPECT_EQ(badge->label()->text(), QString::number(count));
+      const QImage pixels = RenderOwnPixels(*row);
+      const QPoint middle = badge->background()->geometry().center();
+      EXPECT_EQ(pixels.pixel(middle.x(), badge->background()->y() + 1), 0xFFFF6C60u)
+          << "the red pill";
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QMetaObject>
+#include <QThread>
 #include <QVariantMap>
 #include <atomic>
 #include <vector>
@@ -64,7 +65,10 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
   std::vector<QDBusMessage> held_;
 };
 
-HeldSecretService::HeldSecretService() : object_(std::make_unique<HeldSecretServiceObject>()) {
+HeldSecretService::HeldSecretService()
+    : thread_(std::make_unique<QThread>()), object_(std::make_unique<HeldSecretServiceObject>()) {
+  thread_->start();
+  object_->moveToThread(thread_.get());
   QDBusConnection connection =
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, kHeldConnectionName);
   registered_ =
@@ -79,6 +83,8 @@ HeldSecretService::~HeldSecretService() {
     connection.unregisterObject(kSecretsRootPath, QDBusConnection::UnregisterTree);
   }
   QDBusConnection::disconnectFromBus(kHeldConnectionName);
+  thread_->quit();
+  thread_->wait();
 }
 
 int HeldSecretService::heldStores() const { return object_->heldStores(); }

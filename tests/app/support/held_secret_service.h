@@ -3,6 +3,8 @@
 
 #include <memory>
 
+class QThread;
+
 namespace brixo::test {
 
 class HeldSecretServiceObject;
@@ -11,7 +13,10 @@ class HeldSecretServiceObject;
 // it stores an item (properties, a plain session, the default collection, a
 // search, which finds nothing) and then holds every store without an
 // answer, as a keyring does while it waits for its user to answer a
-// question. It serves on a bus connection of its own.
+// question. It serves on a bus connection and a thread of its own: Qt hands
+// a call for an object to the object's thread and holds its bus thread until
+// it is handled, so a fake on the GUI thread would stall every bus call the
+// app's GUI thread waits on.
 class HeldSecretService {
  public:
   HeldSecretService();
@@ -25,6 +30,7 @@ class HeldSecretService {
   int heldStores() const;
 
  private:
+  std::unique_ptr<QThread> thread_;
   std::unique_ptr<HeldSecretServiceObject> object_;
   bool registered_ = false;
 };
