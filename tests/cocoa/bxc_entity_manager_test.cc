@@ -212,8 +212,8 @@ TEST_F(BXCEntityManagerTest, TheServicesSizeLimitAndAFileThatCannotBeSentFailThe
   std::ofstream(path, std::ios::binary) << std::string(1000, 'b');
   const auto uploadFile = [&](const std::string& file) {
     return Run<const std::string&, int64_t>([&](auto success, auto failure) {
-      files_->uploadTaskForFile(file, "big.bin", "big.bin", "bin", "c1", BXCChannelTypeChannel, nullptr, success,
-                                failure);
+      files_->uploadTaskForFile(file, "big.bin", "big.bin", "bin", "c1", BXCChannelTypeChannel,
+                                nullptr, success, failure);
     });
   };
   EXPECT_EQ(uploadFile(path).error,

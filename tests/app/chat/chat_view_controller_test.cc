@@ -407,7 +407,7 @@ TEST_F(ChatViewControllerTest, AnOlderPageGoesAboveTheRowsThereWhichStayAndKeepT
 // the rows already there, and where the next one meets it.
 TEST_F(ChatViewControllerTest, OlderPagesAcrossTwoDaysKeepOneHeaderADay) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(14, 9, i));
-  chat_->resetData(1, QStringLiteral("c1"));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   ScrollRefreshScrollView& scroll = Scroll();
   const auto pull = [&](const Json& page) {
     Route("GET", "/api/messages",
