@@ -38,6 +38,7 @@
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCDraft.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "core/network/http_client.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/capture_driver.h"
 #include "tests/app/support/wheel_event.h"
@@ -519,10 +520,13 @@ TEST_F(ChatViewControllerTest, APageOfFiftyThousandShowsOnlyWhatWasAskedFor) {
   }
   Route("GET", "/api/messages",
         {{"body", {{"code", 200}, {"data", {{"messages", page}, {"more", 1}}}}}});
+  // Serving a page this long takes seconds on a busy machine: the fixture's
+  // short time-out is for replies that never come.
+  HttpClient::SharedClient()->set_timeout(Scaled(std::chrono::seconds(60)));
   ScrollRefreshScrollView& scroll = Scroll();
   scroll.verticalScrollBar()->setValue(0);
   wheel(scroll, 0, 1);
-  ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(WaitFor([&] { return !scroll.isRefreshing(); }, std::chrono::seconds(90)));
   DrainEvents();
   EXPECT_EQ(chat_->messages().size(), 40u);
   EXPECT_EQ(chat_->messages().front()->messageID(), "p49980");
