@@ -108,10 +108,10 @@ int ProbeWriteError(const std::string& folder) {
 
 }  // namespace
 
-bool LocalDatabase::Open(sql::Database& database, const std::string& path) {
-  if (OpenReadable(database, path)) return false;
+LocalDatabase::Opened LocalDatabase::Open(sql::Database& database, const std::string& path) {
+  if (OpenReadable(database, path)) return Opened::kAsFound;
   Replace(database, path);
-  return true;
+  return Opened::kFreshInPlaceOfDamaged;
 }
 
 void LocalDatabase::Replace(sql::Database& database, const std::string& path) {

@@ -26,11 +26,12 @@ struct LocalFileFailure {
 // reported to LocalFileNotices.
 class LocalDatabase {
  public:
+  // What Open found at the path.
+  enum class Opened { kAsFound, kFreshInPlaceOfDamaged };
   // Opens `path` into `database`; a damaged file is set aside and a fresh one
-  // opened in its place (the result is then true). Throws sql::Exception for
-  // every other failure (a read-only folder, a full disk), and when a damaged
-  // file cannot be moved.
-  static bool Open(sql::Database& database, const std::string& path);
+  // opened in its place. Throws sql::Exception for every other failure (a
+  // read-only folder, a full disk), and when a damaged file cannot be moved.
+  static Opened Open(sql::Database& database, const std::string& path);
   // Closes `database`, sets the file aside and opens a fresh one; throws as Open.
   static void Replace(sql::Database& database, const std::string& path);
   // Renames `path` and its journal files to `path` + ".damaged-<UTC time>";

@@ -59,7 +59,8 @@ bool SqlMigrate::OpenMetaDatabase(const char* function) {
   const bool existed = FileUtils::SharedFileUtils()->IsFileExist(path);
   bool success = false;
   try {
-    const bool replaced = LocalDatabase::Open(*database_, path);
+    const bool replaced =
+        LocalDatabase::Open(*database_, path) == LocalDatabase::Opened::kFreshInPlaceOfDamaged;
     // A version that cannot be read is no old version: the data it describes
     // stays, and only this file is started again.
     if (existed && !replaced && !HoldsUsableVersion(database_->getHandle())) {

@@ -28,9 +28,11 @@ BXKTableView::BXKTableView(QWidget* parent)
   verticalScrollBar()->setSingleStep(kScrollStep);
   focusRing_->hide();
   watchAncestors();
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget* /*old*/, QWidget* now) { revealFocus(now); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                        [this](QWidget* /*old*/, QWidget* now) { revealFocus(now); });
 }
+
+BXKTableView::~BXKTableView() { disconnect(focusWatch_); }
 
 void BXKTableView::watchAncestors() {
   for (const QPointer<QWidget>& ancestor : ancestors_) {

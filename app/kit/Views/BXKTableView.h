@@ -28,6 +28,7 @@ class BXKTableView : public QAbstractScrollArea {
 
  public:
   explicit BXKTableView(QWidget* parent = nullptr);
+  ~BXKTableView() override;
 
   // Neither is owned; each must outlive the table or be reset to null first.
   void setDataSource(BXKTableViewDataSource* dataSource);
@@ -100,6 +101,9 @@ class BXKTableView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The application's focus changes, heard until the table starts going:
+  // QWidget's own destructor moves the focus away.
+  QMetaObject::Connection focusWatch_;
   // Follows the widgets around the table up to its window: a panel sliding
   // in moves them, not the table, and shows rows that have no widget yet.
   void watchAncestors();

@@ -20,6 +20,7 @@
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/app/support/notification_server.h"
+#include "tests/support/time_scale.h"
 
 namespace brixo::test {
 namespace {
@@ -207,7 +208,9 @@ TEST_F(DesktopNotificationTest, ALongMessageGivesAShortBody) {
 TEST_F(DesktopNotificationTest, ABurstShowsEachConversationOnceAndThenItsNewestInItsPlace) {
   constexpr int kConversations = 100;
   constexpr int kRounds = 3;
-  center_->setGatherInterval(std::chrono::milliseconds(100));
+  // The whole burst comes within each conversation's first interval, on a
+  // busy machine too.
+  center_->setGatherInterval(Scaled(std::chrono::seconds(2)));
   StartServer();
   for (int round = 0; round < kRounds; ++round) {
     for (int i = 0; i < kConversations; ++i) {

@@ -67,13 +67,15 @@ class HeldSecretServiceObject : public QDBusVirtualObject {
 
 HeldSecretService::HeldSecretService()
     : thread_(std::make_unique<QThread>()), object_(std::make_unique<HeldSecretServiceObject>()) {
-  thread_->start();
-  object_->moveToThread(thread_.get());
   QDBusConnection connection =
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, kHeldConnectionName);
-  registered_ =
-      connection.registerVirtualObject(kSecretsRootPath, object_.get(), QDBusConnection::SubPath) &&
-      connection.registerService(kSecretsServiceName);
+  // Registered first: the registration gives the object children of this
+  // thread, which move with it.
+  const bool served =
+      connection.registerVirtualObject(kSecretsRootPath, object_.get(), QDBusConnection::SubPath);
+  thread_->start();
+  object_->moveToThread(thread_.get());
+  registered_ = served && connection.registerService(kSecretsServiceName);
 }
 
 HeldSecretService::~HeldSecretService() {
