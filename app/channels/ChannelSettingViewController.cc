@@ -45,6 +45,8 @@ void ChannelSettingViewController::viewDidLoad() {
   ui_->settingButtons->buttons().at(kShownOption)->setChecked(true);
   ui_->_settingMatrix->setEnabled(false);
   ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
+  // The sheet's window takes it: a screen reader names the sheet so.
+  view()->setWindowTitle(ui_->_notifPrefLabel->text());
 }
 
 void ChannelSettingViewController::cancelButtonDidClick() {

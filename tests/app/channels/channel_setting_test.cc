@@ -70,6 +70,7 @@ TEST_F(ChannelSettingTest, SheetNamesACachedChannelAndShowsAFixedDisabledChoice)
     EXPECT_EQ(sheetWindow->window()->parentWidget(), chatWindow->window());
     EXPECT_EQ(sheetWindow->window()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->notifPrefLabel()->text(), c.title);
+    EXPECT_EQ(sheetWindow->window()->windowTitle(), c.title) << "the name a screen reader reads";
     EXPECT_EQ(sheet->cancelButton()->text(), QStringLiteral("Cancel"));
 
     const QList<QAbstractButton*> options = sheet->settingButtons()->buttons();
