@@ -36,12 +36,16 @@ PopoverController::PopoverController(std::unique_ptr<ViewController> content, QW
   if (!inWindow_) return;
   window_->setAutoFillBackground(true);
   qApp->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (window_ && now && window_->isVisible() && !window_->isAncestorOf(now)) close();
   });
 }
 
-PopoverController::~PopoverController() { delete window_.data(); }
+PopoverController::~PopoverController() {
+  disconnect(focusWatch_);
+  if (inWindow_) qApp->removeEventFilter(this);
+  delete window_.data();
+}
 
 void PopoverController::place(QWidget& relativeTo, const QRect& rect, Edge edge) {
   const QRect anchor(relativeTo.mapToGlobal(rect.topLeft()), rect.size());

@@ -50,6 +50,8 @@ class PopoverController : public QObject {
   QPointer<QWidget> window_;
   const bool inWindow_;
   QPointer<QWidget> focusBefore_;
+  // Heard while the popover lives; deleting its window moves the focus.
+  QMetaObject::Connection focusWatch_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_POPOVER_CONTROLLER_H_
