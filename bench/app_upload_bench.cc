@@ -25,6 +25,7 @@
 #include "bench/app_support/gui_loop.h"
 #include "bench/app_support/resident_memory.h"
 #include "bench/app_support/signed_in_session.h"
+#include "bench/app_support/stall_meter.h"
 #include "bench/support/bench_ratio.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCDirector.h"
@@ -81,27 +82,20 @@ QPushButton* SheetUploadButton() {
   return nullptr;
 }
 
-// The longest lateness of a 10 ms timer on the GUI thread, and the largest
-// resident memory seen.
+// The GUI thread's longest stall, and the largest resident memory seen.
 class GuiWatch {
  public:
   GuiWatch() {
-    ticker_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 10);
-      peakMb_ = std::max(peakMb_, ResidentMb());
-      since_.restart();
-    });
-    since_.start();
-    ticker_.start(10);
+    QObject::connect(&sampler_, &QTimer::timeout,
+                     [this] { peakMb_ = std::max(peakMb_, ResidentMb()); });
+    sampler_.start(10);
   }
-  double longestMs() const { return longestMs_; }
+  double longestMs() const { return stalls_.LongestMs(); }
   double peakMb() const { return peakMb_; }
 
  private:
-  QTimer ticker_;
-  QElapsedTimer since_;
-  double longestMs_ = 0;
+  brixo::bench::StallMeter stalls_;
+  QTimer sampler_;
   double peakMb_ = 0;
 };
 
