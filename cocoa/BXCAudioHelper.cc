@@ -31,10 +31,14 @@ std::string OrDefault(const std::string& element, const char* fallback) {
   return element.empty() ? fallback : element;
 }
 
+// The file sink changes state at once (async=false): an asynchronous one
+// left the pipeline finishing its way to playing on a thread of GStreamer's
+// while a stop sent the end of the stream, and the two waited on each other
+// for good.
 std::string RecordingPipeline() {
   return OrDefault(brixo::ServiceConfig::Current()->audio_source(), "autoaudiosrc") +
          " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=8000,channels=1"
-         " ! level interval=100000000 ! wavenc ! filesink name=file";
+         " ! level interval=100000000 ! wavenc ! filesink name=file async=false";
 }
 
 std::string PlaybackPipeline(const char* decoder) {
