@@ -7,9 +7,11 @@
 #include "app/kit/BXKKeychain.h"
 #include "app/kit/BackgroundWork.h"
 #include "app/kit/CursorBlinkTimeout.h"
+#include "app/kit/FocusSpokenFirst.h"
 #include "app/kit/PopupPlacement.h"
 #include "app/kit/QtMainQueue.h"
 #include "app/kit/ReturnPressesButtons.h"
+#include "app/kit/SecretTextEvents.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
 #include "cocoa/Authorization/BXCAuth.h"
@@ -20,9 +22,11 @@ AppEnvironment::AppEnvironment()
     : translator_(std::make_unique<QTranslator>()),
       cursorBlink_(std::make_unique<CursorBlinkTimeout>()),
       returnPresses_(std::make_unique<ReturnPressesButtons>()),
+      focusSpokenFirst_(std::make_unique<FocusSpokenFirst>()),
       popupPlacement_(std::make_unique<PopupPlacement>()) {
   QtMainQueue::install();
   bxk::installAccessibleFactory();
+  bxk::maskSecretTextEvents();
   bxk::showKeyboardFocus();
   if (translator_->load(QStringLiteral(":/i18n/brixo_en.qm"))) {
     QCoreApplication::installTranslator(translator_.get());

@@ -4,6 +4,7 @@
 #include <memory>
 
 class CursorBlinkTimeout;
+class FocusSpokenFirst;
 class PopupPlacement;
 class ReturnPressesButtons;
 class QTranslator;
@@ -25,6 +26,7 @@ class AppEnvironment {
   std::unique_ptr<QTranslator> translator_;
   std::unique_ptr<CursorBlinkTimeout> cursorBlink_;
   std::unique_ptr<ReturnPressesButtons> returnPresses_;
+  std::unique_ptr<FocusSpokenFirst> focusSpokenFirst_;
   std::unique_ptr<PopupPlacement> popupPlacement_;
 };
 

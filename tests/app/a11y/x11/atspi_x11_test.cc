@@ -7,13 +7,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
@@ -74,6 +77,47 @@ QStringList Unnamed(const QJsonArray& windows) {
     }
   }
   return unnamed;
+}
+
+// What the screen reader is told of one widget, in the order it is told.
+struct Told {
+  static void Hear(QAccessibleEvent* event) {
+    if (event->object() == widget) events.push_back(event->type());
+  }
+  static inline const QObject* widget = nullptr;
+  static inline std::vector<QAccessible::Event> events;
+};
+
+// Orca moves to a field silently when news of its text comes first: Tab into
+// a field must announce the focus before the selection and the caret, and
+// still select the field's text.
+TEST(FocusSpokenFirstTest, AFieldTabbedIntoIsFocusedBeforeItsTextIsSelected) {
+  if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
+  QWidget window;
+  auto* const user = new QLineEdit(QStringLiteral("alice"), &window);
+  auto* const password = new QLineEdit(QStringLiteral("demo"), &window);
+  password->setEchoMode(QLineEdit::Password);
+  password->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  user->setFocus();
+  Told::widget = password;
+  Told::events.clear();
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&Told::Hear);
+  QTest::keyClick(user, Qt::Key_Tab);
+  // The text is selected as Tab always did, once the focus is told.
+  EXPECT_TRUE(WaitFor([&] { return password->hasSelectedText(); }));
+  QAccessible::installUpdateHandler(previous);
+  ASSERT_TRUE(password->hasFocus());
+  std::string told;
+  for (const QAccessible::Event event : Told::events) told += std::to_string(event) + " ";
+  // The field's text news (its selection, its caret) comes after its focus.
+  const auto textNews =
+      std::find_if(Told::events.begin(), Told::events.end(),
+                   [](QAccessible::Event event) { return event != QAccessible::Focus; });
+  ASSERT_NE(textNews, Told::events.end()) << told;
+  EXPECT_EQ(Told::events.front(), QAccessible::Focus) << told;
 }
 
 // The tree once the app's windows show in it: a bridge that connected a

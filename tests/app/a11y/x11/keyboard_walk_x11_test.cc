@@ -27,14 +27,11 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
-#include "app/kit/WindowManager.h"
 #include "app/sessions/SessionItem.h"
 #include "app/sessions/SessionViewController.h"
-#include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
-#include "app/shell/SubdomainViewController.h"
 #include "core/utils/json.h"
-#include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/keyboard_sign_in_fixture.h"
 #include "tests/app/support/x_input.h"
 
 // The app from the sign-in to a message, an emoji and the side panels with
@@ -44,16 +41,6 @@ namespace brixo::test {
 namespace {
 
 constexpr int kMostTabs = 30;
-
-QString FocusName() {
-  const QWidget* const focus = QApplication::focusWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-// Waits until the widget named `name` has the keyboard.
-bool FocusReaches(const QString& name) {
-  return WaitFor([&] { return FocusName() == name; });
-}
 
 // Counts the keys the app has taken, by their release: a press is handled
 // before its own release comes.
@@ -178,7 +165,7 @@ bool ShowsFocus(const QWidget& widget, const QString& name) {
   return shown;
 }
 
-class KeyboardWalkTest : public DemoWalkTest {
+class KeyboardWalkTest : public KeyboardSignInTest {
  protected:
   // Return on the focused header button opens the side panel `Screen`, which
   // takes the keyboard; Escape closes it and gives the keyboard back to the
@@ -246,38 +233,7 @@ class KeyboardWalkTest : public DemoWalkTest {
 };
 
 TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
-  const Json credentials = Credentials();
-  const auto printed = [&credentials](const char* key) {
-    return QString::fromStdString(json::Text(credentials, key));
-  };
-
-  // Sign-in: the team, Return; the user, Tab, the password, Return.
-  SubdomainViewController& first = ShowFirstWindow();
-  // The keys go where the X server has its focus: the window must have it.
-  first.view()->window()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(first.view()->window()));
-  ASSERT_TRUE(FocusReaches(QStringLiteral("_subdomainTextField")));
-  // An earlier sign-in leaves its team and user in the fields: typed over.
-  Keys({"ctrl+a"});
-  Type(printed("team"));
-  Keys({"Return"});
-  auto* const login = WaitForSegue<LoginViewController>(QStringLiteral("subdomain2login"));
-  ASSERT_NE(login, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(login->view()->window()));
-  ASSERT_TRUE(FocusReaches(QStringLiteral("usernameTextField")));
-  Keys({"ctrl+a"});
-  Type(printed("username"));
-  Keys({"Tab"});
-  ASSERT_TRUE(FocusReaches(QStringLiteral("passwordTextField")));
-  Type(printed("password"));
-  Keys({"Return"});
-  main_ = WaitForSegue<MainViewController>(QStringLiteral("login2main"), kAppWait * 4);
-  ASSERT_NE(main_, nullptr);
-  ASSERT_TRUE(WaitFor([this] {
-    return WindowManager::sharedManager().defaultWindow() == main_->windowController() &&
-           List().sessionItem().rowForChannelID(QStringLiteral("c2")) >= 0 &&
-           Chat().view()->window()->isActiveWindow();
-  }));
+  ASSERT_NE(SignInFromTheKeyboard(), nullptr);
 
   // Back from the input to the conversation list; Down to #random, Return.
   BXKTableView& list = List().sessionOutlineView();

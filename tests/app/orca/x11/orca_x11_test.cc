@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,8 +20,9 @@
 #include "app/kit/Views/BXKTextView.h"
 #include "app/shell/MainViewController.h"
 #include "cocoa/BXCUser.h"
+#include "core/utils/json.h"
 #include "tests/app/support/accessibility_bus.h"
-#include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/keyboard_sign_in_fixture.h"
 #include "tests/app/support/x_input.h"
 
 // What the screen reader orca says of the app: orca runs on the virtual X
@@ -28,9 +32,12 @@ namespace brixo::test {
 namespace {
 
 const QString kOrca = QStringLiteral("/usr/bin/orca");
-const QString kLauncher = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/orca_speech.py");
+const QString kLauncher = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/orca/x11/orca_speech.py");
 // Orca takes seconds to start and to follow events on a loaded machine.
 constexpr std::chrono::seconds kSpeechWait{60};
+// The main window's first conversation shows hundreds of controls at once,
+// and orca reads the news of each before it speaks again: a minute and more.
+constexpr std::chrono::seconds kCatchUpWait{kSpeechWait * 4};
 
 // Orca, speaking to its log only.
 class Orca {
@@ -42,8 +49,7 @@ class Orca {
     process_.start(QStringLiteral("/usr/bin/python3"),
                    {kLauncher, speechLog(), QStringLiteral("-d"), QStringLiteral("speech"),
                     QStringLiteral("-d"), QStringLiteral("braille"), QStringLiteral("-u"),
-                    dir_.filePath(QStringLiteral("prefs")), QStringLiteral("--debug-file"),
-                    dir_.filePath(QStringLiteral("debug.out"))});
+                    dir_.filePath(QStringLiteral("prefs"))});
     return process_.waitForStarted();
   }
 
@@ -70,7 +76,8 @@ class Orca {
   }
 
   // The lines spoken after the first `from`, once one contains `text`.
-  QStringList waitToSay(const QString& text, qsizetype from) const {
+  QStringList waitToSay(const QString& text, qsizetype from,
+                        std::chrono::milliseconds wait = kSpeechWait) const {
     QStringList said;
     WaitFor(
         [&] {
@@ -78,7 +85,7 @@ class Orca {
           return std::any_of(said.begin(), said.end(),
                              [&](const QString& line) { return line.contains(text); });
         },
-        kSpeechWait);
+        wait);
     return said;
   }
 
@@ -99,10 +106,10 @@ qsizetype CountContaining(const QStringList& lines, const QString& text) {
                        [&](const QString& line) { return line.contains(text); });
 }
 
-class OrcaTest : public DemoWalkTest {
+class OrcaTest : public KeyboardSignInTest {
  protected:
   void SetUp() override {
-    DemoWalkTest::SetUp();
+    KeyboardSignInTest::SetUp();
     if (HasFatalFailure()) return;
     if (!QFile::exists(kOrca)) GTEST_SKIP() << "no orca";
     if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
@@ -112,15 +119,44 @@ class OrcaTest : public DemoWalkTest {
 
   void TearDown() override {
     orca_.reset();
-    DemoWalkTest::TearDown();
+    KeyboardSignInTest::TearDown();
+  }
+
+  // Orca starts as the first window shows, and follows a new window late:
+  // it may miss a focus. The keyboard is put back on the focused field until
+  // orca has read it.
+  void WaitForOrcaToReadTheFocus() {
+    QWidget* const field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    const QString name = field->accessibleName();
+    const qsizetype mark = orca_->spoken().size();
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      if (AnyLineContains(orca_->waitToSay(name, mark, kSpeechWait / 6), name)) {
+        fieldRead_ = orca_->spoken().size();
+        return;
+      }
+      field->clearFocus();
+      field->setFocus(Qt::TabFocusReason);
+    }
+    FAIL() << "orca never read " << name.toStdString();
   }
 
   std::unique_ptr<Orca> orca_;
+  // How many lines orca had said once it read the last focused field.
+  qsizetype fieldRead_ = 0;
 };
 
-TEST_F(OrcaTest, SpeaksArrivalsTheMentionPickersRowsAndTheFilesBox) {
-  main_ = SignInThroughTheScreens();
-  ASSERT_NE(main_, nullptr);
+TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox) {
+  // The way in from the keyboard: each field is named as it takes the keys.
+  ASSERT_NE(SignInFromTheKeyboard([this] { WaitForOrcaToReadTheFocus(); }), nullptr);
+  const QStringList wayIn = orca_->spoken();
+  for (const char* field :
+       {"S_LOGIN_DOMAIN_PLACEHOLDER", "S_LOGIN_USERNAME_PLACEHOLDER", "S_LOGIN_PASSWORD"}) {
+    EXPECT_TRUE(AnyLineContains(wayIn, qtTrId(field))) << field << "\n"
+                                                       << wayIn.join('\n').toStdString();
+  }
+  const QString password = QString::fromStdString(json::Text(Credentials(), "password"));
+
   ClickConversation(QStringLiteral("c1"));
   ASSERT_EQ(Chat().channelID(), QStringLiteral("c1"));
   BXKTextView& input = *Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
@@ -128,15 +164,37 @@ TEST_F(OrcaTest, SpeaksArrivalsTheMentionPickersRowsAndTheFilesBox) {
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   input.setFocus();
+  qsizetype mark = wayIn.size();
   // Orca follows the keyboard into the input before anything else is said.
-  ASSERT_TRUE(AnyLineContains(orca_->waitToSay(input.accessibleName(), 0), input.accessibleName()))
+  ASSERT_TRUE(AnyLineContains(orca_->waitToSay(input.accessibleName(), mark, kCatchUpWait),
+                              input.accessibleName()))
       << orca_->spoken().join('\n').toStdString();
+  // Nothing of the password was read out: none of its letters on a line of
+  // its own after orca read the password field.
+  const QStringList afterPassword = orca_->spoken().mid(fieldRead_);
+  for (const QString& line :
+       afterPassword.mid(0, afterPassword.indexOf(QStringLiteral("Message text.")))) {
+    EXPECT_FALSE(line.trimmed().size() == 1 && password.contains(line.trimmed()))
+        << afterPassword.join('\n').toStdString();
+  }
+
+  // A message typed and sent: orca echoes the keys, and the user's own
+  // message is no arrival to announce.
+  mark = orca_->spoken().size();
+  Type(QStringLiteral("Hello orca"));
+  Keys({QStringLiteral("Return")});
+  ASSERT_TRUE(WaitFor([&] {
+    const auto sent = SentGroupchats();
+    return !sent.empty() &&
+           json::Text(sent.back(), "xml").find("<body>Hello orca</body>") != std::string::npos;
+  }));
 
   // One message, then a burst of three: one notice each.
-  qsizetype mark = orca_->spoken().size();
   Deliver(ChannelStanza("orca-1", "c1", "u2", "Deploy is green"));
   QStringList said = orca_->waitToSay(QStringLiteral("Deploy is green"), mark);
-  EXPECT_TRUE(AnyLineContains(said, QStringLiteral("notification")))
+  EXPECT_EQ(CountContaining(said, QStringLiteral("notification")), 1)
+      << said.join('\n').toStdString();
+  EXPECT_FALSE(AnyLineContains(said, QStringLiteral("Hello orca")))
       << said.join('\n').toStdString();
   mark = orca_->spoken().size();
   for (const char* id : {"orca-2", "orca-3", "orca-4"}) {
