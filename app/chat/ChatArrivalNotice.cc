@@ -10,7 +10,6 @@ ChatArrivalNotice::ChatArrivalNotice(QWidget& host, NewestRowText newestRowText,
                                      std::chrono::milliseconds quiet)
     : view_(new BXKAnnouncementView(&host)), newestRowText_(std::move(newestRowText)) {
   view_->lower();
-  view_->show();
   quiet_.setSingleShot(true);
   quiet_.setInterval(quiet);
   QObject::connect(&quiet_, &QTimer::timeout, view_, [this] { tell(); });

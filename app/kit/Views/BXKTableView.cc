@@ -464,7 +464,9 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
   view->setParent(viewport());
   if (row == selectedRow_) view->setSelected(true);
   placeRow(row, *view);
-  view->show();
+  // A row kept ready off screen is never shown: each showing of a row and
+  // of everything in it is news a screen reader reads through.
+  view->setVisible(rectOfRow(row).intersects(shownContent()));
   rows_[row] = view;
   return view;
 }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,22 @@
 
 namespace {
 
+// Counts the times each row widget is shown.
+class Shows : public QObject {
+ public:
+  std::map<const QObject*, int> counts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++counts[watched];
+    return false;
+  }
+};
+
 // Rows of the given heights; rows listed in `titles` refuse clicks.
 class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
  public:
+  Shows shows;
   std::vector<int> heights;
   std::vector<int> titles;
   // Each row holds a button 20 high at the foot of a 50 high row.
@@ -33,6 +47,7 @@ class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
   std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
     ++made;
     auto view = std::make_unique<BXKTableRowView>();
+    view->installEventFilter(&shows);
     new QLabel(QStringLiteral("row %1").arg(row), view.get());
     if (buttons) {
       auto* const button = new QPushButton(QStringLiteral("play %1").arg(row), view.get());
@@ -259,6 +274,14 @@ TEST_F(BXKTableViewTest, OnlyRowsOnTheScreenShowAndTakeTheKeyboard) {
   rows_.buttons = true;
   table_.setEntersAtLastShownRow(true);
   Show(std::vector<int>(10, 50), 120);
+  // Rows kept ready below the screen were never shown: a screen reader hears
+  // of each showing.
+  for (int row = 3; row < 10; ++row) {
+    if (const BXKTableRowView* const view = table_.rowViewAtRow(row, false)) {
+      EXPECT_EQ(rows_.shows.counts[view], 0) << row;
+    }
+  }
+  ASSERT_NE(table_.rowViewAtRow(3, false), nullptr);
   table_.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table_));
   table_.setFocus(Qt::TabFocusReason);

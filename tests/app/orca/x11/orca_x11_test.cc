@@ -241,6 +241,8 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
   said = orca_->waitToSay(title, mark);
   EXPECT_TRUE(AnyLineContains(said, title + QStringLiteral(" dialog")))
       << said.join('\n').toStdString();
+  EXPECT_FALSE(orca_->spoken().contains(QStringLiteral("notification.")))
+      << "an empty notice was read";
   EXPECT_TRUE(SignOut());
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
 }
