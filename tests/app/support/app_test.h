@@ -17,7 +17,10 @@ class WindowController;
 
 namespace brixo::test {
 
-inline constexpr std::chrono::milliseconds kAppWait{5000};
+// How long a test waits for what it expects of the app: a ceiling that only
+// a failing test reaches. A busy machine (two cores and a second suite beside
+// it) took longer than 5 s to lay out a pane under the sanitizers.
+inline constexpr std::chrono::milliseconds kAppWait{15000};
 
 // Runs the GUI loop until `done` holds or `timeout` (times the test time
 // scale) passes; true when it held.
