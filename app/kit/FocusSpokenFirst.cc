@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -33,12 +32,10 @@ bool FocusSpokenFirst::eventFilter(QObject* watched, QEvent* event) {
   QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
   QCoreApplication::sendEvent(field, &plain);
   // Qt announces the focus once this event is handled; the selection follows.
-  const QPointer<QLineEdit> guarded(field);
+  // The field is the timer's context: gone, it cancels the call.
   const QString text = field->text();
-  QTimer::singleShot(0, field, [guarded, text] {
-    if (guarded && guarded->hasFocus() && guarded->text() == text && !guarded->hasSelectedText()) {
-      guarded->selectAll();
-    }
+  QTimer::singleShot(0, field, [field, text] {
+    if (field->hasFocus() && field->text() == text && !field->hasSelectedText()) field->selectAll();
   });
   return true;
 }
