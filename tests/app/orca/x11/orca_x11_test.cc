@@ -122,23 +122,25 @@ class OrcaTest : public KeyboardSignInTest {
     KeyboardSignInTest::TearDown();
   }
 
-  // Orca starts as the first window shows, and follows a new window late:
-  // it may miss a focus. The keyboard is put back on the focused field until
-  // orca has read it.
-  void WaitForOrcaToReadTheFocus() {
+  // Orca follows a new window late and may miss a focus given before it
+  // has caught up: the keyboard is put back on the focused field, a few
+  // times within `wait`, until orca has read it after the field before.
+  void WaitForOrcaToReadTheFocus(std::chrono::milliseconds wait = kSpeechWait) {
     QWidget* const field = QApplication::focusWidget();
     ASSERT_NE(field, nullptr);
     const QString name = field->accessibleName();
-    const qsizetype mark = orca_->spoken().size();
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      if (AnyLineContains(orca_->waitToSay(name, mark, kSpeechWait / 6), name)) {
+    const qsizetype mark = fieldRead_;
+    constexpr int kAttempts = 6;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      if (AnyLineContains(orca_->waitToSay(name, mark, wait / kAttempts), name)) {
         fieldRead_ = orca_->spoken().size();
         return;
       }
       field->clearFocus();
       field->setFocus(Qt::TabFocusReason);
     }
-    FAIL() << "orca never read " << name.toStdString();
+    FAIL() << "orca never read " << name.toStdString() << "\n"
+           << orca_->spoken().join('\n').toStdString();
   }
 
   std::unique_ptr<Orca> orca_;
@@ -150,6 +152,7 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
   // The way in from the keyboard: each field is named as it takes the keys.
   ASSERT_NE(SignInFromTheKeyboard([this] { WaitForOrcaToReadTheFocus(); }), nullptr);
   const QStringList wayIn = orca_->spoken();
+  const qsizetype passwordRead = fieldRead_;
   for (const char* field :
        {"S_LOGIN_DOMAIN_PLACEHOLDER", "S_LOGIN_USERNAME_PLACEHOLDER", "S_LOGIN_PASSWORD"}) {
     EXPECT_TRUE(AnyLineContains(wayIn, qtTrId(field))) << field << "\n"
@@ -164,14 +167,11 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   input.setFocus();
-  qsizetype mark = wayIn.size();
   // Orca follows the keyboard into the input before anything else is said.
-  ASSERT_TRUE(AnyLineContains(orca_->waitToSay(input.accessibleName(), mark, kCatchUpWait),
-                              input.accessibleName()))
-      << orca_->spoken().join('\n').toStdString();
+  ASSERT_NO_FATAL_FAILURE(WaitForOrcaToReadTheFocus(kCatchUpWait));
   // Nothing of the password was read out: none of its letters on a line of
   // its own after orca read the password field.
-  const QStringList afterPassword = orca_->spoken().mid(fieldRead_);
+  const QStringList afterPassword = orca_->spoken().mid(passwordRead);
   for (const QString& line :
        afterPassword.mid(0, afterPassword.indexOf(QStringLiteral("Message text.")))) {
     EXPECT_FALSE(line.trimmed().size() == 1 && password.contains(line.trimmed()))
@@ -180,7 +180,7 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
 
   // A message typed and sent: orca echoes the keys, and the user's own
   // message is no arrival to announce.
-  mark = orca_->spoken().size();
+  qsizetype mark = orca_->spoken().size();
   Type(QStringLiteral("Hello orca"));
   Keys({QStringLiteral("Return")});
   ASSERT_TRUE(WaitFor([&] {
