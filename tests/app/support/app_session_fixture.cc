@@ -66,7 +66,9 @@ std::shared_ptr<BXCDirector> AppSessionTest::SignIn(const std::string& uid) {
     ADD_FAILURE() << "no director for " << uid;
     return nullptr;
   }
-  director->connectTimeoutSeconds = ScaledSeconds(1);
+  // Short, as the tests of a refused reconnect wait it out; long enough for
+  // a sign-in to the chat service on a loaded machine.
+  director->connectTimeoutSeconds = ScaledSeconds(3);
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();
   // Shared, so that a completion after the wait gave up touches nothing gone.
