@@ -464,9 +464,9 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
   view->setParent(viewport());
   if (row == selectedRow_) view->setSelected(true);
   placeRow(row, *view);
-  // A row kept ready off screen is never shown: each showing of a row and
-  // of everything in it is news a screen reader reads through.
-  view->setVisible(rectOfRow(row).intersects(shownContent()));
+  // Hidden, as a widget given a parent is, until layoutRows finds it in
+  // sight: each showing of a row kept ready off screen, and of everything in
+  // it, would be news a screen reader reads through.
   rows_[row] = view;
   return view;
 }
