@@ -36,6 +36,14 @@ int dayChanges(const ChatRows::Messages& page) {
   return changes;
 }
 
+// The cache keeps no device id, and a client message id only for this
+// device's own sends, within their local message id: a message read from
+// `channelID` with the id and sender of a send to it is that send's copy.
+bool isCacheCopyOf(const BXCMessage& cached, const std::string& channelID, const BXCMessage& sent) {
+  return cached.clientID().empty() && cached.clientMessageID() == sent.clientMessageID() &&
+         channelID == sent.channelID() && cached.uid() == sent.uid();
+}
+
 void showStatusOf(BXKChatData& row, const BXCMessage& message) {
   if (const auto status = BXCChatRowStatusForMessageState(message.state())) row.setStatus(*status);
 }
@@ -64,6 +72,18 @@ void ChatRows::loadFromCache(const QString& channelID, int count) {
       chat ? chat->fetchMessageFromCacheByChannelID(channelID.toStdString(), 0, kForever,
                                                     static_cast<uint64_t>(count), nullptr, nullptr)
            : Messages{};
+  keepSendsUnderWay(channelID.toStdString());
+}
+
+// A send's end finds its row by the message handed to `appendSending`: that
+// message stands in for the cache's copy of it.
+void ChatRows::keepSendsUnderWay(const std::string& channelID) {
+  for (auto& message : messages_) {
+    const auto sent = std::find_if(sending_.begin(), sending_.end(), [&](const auto& each) {
+      return isCacheCopyOf(*message, channelID, *each);
+    });
+    if (sent != sending_.end()) message = *sent;
+  }
 }
 
 void ChatRows::reopen() {

@@ -85,6 +85,8 @@ class ChatRows {
       const Messages& messages,
       const std::map<std::string, std::shared_ptr<BXKChatData>>& reusable) const;
   std::map<std::string, std::shared_ptr<BXKChatData>> reusableRows(const ChatDatas& rows) const;
+  // The sends under way in place of their copies read from `channelID`.
+  void keepSendsUnderWay(const std::string& channelID);
   void showArrivedRows();
   void retireRows(ChatDatas rows);
   void releaseRetiredRows();

@@ -251,6 +251,62 @@ TEST_F(ChatViewComposerTest, OnlyTheSendsOwnEchoTakesItsRow) {
   }
 }
 
+// The list selects the open conversation again when its refresh lands, and a
+// switch away and back reads the pane again too: both make the rows from the
+// cache's copy of a send still under way, whose end must still reach its row.
+TEST_F(ChatViewComposerTest, ASendEndsOnItsRowAfterThePaneIsReadAgain) {
+  struct Reading {
+    const char* name;
+    const char* switchedTo;
+    bool echoed;
+  };
+  const std::vector<Reading> readings = {
+      {"read again in place, then echoed", "c1", true},
+      {"switched away and back, then echoed", "c2", true},
+      {"read again in place, then the connection lost", "c1", false},
+  };
+  for (const Reading& reading : readings) {
+    SCOPED_TRACE(reading.name);
+    // Sent within a second of the last case's echo, it may sort before it.
+    const auto sendRow = [&]() -> std::shared_ptr<BXKChatData> {
+      for (const auto& row : chat_->chatDatas()) {
+        if (row->message() && row->message()->text() == reading.name) return row;
+      }
+      return nullptr;
+    };
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+    service().Command({{"op", "set"}, {"echo", reading.echoed ? "hold" : "drop_all"}});
+    QTest::keyClicks(input_, reading.name);
+    QTest::keyClick(input_, Qt::Key_Return);
+    ASSERT_TRUE(service().WaitEvent(IsStanza("message")).has_value());
+    ASSERT_TRUE(WaitFor([&] { return sendRow() != nullptr; }));
+
+    const int loads = chat_->rows().cacheLoads();
+    chat_->resetData(BXCChannelTypeChannel, QString::fromLatin1(reading.switchedTo));
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+    ASSERT_GT(chat_->rows().cacheLoads(), loads);
+    ASSERT_NE(sendRow(), nullptr);
+    EXPECT_TRUE(sendRow()->statusProgressIndicator()->isAnimating()) << "the cache's copy";
+
+    if (reading.echoed) {
+      service().Command({{"op", "release_held"}});
+      EXPECT_TRUE(WaitFor([&] {
+        const auto row = sendRow();
+        return row && row->message()->messageID().rfind("srv", 0) == 0 &&
+               !row->statusProgressIndicator()->isAnimating();
+      }));
+    } else {
+      service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+      EXPECT_TRUE(WaitFor([&] {
+        const auto row = sendRow();
+        return row && row->status() == BXCChatRowStatusFailed &&
+               !row->statusProgressIndicator()->isAnimating();
+      }));
+    }
+    service().Command({{"op", "set"}, {"echo", "immediate"}});
+  }
+}
+
 TEST_F(ChatViewComposerTest, WithoutAnAddresseeNothingGoesOutAndTheTextStays) {
   QTest::keyClicks(input_, "hi @an");
   chat_->didSelecteContacts(*chat_->contactsViewController(),

@@ -112,10 +112,13 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
     ADD_FAILURE() << "no main window";
     return nullptr;
   }
+  // The list selects a conversation as it loads, and again when the listing
+  // asked for at sign-in lands; each selection reads the pane anew.
   const bool ready = WaitFor([this] {
     return WindowManager::sharedManager().defaultWindow() == main_->windowController() &&
            RequestsTo("GET", "/api/channels?filter=all").size() == 1 &&
-           List().sessionItem().rowForChannelID(QStringLiteral("c1")) >= 0;
+           List().sessionItem().rowForChannelID(QStringLiteral("c1")) >= 0 &&
+           Chat().rows().cacheLoads() >= 2;
   });
   EXPECT_TRUE(ready) << "the main window did not settle";
   DrainEvents();
