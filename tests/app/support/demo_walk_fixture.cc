@@ -112,18 +112,19 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
     ADD_FAILURE() << "no main window";
     return nullptr;
   }
-  // The list selects a conversation as it loads, and again when the listing
-  // asked for at sign-in lands; each selection reads the pane anew.
   const bool ready = WaitFor([this] {
     return WindowManager::sharedManager().defaultWindow() == main_->windowController() &&
-           RequestsTo("GET", "/api/channels?filter=all").size() == 1 &&
-           List().sessionItem().rowForChannelID(QStringLiteral("c1")) >= 0 &&
-           Chat().rows().cacheLoads() >= 2;
+           List().sessionItem().rowForChannelID(QStringLiteral("c1")) >= 0 && SignInListingLanded();
   });
   EXPECT_TRUE(ready) << "the main window did not settle";
   DrainEvents();
   EXPECT_EQ(quitRequests_, 0) << "a window closing on the way in ended the app";
   return ready ? main_ : nullptr;
+}
+
+bool DemoWalkTest::SignInListingLanded() {
+  return RequestsTo("GET", "/api/channels?filter=all").size() == 1 &&
+         Chat().rows().cacheLoads() >= 2;
 }
 
 bool DemoWalkTest::PanelSettled() const {

@@ -37,6 +37,10 @@ class DemoWalkTest : public DemoSessionTest {
   // The whole way in as the user goes it: the main window once it is the
   // default window and the list is done with its first listings.
   MainViewController* SignInThroughTheScreens();
+  // The list selects a conversation as it loads, and again when the listing
+  // asked for at sign-in lands; each selection reads the pane anew, so a
+  // walk acts only after the second.
+  bool SignInListingLanded();
   // Signs out through the framework and waits for the service to hear it.
   bool SignOut();
 

@@ -67,7 +67,7 @@ MainViewController* KeyboardSignInTest::SignInFromTheKeyboard(
       main_ && WaitFor([this] {
         return WindowManager::sharedManager().defaultWindow() == main_->windowController() &&
                List().sessionItem().rowForChannelID(QStringLiteral("c2")) >= 0 &&
-               Chat().view()->window()->isActiveWindow();
+               SignInListingLanded() && Chat().view()->window()->isActiveWindow();
       });
   if (!settled) ADD_FAILURE() << "the main window did not come and settle";
   return settled ? main_ : nullptr;
