@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cocoa/BXCTypes.h"
+#include "core/xmpp/connection_state.h"
 
 namespace brixo {
 class Director;
@@ -31,12 +32,12 @@ class BXCToken;
 class BXCUser;
 class BXCUserManager;
 
-// The numbers of the XMPP client's states.
-enum BXCConnectionState : uint64_t {
-  BXCConnectionStateConnected = 0,
-  BXCConnectionStateConnecting = 1,
-  BXCConnectionStateDisconnected = 2,
-};
+// The XMPP client's states.
+using BXCConnectionState = brixo::ConnectionState;
+inline constexpr BXCConnectionState BXCConnectionStateConnected = BXCConnectionState::kConnected;
+inline constexpr BXCConnectionState BXCConnectionStateConnecting = BXCConnectionState::kConnecting;
+inline constexpr BXCConnectionState BXCConnectionStateDisconnected =
+    BXCConnectionState::kDisconnected;
 
 class BXCDirectorDelegate {
  public:

@@ -34,7 +34,7 @@ std::shared_ptr<BXCEntity> BXCEntity::create() {
 std::shared_ptr<BXCEntity> BXCEntity::createWithEntityID(const std::string& entityID,
                                                          const std::string& name, double createdAt,
                                                          const std::string& creatorUID,
-                                                         uint64_t entityType) {
+                                                         BXCEntityType entityType) {
   std::shared_ptr<BXCEntity> entity = create();
   entity->setEntityID(entityID);
   entity->setName(name);
@@ -93,8 +93,6 @@ void BXCEntity::setCreatorUID(const std::optional<std::string>& creatorUID) {
 }
 
 void BXCEntity::setCreatedAt(double createdAt) { fields_.createdAt = BXCTruncatedInt64(createdAt); }
-
-void BXCEntity::setType(uint64_t type) { fields_.type = BXCLowInt32(type); }
 
 void BXCEntity::setThumbWidth(uint64_t thumbWidth) { fields_.thumbWidth = BXCLowInt32(thumbWidth); }
 

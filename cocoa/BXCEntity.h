@@ -13,13 +13,12 @@ class BXCComment;
 class BXCUser;
 
 // The server's kind of file; any other number is carried unchanged.
-enum BXCEntityType : uint64_t {
-  BXCEntityTypeAll = 0,
-  BXCEntityTypePicture = 5,
-  BXCEntityTypeFile = 6,
-  BXCEntityTypeDocument = 7,
-  BXCEntityTypeSnippet = 8,
-};
+using BXCEntityType = brixo::Entity::Type;
+inline constexpr BXCEntityType BXCEntityTypeAll = BXCEntityType::kAny;
+inline constexpr BXCEntityType BXCEntityTypePicture = BXCEntityType::kPicture;
+inline constexpr BXCEntityType BXCEntityTypeFile = BXCEntityType::kFile;
+inline constexpr BXCEntityType BXCEntityTypeDocument = BXCEntityType::kDocument;
+inline constexpr BXCEntityType BXCEntityTypeSnippet = BXCEntityType::kSnippet;
 
 // One file, picture, document, snippet or mail. A value: changing it changes
 // only this object.
@@ -33,7 +32,7 @@ class BXCEntity {
   static std::shared_ptr<BXCEntity> createWithEntityID(const std::string& entityID,
                                                        const std::string& name, double createdAt,
                                                        const std::string& creatorUID,
-                                                       uint64_t entityType);
+                                                       BXCEntityType entityType);
   // entityWithCoreEntity: an empty name becomes the title; the version text
   // becomes a number.
   static std::shared_ptr<BXCEntity> entityWithCoreEntity(const brixo::Entity& entity);
@@ -46,7 +45,7 @@ class BXCEntity {
   // Whole seconds since 1970.
   double createdAt() const { return static_cast<double>(fields_.createdAt); }
   std::string creatorUID() const { return fields_.creatorUID; }
-  uint64_t type() const { return static_cast<uint64_t>(int64_t{fields_.type}); }
+  BXCEntityType type() const { return fields_.type; }
   std::string publicURL() const { return fields_.publicURL; }
   std::string path() const { return fields_.path; }
   std::string ext() const { return fields_.ext; }
@@ -78,7 +77,7 @@ class BXCEntity {
   void setCreatorUID(const std::optional<std::string>& creatorUID);
   // Cut to whole seconds.
   void setCreatedAt(double createdAt);
-  void setType(uint64_t type);
+  void setType(BXCEntityType type) { fields_.type = type; }
   void setPublicURL(const std::string& publicURL) { fields_.publicURL = publicURL; }
   void setPath(const std::string& path) { fields_.path = path; }
   void setExt(const std::string& ext) { fields_.ext = ext; }
@@ -108,7 +107,7 @@ class BXCEntity {
     std::string name;
     int64_t createdAt = 0;
     std::string creatorUID;
-    int32_t type = 0;
+    BXCEntityType type = BXCEntityTypeAll;
     std::string publicURL;
     std::string path;
     std::string ext;

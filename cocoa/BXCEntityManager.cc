@@ -32,12 +32,6 @@ std::map<std::string, std::string> Addition(const std::string& channelID,
   return {{"addition", std::to_string(brixo::WireNumber(channelType)) + "-" + channelID}};
 }
 
-Channel::Type ConversationType(BXCChannelType type) {
-  return static_cast<Channel::Type>(brixo::WireNumber(type));
-}
-
-Entity::Type Kind(uint64_t type) { return static_cast<Entity::Type>(BXCLowInt32(type)); }
-
 brixo::WebApi::EntitiesCompletion PageCompletion(uint64_t page, BXCEntityManager::PageBlock success,
                                                  BXCFailureBlock failure) {
   return [page, success = std::move(success), failure = std::move(failure)](
@@ -78,25 +72,26 @@ std::shared_ptr<BXCEntityManager> BXCEntityManager::sharedManager() {
 }
 
 void BXCEntityManager::getEntityListByChannelID(const std::string& channelID,
-                                                BXCChannelType channelType, uint64_t entityType,
+                                                BXCChannelType channelType,
+                                                BXCEntityType entityType,
                                                 const std::string& creatorID, uint64_t page,
                                                 PageBlock success, BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     const uint64_t requested = RequestedPage(page);
     entities.GetEntitiesByChannelId(
-        channelID, ConversationType(channelType), Kind(entityType), creatorID,
-        BXCLowInt32(requested), kNumPerPage,
+        channelID, channelType, entityType, creatorID, BXCLowInt32(requested), kNumPerPage,
         PageCompletion(requested, std::move(success), std::move(failure)));
   });
 }
 
-void BXCEntityManager::getEntityListWithLastTimestamp(double /*lastTimestamp*/, uint64_t entityType,
+void BXCEntityManager::getEntityListWithLastTimestamp(double /*lastTimestamp*/,
+                                                      BXCEntityType entityType,
                                                       const std::string& creatorID, uint64_t page,
                                                       PageBlock success,
                                                       BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     const uint64_t requested = RequestedPage(page);
-    entities.GetEntities(creatorID, Kind(entityType), BXCLowInt32(requested), kNumPerPage,
+    entities.GetEntities(creatorID, entityType, BXCLowInt32(requested), kNumPerPage,
                          PageCompletion(requested, std::move(success), std::move(failure)));
   });
 }
@@ -195,9 +190,8 @@ void BXCEntityManager::postUploadedEntityInfoWithChannelID(
     BXCSuccessBlock success, BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::EntityManager& entities) {
     entities.PostUploadedEntityInfo(
-        channelID, ConversationType(publicChannel ? BXCChannelTypeChannel : BXCChannelTypeIM),
-        imageTitle, imageExtension, size, boxID,
-        BXCCoreCompletion(std::move(success), std::move(failure)));
+        channelID, publicChannel ? BXCChannelTypeChannel : BXCChannelTypeIM, imageTitle,
+        imageExtension, size, boxID, BXCCoreCompletion(std::move(success), std::move(failure)));
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCEntity.h"
 #include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/BXCTypes.h"
@@ -45,11 +46,11 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
   // getEntityListByChannelID:channelType:entityType:creatorID:page:success:failure:
   // ("" for any creator; page 0 is page 1)
   void getEntityListByChannelID(const std::string& channelID, BXCChannelType channelType,
-                                uint64_t entityType, const std::string& creatorID, uint64_t page,
-                                PageBlock success, BXCFailureBlock failure) const;
+                                BXCEntityType entityType, const std::string& creatorID,
+                                uint64_t page, PageBlock success, BXCFailureBlock failure) const;
   // getEntityListWithLastTimestamp:entityType:creatorID:page:success:failure:
   // (the time is not used)
-  void getEntityListWithLastTimestamp(double lastTimestamp, uint64_t entityType,
+  void getEntityListWithLastTimestamp(double lastTimestamp, BXCEntityType entityType,
                                       const std::string& creatorID, uint64_t page,
                                       PageBlock success, BXCFailureBlock failure) const;
   // getEntityByID:success:failure:

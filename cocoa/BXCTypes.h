@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,15 @@ inline constexpr BXCChannelType BXCChannelTypeNone = BXCChannelType::kNone;
 // A public channel or a private group.
 inline constexpr BXCChannelType BXCChannelTypeChannel = BXCChannelType::kChannel;
 inline constexpr BXCChannelType BXCChannelTypeIM = BXCChannelType::kIM;
+
+// The conversation a number kept outside names: a channel (1) or a direct
+// message (2); any other number names none.
+constexpr std::optional<BXCChannelType> BXCConversationTypeFromNumber(uint64_t number) {
+  if (number == static_cast<uint64_t>(brixo::WireNumber(BXCChannelTypeChannel)))
+    return BXCChannelTypeChannel;
+  if (number == static_cast<uint64_t>(brixo::WireNumber(BXCChannelTypeIM))) return BXCChannelTypeIM;
+  return std::nullopt;
+}
 
 struct BXCSize {
   double width = 0;

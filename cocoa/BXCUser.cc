@@ -65,10 +65,6 @@ void BXCUser::setRole(uint64_t role) {
   user_->set_role(static_cast<brixo::User::Role>(BXCLowInt32(role)));
 }
 
-void BXCUser::setStatus(uint64_t status) {
-  user_->set_status(static_cast<brixo::User::Status>(BXCLowInt32(status)));
-}
-
 void BXCUser::setState(uint64_t state) {
   user_->set_state(static_cast<brixo::User::State>(BXCLowInt32(state)));
 }

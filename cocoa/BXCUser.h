@@ -10,12 +10,11 @@
 #include "core/user/user.h"
 
 // Presence.
-enum BXCStatusType : uint64_t {
-  BXCStatusTypeOffline = 0,
-  BXCStatusTypeOnline = 1,
-  BXCStatusTypeBusy = 2,
-  BXCStatusTypeAway = 3,
-};
+using BXCStatusType = brixo::User::Status;
+inline constexpr BXCStatusType BXCStatusTypeOffline = BXCStatusType::kStatusOffline;
+inline constexpr BXCStatusType BXCStatusTypeOnline = BXCStatusType::kStatusOnline;
+inline constexpr BXCStatusType BXCStatusTypeBusy = BXCStatusType::kStatusBusy;
+inline constexpr BXCStatusType BXCStatusTypeAway = BXCStatusType::kStatusAway;
 
 // A team member.
 class BXCUser {
@@ -46,13 +45,12 @@ class BXCUser {
   std::string department() const { return user_->department(); }
   // 4 administrator, 5 bot.
   uint64_t role() const { return static_cast<uint32_t>(user_->role()); }
-  // 0 offline, 1 online, 2 busy, 3 away.
-  uint64_t status() const { return static_cast<uint32_t>(user_->status()); }
+  BXCStatusType status() const { return user_->status(); }
   // 1 active.
   uint64_t state() const { return static_cast<uint32_t>(user_->state()); }
 
   void setRole(uint64_t role);
-  void setStatus(uint64_t status);
+  void setStatus(BXCStatusType status) { user_->set_status(status); }
   void setState(uint64_t state);
 
   // headerURLWithViewSize:scale: the avatar picture for a view of that size

@@ -299,13 +299,12 @@ void BXCUserManager::uploadAvatar(const std::vector<uint8_t>& image,
 void BXCUserManager::setUserStatus(BXCStatusType status, BXCSuccessBlock success,
                                    BXCFailureBlock failure) const {
   WithCore(failure, [&](brixo::UserManager& users) {
-    const auto coreStatus = static_cast<User::Status>(BXCLowInt32(status));
-    users.SetMyStatus(coreStatus, [director = session(), coreStatus, success = std::move(success),
-                                   failure = std::move(failure)](bool ok) {
+    users.SetMyStatus(status, [director = session(), status, success = std::move(success),
+                               failure = std::move(failure)](bool ok) {
       if (!ok) {
         return BXCInvoke(failure, BXCError{BXC_ERROR_DOMAIN, 0, "XMPP set my status failed"});
       }
-      RememberMyStatus(director, coreStatus);
+      RememberMyStatus(director, status);
       BXCInvoke(success);
     });
   });

@@ -36,13 +36,6 @@ constexpr int kMemberRowHeight = 48;
 constexpr BXCSize kMemberAvatarSize{30, 30};
 constexpr double kToastSeconds = 2.5;
 
-// Presence numbers past 3 show as offline.
-BXKUserStatus shownStatus(uint64_t status) {
-  return status <= static_cast<uint64_t>(BXKUserStatus::away)
-             ? fromRaw<BXKUserStatus>(static_cast<int>(status)).value_or(BXKUserStatus::offline)
-             : BXKUserStatus::offline;
-}
-
 }  // namespace
 
 ChannelMembersViewController::ChannelMembersViewController()
@@ -136,7 +129,7 @@ std::unique_ptr<BXKTableRowView> ChannelMembersViewController::memberRow(
     const std::shared_ptr<BXCUser>& member) {
   auto cell = std::make_unique<ChannelMembersCell>();
   cell->setObjectName(kChannelMemberCellID);
-  cell->userStatusView()->setUserStatus(shownStatus(member->status()));
+  cell->userStatusView()->setUserStatus(member->status());
   cell->nameLabel()->setText(bxk::shownName(member->displayName()));
   cell->nameLabel()->setToolTip(bxk::shownNameTip(member->displayName()));
   cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(member->name()));

@@ -74,7 +74,7 @@ BXKRefreshScrollView* BoxViewController::refreshScrollView() const {
 BXKView* BoxViewController::selectedIndicator() const { return ui_->_headViewSelectedIndicator; }
 QPushButton* BoxViewController::closeButton() const { return ui_->_closeButton; }
 
-QPushButton* BoxViewController::filterButton(uint64_t kind) const {
+QPushButton* BoxViewController::filterButton(BXCEntityType kind) const {
   switch (kind) {
     case BXCEntityTypeAll:
       return ui_->_filterAllButton;
@@ -89,7 +89,7 @@ QPushButton* BoxViewController::filterButton(uint64_t kind) const {
   }
 }
 
-uint64_t BoxViewController::pageOfKind(uint64_t kind) const {
+uint64_t BoxViewController::pageOfKind(BXCEntityType kind) const {
   for (const auto& [known, source] : _entitiesDataSource)
     if (known == kind) return source.page;
   return 0;
@@ -139,13 +139,13 @@ QString BoxViewController::boxTitle() const {
   return qtTrId("S_BOX_TITLE_CHANNEL");
 }
 
-BoxViewController::DataSource& BoxViewController::dataSourceOfKind(uint64_t kind) {
+BoxViewController::DataSource& BoxViewController::dataSourceOfKind(BXCEntityType kind) {
   for (auto& [known, source] : _entitiesDataSource)
     if (known == kind) return source;
   return _entitiesDataSource.front().second;
 }
 
-void BoxViewController::loadEntities(uint64_t kind) {
+void BoxViewController::loadEntities(BXCEntityType kind) {
   _currentEntityType = kind;
   _entities = dataSourceOfKind(kind).entities;
   if (_entities.empty() && kind != BXCEntityTypeAll) {
@@ -158,7 +158,7 @@ void BoxViewController::loadEntities(uint64_t kind) {
 
 void BoxViewController::loadMoreEntities() { requestNextPage(_currentEntityType); }
 
-void BoxViewController::requestNextPage(uint64_t kind) {
+void BoxViewController::requestNextPage(BXCEntityType kind) {
   const auto files = BXCEntityManager::sharedManager();
   if (!files) {
     endRefreshing();
@@ -178,7 +178,7 @@ void BoxViewController::requestNextPage(uint64_t kind) {
 
 // Only the awaited page of a kind counts; a second answer for the same page
 // is dropped.
-void BoxViewController::didLoadEntities(const BXCEntityGalance& answer, uint64_t kind,
+void BoxViewController::didLoadEntities(const BXCEntityGalance& answer, BXCEntityType kind,
                                         uint64_t pageAsked) {
   endRefreshing();
   DataSource& source = dataSourceOfKind(kind);

@@ -11,6 +11,7 @@
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
+#include "cocoa/BXCEntity.h"
 #include "cocoa/BXCTypes.h"
 
 namespace Ui {
@@ -60,17 +61,17 @@ class BoxViewController : public ViewController,
   void _filterButtonDidClick(QAbstractButton* sender);
   void _openEntityInBrowserForMenuItem(QAction* item);
   // A page arrived for `kind`; only the awaited page number counts.
-  void didLoadEntities(const BXCEntityGalance& answer, uint64_t kind, uint64_t pageAsked);
+  void didLoadEntities(const BXCEntityGalance& answer, BXCEntityType kind, uint64_t pageAsked);
 
   const Entities& entities() const { return _entities; }
-  uint64_t currentEntityType() const { return _currentEntityType; }
+  BXCEntityType currentEntityType() const { return _currentEntityType; }
   // The next page each kind will ask for.
-  uint64_t pageOfKind(uint64_t kind) const;
+  uint64_t pageOfKind(BXCEntityType kind) const;
   QLabel* titleLabel() const;
   BXKTableView* tableView() const;
   BXKRefreshScrollView* refreshScrollView() const;
   BXKView* selectedIndicator() const;
-  QPushButton* filterButton(uint64_t kind) const;
+  QPushButton* filterButton(BXCEntityType kind) const;
   QPushButton* closeButton() const;
   // The row menu last shown; none before the first.
   QMenu* entityMenu() const { return entityMenu_.get(); }
@@ -84,10 +85,10 @@ class BoxViewController : public ViewController,
     uint64_t page = 1;
   };
 
-  DataSource& dataSourceOfKind(uint64_t kind);
-  void loadEntities(uint64_t kind);
+  DataSource& dataSourceOfKind(BXCEntityType kind);
+  void loadEntities(BXCEntityType kind);
   void loadMoreEntities();
-  void requestNextPage(uint64_t kind);
+  void requestNextPage(BXCEntityType kind);
   void endRefreshing();
   void reloadTable();
   void openEntityDetail(const std::shared_ptr<BXCEntity>& entity, bool focusComment);
@@ -100,8 +101,8 @@ class BoxViewController : public ViewController,
   std::shared_ptr<BXCChannel> _channel;
   Entities _entities;
   // The four filters in their order: All, Picture, Snippet, Document.
-  std::vector<std::pair<uint64_t, DataSource>> _entitiesDataSource;
-  uint64_t _currentEntityType = 0;
+  std::vector<std::pair<BXCEntityType, DataSource>> _entitiesDataSource;
+  BXCEntityType _currentEntityType = BXCEntityTypeAll;
   QPointer<BXKTableView> _tableView;
   std::unique_ptr<QMenu> entityMenu_;
 };

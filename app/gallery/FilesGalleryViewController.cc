@@ -19,7 +19,7 @@ constexpr int kFileListWidth = 300;
 constexpr int kFileListHeight = 640;
 constexpr double kCreatedAt = 1796000000;
 
-std::shared_ptr<BXCEntity> file(const std::string& id, const std::string& name, uint64_t type,
+std::shared_ptr<BXCEntity> file(const std::string& id, const std::string& name, BXCEntityType type,
                                 const std::string& ext, uint64_t size) {
   auto entity = BXCEntity::createWithEntityID(id, name, kCreatedAt, "u1", type);
   entity->setExt(ext);

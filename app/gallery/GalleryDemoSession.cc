@@ -34,7 +34,7 @@ constexpr QRgb kAvatarColours[] = {0x5FA8D3, 0xE07A5F, 0x81B29A, 0xF2CC8F,
 
 std::shared_ptr<BXCUser> user(const std::string& uid, const std::string& name,
                               const std::string& displayName, const std::string& phone,
-                              uint64_t status, uint64_t state = kActive,
+                              BXCStatusType status, uint64_t state = kActive,
                               uint64_t role = kMemberRole) {
   auto made = BXCUser::createWithUserID(uid, name, displayName, name + "@demo.example",
                                         uid + ".png", role, state, phone, "", "");

@@ -28,10 +28,10 @@ void KitViewsGalleryViewController::viewDidLoad() {
   ui_->sidebarView->setBackgroundColor(bxk::colorWithHexRGB(0xF7F8FA));
   ui_->contentView->setBackgroundColor(QColor(Qt::white));
   ui_->lineView->setBackgroundColor(splitLineColor());
-  ui_->offlineDot->setUserStatus(BXKUserStatus::offline);
-  ui_->onlineDot->setUserStatus(BXKUserStatus::online);
-  ui_->busyDot->setUserStatus(BXKUserStatus::busy);
-  ui_->awayDot->setUserStatus(BXKUserStatus::away);
+  ui_->offlineDot->setUserStatus(BXCStatusTypeOffline);
+  ui_->onlineDot->setUserStatus(BXCStatusTypeOnline);
+  ui_->busyDot->setUserStatus(BXCStatusTypeBusy);
+  ui_->awayDot->setUserStatus(BXCStatusTypeAway);
   for (BXKLabel* label : {ui_->leftLabel, ui_->centreLabel, ui_->rightLabel, ui_->tallLabel}) {
     showBounds(*label);
   }

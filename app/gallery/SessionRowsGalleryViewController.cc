@@ -53,7 +53,7 @@ std::function<void(BXKTableRowView&)> channelRow(const QString& name, uint64_t u
   };
 }
 
-std::function<void(BXKTableRowView&)> im(const QString& name, uint64_t unread, uint64_t status,
+std::function<void(BXKTableRowView&)> im(const QString& name, uint64_t unread, BXCStatusType status,
                                          uint32_t avatarColour, bool hovered) {
   return [=](BXKTableRowView& row) {
     auto& cell = dynamic_cast<SessionIMCellView&>(row);
@@ -76,7 +76,7 @@ SessionRowsGalleryViewController::SessionRowsGalleryViewController()
           {QStringLiteral("session_channel_cell"), kSessionHeight,
            channelRow(QStringLiteral("#general"), 0, 0, false)},
           {QStringLiteral("session_im_cell"), kSessionHeight,
-           im(QStringLiteral("Ada"), 2, 1, 0x5FA8D3, true)},
+           im(QStringLiteral("Ada"), 2, BXCStatusTypeOnline, 0x5FA8D3, true)},
           {QStringLiteral("session_header_cell"), kHeaderHeight,
            header(QStringLiteral("CHANNELS"))},
           {QStringLiteral("session_channel_cell"), kSessionHeight,
@@ -86,9 +86,9 @@ SessionRowsGalleryViewController::SessionRowsGalleryViewController()
           {QStringLiteral("session_header_cell"), kHeaderHeight,
            header(QStringLiteral("DIRECT MESSAGES"))},
           {QStringLiteral("session_im_cell"), kSessionHeight,
-           im(QStringLiteral("Bob"), 1234, 2, 0xE0A458, false)},
+           im(QStringLiteral("Bob"), 1234, BXCStatusTypeBusy, 0xE0A458, false)},
           {QStringLiteral("session_im_cell"), kSessionHeight,
-           im(QStringLiteral("<b>Carol</b>"), 0, 3, 0x8E7CC3, false)},
+           im(QStringLiteral("<b>Carol</b>"), 0, BXCStatusTypeAway, 0x8E7CC3, false)},
           {QStringLiteral("session_header_cell"), kHeaderHeight,
            header(QStringLiteral("PRIVATE GROUPS"))},
           {QStringLiteral("session_group_cell"), kSessionHeight,

@@ -1,7 +1,6 @@
 #include "app/sessions/SessionIMCellView.h"
 
 #include <QDebug>
-#include <limits>
 
 #include "app/kit/AppLog.h"
 #include "app/kit/Constants.h"
@@ -14,13 +13,9 @@ void SessionIMCellView::setNumUnread(uint64_t count) { badge_.setCount(count); }
 
 void SessionIMCellView::setNumAllUnread(uint64_t /*count*/) {}
 
-void SessionIMCellView::setStatus(uint64_t status) {
-  std::optional<BXKUserStatus> shown;
-  if (status <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
-    shown = fromRaw<BXKUserStatus>(static_cast<int>(status));
-  }
-  if (!shown) qCDebug(appLog, "Unknwon status");
-  if (userStatusView_) userStatusView_->setUserStatus(shown.value_or(BXKUserStatus::offline));
+void SessionIMCellView::setStatus(BXCStatusType status) {
+  if (!BXKUserStatusView::isShown(status)) qCDebug(appLog, "Unknwon status");
+  if (userStatusView_) userStatusView_->setUserStatus(status);
 }
 
 void SessionIMCellView::paintEvent(QPaintEvent* event) {

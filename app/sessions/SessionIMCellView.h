@@ -27,8 +27,8 @@ class SessionIMCellView : public SessionTableRowView, public SessionCellProtocol
 
   void setNumUnread(uint64_t count) override;
   void setNumAllUnread(uint64_t count) override;
-  // A presence number outside 0 to 3 is logged and shown as offline.
-  void setStatus(uint64_t status);
+  // A presence not drawn is logged and shown as offline.
+  void setStatus(BXCStatusType status);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -124,9 +124,9 @@ std::optional<QUrl> SessionItem::avatarURLForIMItem(const Item& item, double wid
   return std::nullopt;
 }
 
-uint64_t SessionItem::statusForIMItem(const Item& item) const {
+BXCStatusType SessionItem::statusForIMItem(const Item& item) const {
   const auto users = usersOfIM(item);
-  return users.empty() ? 0 : users.front()->status();
+  return users.empty() ? BXCStatusTypeOffline : users.front()->status();
 }
 
 uint64_t SessionItem::numUnreadForItem(const Item& item) const {

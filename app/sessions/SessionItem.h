@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/sessions/ConversationRef.h"
+#include "cocoa/BXCUser.h"
 
 class BXCChannel;
 class BXCIM;
@@ -51,7 +52,7 @@ class SessionItem {
   std::optional<QUrl> avatarURLForIMItem(const Item& item, double width, double height,
                                          double scale) const;
   // 0 (offline) unless a direct message with a cached user.
-  uint64_t statusForIMItem(const Item& item) const;
+  BXCStatusType statusForIMItem(const Item& item) const;
   uint64_t numUnreadForItem(const Item& item) const;
   uint64_t numAllUnreadForItem(const Item& item) const;
 

@@ -588,7 +588,7 @@ bool SessionViewController::_isNewIM(const QString& IMID) const {
   });
 }
 
-void SessionViewController::userStatusChanged(const BXCUser& user, uint64_t status) {
+void SessionViewController::userStatusChanged(const BXCUser& user, BXCStatusType status) {
   const int row = sessionItem_->rowForUserIDInIM(bxk::toQString(user.userID()));
   if (row < 0 || !isViewLoaded()) return;
   if (auto* const cell =
@@ -597,7 +597,7 @@ void SessionViewController::userStatusChanged(const BXCUser& user, uint64_t stat
   }
 }
 
-void SessionViewController::connectionStateDidChanged(uint64_t state) {
+void SessionViewController::connectionStateDidChanged(BXCConnectionState state) {
   qCInfo(appLog, "======================ConnectionState:%llu",
          static_cast<unsigned long long>(state));
   handleConnectToXMPPStateChange(state);
@@ -605,7 +605,7 @@ void SessionViewController::connectionStateDidChanged(uint64_t state) {
 
 // --- Connection banner
 
-void SessionViewController::handleConnectToXMPPStateChange(uint64_t state) {
+void SessionViewController::handleConnectToXMPPStateChange(BXCConnectionState state) {
   if (!isViewLoaded()) return;
   QPushButton& banner = *ui_->_disConnectionButton;
   if (state == BXCConnectionStateConnecting) {

@@ -73,7 +73,7 @@ class SessionViewController : public ViewController,
   // selectChannel:channelID: marks it read and selects its row.
   void selectChannel(BXCChannelType channelType, const QString& channelID);
   // handleConnectToXMPPStateChange: the banner follows the state.
-  void handleConnectToXMPPStateChange(uint64_t state);
+  void handleConnectToXMPPStateChange(BXCConnectionState state);
 
   void reloadSessions();
   void loadSessionsFromCache();
@@ -100,8 +100,8 @@ class SessionViewController : public ViewController,
   void numUnreadDidChangedInChannel(const QString& channelID);
   void didReceiveDirectMessage(const BXCMessage& message);
   void didReceiveChannelMessage(const BXCMessage& message);
-  void userStatusChanged(const BXCUser& user, uint64_t status);
-  void connectionStateDidChanged(uint64_t state);
+  void userStatusChanged(const BXCUser& user, BXCStatusType status);
+  void connectionStateDidChanged(BXCConnectionState state);
   // The next loss of the connection is told as the account being in use
   // elsewhere.
   void connectionWasReplaced() { replaced_ = true; }
@@ -138,7 +138,7 @@ class SessionViewController : public ViewController,
   QLabel& teamNameLabel() const;
   const SessionItem& sessionItem() const { return *sessionItem_; }
   const std::optional<ConversationRef>& selectedChannel() const { return selectedChannel_; }
-  uint64_t connectionState() const { return connectionState_; }
+  BXCConnectionState connectionState() const { return connectionState_; }
 
  protected:
   void setupUi(QWidget* root) override;
@@ -190,7 +190,7 @@ class SessionViewController : public ViewController,
   QString searchText_;
   bool APPIsVisible_ = true;
   bool hasLoaded_ = false;
-  uint64_t connectionState_ = BXCConnectionStateConnected;
+  BXCConnectionState connectionState_ = BXCConnectionStateConnected;
   bool bannerShown_ = false;
   bool replaced_ = false;
   std::vector<NotificationCenter::Token> observers_;

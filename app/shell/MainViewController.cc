@@ -44,7 +44,7 @@ std::string signedInUserID() {
 }
 
 // Later on the main queue, while the list lives.
-void postConnectionState(const QPointer<SessionViewController>& list, uint64_t state) {
+void postConnectionState(const QPointer<SessionViewController>& list, BXCConnectionState state) {
   if (!list) return;
   QTimer::singleShot(0, list, [list, state] {
     if (list) list->handleConnectToXMPPStateChange(state);
@@ -211,15 +211,16 @@ void MainViewController::restoreUserActivityState(const UserActivity& activity) 
   if (info.isEmpty()) return;
   const QVariant uid = info.value(QStringLiteral("uid"));
   if (!isText(uid) || uid.toString().toStdString() != signedInUserID()) return;
-  const std::optional<uint64_t> type = unsignedValue(info.value(QStringLiteral("channel_type")));
+  const std::optional<uint64_t> number = unsignedValue(info.value(QStringLiteral("channel_type")));
+  const std::optional<BXCChannelType> type =
+      number ? BXCConversationTypeFromNumber(*number) : std::nullopt;
   const QVariant channelID = info.value(QStringLiteral("channel_id"));
   const QVariant chatInput = info.value(QStringLiteral("chat_input"));
   if (!type || !isText(channelID) || !isText(chatInput)) return;
   view();
   if (!sessionViewController_ || !chatViewController_) return;
-  const auto channelType = static_cast<BXCChannelType>(*type);
-  sessionViewController_->selectChannel(channelType, channelID.toString());
-  chatViewController_->resetData(channelType, channelID.toString(), chatInput.toString());
+  sessionViewController_->selectChannel(*type, channelID.toString());
+  chatViewController_->resetData(*type, channelID.toString(), chatInput.toString());
 }
 
 void MainViewController::viewDidAppear() {

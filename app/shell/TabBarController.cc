@@ -185,12 +185,12 @@ void TabBarController::_barButtonDidClick(int tag) {
 std::unique_ptr<QMenu> TabBarController::statusMenu() {
   auto menu = std::make_unique<QMenu>();
   const std::shared_ptr<BXCUser> me = signedInUser();
-  const uint64_t status = me ? me->status() : BXCStatusTypeOffline;
+  const BXCStatusType status = me ? me->status() : BXCStatusTypeOffline;
   struct Entry {
     const char* key;
     const char* image;
     void (TabBarController::*action)();
-    uint64_t status;
+    BXCStatusType status;
   };
   for (const Entry& entry :
        {Entry{"S_STATUS_ONLINE", "status_online", &TabBarController::_onlineStatusButtonDidClick,
@@ -271,7 +271,7 @@ void TabBarController::setStatus(BXCStatusType status) {
         if (status == BXCStatusTypeOnline) {
           dot->setFillColor(bxk::colorWithHexRGB(kStatusDotColor));
         } else {
-          dot->setUserStatus(static_cast<BXKUserStatus>(status));
+          dot->setUserStatus(status);
         }
       },
       [](const BXCError& error) {

@@ -306,18 +306,18 @@ class WebApi {
   // Files (web_api_entity.cc).
   void GetEntities(const std::string& creator_id, Entity::Type kind, int32_t page, int32_t size,
                    EntitiesCompletion completion);
-  void GetEntitiesByChannelId(const std::string& conversation_id, Channel::Type conversation_type,
+  void GetEntitiesByChannelId(const std::string& conversation_id, ChannelType conversation_type,
                               Entity::Type kind, const std::string& creator_id, int32_t page,
                               int32_t size, EntitiesCompletion completion);
   void PostCommentForEntity(const std::string& comment, const std::string& entity_id,
                             WebApiCompletion completion);
   void GetEntityById(const std::string& entity_id, EntityCompletion completion);
-  void PostUploadedEntityInfo(const std::string& conversation_id, Channel::Type conversation_type,
+  void PostUploadedEntityInfo(const std::string& conversation_id, ChannelType conversation_type,
                               const std::string& title, const std::string& ext, int64_t size,
                               const std::string& path, WebApiCompletion completion);
   // Fails with "Share Failed" unless "data" is true.
   void PutSharedEntity(const std::string& entity_id, const std::string& conversation_id,
-                       int32_t conversation_type, WebApiCompletion completion);
+                       ChannelType conversation_type, WebApiCompletion completion);
   void DeleteEntity(const std::string& entity_id, WebApiCompletion completion);
 
   // Calls (web_api_call.cc). The two deletions also succeed on code 404.

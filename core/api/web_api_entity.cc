@@ -22,7 +22,7 @@ std::string EntityPath(const std::string& entity_id) {
 
 std::string EntityListQuery(Entity::Type kind, const std::string& creator_id, int32_t page,
                             int32_t size) {
-  return "?type=" + std::to_string(kind) + "&created_by=" + PercentEncode(creator_id) +
+  return "?type=" + std::to_string(WireNumber(kind)) + "&created_by=" + PercentEncode(creator_id) +
          "&page=" + std::to_string(page) + "&size=" + std::to_string(size);
 }
 
@@ -36,13 +36,13 @@ void WebApi::GetEntities(const std::string& creator_id, Entity::Type kind, int32
 }
 
 void WebApi::GetEntitiesByChannelId(const std::string& conversation_id,
-                                    Channel::Type conversation_type, Entity::Type kind,
+                                    ChannelType conversation_type, Entity::Type kind,
                                     const std::string& creator_id, int32_t page, int32_t size,
                                     EntitiesCompletion completion) {
-  Request::ToTeam(HttpRequest::GET, kEntitiesLitePath +
-                                        EntityListQuery(kind, creator_id, page, size) +
-                                        "&ref_type=" + std::to_string(conversation_type) +
-                                        "&ref_id=" + PercentEncode(conversation_id))
+  Request::ToTeam(HttpRequest::GET,
+                  kEntitiesLitePath + EntityListQuery(kind, creator_id, page, size) +
+                      "&ref_type=" + std::to_string(WireNumber(conversation_type)) +
+                      "&ref_id=" + PercentEncode(conversation_id))
       .Send(ReadEntityList(completion));
 }
 
@@ -69,12 +69,12 @@ void WebApi::GetEntityById(const std::string& entity_id, EntityCompletion comple
 }
 
 void WebApi::PostUploadedEntityInfo(const std::string& conversation_id,
-                                    Channel::Type conversation_type, const std::string& title,
+                                    ChannelType conversation_type, const std::string& title,
                                     const std::string& ext, int64_t size, const std::string& path,
                                     WebApiCompletion completion) {
   Request::ToTeam(HttpRequest::POST, "/api/entities/file")
       .WithJsonBody({{"ref_id", conversation_id},
-                     {"ref_type", static_cast<int32_t>(conversation_type)},
+                     {"ref_type", WireNumber(conversation_type)},
                      {"title", title},
                      {"ext", ext},
                      {"size", std::to_string(size)},
@@ -86,10 +86,10 @@ void WebApi::PostUploadedEntityInfo(const std::string& conversation_id,
 }
 
 void WebApi::PutSharedEntity(const std::string& entity_id, const std::string& conversation_id,
-                             int32_t conversation_type, WebApiCompletion completion) {
+                             ChannelType conversation_type, WebApiCompletion completion) {
   Request::ToTeam(kShareSignatureMethod, EntityPath(entity_id) + "/share")
       .SentAs(HttpRequest::PUT)
-      .WithJsonBody({{"ref_id", conversation_id}, {"ref_type", conversation_type}})
+      .WithJsonBody({{"ref_id", conversation_id}, {"ref_type", WireNumber(conversation_type)}})
       .Send([completion](const WebApiReply& reply) {
         if (!reply.ok()) {
           completion(false, reply.error);

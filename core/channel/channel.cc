@@ -1,5 +1,6 @@
 #include "core/channel/channel.h"
 
+#include "core/chat/message_kinds.h"
 #include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
@@ -71,7 +72,7 @@ std::string Channel::ToJson() const {
                           {kJsonKeyJoinned, FlagText(joined_)},
                           {kJsonKeyDisabled, FlagText(disabled_)},
                           {kJsonKeyStarred, FlagText(starred_)},
-                          {kJsonKeyIsPrivate, std::to_string(type_)},
+                          {kJsonKeyIsPrivate, std::to_string(WireNumber(type_))},
                           {kJsonKeyCreator, Json{{kJsonKeyUid, creator_}}},
                           {kJsonKeyChannelDescription, topic_.value}});
 }

@@ -15,7 +15,10 @@ namespace brixo {
 // A public channel or a private group.
 class Channel : public CodingInterface {
  public:
-  enum Type : int32_t { kPublicChannel = 1, kPrivateGroup = 2 };
+  // Who may join; not the kind of a conversation (ChannelType).
+  enum class Type : int32_t { kPublicChannel = 1, kPrivateGroup = 2 };
+  static constexpr Type kPublicChannel = Type::kPublicChannel;
+  static constexpr Type kPrivateGroup = Type::kPrivateGroup;
 
   Channel() = default;
   Channel(const std::string& id, const std::string& name, int64_t created_at,

@@ -1,5 +1,6 @@
 #include "core/channel/channel_manager.h"
 
+#include "core/chat/message_kinds.h"
 #include "core/director/director.h"
 #include "core/user/user_manager.h"
 #include "core/utils/check.h"
@@ -94,7 +95,7 @@ sql::Record ChannelManager::RecordByChannel(const Channel& channel) const {
   record.setString(kPurpose, channel.purpose().value);
   record.setString(kPurposeCreatorUid, channel.purpose().creator);
   record.setInteger(kPurposeLastSetAt, channel.purpose().time);
-  record.setInteger(kChannelType, channel.type());
+  record.setInteger(kChannelType, WireNumber(channel.type()));
   record.setBool(kJoined, channel.joined());
   record.setBool(kDisabled, channel.disabled());
   record.setBool(kStarred, channel.starred());
@@ -105,7 +106,7 @@ std::unique_ptr<Channel> ChannelManager::ChannelFromRecord(const sql::Record& re
   auto channel = std::make_unique<Channel>(
       ColumnText(record, kChannelId), ColumnText(record, kChannelName),
       ColumnInteger(record, kCreatedAt), ColumnText(record, kCreatorUid),
-      static_cast<Channel::Type>(ColumnInteger(record, kChannelType)), ColumnFlag(record, kJoined),
+      FromWire<Channel::Type>(ColumnInteger(record, kChannelType)), ColumnFlag(record, kJoined),
       ColumnFlag(record, kDisabled), ColumnFlag(record, kStarred));
   channel->set_purpose({ColumnText(record, kPurpose), ColumnText(record, kPurposeCreatorUid),
                         ColumnInteger(record, kPurposeLastSetAt)});
@@ -190,8 +191,9 @@ ChannelManager::Channels ChannelManager::FetchChannelsFromCache() const { return
 
 ChannelManager::Channels ChannelManager::FetchChannelsFromCache(Channel::Type type, bool joined,
                                                                 bool disabled) const {
-  return ReadChannels(Equals(kChannelType, type) + " AND " + Equals(kJoined, joined ? 1 : 0) +
-                      " AND " + Equals(kDisabled, disabled ? 1 : 0));
+  return ReadChannels(Equals(kChannelType, WireNumber(type)) + " AND " +
+                      Equals(kJoined, joined ? 1 : 0) + " AND " +
+                      Equals(kDisabled, disabled ? 1 : 0));
 }
 
 std::unique_ptr<Channel> ChannelManager::FetchChannelFromCacheByChannelId(

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/chat/message_kinds.h"
 #include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
 
@@ -70,7 +71,7 @@ bool Entity::InitWithJsonValue(const Json& object) {
   name_ = json::Text(object, kJsonKeyName);
   creator_ = TextOr(json::Object(object, kJsonKeyCreator), kJsonKeyUid, object, kJsonKeyCreator);
   created_at_ = json::Int64(object, kJsonKeyCreatedAt);
-  type_ = static_cast<Type>(json::Int32(object, kJsonKeyType));
+  type_ = FromWire<Type>(json::Int32(object, kJsonKeyType));
   ReadAddition(object);
   AppendComments(object);
   return true;

@@ -15,13 +15,18 @@ namespace brixo {
 class Entity : public CodingInterface {
  public:
   // The server's number, passed through; kAny only asks for every kind in lists.
-  enum Type : int32_t {
+  enum class Type : int32_t {
     kAny = 0,
     kPicture = 5,
     kFile = 6,
     kDocument = 7,
     kSnippet = 8,
   };
+  static constexpr Type kAny = Type::kAny;
+  static constexpr Type kPicture = Type::kPicture;
+  static constexpr Type kFile = Type::kFile;
+  static constexpr Type kDocument = Type::kDocument;
+  static constexpr Type kSnippet = Type::kSnippet;
 
   Entity() = default;
 

@@ -27,10 +27,6 @@ const sql::Field definition_comment[] = {
     sql::Field(sql::kUseEnd),
 };
 
-// The web API's reference types of a conversation.
-constexpr int32_t kReferenceChannel = 1;
-constexpr int32_t kReferenceIM = 2;
-
 // The error text of a file that no longer exists.
 const char kEntityNotFound[] = "NOT_FOUND";
 
@@ -151,7 +147,7 @@ void EntityManager::GetEntities(const std::string& creator_uid, Entity::Type kin
 }
 
 void EntityManager::GetEntitiesByChannelId(const std::string& conversation_id,
-                                           Channel::Type conversation_type, Entity::Type kind,
+                                           ChannelType conversation_type, Entity::Type kind,
                                            const std::string& creator_uid, int page, int size,
                                            WebApi::EntitiesCompletion completion) const {
   WebApi::Api()->GetEntitiesByChannelId(conversation_id, conversation_type, kind, creator_uid, page,
@@ -159,9 +155,9 @@ void EntityManager::GetEntitiesByChannelId(const std::string& conversation_id,
 }
 
 void EntityManager::PostUploadedEntityInfo(const std::string& conversation_id,
-                                           Channel::Type conversation_type,
-                                           const std::string& title, const std::string& ext,
-                                           int64_t size, const std::string& path,
+                                           ChannelType conversation_type, const std::string& title,
+                                           const std::string& ext, int64_t size,
+                                           const std::string& path,
                                            WebApiCompletion completion) const {
   WebApi::Api()->PostUploadedEntityInfo(conversation_id, conversation_type, title, ext, size, path,
                                         std::move(completion));
@@ -170,12 +166,13 @@ void EntityManager::PostUploadedEntityInfo(const std::string& conversation_id,
 void EntityManager::ShareEntityToChannel(const std::string& entity_id,
                                          const std::string& channel_id,
                                          WebApiCompletion completion) const {
-  WebApi::Api()->PutSharedEntity(entity_id, channel_id, kReferenceChannel, std::move(completion));
+  WebApi::Api()->PutSharedEntity(entity_id, channel_id, ChannelType::kChannel,
+                                 std::move(completion));
 }
 
 void EntityManager::ShareEntityToIM(const std::string& entity_id, const std::string& im_id,
                                     WebApiCompletion completion) const {
-  WebApi::Api()->PutSharedEntity(entity_id, im_id, kReferenceIM, std::move(completion));
+  WebApi::Api()->PutSharedEntity(entity_id, im_id, ChannelType::kIM, std::move(completion));
 }
 
 void EntityManager::DeleteEnity(const std::string& entity_id, WebApiCompletion completion) const {

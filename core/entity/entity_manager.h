@@ -46,10 +46,10 @@ class EntityManager : public ObjectManager {
   // An empty creator and kind 0 ask for every file; the total is -1 on failure.
   void GetEntities(const std::string& creator_uid, Entity::Type kind, int page, int size,
                    WebApi::EntitiesCompletion completion) const;
-  void GetEntitiesByChannelId(const std::string& conversation_id, Channel::Type conversation_type,
+  void GetEntitiesByChannelId(const std::string& conversation_id, ChannelType conversation_type,
                               Entity::Type kind, const std::string& creator_uid, int page, int size,
                               WebApi::EntitiesCompletion completion) const;
-  void PostUploadedEntityInfo(const std::string& conversation_id, Channel::Type conversation_type,
+  void PostUploadedEntityInfo(const std::string& conversation_id, ChannelType conversation_type,
                               const std::string& title, const std::string& ext, int64_t size,
                               const std::string& path, WebApiCompletion completion) const;
   void ShareEntityToChannel(const std::string& entity_id, const std::string& channel_id,

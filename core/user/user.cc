@@ -1,5 +1,6 @@
 #include "core/user/user.h"
 
+#include "core/chat/message_kinds.h"
 #include "core/utils/commons.h"
 #include "core/utils/json_keys.h"
 #include "core/utils/json_writer.h"
@@ -67,7 +68,7 @@ bool User::InitWithJsonValue(const Json& object) {
   department_ = json::Text(object, kJsonKeyDepartment);
   description_ = json::Text(object, kJsonKeyDescription);
   role_ = static_cast<Role>(json::Int32(object, kJsonKeyRole));
-  status_ = static_cast<Status>(json::Int32(object, kJsonKeyStatus));
+  status_ = FromWire<Status>(json::Int32(object, kJsonKeyStatus));
   state_ = static_cast<State>(json::Int32(object, kJsonUserKeyState));
   deleted_ = json::Flag(object, kJsonKeyDeleted);
   return true;
@@ -79,7 +80,7 @@ std::string User::ToJson() const {
                           {kJsonKeyDescription, description_},
                           {kJsonKeyAvatar, avatar_},
                           {kJsonKeyRole, role_},
-                          {kJsonKeyStatus, status_},
+                          {kJsonKeyStatus, WireNumber(status_)},
                           {kJsonUserKeyState, state_},
                           {kJsonKeyDeleted, deleted_},
                           {kJsonKeyDisplayName, display_name_},

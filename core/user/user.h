@@ -13,7 +13,16 @@ class User : public CodingInterface {
  public:
   enum Role : int32_t { kRoleMember = 1, kRoleAdmin = 4, kRoleBot = 5 };
   // Presence.
-  enum Status : int32_t { kStatusOffline = 0, kStatusOnline = 1, kStatusBusy = 2, kStatusAway = 3 };
+  enum class Status : int32_t {
+    kStatusOffline = 0,
+    kStatusOnline = 1,
+    kStatusBusy = 2,
+    kStatusAway = 3,
+  };
+  static constexpr Status kStatusOffline = Status::kStatusOffline;
+  static constexpr Status kStatusOnline = Status::kStatusOnline;
+  static constexpr Status kStatusBusy = Status::kStatusBusy;
+  static constexpr Status kStatusAway = Status::kStatusAway;
   // Membership in the team.
   enum State : int32_t { kStateActive = 1 };
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/channel/channel_manager.h"
+#include "core/chat/message_kinds.h"
 #include "core/director/director.h"
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
@@ -131,7 +132,7 @@ sql::Record UserManager::RecordByUser(const User& user) const {
   record.setString(kDisplayName, user.display_name());
   record.setString(kEmail, user.email());
   record.setString(kHeaderUrl, user.avatar());
-  record.setInteger(kStatus, user.status());
+  record.setInteger(kStatus, WireNumber(user.status()));
   record.setInteger(kState, user.state());
   record.setInteger(kRole, user.role());
   record.setBool(kDeleted, user.deleted());
@@ -149,7 +150,7 @@ std::unique_ptr<User> UserManager::UserFromRecord(const sql::Record& record) {
       static_cast<User::Role>(ColumnInteger(record, kRole)),
       static_cast<User::State>(ColumnInteger(record, kState)), deleted && deleted->asBool(),
       ColumnText(record, kPhoneNumber), ColumnText(record, kJobTitle),
-      ColumnText(record, kDepartment), static_cast<User::Status>(ColumnInteger(record, kStatus)));
+      ColumnText(record, kDepartment), FromWire<User::Status>(ColumnInteger(record, kStatus)));
 }
 
 sql::Record UserManager::RecordByPreference(const Preference& preference) const {
@@ -300,8 +301,8 @@ void UserManager::UpdateUsersStatusInCache(
 }
 
 bool UserManager::UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const {
-  return contacts_table_->query("UPDATE contacts SET status=" + std::to_string(status) + " WHERE " +
-                                Equals(kUserId, uid));
+  return contacts_table_->query("UPDATE contacts SET status=" + std::to_string(WireNumber(status)) +
+                                " WHERE " + Equals(kUserId, uid));
 }
 
 void UserManager::SavePreferenceToCache(const Preference& preference) const {

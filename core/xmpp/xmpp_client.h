@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/chat/conversation.h"
 #include "core/user/user.h"
 #include "core/utils/listener_list.h"
+#include "core/xmpp/connection_state.h"
 #include "core/xmpp/reconnect_backoff.h"
 
 namespace brixo {
@@ -41,7 +43,10 @@ class XmppClient : public gloox::ConnectionListener,
                    public gloox::TagHandler,
                    public std::enable_shared_from_this<XmppClient> {
  public:
-  enum ConnectionState : int32_t { kConnected = 0, kConnecting = 1, kDisconnected = 2 };
+  using ConnectionState = brixo::ConnectionState;
+  static constexpr ConnectionState kConnected = ConnectionState::kConnected;
+  static constexpr ConnectionState kConnecting = ConnectionState::kConnecting;
+  static constexpr ConnectionState kDisconnected = ConnectionState::kDisconnected;
   enum AuthResult : int32_t { kSignedIn = 1, kTimedOut = 2 };
   // The last connection error.
   enum ConnectionError : int32_t {

@@ -63,10 +63,10 @@ TEST_F(BXCDirectorTest, InstallingPermissionsAndTheSessionsValues) {
   EXPECT_EQ(director->permission(), 0x4002);
 
   const auto away = User("u1");
-  away->setStatus(3);
+  away->setStatus(BXCStatusTypeAway);
   director->setMe(*away);
   const auto me = director->me();
-  EXPECT_EQ(me->status(), 0u);
+  EXPECT_EQ(me->status(), BXCStatusTypeOffline);
   EXPECT_EQ(me->displayName(), "User u1");
   EXPECT_EQ(me->phoneNumber(), "+49 u1");
   EXPECT_EQ(me->department(), "R&D");

@@ -51,7 +51,7 @@ TEST(BXCEntityTest, CopiesTheServersFileWithTitleVersionAndComments) {
     const char* json;
     const char* name;
     uint64_t version;
-    uint64_t type;
+    int32_t type;  // as the server numbered it
   } cases[] = {
       {R"({"addition": {"title": "T", "current_version": "3"}, "type": 12})", "T", 3, 12},
       {R"({"name": "", "addition": {"title": "T", "current_version": ""}})", "T", 0, 0},
@@ -64,7 +64,7 @@ TEST(BXCEntityTest, CopiesTheServersFileWithTitleVersionAndComments) {
     const auto entity = Wrap(c.json);
     EXPECT_EQ(entity->name(), c.name);
     EXPECT_EQ(entity->version(), c.version);
-    EXPECT_EQ(entity->type(), c.type);
+    EXPECT_EQ(entity->type(), BXCEntityType{c.type});
     EXPECT_EQ(entity->duration(), 0.0);
     EXPECT_TRUE(entity->comments().empty());
   }
@@ -72,7 +72,7 @@ TEST(BXCEntityTest, CopiesTheServersFileWithTitleVersionAndComments) {
 }
 
 TEST(BXCEntityTest, SettersChangeOnlyTheValue) {
-  const auto entity = BXCEntity::createWithEntityID("e1", "n", 1.9, "u2", 6);
+  const auto entity = BXCEntity::createWithEntityID("e1", "n", 1.9, "u2", BXCEntityTypeFile);
   EXPECT_EQ((Texts{entity->entityID(), entity->name(), entity->creatorUID()}),
             (Texts{"e1", "n", "u2"}));
   EXPECT_EQ(entity->createdAt(), 1.0);
@@ -95,7 +95,7 @@ TEST(BXCEntityTest, CreatorsComeFromTheUserCacheOnly) {
   ASSERT_NE(director, nullptr);
   BXCDirector::resetDefaultDirector(director);
   director->resetManagers();
-  const auto entity = BXCEntity::createWithEntityID("e1", "n", 0, "u2", 5);
+  const auto entity = BXCEntity::createWithEntityID("e1", "n", 0, "u2", BXCEntityTypePicture);
   entity->setCreator(MakeUser("u2"));
   const auto comment = BXCComment::createWithContent("hi", "u2", 9.9);
   EXPECT_EQ(entity->creator(), nullptr);

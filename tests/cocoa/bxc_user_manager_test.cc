@@ -119,11 +119,12 @@ TEST_F(BXCUserManagerTest, PresenceOfACachedMemberReachesTheDelegatesInOrderOnTh
   for (const Heard& h : heard) {
     EXPECT_EQ(h.manager, users_.get());
     EXPECT_EQ(h.user->userID(), "u2");
-    EXPECT_EQ(h.user->status(), 3u);
+    EXPECT_EQ(h.user->status(), BXCStatusTypeAway);
     EXPECT_EQ(h.status, BXCStatusTypeAway);
     EXPECT_TRUE(h.on_main_thread);
   }
-  EXPECT_EQ(users_->fetchUserFromCacheByUID("u2")->status(), 0u) << "the row stays as it was";
+  EXPECT_EQ(users_->fetchUserFromCacheByUID("u2")->status(), BXCStatusTypeOffline)
+      << "the row stays as it was";
 
   users_->removeDelegateForPresence(std::make_shared<PresenceRecorder>(&heard));
   users_->removeDelegateForPresence(first);
@@ -161,9 +162,10 @@ TEST_F(BXCUserManagerTest, WebResultsReachTheCacheAndTheCallbacks) {
             }).successes,
             1);
   for (const auto& user : users_->fetchUsersFromCache()) {
-    EXPECT_EQ(user->status(), user->userID() == "u2" ? 2u : 0u) << user->userID();
+    EXPECT_EQ(user->status(), user->userID() == "u2" ? BXCStatusTypeBusy : BXCStatusTypeOffline)
+        << user->userID();
   }
-  EXPECT_EQ(users_->fetchUserFromCacheByUID("u2")->status(), 2u);
+  EXPECT_EQ(users_->fetchUserFromCacheByUID("u2")->status(), BXCStatusTypeBusy);
 
   const auto renamed =
       BXCUser::createWithUserID("u2", "name-u2", "Renamed", "", "", 1, 1, "", "", "");

@@ -72,9 +72,9 @@ TEST(BXCUserTest, CopiesTheCoreUserAndAnswersForTheSignedInOne) {
             (Texts{"u3", "cat", "Cat", "cat@x", "cat.png", "+49", "Chef", "Kitchen", "cat"}));
   EXPECT_EQ(cat->role(), 5u);
   EXPECT_TRUE(cat->isBot());
-  EXPECT_EQ(cat->status(), 2u);
+  EXPECT_EQ(cat->status(), BXCStatusTypeBusy);
   EXPECT_FALSE(cat->coreUser().deleted());
-  cat->setStatus(3);
+  cat->setStatus(BXCStatusTypeAway);
   cat->setRole(4);
   EXPECT_EQ(core.status(), User::kStatusBusy);
   EXPECT_FALSE(cat->isBot());

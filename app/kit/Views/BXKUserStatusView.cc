@@ -6,14 +6,14 @@
 
 namespace {
 
-QColor colorOf(BXKUserStatus status) {
+QColor colorOf(BXCStatusType status) {
   switch (status) {
-    case BXKUserStatus::online:
+    case BXCStatusTypeOnline:
       return bxk::colorWithHexRGB(0x51BCB6);
-    case BXKUserStatus::busy:
-    case BXKUserStatus::away:
+    case BXCStatusTypeBusy:
+    case BXCStatusTypeAway:
       return bxk::colorWithHexRGB(0xF5A635);
-    case BXKUserStatus::offline:
+    case BXCStatusTypeOffline:
       break;
   }
   return bxk::colorWithHexRGB(0x90969E);
@@ -23,9 +23,20 @@ QColor colorOf(BXKUserStatus status) {
 
 BXKUserStatusView::BXKUserStatusView(QWidget* parent) : QWidget(parent) {}
 
-void BXKUserStatusView::setUserStatus(BXKUserStatus userStatus) {
-  userStatus_ = userStatus;
-  fill_ = colorOf(userStatus);
+bool BXKUserStatusView::isShown(BXCStatusType userStatus) {
+  switch (userStatus) {
+    case BXCStatusTypeOffline:
+    case BXCStatusTypeOnline:
+    case BXCStatusTypeBusy:
+    case BXCStatusTypeAway:
+      return true;
+  }
+  return false;
+}
+
+void BXKUserStatusView::setUserStatus(BXCStatusType userStatus) {
+  userStatus_ = isShown(userStatus) ? userStatus : BXCStatusTypeOffline;
+  fill_ = colorOf(userStatus_);
   update();
 }
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/kit/Views/BXKUserStatus.h"
+#include "cocoa/BXCUser.h"
 
 // The presence dot: a circle as wide as the view in the status's colour.
 // It stays transparent until its owner first sets a status.
@@ -15,9 +15,13 @@ class BXKUserStatusView : public QWidget {
  public:
   explicit BXKUserStatusView(QWidget* parent = nullptr);
 
-  BXKUserStatus userStatus() const { return userStatus_; }
-  // Recolours on every call, also with the status it already has.
-  void setUserStatus(BXKUserStatus userStatus);
+  // Offline, online, busy or away: the presences drawn.
+  static bool isShown(BXCStatusType userStatus);
+
+  BXCStatusType userStatus() const { return userStatus_; }
+  // Recolours on every call, also with the status it already has; one not
+  // drawn shows as offline.
+  void setUserStatus(BXCStatusType userStatus);
   // The colour shown, until the next status; none while transparent.
   const std::optional<QColor>& fillColor() const { return fill_; }
   void setFillColor(const QColor& color);
@@ -26,7 +30,7 @@ class BXKUserStatusView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  BXKUserStatus userStatus_ = BXKUserStatus::offline;
+  BXCStatusType userStatus_ = BXCStatusTypeOffline;
   std::optional<QColor> fill_;
 };
 

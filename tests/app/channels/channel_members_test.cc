@@ -144,12 +144,12 @@ TEST_F(ChannelMembersTest, HoverShowsTheButtonsEachMemberMayUse) {
     const char* who;
     bool message;
     bool call;
-    BXKUserStatus status;
+    BXCStatusType status;
   };
   for (const Case& c :
-       {Case{kAnnRow, "Ann", true, true, BXKUserStatus::online},
-        Case{kBobRow, "Bob: blank phone, presence 7", true, false, BXKUserStatus::offline},
-        Case{kMeRow, "the user", false, false, BXKUserStatus::online}}) {
+       {Case{kAnnRow, "Ann", true, true, BXCStatusTypeOnline},
+        Case{kBobRow, "Bob: blank phone, presence 7", true, false, BXCStatusTypeOffline},
+        Case{kMeRow, "the user", false, false, BXCStatusTypeOnline}}) {
     SCOPED_TRACE(c.who);
     auto& cell = RowAt<ChannelMembersCell>(screen, c.row);
     EXPECT_EQ(cell.userStatusView()->userStatus(), c.status);

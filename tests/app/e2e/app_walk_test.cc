@@ -468,18 +468,18 @@ TEST_F(AppWalkTest, EveryPanelAndListPaintsTheRowsTheServiceSent) {
   EXPECT_EQ(
       Unpainted(*box->view(), RowTexts(*box->tableView(), 5, &BoxDefaultCellView::titleLabel)), "")
       << "All";
-  for (const uint64_t kind :
+  for (const BXCEntityType kind :
        {BXCEntityTypePicture, BXCEntityTypeSnippet, BXCEntityTypeDocument, BXCEntityTypeAll}) {
     QTest::mouseClick(box->filterButton(kind), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
       return box->currentEntityType() == kind && !box->entities().empty() &&
              box->tableView()->numberOfRows() == static_cast<int>(box->entities().size());
-    })) << kind;
+    })) << static_cast<int32_t>(kind);
     const int rows = static_cast<int>(std::min<size_t>(box->entities().size(), 5));
     EXPECT_EQ(
         Unpainted(*box->view(), RowTexts(*box->tableView(), rows, &BoxDefaultCellView::titleLabel)),
         "")
-        << kind;
+        << static_cast<int32_t>(kind);
   }
 
   const auto plan = std::find_if(box->entities().begin(), box->entities().end(),

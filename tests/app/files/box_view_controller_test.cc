@@ -32,16 +32,16 @@
 namespace brixo::test {
 namespace {
 
-constexpr uint64_t kAll = 0;
-constexpr uint64_t kPicture = 5;
-constexpr uint64_t kSnippet = 8;
-constexpr uint64_t kDocument = 7;
+constexpr BXCEntityType kAll = BXCEntityTypeAll;
+constexpr BXCEntityType kPicture = BXCEntityTypePicture;
+constexpr BXCEntityType kSnippet = BXCEntityTypeSnippet;
+constexpr BXCEntityType kDocument = BXCEntityTypeDocument;
 
-Json File(const std::string& id, uint64_t type, const std::string& name = "",
+Json File(const std::string& id, BXCEntityType type, const std::string& name = "",
           Json addition = Json::object()) {
   return {{"_id", id},
           {"name", name.empty() ? id + ".txt" : name},
-          {"type", type},
+          {"type", static_cast<int32_t>(type)},
           {"created_at", 1796000000},
           {"created_by", {{"uid", "u2"}}},
           {"addition", addition}};
@@ -70,19 +70,19 @@ class BoxViewControllerTest : public AppSessionTest {
     AppSessionTest::TearDown();
   }
 
-  static std::string ListPath(uint64_t kind, uint64_t page, const std::string& conversation = "c1",
-                              uint64_t type = 1) {
-    return "/api/mobile/entities/lite?type=" + std::to_string(kind) +
+  static std::string ListPath(BXCEntityType kind, uint64_t page,
+                              const std::string& conversation = "c1", uint64_t type = 1) {
+    return "/api/mobile/entities/lite?type=" + std::to_string(static_cast<int32_t>(kind)) +
            "&created_by=&page=" + std::to_string(page) +
            "&size=20&ref_type=" + std::to_string(type) + "&ref_id=" + conversation;
   }
 
-  void Serve(uint64_t kind, uint64_t page, const std::vector<Json>& files, bool hold = false,
+  void Serve(BXCEntityType kind, uint64_t page, const std::vector<Json>& files, bool hold = false,
              const std::string& conversation = "c1", uint64_t type = 1) {
     Route("GET", ListPath(kind, page, conversation, type), {{"body", Page(files)}, {"hold", hold}});
   }
 
-  int Asked(uint64_t kind, uint64_t page, const std::string& conversation = "c1") {
+  int Asked(BXCEntityType kind, uint64_t page, const std::string& conversation = "c1") {
     int count = 0;
     for (const Json& request : RequestEvents())
       count += json::Text(request, "target") == ListPath(kind, page, conversation);
@@ -117,7 +117,7 @@ class BoxViewControllerTest : public AppSessionTest {
     return shown;
   }
 
-  void Click(uint64_t kind) { QTest::mouseClick(box_->filterButton(kind), Qt::LeftButton); }
+  void Click(BXCEntityType kind) { QTest::mouseClick(box_->filterButton(kind), Qt::LeftButton); }
 
   BoxDefaultCellView& Row(int row) {
     return dynamic_cast<BoxDefaultCellView&>(*box_->tableView()->rowViewAtRow(row, true));
@@ -200,18 +200,18 @@ TEST_F(BoxViewControllerTest, AnAnswerForAKindNotShownChangesNoRows) {
 
 TEST_F(BoxViewControllerTest, EveryClickMovesTheIndicatorAndScrollsToTheTop) {
   std::vector<Json> many;
-  for (int i = 0; i < 20; ++i) many.push_back(File("f" + std::to_string(i), 6));
+  for (int i = 0; i < 20; ++i) many.push_back(File("f" + std::to_string(i), BXCEntityTypeFile));
   Serve(kAll, 1, many);
   Route("GET", "/api/mobile/entities/lite", {{"body", Page({})}});
   BoxViewController& box = Open();
   ASSERT_TRUE(WaitFor([&] { return box.tableView()->numberOfRows() == 20; }));
   QScrollBar& bar = *box.refreshScrollView()->verticalScrollBar();
-  for (const uint64_t kind : {kDocument, kSnippet, kSnippet, kPicture, kAll}) {
+  for (const BXCEntityType kind : {kDocument, kSnippet, kSnippet, kPicture, kAll}) {
     bar.setValue(bar.maximum());
     Click(kind);
     EXPECT_TRUE(WaitFor([&] {
       return box.selectedIndicator()->x() == box.filterButton(kind)->x();
-    })) << kind;
+    })) << static_cast<int32_t>(kind);
     EXPECT_EQ(bar.value(), 0);
     EXPECT_EQ(box.selectedIndicator()->y(), 77);
   }
@@ -220,7 +220,7 @@ TEST_F(BoxViewControllerTest, EveryClickMovesTheIndicatorAndScrollsToTheTop) {
 
 TEST_F(BoxViewControllerTest, TitleAndRowMenuFollowTheConversation) {
   const UrlSink sink;
-  Route("GET", "/api/mobile/entities/lite", {{"body", Page({File("f1", 6)})}});
+  Route("GET", "/api/mobile/entities/lite", {{"body", Page({File("f1", BXCEntityTypeFile)})}});
   const struct {
     std::string conversation;
     uint64_t type;
@@ -253,7 +253,8 @@ TEST_F(BoxViewControllerTest, RowsShowTheFileAndOpenItsDetail) {
   std::string longName;
   for (int i = 0; i < 20; ++i) longName += "word ";
   Serve(kAll, 1,
-        {File("f1", 6, "report.PDF", {{"ext", "PDF"}}), File("f2", 6, longName),
+        {File("f1", BXCEntityTypeFile, "report.PDF", {{"ext", "PDF"}}),
+         File("f2", BXCEntityTypeFile, longName),
          File("p1", kPicture, "pic.png", {{"thumbnail", ""}})});
   BoxViewController& box = Open();
   ASSERT_TRUE(WaitRows({"f1", "f2", "p1"}));

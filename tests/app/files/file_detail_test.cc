@@ -42,7 +42,7 @@ namespace {
 
 constexpr double kCreatedAt = 1796000000;
 
-std::shared_ptr<BXCEntity> Entity(uint64_t type, const std::string& name = "plan.txt") {
+std::shared_ptr<BXCEntity> Entity(BXCEntityType type, const std::string& name = "plan.txt") {
   auto entity = BXCEntity::createWithEntityID("e1", name, kCreatedAt, "u2", type);
   entity->setExt("txt");
   entity->setSize(1024);
@@ -148,7 +148,7 @@ TEST_F(FileDetailTest, TheHeaderHeightIsEstimatedFromTheKind) {
   std::string longName;
   for (int i = 0; i < 30; ++i) longName += "word ";
   const struct {
-    uint64_t type;
+    int32_t type;  // as the server numbers it
     std::string name;
     uint64_t thumbWidth, thumbHeight;
     double expected;
@@ -161,7 +161,7 @@ TEST_F(FileDetailTest, TheHeaderHeightIsEstimatedFromTheKind) {
       {8, "a.erl", 0, 0, 196},
   };
   for (const auto& c : cases) {
-    auto entity = Entity(c.type, c.name);
+    auto entity = Entity(BXCEntityType{c.type}, c.name);
     entity->setThumbWidth(c.thumbWidth);
     entity->setThumbHeight(c.thumbHeight);
     const auto detail = Make(entity);
@@ -186,7 +186,7 @@ TEST_F(FileDetailTest, TheServerCopyComesWithTheWaitingCommentsListedOnce) {
   BXCEntityManager::sharedManager()->postComment("from before", "e1", {}, {});
   ASSERT_TRUE(WaitFor([&] { return Posts() == 1; }));
   ServeServerCopy(Json::array({Accepted("old", 1796000000)}));
-  auto entity = Entity(6);
+  auto entity = Entity(BXCEntityTypeFile);
   entity->setComments({BXCComment::createWithContent("stale", "u2", kCreatedAt)});
   FileDetailViewController& detail = OpenAlone(entity);
   EXPECT_EQ(Listed(detail), std::vector<std::string>({"stale"})) << "as set until the copy";
@@ -200,7 +200,7 @@ TEST_F(FileDetailTest, TheServerCopyComesWithTheWaitingCommentsListedOnce) {
 TEST_F(FileDetailTest, PostedCommentsAreListedAtOnceInOrderAndStayWhenRefused) {
   ServeServerCopy(Json::array());
   Route("POST", "/api/entities/e1/comment", {{"body", {{"code", 200}}}, {"hold", true}});
-  FileDetailViewController& detail = OpenAlone(Entity(6));
+  FileDetailViewController& detail = OpenAlone(Entity(BXCEntityTypeFile));
   ASSERT_TRUE(WaitFor([&] { return !RequestEvents().empty(); }));
   DrainEvents();
 
@@ -266,7 +266,7 @@ TEST_F(FileDetailTest, BackAndCloseFollowWhereTheScreenWasOpened) {
     made.release()->setParent(navigation_.get());
     navigation_->view()->resize(300, 600);
     navigation_->view()->show();
-    FileDetailViewController* const detail = Make(Entity(6), true).release();
+    FileDetailViewController* const detail = Make(Entity(BXCEntityTypeFile), true).release();
     navigation_->pushViewController(detail, false);
     DrainEvents();
     EXPECT_TRUE(detail->closeButton()->isHidden());
@@ -278,7 +278,7 @@ TEST_F(FileDetailTest, BackAndCloseFollowWhereTheScreenWasOpened) {
     EXPECT_EQ(navigation_->topViewController(), box);
   }
   // Alone.
-  FileDetailViewController& detail = OpenAlone(Entity(6));
+  FileDetailViewController& detail = OpenAlone(Entity(BXCEntityTypeFile));
   DrainEvents();
   EXPECT_EQ(detail.backButton()->text(), "File Details");
   EXPECT_TRUE(detail.backButton()->icon().isNull());
@@ -299,7 +299,7 @@ TEST_F(FileDetailTest, APictureHeaderFitsItsThumbnailAndKeepsAFullPictureThatCam
   int n = 0;
   for (const auto& c : cases) {
     const std::string tag = std::to_string(++n);
-    auto entity = Entity(5, "pic.png");
+    auto entity = Entity(BXCEntityTypePicture, "pic.png");
     entity->setExt("png");
     entity->setPath("pics/full" + tag);
     entity->setThumb("th" + tag + "_" + std::to_string(c.width) + "x" + std::to_string(c.height) +
@@ -339,7 +339,7 @@ TEST_F(FileDetailTest, APictureHeaderFitsItsThumbnailAndKeepsAFullPictureThatCam
 }
 
 TEST_F(FileDetailTest, AFullPictureThatMovesPlaysInTheHeader) {
-  auto entity = Entity(5, "sun.gif");
+  auto entity = Entity(BXCEntityTypePicture, "sun.gif");
   entity->setExt("gif");
   entity->setPath("pics/sun");
   entity->setThumbWidth(60);
@@ -362,7 +362,7 @@ TEST_F(FileDetailTest, AFullPictureThatMovesPlaysInTheHeader) {
 }
 
 TEST_F(FileDetailTest, APictureDraggedOutOfTheHeaderIsTheFullPicture) {
-  auto entity = Entity(5, "wide.jpg");
+  auto entity = Entity(BXCEntityTypePicture, "wide.jpg");
   entity->setExt("jpg");
   entity->setPath("pics/wide");
   entity->setThumbWidth(2400);
@@ -404,7 +404,7 @@ TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {
   const UrlSink sink;
   const QString size = BXKUtils::fileLengthStringWithLength(1024);
   const struct {
-    uint64_t type;
+    int32_t type;  // as the server numbers it
     int comments;
     QString desc;
     bool download;
@@ -416,7 +416,7 @@ TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {
       {5, 0, size + " TXT", true, BXCImageURLWithPath("files/plan", "txt")},
   };
   for (const auto& c : cases) {
-    auto entity = Entity(c.type);
+    auto entity = Entity(BXCEntityType{c.type});
     entity->setSnippetType("Erlang");
     entity->setPath("files/plan");
     BXCEntity::Comments comments;
@@ -443,7 +443,8 @@ TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {
     }
   }
   FileDetailCellView uncached;
-  uncached.layoutWithEntity(BXCEntity::createWithEntityID("e9", "x", kCreatedAt, "nobody", 6));
+  uncached.layoutWithEntity(
+      BXCEntity::createWithEntityID("e9", "x", kCreatedAt, "nobody", BXCEntityTypeFile));
   EXPECT_EQ(uncached.creatorNameLabel()->text(), "");
   EXPECT_FALSE(uncached.creatorAvatarImageView()->pixmap().isNull()) << "a placeholder avatar";
   ASSERT_NE(uncached.fileView(), nullptr);
@@ -452,7 +453,7 @@ TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {
 }
 
 TEST_F(FileDetailTest, ADocumentLoadsAndReportsOnceAfterItsLayout) {
-  auto document = Entity(7);
+  auto document = Entity(BXCEntityTypeDocument);
   document->setContent("line one\nline two");
   FileDetailCellView cell;
   int reports = 0;
@@ -475,7 +476,7 @@ TEST_F(FileDetailTest, ADocumentLoadsAndReportsOnceAfterItsLayout) {
 
   FileDetailCellView empty;
   empty.viewLayoutFinished = [&reports](double) { ++reports; };
-  auto blank = Entity(8);
+  auto blank = Entity(BXCEntityTypeSnippet);
   empty.layoutWithEntity(blank);
   DrainEvents();
   EXPECT_EQ(reports, 1) << "empty content loads and reports nothing";

@@ -7,7 +7,6 @@
 
 #include "app/kit/Constants.h"
 #include "app/kit/Views/BXKSplitView.h"
-#include "app/kit/Views/BXKUserStatus.h"
 #include "app/kit/Views/BXKUserStatusView.h"
 #include "app/kit/Views/BXKView.h"
 #include "tests/app/support/app_test.h"
@@ -107,28 +106,34 @@ TEST(BXKSplitViewTest, DividersAreTheSidebarColour) {
   }
 }
 
-TEST(BXKUserStatusTest, OnlyZeroToThreeAreStatuses) {
-  const std::vector<std::pair<int, std::optional<BXKUserStatus>>> cases = {
-      {0, BXKUserStatus::offline}, {1, BXKUserStatus::online}, {2, BXKUserStatus::busy},
-      {3, BXKUserStatus::away},    {4, std::nullopt},          {-1, std::nullopt},
-      {INT32_MIN, std::nullopt},   {INT32_MAX, std::nullopt},
-  };
-  for (const auto& [raw, status] : cases) EXPECT_EQ(fromRaw<BXKUserStatus>(raw), status) << raw;
+// A presence the server adds later passes the reading untouched; the dot
+// draws it as offline.
+TEST(BXKUserStatusViewTest, APresenceNotDrawnShowsAsOffline) {
+  BXKUserStatusView dot;
+  dot.resize(10, 10);
+  for (const int32_t number : {4, -1, INT32_MIN, INT32_MAX}) {
+    const auto status = static_cast<BXCStatusType>(number);
+    EXPECT_FALSE(BXKUserStatusView::isShown(status)) << number;
+    dot.setUserStatus(BXCStatusTypeBusy);
+    dot.setUserStatus(status);
+    EXPECT_EQ(dot.userStatus(), BXCStatusTypeOffline) << number;
+    EXPECT_EQ(RenderOwnPixels(dot).pixel(5, 5), qRgb(0x90, 0x96, 0x9E)) << number;
+  }
 }
 
 TEST(BXKUserStatusViewTest, StaysTransparentUntilTheFirstStatus) {
   BXKUserStatusView dot;
   dot.resize(10, 10);
-  EXPECT_EQ(dot.userStatus(), BXKUserStatus::offline);
+  EXPECT_EQ(dot.userStatus(), BXCStatusTypeOffline);
   EXPECT_TRUE(IsFullyTransparent(RenderOwnPixels(dot)));
 }
 
 TEST(BXKUserStatusViewTest, DotIsACircleInTheStatusColour) {
-  const std::vector<std::pair<BXKUserStatus, QRgb>> cases = {
-      {BXKUserStatus::offline, qRgb(0x90, 0x96, 0x9E)},
-      {BXKUserStatus::online, qRgb(0x51, 0xBC, 0xB6)},
-      {BXKUserStatus::busy, qRgb(0xF5, 0xA6, 0x35)},
-      {BXKUserStatus::away, qRgb(0xF5, 0xA6, 0x35)},
+  const std::vector<std::pair<BXCStatusType, QRgb>> cases = {
+      {BXCStatusTypeOffline, qRgb(0x90, 0x96, 0x9E)},
+      {BXCStatusTypeOnline, qRgb(0x51, 0xBC, 0xB6)},
+      {BXCStatusTypeBusy, qRgb(0xF5, 0xA6, 0x35)},
+      {BXCStatusTypeAway, qRgb(0xF5, 0xA6, 0x35)},
   };
   BXKUserStatusView dot;
   dot.resize(10, 10);
@@ -149,7 +154,7 @@ TEST(BXKUserStatusViewTest, EveryAssignmentRepaints) {
   dot.resize(10, 10);
   dot.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dot));
-  dot.setUserStatus(BXKUserStatus::away);
+  dot.setUserStatus(BXCStatusTypeAway);
   brixo::test::DrainEvents();
   int paints = 0;
   struct PaintSpy : QObject {
@@ -161,7 +166,7 @@ TEST(BXKUserStatusViewTest, EveryAssignmentRepaints) {
     }
   } spy(&paints);
   dot.installEventFilter(&spy);
-  dot.setUserStatus(BXKUserStatus::away);
+  dot.setUserStatus(BXCStatusTypeAway);
   EXPECT_TRUE(QTest::qWaitFor([&paints] { return paints > 0; }, 5000));
 }
 

@@ -164,8 +164,8 @@ TEST_F(SessionItemTest, DirectMessagesReadTheirUserFromTheCache) {
   EXPECT_TRUE(avatar->path().contains(QStringLiteral("bob_"))) << avatar->toString().toStdString();
   EXPECT_FALSE(model.avatarURLForIMItem(nobody, 36, 36, 2.0));
   EXPECT_FALSE(model.avatarURLForIMItem(Channel("c"), 36, 36, 2.0));
-  EXPECT_EQ(model.statusForIMItem(nobody), 0u);
-  EXPECT_EQ(model.statusForIMItem(Channel("c")), 0u);
+  EXPECT_EQ(model.statusForIMItem(nobody), BXCStatusTypeOffline);
+  EXPECT_EQ(model.statusForIMItem(Channel("c")), BXCStatusTypeOffline);
 }
 
 TEST_F(SessionItemTest, CountsAndTheFirstUnreadRowAreReadAnewOnEveryCall) {

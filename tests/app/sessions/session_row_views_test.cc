@@ -241,13 +241,14 @@ TEST_F(SessionRowViewsTest, OnlyChannelAndGroupNamesFollowTheUnreadMessages) {
 
 TEST_F(SessionRowViewsTest, PresenceOutsideTheKnownStatesIsLoggedAndShownOffline) {
   const auto im = Make<SessionIMCellView>("session_im_cell");
-  im->setStatus(2);
-  EXPECT_EQ(im->userStatusView()->userStatus(), BXKUserStatus::busy);
-  for (const uint64_t status : {uint64_t{7}, uint64_t{1} << 40}) {
+  im->setStatus(BXCStatusTypeBusy);
+  EXPECT_EQ(im->userStatusView()->userStatus(), BXCStatusTypeBusy);
+  // Numbers the server may add later pass the reading as they came.
+  for (const int32_t number : {7, -1, INT32_MAX}) {
     MessageCapture log;
-    im->setStatus(status);
-    EXPECT_TRUE(log.contains(QStringLiteral("Unknwon status"))) << status;
-    EXPECT_EQ(im->userStatusView()->userStatus(), BXKUserStatus::offline);
+    im->setStatus(static_cast<BXCStatusType>(number));
+    EXPECT_TRUE(log.contains(QStringLiteral("Unknwon status"))) << number;
+    EXPECT_EQ(im->userStatusView()->userStatus(), BXCStatusTypeOffline);
   }
 }
 

@@ -298,16 +298,16 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
     return WaitFor([this, height] { return ListHeight() == height; });
   };
   EXPECT_TRUE(banner.isHidden()) << "out of the tree and the keyboard's order";
-  list_->handleConnectToXMPPStateChange(1);
+  list_->handleConnectToXMPPStateChange(BXCConnectionStateConnecting);
   ASSERT_TRUE(settled(full - 33));
   EXPECT_EQ(banner.text(), QStringLiteral("Connecting..."));
   EXPECT_EQ(banner.y(), 0);
   EXPECT_FALSE(banner.isHidden());
-  list_->handleConnectToXMPPStateChange(2);
+  list_->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
   EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
   DrainEvents();
   EXPECT_EQ(ListHeight(), full - 33) << "1 -> 2 moves nothing";
-  list_->handleConnectToXMPPStateChange(0);
+  list_->handleConnectToXMPPStateChange(BXCConnectionStateConnected);
   ASSERT_TRUE(settled(full));
   EXPECT_EQ(banner.y(), -10);
   EXPECT_TRUE(WaitFor([&] { return banner.isHidden(); }));
@@ -316,22 +316,25 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
             list_->sessionOutlineView().parentWidget()->rect().bottom());
 
   // A click while connecting does nothing.
-  list_->handleConnectToXMPPStateChange(1);
+  list_->handleConnectToXMPPStateChange(BXCConnectionStateConnecting);
   banner.click();
-  EXPECT_EQ(list_->connectionState(), 1u);
+  EXPECT_EQ(list_->connectionState(), BXCConnectionStateConnecting);
 
   // The server drops the session: disconnected; a click reconnects.
   service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
-  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
+  ASSERT_TRUE(
+      WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
   banner.click();
   EXPECT_EQ(banner.text(), QStringLiteral("Connecting..."));
-  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
+                      std::chrono::seconds(10)));
   ASSERT_TRUE(settled(full));
 
   service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}});
-  list_->handleConnectToXMPPStateChange(2);
+  list_->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
   banner.click();
-  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; },
+                      std::chrono::seconds(10)));
   EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
   Animation::setDefaultDurationMs(250);
 }
@@ -345,13 +348,14 @@ TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhere) {
   for (const char* mode : {"conflict", "abort"}) {
     SCOPED_TRACE(mode);
     service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}});
-    ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
+    ASSERT_TRUE(
+        WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
     EXPECT_EQ(banner.text(), mode == std::string("conflict") ? QStringLiteral("Signed in elsewhere")
                                                              : QStringLiteral("Disconnected!"));
     EXPECT_FALSE(banner.isHidden());
     if (mode != std::string("conflict")) break;
-    ASSERT_TRUE(
-        WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
+                        std::chrono::seconds(10)));
   }
 }
 
@@ -444,7 +448,7 @@ TEST_F(SessionViewControllerTest, PresenceRepaintsOnlyListedDirectMessages) {
   ASSERT_TRUE(WaitFor([this] {
     auto* const bob =
         dynamic_cast<SessionIMCellView*>(list_->sessionOutlineView().rowViewAtRow(8, true));
-    return bob && bob->userStatusView()->userStatus() == BXKUserStatus::away;
+    return bob && bob->userStatusView()->userStatus() == BXCStatusTypeAway;
   }));
 }
 

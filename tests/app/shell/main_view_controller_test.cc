@@ -123,12 +123,15 @@ TEST_F(MainViewControllerTest, TheNetworkComingAndGoingDrivesTheBanner) {
   MakeMain();
   ASSERT_NE(reachability_, nullptr);
   reachability_->goOffline();
-  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == 2; }));
+  ASSERT_TRUE(
+      WaitFor([this] { return List().connectionState() == BXCConnectionStateDisconnected; }));
   reachability_->goOnline();
-  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == BXCConnectionStateConnected; },
+                      std::chrono::seconds(10)));
   service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}});
   reachability_->goOnline();
-  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitFor([this] { return List().connectionState() == BXCConnectionStateDisconnected; },
+                      std::chrono::seconds(10)));
 }
 
 TEST_F(MainViewControllerTest, AHandedOverConversationOpensOnlyWhenEveryKeyIsRight) {
@@ -149,8 +152,9 @@ TEST_F(MainViewControllerTest, AHandedOverConversationOpensOnlyWhenEveryKeyIsRig
   };
   for (const QVariantMap& refused :
        {with("channel_type", QStringLiteral("2")), with("uid", QStringLiteral("u2")),
-        with("channel_type", -1), without("uid"), without("channel_type"), without("channel_id"),
-        without("chat_input")}) {
+        with("channel_type", -1), with("channel_type", 0), with("channel_type", 3),
+        with("channel_type", Q_INT64_C(0x100000002)), without("uid"), without("channel_type"),
+        without("channel_id"), without("chat_input")}) {
     const QString before = Chat().channelID();
     main_->restoreUserActivityState(UserActivity{UserActivity::kChatViewType, refused});
     EXPECT_EQ(Chat().channelID(), before);

@@ -154,7 +154,7 @@ TEST_F(TabBarControllerTest, PresenceMenuAndDotFollowTheServersAnswer) {
 
   bar._awayStatusButtonDidClick();
   ASSERT_TRUE(WaitFor([this] { return DotColor() == bxk::colorWithHexRGB(0xF5A635); }));
-  EXPECT_EQ(bar.userStatusView().userStatus(), BXKUserStatus::away);
+  EXPECT_EQ(bar.userStatusView().userStatus(), BXCStatusTypeAway);
   bar._onlineStatusButtonDidClick();
   ASSERT_TRUE(WaitFor([this] { return DotColor() == bxk::colorWithHexRGB(0xA4FFFA); }));
 

@@ -33,7 +33,7 @@ TEST_F(WebApiTest, FileListsSendTheirQueriesInOrder) {
              "");
 
   std::tie(ok, error, entities, total) = Await<WebApi::EntitiesCompletion>([](auto done) {
-    WebApi::Api()->GetEntitiesByChannelId("c1", Channel::Type{2}, Entity::Type{5}, "", 3, 20, done);
+    WebApi::Api()->GetEntitiesByChannelId("c1", ChannelType::kIM, Entity::Type{5}, "", 3, 20, done);
   });
   EXPECT_TRUE(ok);
   EXPECT_EQ(entities.size(), 2u);
@@ -42,7 +42,7 @@ TEST_F(WebApiTest, FileListsSendTheirQueriesInOrder) {
              "");
 
   Await<WebApi::EntitiesCompletion>([](auto done) {
-    WebApi::Api()->GetEntitiesByChannelId("a&b c", Channel::kPublicChannel, Entity::Type{6}, "u/1",
+    WebApi::Api()->GetEntitiesByChannelId("a&b c", ChannelType::kChannel, Entity::Type{6}, "u/1",
                                           -1, 20, done);
   });
   ExpectSent(RequestEvent("GET", std::string(kEntitiesPath) +
@@ -116,7 +116,7 @@ TEST_F(WebApiTest, FileChangesSendTheirBodies) {
              R"({"content": "nice \"one\"", "format": 1, "type": 1})");
 
   ExpectSucceeds([](auto done) {
-    WebApi::Api()->PostUploadedEntityInfo("c1", Channel::kPrivateGroup, "Plan", "pdf", 5000000000LL,
+    WebApi::Api()->PostUploadedEntityInfo("c1", ChannelType::kIM, "Plan", "pdf", 5000000000LL,
                                           "/2024/plan.pdf", done);
   });
   ExpectSent(RequestEvent("POST", "/api/entities/file"),
@@ -133,7 +133,7 @@ TEST_F(WebApiTest, ShareGoesOutAsPutSignedForPost) {
   const std::string path = "/api/entities/e1/share";
   const auto share = [] {
     return Await<WebApiCompletion>(
-        [](auto done) { WebApi::Api()->PutSharedEntity("e1", "u2", 2, done); });
+        [](auto done) { WebApi::Api()->PutSharedEntity("e1", "u2", ChannelType::kIM, done); });
   };
   Route("PUT", path, {{"sign_method", "POST"}, {"body", {{"code", 200}, {"data", true}}}});
   auto [ok, error] = share();
