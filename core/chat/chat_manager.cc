@@ -521,7 +521,9 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
                                                                    nullptr);
     return;
   }
-  client->SendTextMessage(stanza, local->clientMessageID, std::move(delivered));
+  const Conversation to{local->toType,
+                        local->toType == ChannelType::kChannel ? channel_id : local->toID};
+  client->SendTextMessage(stanza, to, local->clientMessageID, std::move(delivered));
 }
 
 void ChatManager::PostTextMessage(const std::string& text, ChannelType kind,

@@ -27,13 +27,18 @@ std::string NamespaceDeclarationOf(const std::string& name) {
   return colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
 }
 
+thread_local uint64_t scans_on_this_thread = 0;
+
 }  // namespace
+
+uint64_t StanzaGuard::ScansOnThisThread() { return scans_on_this_thread; }
 
 StanzaGuard::StanzaGuard(size_t max_stanza_bytes)
     : max_stanza_bytes_(max_stanza_bytes > 0 ? max_stanza_bytes : 1) {}
 
 StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass,
                                        std::vector<Skip>* skipped) {
+  ++scans_on_this_thread;
   if (verdict_ != Verdict::kPass) return verdict_;
   // data[0, begin) is passed on or dropped; data[begin, complete), after the
   // held bytes, may go on whole instead of byte by byte.

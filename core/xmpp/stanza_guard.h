@@ -40,6 +40,10 @@ class StanzaGuard {
   // For a new connection.
   void Reset() { *this = StanzaGuard(max_stanza_bytes_); }
 
+  // The scans begun on the calling thread so far: what a caller's own work
+  // cost in parses, which a send keeps at none.
+  static uint64_t ScansOnThisThread();
+
  private:
   enum class State {
     kText,

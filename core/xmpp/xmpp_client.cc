@@ -27,7 +27,6 @@
 #include "core/xmpp/ping.h"
 #include "core/xmpp/pong.h"
 #include "core/xmpp/presence.h"
-#include "core/xmpp/received_stanza.h"
 #include "core/xmpp/sasl_log_filter.h"
 #include "core/xmpp/user_status_handler.h"
 #include "core/xmpp/xmpp_engine.h"
@@ -68,21 +67,12 @@ void SaveReceivedMessage(const Message& message, bool acknowledgement) {
   if (!saved) log_error("Received message not saved");
 }
 
-// The conversation a sent stanza goes to: its kind and the addressee's
-// local part, which is the channel of a groupchat and the peer of a chat.
-std::string ConversationOfSent(const std::string& stanza) {
-  const std::unique_ptr<gloox::Tag> root = ReceivedStanza::Parse(stanza);
-  if (!root || root->name() != "message") return "";
-  const std::string& to = ReceivedStanza::Attribute(*root, "to");
-  return ReceivedStanza::Attribute(*root, "type") + ":" + to.substr(0, to.find('@'));
-}
-
-// The same for the server's copy: a groupchat comes from its channel, our own
-// chat still goes to the peer.
-std::string ConversationOfEcho(const Message& echo) {
-  if (echo.stanzaType == Message::kStanzaGroupchat) return "groupchat:" + echo.fromID;
-  if (echo.stanzaType == Message::kStanzaChat) return "chat:" + echo.toID;
-  return "";
+// Where the server's copy of our send went: a groupchat comes from its
+// channel, our own chat still goes to the peer.
+Conversation ConversationOfEcho(const Message& echo) {
+  if (echo.stanzaType == Message::kStanzaGroupchat) return {ChannelType::kChannel, echo.fromID};
+  if (echo.stanzaType == Message::kStanzaChat) return {ChannelType::kIM, echo.toID};
+  return {};
 }
 
 gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
@@ -191,8 +181,8 @@ void XmppClient::Reconnect(SignInCompletion completion) {
   });
 }
 
-void XmppClient::SendTextMessage(const std::string& stanza, const std::string& client_message_id,
-                                 SendCompletion completion) {
+void XmppClient::SendTextMessage(const std::string& stanza, const Conversation& to,
+                                 const std::string& client_message_id, SendCompletion completion) {
   std::unique_lock lock(send_mutex_);
   if (send_completions_.count(client_message_id) > 0) {
     lock.unlock();
@@ -201,8 +191,7 @@ void XmppClient::SendTextMessage(const std::string& stanza, const std::string& c
     return;
   }
   const uint64_t serial = next_serial_++;
-  send_completions_.emplace(client_message_id,
-                            PendingSend{std::move(completion), serial, ConversationOfSent(stanza)});
+  send_completions_.emplace(client_message_id, PendingSend{std::move(completion), serial, to});
   unacknowledged_.emplace(client_message_id, stanza);
   SendRaw(stanza);
   OnEngine(

@@ -88,8 +88,9 @@ class XmppClient : public gloox::ConnectionListener,
   void Reconnect(SignInCompletion completion);
   // Acknowledged by the server's copy of the stanza. A send of an id that is
   // still pending fails at once and leaves the pending one as it is.
-  void SendTextMessage(const std::string& stanza, const std::string& client_message_id,
-                       SendCompletion completion);
+  // `to` is where the stanza goes: the channel, or the peer of a chat.
+  void SendTextMessage(const std::string& stanza, const Conversation& to,
+                       const std::string& client_message_id, SendCompletion completion);
   void SendPresenceByStatus(User::Status status, RequestCompletion completion);
 
   // Listeners stay owned by the caller. Once Remove... returns, the listener
@@ -167,7 +168,7 @@ class XmppClient : public gloox::ConnectionListener,
     SendCompletion completion;
     uint64_t serial = 0;
     // Its echo must come from the same conversation.
-    std::string conversation;
+    Conversation conversation;
   };
   // A request that waits for one answer or its time-out.
   template <typename Completion>

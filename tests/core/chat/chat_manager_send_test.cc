@@ -21,6 +21,7 @@
 #include "core/xmpp/memory_cache.h"
 #include "core/xmpp/message_handler.h"
 #include "core/xmpp/num_unread_handler.h"
+#include "core/xmpp/stanza_guard.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/service_fixture.h"
 #include "support/test_director.h"
@@ -217,6 +218,24 @@ TEST_F(ChatManagerSendTest, ASendTheFullDiskCannotKeepFailsAndWhatWasStoredStays
   EXPECT_FALSE(refused_delivery.ok);
   EXPECT_EQ(Select("select messageId, state, content from message_c1"), stored);
   EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
+}
+
+// A send names its conversation as it is made: nothing it sends is read back
+// through the guard and the XML library, and each echo still finds its send.
+TEST_F(ChatManagerSendTest, ASendParsesNothingAndItsEchoStillAcknowledgesIt) {
+  const std::unique_ptr<Message> sent[] = {Message::TextMessageForChannel("c1", "to a channel"),
+                                           Message::TextMessageForIM("s7", "u2", "to a peer")};
+  for (const std::unique_ptr<Message>& message : sent) {
+    SCOPED_TRACE(message->text);
+    Delivery delivery;
+    const uint64_t scans = StanzaGuard::ScansOnThisThread();
+    Send(*message, &delivery);
+    EXPECT_EQ(StanzaGuard::ScansOnThisThread(), scans);
+    ASSERT_TRUE(Delivered(delivery));
+    EXPECT_TRUE(delivery.ok);
+    ASSERT_NE(delivery.message, nullptr);
+    EXPECT_EQ(delivery.message->clientMessageID, message->clientMessageID);
+  }
 }
 
 TEST_F(ChatManagerSendTest, UnacknowledgedSendsFailOnceAndKeepTheirCopies) {

@@ -35,6 +35,8 @@ using testing::ElementsAre;
 
 const milliseconds kWait = Scaled(milliseconds(8000));
 const milliseconds kLongWait = Scaled(milliseconds(30000));
+// Where the test stanzas go.
+const Conversation kPeer{ChannelType::kIM, "u2"};
 
 // Failed sends as the message listeners hear them.
 class FailureRecorder : public MessageHandler {
@@ -154,7 +156,7 @@ class XmppClientTest : public ServiceFixture {
   }
 
   static void Send(XmppClient& client, const std::string& id, SendResult* result) {
-    client.SendTextMessage(ChatStanza(id, "hello &lt;&amp;&gt;"), id,
+    client.SendTextMessage(ChatStanza(id, "hello &lt;&amp;&gt;"), kPeer, id,
                            [result](bool ok, std::unique_ptr<Message> message) {
                              ++result->calls;
                              result->ok = ok;
@@ -773,11 +775,12 @@ TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
     int calls = 0;
     bool ok = false;
     bool on_main_thread = false;
-    client->SendTextMessage(ChatStanza(c.id, "x"), c.id, [&](bool sent, std::unique_ptr<Message>) {
-      ++calls;
-      ok = sent;
-      on_main_thread = MainQueue::IsMainThread();
-    });
+    client->SendTextMessage(ChatStanza(c.id, "x"), kPeer, c.id,
+                            [&](bool sent, std::unique_ptr<Message>) {
+                              ++calls;
+                              ok = sent;
+                              on_main_thread = MainQueue::IsMainThread();
+                            });
     ASSERT_TRUE(Pump([&] { return Count(IsStanza("message", "chat")) > stanzas; }));
     // The first copy stays held; only the copy sent again is answered.
     Set({{"echo", "immediate"}});
@@ -995,7 +998,7 @@ TEST_F(XmppClientTest, ReplacedClientsFailWhatIsPendingOnceAndNothingLater) {
     XmppClient::ResetSharedClient(client);
     client->SignIn([&](bool ok, XmppClient::AuthResult) { count(ok); });
     client->SendPresenceByStatus(User::kStatusOnline, [&](bool ok) { count(ok); });
-    client->SendTextMessage(ChatStanza(std::to_string(i), "x"), std::to_string(i),
+    client->SendTextMessage(ChatStanza(std::to_string(i), "x"), kPeer, std::to_string(i),
                             [&](bool ok, std::unique_ptr<Message>) { count(ok); });
     Pump([] { return false; }, milliseconds(50));
   }
@@ -1035,7 +1038,7 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
        std::nullopt, true},
       {"send with the same client message id", true,
        [](XmppClient& client, Done done) {
-         client.SendTextMessage(ChatStanza("501", "x"), "501",
+         client.SendTextMessage(ChatStanza("501", "x"), kPeer, "501",
                                 [done](bool ok, std::unique_ptr<Message>) { done(ok); });
        },
        true, false},

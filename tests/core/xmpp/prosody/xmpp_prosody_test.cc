@@ -268,8 +268,9 @@ TEST_F(XmppProsodyTest, AMessageNestedTooDeepFromAPeerIsDroppedAndTheNextArrives
   for (int i = 0; i < 30000; ++i) levels += "<a>";
   for (int i = 0; i < 30000; ++i) levels += "</a>";
   const auto ignore = [](bool, std::unique_ptr<Message>) {};
-  sender->SendTextMessage(DirectMessage("deep", "deep", levels), "1", ignore);
-  sender->SendTextMessage(DirectMessage("second", "second"), "2", ignore);
+  const Conversation u1{ChannelType::kIM, "u1"};
+  sender->SendTextMessage(DirectMessage("deep", "deep", levels), u1, "1", ignore);
+  sender->SendTextMessage(DirectMessage("second", "second"), u1, "2", ignore);
   ASSERT_TRUE(MainQueue::RunUntil([&] { return !heard.texts().empty(); }, kWait));
   EXPECT_EQ(heard.texts(), std::vector<std::string>{"second"});
   EXPECT_TRUE(recorder.states().empty());
