@@ -145,6 +145,12 @@ void BXCChatManager::RouteMessage(const std::shared_ptr<BXCMessage>& message) {
   BXC_LOG("Unknown message");
 }
 
+bool BXCChatManager::IsMine(const BXCMessage& message) {
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  const std::shared_ptr<BXCUser> me = director ? director->me() : nullptr;
+  return me && message.uid() == me->userID();
+}
+
 void BXCChatManager::RouteDirectMessage(const std::shared_ptr<BXCMessage>& message) {
   bool sentByThisDevice = false;
   message->isToIM(&sentByThisDevice);
@@ -154,9 +160,7 @@ void BXCChatManager::RouteDirectMessage(const std::shared_ptr<BXCMessage>& messa
     return;
   }
   BXC_LOG("direct message not from me");
-  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
-  const std::shared_ptr<BXCUser> me = director ? director->me() : nullptr;
-  if (!me || message->uid() != me->userID()) addNumUnread(1, message->IMID());
+  if (!IsMine(*message)) addNumUnread(1, message->IMID());
   directMessageDelegates_.forEach(
       [&](BXCChatManagerDelegate& delegate) { delegate.didReceiveDirectMessage(*this, message); });
 }
@@ -165,8 +169,12 @@ void BXCChatManager::RouteChannelMessage(const std::shared_ptr<BXCMessage>& mess
   BXC_LOG("channel message");
   // The sender address of a channel message names the channel.
   const std::string cid = message->fromID();
-  if (message->isMentionedMe()) addNumUnread(1, cid);
-  addNumAllUnread(1, cid);
+  // What the user sent, from any device, is never unread: the core's pair
+  // counts the same way.
+  if (!IsMine(*message)) {
+    if (message->isMentionedMe()) addNumUnread(1, cid);
+    addNumAllUnread(1, cid);
+  }
   channelMessageDelegates_.forEach(
       [&](BXCChatManagerDelegate& delegate) { delegate.didReceiveChannelMessage(*this, message); });
 }

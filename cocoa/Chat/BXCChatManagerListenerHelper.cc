@@ -29,8 +29,8 @@ BXCChatManagerListenerHelper::BXCChatManagerListenerHelper(
       core_(std::move(core)),
       actionMessageDelegates_(std::move(actionMessageDelegates)) {}
 
-void BXCChatManagerListenerHelper::HandleMessage(const brixo::Message& coreMessage) {
-  if (!coreMessage.IsFeedMessage() || front_.expired()) return;
+void BXCChatManagerListenerHelper::HandleFeedMessage(const brixo::Message& coreMessage) {
+  if (front_.expired()) return;
   // A front whose session was replaced hears nothing more.
   if (!ChatOf(core_)) return;
   PostFeedMessage(BXCMessage::messageWithCoreMessage(coreMessage));

@@ -18,10 +18,10 @@ class BXCMessage;
 namespace brixoios {
 
 // Hears incoming messages on the XMPP receive thread and hands them to its
-// chat front on the main queue: a direct or channel message once it is in
-// the cache, so that a screen that reads the cache on hearing of it finds
-// it; a feed message, which is never stored, on arrival, and also to the call
-// front of the installed session, on the receive thread. It never holds the
+// chat front on the main queue: a direct or channel message once the core
+// has stored it, so that a screen that reads the cache on hearing of it
+// finds it; a feed message, which is never stored, on arrival, and also to
+// the call front of the installed session, on the receive thread. It never holds the
 // chat front there: a front released on the receive thread would unregister
 // the helper from inside the client's walk. What it needs on that thread it
 // shares with the front.
@@ -33,7 +33,7 @@ class BXCChatManagerListenerHelper : public brixo::MessageHandler {
                                std::weak_ptr<brixo::Director> core,
                                std::shared_ptr<DelegateSet> actionMessageDelegates);
 
-  void HandleMessage(const brixo::Message& message) override;
+  void HandleFeedMessage(const brixo::Message& message) override;
   void HandleDirectMessage(const brixo::Message& message) override { Deliver(message); }
   void HandleChannelMessage(const brixo::Message& message) override { Deliver(message); }
 

@@ -160,6 +160,7 @@ void Director::Start(const std::string& voice_root) {
   chat_manager_->voiceRoot = voice_root.empty() ? PreferredDocumentPath() : voice_root;
   auto client = std::make_shared<XmppClient>();
   client->Init(*identity()->token, device_id_, kXmppTimeoutSeconds, true);
+  client->SetStore(weak_from_this());
   XmppClient::ResetSharedClient(std::move(client));
 }
 

@@ -40,7 +40,7 @@ enum Permission : int64_t {
 
 // The root of one signed-in session: the user, team and token, the per-user
 // database with its mutex and tables, and the managers.
-class Director {
+class Director : public std::enable_shared_from_this<Director> {
  public:
   // The signed-in user, team and token, never changed once made: set_me and
   // set_token install a new one, so a thread that holds one reads a

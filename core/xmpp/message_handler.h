@@ -12,15 +12,18 @@ class Message;
 // 1. HandleMessage, on arrival, before the message is stored: every message
 //    that is not the echo of one this device sent, feed and error messages
 //    too. The cache does not hold it yet.
-// 2. The message is stored (not a feed or error message).
-// 3. HandleDirectMessage or HandleChannelMessage, after the store, by the
+// 2. A feed message, never stored, goes to HandleFeedMessage and ends there;
+//    an error message ends here.
+// 3. The message is stored.
+// 4. HandleDirectMessage or HandleChannelMessage, after the store, by the
 //    conversation's kind. Whoever reads the cache on hearing of a message
 //    (every screen) listens here.
 class MessageHandler {
  public:
-  virtual void HandleMessage(const Message& message) = 0;
+  virtual void HandleMessage(const Message& message) { static_cast<void>(message); }
   virtual void HandleDirectMessage(const Message& message) = 0;
   virtual void HandleChannelMessage(const Message& message) = 0;
+  virtual void HandleFeedMessage(const Message& message) { static_cast<void>(message); }
   // A send that was never acknowledged; also called on a time-out thread.
   virtual void HandleMessageFailure(const std::string& client_message_id) {
     static_cast<void>(client_message_id);

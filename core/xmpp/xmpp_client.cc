@@ -57,9 +57,10 @@ std::string RandomHost() {
 
 // Into the current session's cache; a failure is logged and the dispatch
 // goes on. The acknowledgement of one of our sends replaces its local copy.
-void SaveReceivedMessage(const Message& message, bool acknowledgement) {
+void SaveReceivedMessage(const std::weak_ptr<Director>& store, const Message& message,
+                         bool acknowledgement) {
   // Held while the receive thread writes, so the session cannot go away under it.
-  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  const std::shared_ptr<Director> director = store.lock();
   ChatManager* chat = director ? director->chat_manager() : nullptr;
   const bool saved =
       chat != nullptr && (acknowledgement ? chat->SaveAcknowledgedMessage(message)
@@ -622,7 +623,7 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
   // The server's copy replaces the sending copy in one transaction before the
   // completion is posted: a crash in between must not leave both or neither.
   // The database mutex comes second to the send mutex.
-  SaveReceivedMessage(message, true);
+  SaveReceivedMessage(store_, message, true);
   HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), true,
                                                      message.Clone());
   send_completions_.erase(found);
@@ -634,8 +635,12 @@ bool XmppClient::AcknowledgeSend(const Message& message) {
 
 void XmppClient::DispatchReceivedMessage(const Message& message) {
   message_handlers_.ForEach([&](MessageHandler& handler) { handler.HandleMessage(message); });
-  if (message.IsErrorMessage() || message.IsFeedMessage()) return;
-  SaveReceivedMessage(message, false);
+  if (message.IsFeedMessage()) {
+    message_handlers_.ForEach([&](MessageHandler& handler) { handler.HandleFeedMessage(message); });
+    return;
+  }
+  if (message.IsErrorMessage()) return;
+  SaveReceivedMessage(store_, message, false);
   const std::string channel_id = message.ChannelID();
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
   const bool from_me = message.uid == uid_;

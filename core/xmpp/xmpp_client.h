@@ -24,6 +24,7 @@
 namespace brixo {
 
 class ConnectionStateHandler;
+class Director;
 class EngineClient;
 class Message;
 class MessageHandler;
@@ -77,6 +78,9 @@ class XmppClient : public gloox::ConnectionListener,
   void Init(const Token& token, const std::string& resource, unsigned int timeout_seconds,
             bool auto_reconnect);
   void Init(const std::string& jid, const std::string& password, const std::string& resource);
+  // The session whose cache keeps what arrives; before it is given, or once
+  // it is gone, nothing is stored.
+  void SetStore(std::weak_ptr<Director> store) { store_ = std::move(store); }
 
   // Each completion runs exactly once, on the main queue: a second request
   // of a kind while one is pending completes the earlier one with false, and
@@ -252,6 +256,7 @@ class XmppClient : public gloox::ConnectionListener,
   std::string jid_;
   std::string uid_;
   std::string resource_;
+  std::weak_ptr<Director> store_;
   std::string host_;
   std::atomic<ConnectionState> state_{kDisconnected};
   std::atomic<ConnectionError> error_{kErrorNone};

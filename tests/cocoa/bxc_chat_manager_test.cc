@@ -348,7 +348,7 @@ TEST_F(BXCChatManagerTest, IncomingMessagesAreRoutedToDelegatesAndCountersOnTheM
   } cases[] = {
       {"mention", ChannelStanza("m1", "u2", "look @u1"), "c1", 1, 1, {"channel:m1"}},
       {"no mention", ChannelStanza("m2", "u2", "look all"), "c1", 0, 1, {"channel:m2"}},
-      {"own channel message", ChannelStanza("m3", "u1", "mine"), "c1", 0, 1, {"channel:m3"}},
+      {"own channel message", ChannelStanza("m3", "u1", "mine @u1"), "c1", 0, 0, {"channel:m3"}},
       {"direct from another user", DirectStanza("d1", "u2", "phone"), "s7", 1, 0, {"direct:d1"}},
       {"own other device", DirectStanza("d2", "u1", "phone"), "s7", 0, 0, {"direct:d2"}},
       {"late own echo", DirectStanza("d3", "u1", "dev-1"), "s7", 0, 0, {}},

@@ -42,6 +42,7 @@ class Recorder : public MessageHandler, public NumUnreadHandler {
   void HandleMessage(const Message& m) override { Add("message:" + m.messageID); }
   void HandleDirectMessage(const Message& m) override { Add("direct:" + m.messageID); }
   void HandleChannelMessage(const Message& m) override { Add("channel:" + m.messageID); }
+  void HandleFeedMessage(const Message& m) override { Add("feed:" + m.messageID); }
   void HandleMessageFailure(const std::string& id) override { Add("failure:" + id); }
   void HandleNumUnreadChange(const std::string& channel_id, uint64_t pair) override {
     Add("unread:" + channel_id + "=" + std::to_string(pair >> 32) + "/" +
@@ -324,7 +325,7 @@ TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners)
        "<message type='headline' id='f1' from='robot@brixo.test/x' to='u1@brixo.test'>"
        "<body>{}</body><bx_ft>3</bx_ft><bx_tt>2</bx_tt><bx_type>0</bx_type><bx_sid>s7</bx_sid>" +
            tail + "</message>",
-       {"message:f1"},
+       {"message:f1", "feed:f1"},
        ""},
       {"unparsable", "<message type='chat' id='u1' from='nobody'><body>x</body></message>", {}, ""},
   };
