@@ -74,6 +74,7 @@ bool EngineClient::Open() {
   // still being watched.
   if (state() != gloox::StateDisconnected) return true;
   guard_.Reset();
+  line_ends_.Reset();
   refusal_.reset();
   replaced_ = false;
   // gloox drops the CA list at every disconnect, and ClientBase::setCACerts
@@ -123,6 +124,7 @@ std::string EngineClient::Guarded(const std::string& data) {
     refusal_ = verdict == StanzaGuard::Verdict::kStreamClosed ? gloox::ConnStreamClosed
                                                               : gloox::ConnParseError;
   }
+  line_ends_.Normalize(&pass);
   return pass;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/xmpp/stanza_guard.h"
+#include "core/xmpp/xml_line_ends.h"
 
 namespace gloox {
 class TLSDefault;
@@ -69,6 +70,7 @@ class EngineClient : public gloox::Client,
 
   gloox::TLSDefault* tls_;  // owned by gloox::ClientBase
   StanzaGuard guard_;
+  XmlLineEnds line_ends_;
   std::vector<StanzaGuard::Skip> skipped_;
   // Why the stream was refused; onDisconnect reports it in place of the
   // user's own disconnect that closes the connection.

@@ -356,6 +356,37 @@ TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners)
   EXPECT_EQ(tables_after, expected);
 }
 
+// A body is stored as its XML text: line ends as XML ends them (a character
+// reference keeps its "\r") and the text of any markup inside, in order.
+TEST_F(ChatManagerSendTest, ReceivedBodiesAreStoredAsTheirXmlText) {
+  const struct {
+    const char* id;
+    std::string body;
+    std::string stored;
+  } cases[] = {
+      {"l1", "one\r\ntwo\r\n", "one\ntwo\n"},
+      {"l2", "a\rb\r\r\nc", "a\nb\n\nc"},
+      {"l3", "kept&#13;\nref", "kept\r\nref"},
+      {"m1", "x<i>in</i>y", "xiny"},
+      {"m2", "a<b>1 &amp; <u>2</u></b>c&apos;", "a1 & 2c'"},
+      {"m3", "<i>&lt;i&gt;\r\n</i>", "<i>\n"},
+  };
+  for (const auto& c : cases) {
+    Inject("<message type='groupchat' id='" + std::string(c.id) +
+           "' from='c1@channel.brixo.test/u2' to='u1@brixo.test'><body>" + c.body +
+           "</body><bx_ft>1</bx_ft><bx_tt>1</bx_tt><bx_type>1</bx_type></message>");
+  }
+  // Heard on arrival, after the store, and in the unread pair.
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return recorder_.calls().size() >= 3 * std::size(cases); }, kWait));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(
+        Select("select content from message_c1 where messageId = '" + std::string(c.id) + "'"),
+        (Rows{{c.stored}}));
+  }
+}
+
 TEST_F(ChatManagerSendTest, EchoAfterTheTimeOutIsAnOrdinaryMessageAndTheFailedCopyStays) {
   Set({{"echo", "hold"}});
   const auto message = Message::TextMessageForChannel("c1", "late");
