@@ -1,11 +1,17 @@
 #include "app/chat/ChatUploader.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QProgressBar>
+#include <QUrl>
+#include <QVariant>
 #include <cmath>
 #include <vector>
 
+#include "app/chat/UploadFileChooser.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/AppLog.h"
 #include "cocoa/BXCEntityManager.h"
@@ -20,9 +26,59 @@ ChatUploader::~ChatUploader() {
   if (uploadFront_) uploadFront_->setUploadProgressObserver({});
 }
 
-bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
-                          const QString& fileExtension, const QString& channelID,
-                          BXCChannelType channelType) {
+std::optional<UploadPreparation> ChatUploader::preparationOf(const UploadFile& file) {
+  if (const std::optional<QString> refusal = file.refusal()) {
+    AlertPresenter::present(*refusal);
+    return std::nullopt;
+  }
+  return UploadPreparation::fromUploadFile(file);
+}
+
+std::optional<UploadPreparation> ChatUploader::preparationOfDropped(const QUrl& url) {
+  const std::optional<UploadFile> file = UploadFile::fromDroppedURL(url);
+  return file ? preparationOf(*file) : std::nullopt;
+}
+
+void ChatUploader::chooseFile(QWidget* window,
+                              std::function<void(std::optional<UploadPreparation>)> chosen) {
+  UploadFileChooser::choose(
+      window, [chosen = std::move(chosen)](const QString& path, const QString& folder) {
+        chosen(preparationOf(UploadFile::fromChosenPath(path, folder)));
+      });
+}
+
+std::optional<UploadPreparation> ChatUploader::preparationOfImage(const QImage& image) {
+  return UploadPreparation::fromImage(image, QDateTime::currentDateTime());
+}
+
+std::optional<UploadPreparation> ChatUploader::preparationOfCapture(const QVariantMap& userInfo) {
+  const QVariant picture = userInfo.value(QStringLiteral("image"));
+  if (!picture.canConvert<QImage>()) return std::nullopt;
+  const QImage image = picture.value<QImage>();
+  if (image.isNull()) return std::nullopt;
+  return preparationOfImage(image);
+}
+
+void ChatUploader::setPendingUpload(std::optional<UploadPreparation> upload) {
+  pendingUpload_ = std::move(upload);
+}
+
+UploadFileViewController* ChatUploader::prepareSheet(ViewController* destination) const {
+  auto* const sheet = dynamic_cast<UploadFileViewController*>(destination);
+  if (!sheet || !pendingUpload_) return sheet;
+  if (pendingUpload_->filePath.isEmpty()) {
+    sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
+                                 pendingUpload_->fileName);
+  } else {
+    sheet->prepareForUploadFile(pendingUpload_->filePath, pendingUpload_->fileName,
+                                pendingUpload_->fileName);
+  }
+  return sheet;
+}
+
+bool ChatUploader::uploadFile(const QByteArray& data, const QString& fileName,
+                              const QString& fileTitle, const QString& fileExtension,
+                              const QString& channelID, BXCChannelType channelType) {
   return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
     const std::vector<uint8_t> bytes(data.begin(), data.end());
@@ -32,9 +88,14 @@ bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const
   });
 }
 
-bool ChatUploader::uploadFile(const QString& filePath, const QString& fileName,
-                              const QString& fileTitle, const QString& fileExtension,
-                              const QString& channelID, BXCChannelType channelType) {
+bool ChatUploader::uploadFileAtPath(const QString& filePath, const QString& fileName,
+                                    const QString& fileTitle, const QString& fileExtension,
+                                    const QString& channelID, BXCChannelType channelType) {
+  const UploadFile file{QUrl::fromLocalFile(filePath), fileName};
+  if (const std::optional<QString> refusal = file.refusal()) {
+    AlertPresenter::present(*refusal);
+    return false;
+  }
   return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
     files.uploadTaskForFile(QFile::encodeName(filePath).toStdString(), fileName.toStdString(),

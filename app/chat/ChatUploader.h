@@ -5,14 +5,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/chat/UploadPreparation.h"
 #include "cocoa/BXCTypes.h"
 
 class BXCEntityManager;
+class UploadFileViewController;
+class ViewController;
+class QImage;
 class QProgressBar;
+class QUrl;
+class QWidget;
 struct BXCError;
 struct BXCProgress;
 
@@ -29,14 +37,38 @@ class ChatUploader : public QObject {
   explicit ChatUploader(QProgressBar& progressBar, QObject* parent = nullptr);
   ~ChatUploader() override;
 
-  // False, with a developer line, when an upload is running or there is no
-  // session; that upload is dropped.
-  bool upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
-              const QString& fileExtension, const QString& channelID, BXCChannelType channelType);
-  // The same for the file at `filePath`, read from disk as it is sent.
-  bool uploadFile(const QString& filePath, const QString& fileName, const QString& fileTitle,
+  // What the upload sheet opens with for a file the user offers: none, with
+  // an alert that says why, for one that is not a regular file that can be
+  // read.
+  static std::optional<UploadPreparation> preparationOf(const UploadFile& file);
+  // The same for a file dropped or pasted; none for an address that names
+  // no local file.
+  static std::optional<UploadPreparation> preparationOfDropped(const QUrl& url);
+  // Asks the user for a file (UploadFileChooser) and hands on its
+  // preparation; not called on cancel.
+  static void chooseFile(QWidget* window,
+                         std::function<void(std::optional<UploadPreparation>)> chosen);
+  // A pasted image, named after now; none when it cannot be encoded.
+  static std::optional<UploadPreparation> preparationOfImage(const QImage& image);
+  // The picture of a finished screen capture; none for a cancelled one.
+  static std::optional<UploadPreparation> preparationOfCapture(const QVariantMap& userInfo);
+  // The upload sheet about to open shows `upload`; set again with none once
+  // it is open.
+  void setPendingUpload(std::optional<UploadPreparation> upload);
+  // Fills the sheet when `destination` is one; returns it then.
+  UploadFileViewController* prepareSheet(ViewController* destination) const;
+
+  // Sends the bytes. False, with a developer line, when an upload is running
+  // or there is no session; that upload is dropped.
+  bool uploadFile(const QByteArray& data, const QString& fileName, const QString& fileTitle,
                   const QString& fileExtension, const QString& channelID,
                   BXCChannelType channelType);
+  // The same for the file at `filePath`, read from disk as it is sent. One
+  // that is no longer a regular file that can be read (it may have gone or
+  // changed kind while the sheet was open) is refused in an alert.
+  bool uploadFileAtPath(const QString& filePath, const QString& fileName, const QString& fileTitle,
+                        const QString& fileExtension, const QString& channelID,
+                        BXCChannelType channelType);
 
   bool isUploading() const { return isUploading_; }
   // The last upload's progress, kept after its end.
@@ -57,6 +89,8 @@ class ChatUploader : public QObject {
   // The front of the running upload, kept so that its end is heard even when
   // the session's fronts are replaced meanwhile.
   std::shared_ptr<BXCEntityManager> uploadFront_;
+  // What the upload sheet being opened is prepared with.
+  std::optional<UploadPreparation> pendingUpload_;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_UPLOADER_H_

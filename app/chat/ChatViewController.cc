@@ -2,16 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDateTime>
 #include <QEvent>
-#include <QImage>
 #include <QKeySequence>
 #include <QLayout>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QShortcut>
-#include <QUrl>
-#include <QVariant>
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
 #include <utility>
@@ -22,15 +17,12 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatRowsTable.h"
-#include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerBridge.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/chat/EmojiViewController.h"
 #include "app/chat/MentionQuery.h"
 #include "app/chat/SelectContactsViewController.h"
-#include "app/chat/UploadFile.h"
-#include "app/chat/UploadFileChooser.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/files/UploadFileViewController.h"
@@ -411,16 +403,8 @@ void ChatViewController::presentViewControllerAsPopover(std::unique_ptr<ViewCont
 void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
   ViewController::prepareForSegue(segue, sender);
   if (segue.identifier == kChatToUploadFileSegue) {
-    if (auto* const sheet = dynamic_cast<UploadFileViewController*>(segue.destination)) {
+    if (UploadFileViewController* const sheet = uploader_->prepareSheet(segue.destination))
       sheet->setDelegate(this);
-      if (pendingUpload_ && pendingUpload_->filePath.isEmpty()) {
-        sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
-                                     pendingUpload_->fileName);
-      } else if (pendingUpload_) {
-        sheet->prepareForUploadFile(pendingUpload_->filePath, pendingUpload_->fileName,
-                                    pendingUpload_->fileName);
-      }
-    }
     return;
   }
   if (segue.identifier == kChatToEmojiSegue) {
@@ -620,22 +604,13 @@ void ChatViewController::openPanel(const QString& sceneID, int width,
 
 void ChatViewController::uploadFileButtonDidClick() {
   if (!viewAlive()) return;
-  UploadFileChooser::choose(view()->window(),
-                            [self = QPointer(this)](const QString& path, const QString& folder) {
-                              if (self) self->offerFile(UploadFile::fromChosenPath(path, folder));
-                            });
+  ChatUploader::chooseFile(view()->window(), [self = QPointer(this)](auto upload) {
+    if (self) self->openUploadSheet(std::move(upload));
+  });
 }
 
 void ChatViewController::didDragInFile(BXKTextView&, const QUrl& url) {
-  if (const std::optional<UploadFile> file = UploadFile::fromDroppedURL(url)) offerFile(*file);
-}
-
-void ChatViewController::offerFile(const UploadFile& file) {
-  if (const std::optional<QString> refusal = file.refusal()) {
-    AlertPresenter::present(*refusal);
-    return;
-  }
-  openUploadSheet(UploadPreparation::fromUploadFile(file));
+  openUploadSheet(ChatUploader::preparationOfDropped(url));
 }
 
 void ChatViewController::didPasteFile(BXKTextView& textView, const QUrl& url) {
@@ -643,41 +618,31 @@ void ChatViewController::didPasteFile(BXKTextView& textView, const QUrl& url) {
 }
 
 void ChatViewController::didPasteImage(BXKTextView&, const QImage& image) {
-  openUploadSheet(UploadPreparation::fromImage(image, QDateTime::currentDateTime()));
+  openUploadSheet(ChatUploader::preparationOfImage(image));
 }
 
-// A cancelled capture carries no picture.
 void ChatViewController::didEndCapture(const Notification& notification) {
-  const QVariant picture = notification.userInfo.value(QStringLiteral("image"));
-  if (!picture.canConvert<QImage>()) return;
-  const QImage image = picture.value<QImage>();
-  if (image.isNull()) return;
-  openUploadSheet(UploadPreparation::fromImage(image, QDateTime::currentDateTime()));
+  openUploadSheet(ChatUploader::preparationOfCapture(notification.userInfo));
 }
 
 void ChatViewController::openUploadSheet(std::optional<UploadPreparation> upload) {
   if (!upload || !viewAlive()) return;
-  pendingUpload_ = std::move(upload);
+  uploader_->setPendingUpload(std::move(upload));
   performSegue(kChatToUploadFileSegue, this);
-  pendingUpload_.reset();
+  uploader_->setPendingUpload(std::nullopt);
 }
 
 void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray& data,
                                     const QString& fileName, const QString& fileTitle,
                                     const QString& fileExtension) {
-  uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
+  uploader_->uploadFile(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
 }
 
-// The file may have gone or changed kind while the sheet was open.
 void ChatViewController::uploadFileAtPath(UploadFileViewController&, const QString& filePath,
                                           const QString& fileName, const QString& fileTitle,
                                           const QString& fileExtension) {
-  const UploadFile file{QUrl::fromLocalFile(filePath), fileName};
-  if (const std::optional<QString> refusal = file.refusal()) {
-    AlertPresenter::present(*refusal);
-    return;
-  }
-  uploader_->uploadFile(filePath, fileName, fileTitle, fileExtension, channelID_, channelType_);
+  uploader_->uploadFileAtPath(filePath, fileName, fileTitle, fileExtension, channelID_,
+                              channelType_);
 }
 
 void ChatViewController::emojiButtonClick() {

@@ -201,9 +201,6 @@ class ChatViewController : public ViewController,
   // Opens `sceneID` as the side panel, `width` wide, after `configure`.
   void openPanel(const QString& sceneID, int width,
                  const std::function<void(ViewController&)>& configure);
-  // Opens the upload sheet for a regular file that can be read; says in an
-  // alert why any other file is refused.
-  void offerFile(const UploadFile& file);
   // Opens the upload sheet with `upload`; nothing without one.
   void openUploadSheet(std::optional<UploadPreparation> upload);
   void openContactsPopup();
@@ -237,8 +234,6 @@ class ChatViewController : public ViewController,
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
-  // What the upload sheet being opened is prepared with.
-  std::optional<UploadPreparation> pendingUpload_;
   NotificationCenter::Token captureEndToken_;
   std::unique_ptr<SelectContactsViewController> contactsVC_;
   MentionMap postFormatDict_;

@@ -39,9 +39,9 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
   }
 
   bool Upload(const QByteArray& data, const char* name, const char* channelID) {
-    return uploader_->upload(data, QString::fromUtf8(name), QString::fromUtf8(name),
-                             QStringLiteral("pdf"), QString::fromUtf8(channelID),
-                             BXCChannelTypeChannel);
+    return uploader_->uploadFile(data, QString::fromUtf8(name), QString::fromUtf8(name),
+                                 QStringLiteral("pdf"), QString::fromUtf8(channelID),
+                                 BXCChannelTypeChannel);
   }
 
   std::vector<Json> Uploads() {
@@ -176,8 +176,8 @@ TEST_F(ChatUploaderTest, ARefusedSizeOrAFileRemovedMidwayEndsWithAnAlert) {
     SCOPED_TRACE(c.name);
     makeFile();
     set(c.modes);
-    ASSERT_TRUE(
-        uploader_->uploadFile(path, "big.bin", "big.bin", "bin", "c1", BXCChannelTypeChannel));
+    ASSERT_TRUE(uploader_->uploadFileAtPath(path, "big.bin", "big.bin", "bin", "c1",
+                                            BXCChannelTypeChannel));
     if (c.midway) c.midway();
     ASSERT_TRUE(Ended(std::chrono::seconds(60)));
     EXPECT_FALSE(bar_->isVisible());
