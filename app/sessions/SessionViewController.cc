@@ -69,21 +69,6 @@ bool isOpenGroup(const std::shared_ptr<BXCChannel>& channel) {
   return !channel->isPublicChannel() && channel->isJoined() && !channel->isDisabled();
 }
 
-// The animation that moves it, null when it moved at once.
-QPropertyAnimation* moveView(QWidget& view, const QRect& frame, bool animated) {
-  const int duration = Animation::defaultDurationMs();
-  if (!animated || duration <= 0) {
-    view.setGeometry(frame);
-    return nullptr;
-  }
-  auto animation = std::make_unique<QPropertyAnimation>(&view, "geometry");
-  animation->setDuration(duration);
-  animation->setEndValue(frame);
-  QPropertyAnimation* const running = animation.release();
-  running->start(QAbstractAnimation::DeleteWhenStopped);
-  return running;
-}
-
 }  // namespace
 
 SessionViewController::SessionViewController()
@@ -633,10 +618,10 @@ void SessionViewController::handleConnectToXMPPStateChange(BXCConnectionState st
 void SessionViewController::placeListViews(bool animated) {
   const QRect area = ui_->listArea->rect();
   const int listTop = bannerShown_ ? kBannerListShift : 0;
-  moveView(*ui_->_sessionOutlineView, QRect(0, listTop, area.width(), area.height() - listTop),
-           animated);
+  Animation::moveView(*ui_->_sessionOutlineView,
+                      QRect(0, listTop, area.width(), area.height() - listTop), animated);
   QPushButton& banner = *ui_->_disConnectionButton;
-  const QPropertyAnimation* const slide = moveView(
+  const QPropertyAnimation* const slide = Animation::moveView(
       banner, QRect(0, bannerShown_ ? 0 : -kBannerMove, area.width(), kBannerHeight), animated);
   // Out of view is not enough: hidden, the banner leaves the keyboard's
   // order and what assistive technology reads.
