@@ -212,15 +212,16 @@ void MainViewController::restoreUserActivityState(const UserActivity& activity) 
   const QVariant uid = info.value(QStringLiteral("uid"));
   if (!isText(uid) || uid.toString().toStdString() != signedInUserID()) return;
   const std::optional<uint64_t> number = unsignedValue(info.value(QStringLiteral("channel_type")));
-  const std::optional<BXCChannelType> type =
-      number ? BXCConversationTypeFromNumber(*number) : std::nullopt;
+  const BXCChannelType type =
+      number ? BXCConversationTypeFromNumber(*number).value_or(BXCChannelTypeNone)
+             : BXCChannelTypeNone;
   const QVariant channelID = info.value(QStringLiteral("channel_id"));
   const QVariant chatInput = info.value(QStringLiteral("chat_input"));
-  if (!type || !isText(channelID) || !isText(chatInput)) return;
+  if (type == BXCChannelTypeNone || !isText(channelID) || !isText(chatInput)) return;
   view();
   if (!sessionViewController_ || !chatViewController_) return;
-  sessionViewController_->selectChannel(*type, channelID.toString());
-  chatViewController_->resetData(*type, channelID.toString(), chatInput.toString());
+  sessionViewController_->selectChannel(type, channelID.toString());
+  chatViewController_->resetData(type, channelID.toString(), chatInput.toString());
 }
 
 void MainViewController::viewDidAppear() {
