@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/chat/message_kinds.h"
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/utils/commons.h"
@@ -29,7 +30,7 @@ TEST(UserTest, ReadsEveryFieldByTheForgivingRules) {
       {"not an object", R"(["uid", "u1"])", "", "", "", "", "", 0, 0, 0, false, false},
       {"recorded admin", test::ReadFixture("user_admin.json"), "5f1c0a7e9b2d4c3e8a6f1b2c3d4e5f60",
        "mira", "Mira Okafor", "7c2e41d0-3a9b-4f5e-8d21-6b0c9e1f2a34.png", "mira@acme.example",
-       User::kRoleAdmin, User::kStatusBusy, User::kStateActive, false, false},
+       User::kRoleAdmin, WireNumber(User::kStatusBusy), User::kStateActive, false, false},
       {"mistyped keys", test::ReadFixture("user_deleted_mistyped.json"),
        "0b9e2c11d4a84f6e9c7a5d3b1e2f4a68", "old.bot", "", "", "", 0, -1, 2, true, false},
   };
@@ -45,7 +46,7 @@ TEST(UserTest, ReadsEveryFieldByTheForgivingRules) {
     EXPECT_EQ(user.avatar(), c.avatar);
     EXPECT_EQ(user.email(), c.email);
     EXPECT_EQ(user.role(), c.role);
-    EXPECT_EQ(user.status(), c.status);
+    EXPECT_EQ(WireNumber(user.status()), c.status);
     EXPECT_EQ(user.state(), c.state);
     EXPECT_EQ(user.deleted(), c.deleted);
     EXPECT_EQ(user.IsBot(), c.bot);
