@@ -8,6 +8,7 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatCellFactory.h"
+#include "app/kit/UnseenNews.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "cocoa/BXCEntity.h"
@@ -120,8 +121,11 @@ void ChatRowsTable::selectionDidChange(BXKTableView& tableView) {
   if (const auto entity = message->entity()) entitySelected_(entity);
 }
 
+// A screen reader hears of arrivals from their notice, not from the view
+// following each slice of a burst down.
 void ChatRowsTable::rowsDidAppend(int count) {
-  if (!table_) return;
+  if (!table_ || !scrollView_) return;
+  const UnseenNews quiet(*scrollView_);
   table_->insertRowsAtEnd(count);
   fitTable();
   scrollToEnd();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/kit/Accessibility.h"
+#include "app/kit/UnseenNews.h"
 #include "app/kit/Views/BXKFocusRing.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
@@ -424,8 +425,11 @@ QRect BXKTableView::shownContent() const {
 }
 
 // Keeps widgets for the rows shown and one screen above and below them.
+// Assistive technology hears nothing of it: rows come into and go out of
+// sight as the table scrolls and grows, a row for each message of a burst.
 void BXKTableView::layoutRows() {
   if (updates_ > 0) return;
+  const UnseenNews quiet(*viewport());
   const QRect shown = shownContent();
   const int screen = shown.height();
   const int top = shown.top();
@@ -474,6 +478,7 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
 // Later, not now: the row may be inside one of its own event handlers.
 void BXKTableView::releaseRow(const QPointer<BXKTableRowView>& view) {
   if (!view) return;
+  const UnseenNews quiet(*viewport());
   view->hide();
   view->deleteLater();
 }
