@@ -278,7 +278,11 @@ void BXKTableView::keyPressEvent(QKeyEvent* event) {
 void BXKTableView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   ensureCurrentRow();
-  moveCurrentRow(currentRow_);
+  // Coming in keeps the reading place: a long message in sight is not
+  // scrolled back to its top.
+  const QRect current = rectOfRow(currentRow_);
+  const QRect shown = shownContent();
+  moveCurrentRow(currentRow_, current.height() <= shown.height() || !current.intersects(shown));
 }
 
 // A current row scrolled out of sight gives way: coming back, the keyboard
@@ -349,7 +353,11 @@ void BXKTableView::revealFocus(QWidget* focus) {
   for (QWidget* outer = parentWidget(); outer && !outer->isWindow();
        outer = outer->parentWidget()) {
     if (auto* const area = qobject_cast<QScrollArea*>(outer); area && area->widget()) {
-      area->ensureWidgetVisible(focus, 0, 0);
+      // A control taller than the area, in sight, keeps the reading place.
+      const QRect inArea(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+      const QRect areaView = area->viewport()->rect();
+      if (inArea.height() <= areaView.height() || !inArea.intersects(areaView))
+        area->ensureWidgetVisible(focus, 0, 0);
       return;
     }
   }
@@ -360,10 +368,10 @@ void BXKTableView::focusOutEvent(QFocusEvent* event) {
   showCurrentRow();
 }
 
-void BXKTableView::moveCurrentRow(int row) {
+void BXKTableView::moveCurrentRow(int row, bool reveal) {
   if (row < 0 || row >= numberOfRows()) return;
   currentRow_ = row;
-  revealRow(row);
+  if (reveal) revealRow(row);
   layoutRows();
   showCurrentRow();
   if (!hasFocus()) return;
