@@ -265,6 +265,8 @@ void SessionViewController::rebuildItems() {
 }
 
 void SessionViewController::reloadSessions() {
+  // The list shows every conversation again, and the search row says so.
+  searchText_.clear();
   loadSessionsFromCache();
   int row = SessionItem::firstRow();
   // A remembered conversation that left the list (left on the server) hands

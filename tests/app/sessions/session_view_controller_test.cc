@@ -183,6 +183,25 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
   EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
 }
 
+// A channel made or joined, or a direct message opened, lists everything
+// again: the search row must not go on showing a filter no longer applied.
+TEST_F(SessionViewControllerTest, AReloadOfTheWholeListEmptiesTheSearchField) {
+  MakeList();
+  const QStringList everything = RowTexts();
+  for (const QString& name : {channelDidCreateNotification(), channelDidJoinNotification(),
+                              groupDidCreateNotification(), dmDidOpenNotification()}) {
+    SCOPED_TRACE(name.toStdString());
+    SearchText().setFocus();
+    QTest::keyClicks(&SearchText(), QStringLiteral("gen"));
+    ASSERT_TRUE(WaitFor([this] {
+      return RowTexts() == QStringList({"Search", "STARRED", "#general"});
+    }));
+    Post(name, QStringLiteral("c2"));
+    ASSERT_TRUE(WaitFor([&] { return RowTexts() == everything; }));
+    EXPECT_EQ(SearchText().text(), QString());
+  }
+}
+
 TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNewOnesIn) {
   MakeList();
   list_->selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
