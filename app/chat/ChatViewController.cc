@@ -23,6 +23,7 @@
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatRowsTable.h"
 #include "app/chat/ChatSidePanel.h"
+#include "app/chat/ChatUploadProgress.h"
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerBridge.h"
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -131,6 +132,7 @@ void ChatViewController::setupUi(QWidget* root) {
   chatInputView_->setInputDelegate(this);
   chatInputView_->setTextDelegate(this);
   uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
+  ChatUploadProgress::attach(*ui_->_uploadProgressBar, *ui_->_uploadProgressLabel);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
   rowsTable_->attach(*chatTableView_, *chatScrollView_);

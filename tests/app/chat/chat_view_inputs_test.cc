@@ -150,6 +150,45 @@ TEST_F(ChatViewInputsTest, ConfirmUploadsIntoTheConversationOpenAtTheStart) {
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
 }
 
+// A click aimed at the emoji button as an upload starts must still land on
+// it, and the percentage is read beside the bar, not over it.
+TEST_F(ChatViewInputsTest, TheComposerKeepsItsControlsInPlaceWhileAnUploadRuns) {
+  QWidget& view = *chat_->view();
+  const auto place = [&view](const char* name) {
+    const QWidget* const control = view.findChild<QWidget*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control ? QRect(control->mapTo(&view, QPoint(0, 0)), control->size()) : QRect();
+  };
+  const char* const controls[] = {"_uploadButton", "_chatInputView", "_emojiButton",
+                                  "_screenShotButton"};
+  std::vector<QRect> before;
+  for (const char* control : controls) before.push_back(place(control));
+  auto* const bar = view.findChild<QWidget*>(QStringLiteral("_uploadProgressBar"));
+  auto* const percentage = view.findChild<QWidget*>(QStringLiteral("_uploadProgressLabel"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(percentage, nullptr);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(percentage->isVisible());
+
+  chat_->didDragInFile(*input_, QUrl::fromLocalFile(Write("notes.txt", "some notes")));
+  ASSERT_EQ(Sheets().size(), 1u);
+  QTest::mouseClick(Sheets().front()->uploadButton(), Qt::LeftButton);
+  ASSERT_TRUE(chat_->uploader().isUploading());
+  DrainEvents();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(percentage->isVisible());
+  EXPECT_FALSE(place("_uploadProgressBar").intersects(place("_uploadProgressLabel")));
+  for (size_t i = 0; i < std::size(controls); ++i) {
+    EXPECT_EQ(place(controls[i]), before[i]) << controls[i] << " moved as the upload started";
+  }
+
+  ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
+  DrainEvents();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(percentage->isVisible());
+  for (size_t i = 0; i < std::size(controls); ++i) EXPECT_EQ(place(controls[i]), before[i]);
+}
+
 TEST_F(ChatViewInputsTest, OfferedFilesThatAreNoRegularReadableFilesAreRefusedInAnAlert) {
   const QString fifo = folder_ + "/pipe";
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
