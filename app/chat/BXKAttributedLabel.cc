@@ -326,7 +326,10 @@ void BXKAttributedLabel::mouseMoveEvent(QMouseEvent* event) {
 void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (pressConsumed_ || event->button() != Qt::LeftButton) return;
   event->accept();
-  if (selectionAnchor_ != selectionEnd_) return;
+  if (selectionAnchor_ != selectionEnd_) {
+    offerSelection();
+    return;
+  }
   layOut();
   const QString href = document_->documentLayout()->anchorAt(event->position());
   if (!href.isEmpty()) openLink(href, event->position());
@@ -382,7 +385,15 @@ void BXKAttributedLabel::mouseDoubleClickEvent(QMouseEvent* event) {
   selectionAnchor_ = word.selectionStart();
   selectionEnd_ = word.selectionEnd();
   update();
+  offerSelection();
   event->accept();
+}
+
+void BXKAttributedLabel::offerSelection() const {
+  QClipboard* const clipboard = QGuiApplication::clipboard();
+  const QString text = selectedText();
+  if (clipboard->supportsSelection() && !text.isEmpty())
+    clipboard->setText(text, QClipboard::Selection);
 }
 
 void BXKAttributedLabel::keyPressEvent(QKeyEvent* event) {

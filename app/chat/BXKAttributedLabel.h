@@ -123,6 +123,9 @@ class BXKAttributedLabel : public QWidget {
   // Opens a link; one whose text reads as an address on another host asks
   // first, naming the host it really opens.
   void openLink(const QString& href, const QPointF& point) const;
+  // Puts the selected text on the X11 primary selection, for a middle click
+  // to paste elsewhere; nothing where there is no such selection.
+  void offerSelection() const;
   // The text the link over `point` shows.
   QString linkTextAt(const QString& href, const QPointF& point) const;
   // The document wraps at the label's width, whenever that was set.
