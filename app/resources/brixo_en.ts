@@ -283,6 +283,10 @@
         <source>Username</source>
         <translation>Username</translation>
     </message>
+    <message id="S_NAME_LOOKS_LIKE_ANOTHER">
+        <source>This name draws like another name of the team: %1</source>
+        <translation>This name draws like another name of the team: %1</translation>
+    </message>
     <message id="S_NAME_MIXES_SCRIPTS">
         <source>This name mixes letters of different scripts, as a look-alike name would: %1</source>
         <translation>This name mixes letters of different scripts, as a look-alike name would: %1</translation>
