@@ -223,6 +223,10 @@
         <source>This link opens %1, not the address its text shows. Open it?</source>
         <translation>This link opens %1, not the address its text shows. Open it?</translation>
     </message>
+    <message id="S_LINK_OPENS_NO_HOST">
+        <source>This link names no host to open (%1). Open it?</source>
+        <translation>This link names no host to open (%1). Open it?</translation>
+    </message>
     <message id="S_LOCAL_DATA_DISK_FULL">
         <source>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</source>
         <translation>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</translation>
