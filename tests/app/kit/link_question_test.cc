@@ -81,6 +81,7 @@ TEST(LinkQuestionTest, ALinkIsAskedAboutWhenItsTextShowsAnotherHost) {
       {u"https:\u2215\u2215brixo.test", evil, true},
       {u"https\uFF1A\u2044\u2044brixo.test", evil, true},
       {u"mailto:boss@brixo.test", evil, true},
+      {u"mailto:boss@intranet", evil, true},
       {u"boss@brixo.test", evil, true},
       {u"https://brixo.test/safe", "HTTPS://EVIL.EXAMPLE/steal", true},
       {u"https://brixo.test/safe", "https://Evil.example/steal", true},
