@@ -231,8 +231,8 @@ TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLi
         {{{"_id", "c3"}, {"name", Repeated("c", 10000).toStdString()}},
          {{"_id", "c4"}, {"name", "line1\nline2\u2028line3"}},
          {{"_id", "c5"}, {"name", family.toStdString()}}}}});
-  const std::shared_ptr<BXCMessage> mention = Message(kToIM, "u2", "im1", "@Eve\nBob\nsays hi");
-  mention->setText("[@u3|Eve\nBob\nsays] hi");
+  const std::shared_ptr<BXCMessage> mention = Message(kToIM, "u2", "im1", "@Eve\u2028Bob hi");
+  mention->setText("[@u3|Eve\u2028Bob] hi");
   struct Case {
     const char* name;
     std::shared_ptr<BXCMessage> message;
@@ -251,7 +251,7 @@ TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLi
       {"sender name with line breaks", Message(kToChannel, "u3", "c1", "hi"), "general",
        "Eve[U+000A]Bob[U+000A]says\nhi"},
       {"long sender name", Message(kToIM, "u4", "im1", "hi"), "nnn", "hi"},
-      {"mention of a name with line breaks", mention, "Bob", "@Eve[U+000A]Bob[U+000A]says hi"},
+      {"mention of a name with line breaks", mention, "Bob", "@Eve[U+2028]Bob hi"},
       {"sender of one long character", Message(kToChannel, "u5", "c1", "hi"), "general", "a\u0301"},
   };
   StartServer();
