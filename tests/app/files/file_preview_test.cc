@@ -158,6 +158,7 @@ TEST_F(FilePreviewViewTest, ADocumentLinkWhoseTextShowsAnotherHostAsksFirst) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   const char* const evil = "https://evil.example/steal";
   // Hrefs as Qt would not print them find their text all the same.
+  QString shift;
   for (const Case& c :
        {Case{"https://brixo.test/safe", evil, false, true, false},
         Case{"(brixo.test/safe)", evil, true, true, true},
@@ -174,8 +175,11 @@ TEST_F(FilePreviewViewTest, ADocumentLinkWhoseTextShowsAnotherHostAsksFirst) {
       asked.append(question);
       return c.answer;
     });
-    view.loadDocument(QStringLiteral("<p>see <a href=\"%1\">%2</a> now</p>")
-                          .arg(QString::fromLatin1(c.href), QString::fromLatin1(c.text)));
+    // Each case's link stands further right, so that two clicks in a row
+    // never make a double click.
+    shift += QStringLiteral("--");
+    view.loadDocument(QStringLiteral("<p>see %1 <a href=\"%2\">%3</a> now</p>")
+                          .arg(shift, QString::fromLatin1(c.href), QString::fromLatin1(c.text)));
     QTextCursor onLink(view.document());
     onLink.setPosition(view.toPlainText().indexOf(QString::fromLatin1(c.text)) + 2);
     const QPoint at = view.cursorRect(onLink).center();
