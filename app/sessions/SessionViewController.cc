@@ -23,6 +23,7 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/LabelTruncation.h"
@@ -251,6 +252,7 @@ void SessionViewController::loadSessionsFromCache() {
     if (isOpenGroup(channel) && channel->isStarred()) starreds_.emplace_back(channel);
   }
   sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
+  TeamNames::reload();  // before the rows draw their names
   rebuildItems();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,41 @@ TEST_F(SessionViewControllerTest, SectionsHoldTheListedConversationsInCacheOrder
   for (const char* excluded : {"c3", "g2"}) {
     EXPECT_EQ(list_->sessionItem().rowForChannelID(QString::fromLatin1(excluded)), -1) << excluded;
   }
+}
+
+// "gеneral" (a Cyrillic е) beside "general": both are marked as drawn like
+// another name of the team. A member whose name holds line breaks shows on
+// one line, unlike the member whose name it holds.
+TEST_F(SessionViewControllerTest, LookAlikesAreMarkedAndANameWithLineBreaksIsOneLine) {
+  Json data = TeamData();
+  data["channels"].push_back(ChannelJson("c8", "g\u0435neral", true, true, false, false));
+  data["users"].push_back(
+      {{"uid", "u8"}, {"name", "eve"}, {"display_name", "Eve\nBob\nsays"}, {"status", 1}});
+  data["ims"].push_back(IMJson("d8", "u8", false));
+  FillCaches(data);
+  Reply("GET", "/api/sessions", {{"code", 200}, {"data", data["ims"]}});
+  Reply("GET", "/api/channels?filter=all", {{"code", 200}, {"data", data["channels"]}});
+  MakeList();
+  const QStringList texts = RowTexts();
+  for (const QString& shown :
+       {QStringLiteral("#general \u26A0"), QStringLiteral("#g\u0435neral \u26A0"),
+        QStringLiteral("#random"), QStringLiteral("Bob"),
+        QStringLiteral("Eve[U+000A]Bob[U+000A]says")}) {
+    EXPECT_TRUE(texts.contains(shown))
+        << shown.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+  }
+  BXKTableView& table = list_->sessionOutlineView();
+  auto* const bob =
+      dynamic_cast<SessionIMCellView*>(table.rowViewAtRow(texts.indexOf("Bob"), true));
+  auto* const eve = dynamic_cast<SessionIMCellView*>(
+      table.rowViewAtRow(texts.indexOf("Eve[U+000A]Bob[U+000A]says"), true));
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(eve, nullptr);
+  const QFontMetrics metrics(eve->nameLabel()->font());
+  const QRect room(0, 0, 4000, 4000);
+  EXPECT_EQ(metrics.boundingRect(room, 0, eve->nameLabel()->text()).height(),
+            metrics.boundingRect(room, 0, bob->nameLabel()->text()).height());
+  EXPECT_NE(bob->grab().toImage(), eve->grab().toImage());
 }
 
 TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRemembered) {
