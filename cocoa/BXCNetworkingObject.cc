@@ -6,11 +6,12 @@
 #include <thread>
 #include <utility>
 
+#include "cocoa/BXCFileOffer.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "cocoa/Utils/ProgressThrottle.h"
 #include "core/network/curl.h"
 #include "core/network/file_body_reader.h"
-#include "core/network/http_client.h"
+#include "core/network/file_box_form.h"
 #include "core/network/http_utils.h"
 #include "core/utils/main_queue.h"
 
@@ -116,27 +117,6 @@ void SetHeaderValue(Headers* headers, const std::string& name, const std::string
   (*headers)[name] = value;
 }
 
-// Keeps a part header one line with its quotes closed.
-std::string EscapedHeaderText(const std::string& name) {
-  std::string escaped;
-  for (const char c : name) {
-    switch (c) {
-      case '"':
-        escaped += "%22";
-        break;
-      case '\r':
-        escaped += "%0D";
-        break;
-      case '\n':
-        escaped += "%0A";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 // The part's file name: the extension is added only where the name lacks it.
 std::string PartFileName(const std::string& name, const std::string& extension) {
   if (extension.empty() || name.ends_with("." + extension)) return name;
@@ -144,18 +124,17 @@ std::string PartFileName(const std::string& name, const std::string& extension) 
 }
 
 // Null, with the reason in `problem`, without a session or with a header
-// value that holds a line break. `body` fills in the request's body.
-std::unique_ptr<HttpRequest> UploadRequest(const std::function<void(HttpRequest*)>& body,
+// value that holds a line break. `body` fills in the request's body and
+// returns its content type.
+std::unique_ptr<HttpRequest> UploadRequest(const std::function<std::string(HttpRequest*)>& body,
                                            const Headers& additional, std::string* problem) {
   auto request =
       brixo::HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::POST, problem);
   if (!request) return nullptr;
-  body(request.get());
+  const std::string contentType = body(request.get());
   Headers& headers = request->header_fields;
   for (const auto& [name, value] : additional) AddHeaderValue(&headers, name, value);
-  SetHeaderValue(
-      &headers, "Content-Type",
-      std::string("multipart/form-data; boundary=") + brixo::HttpClient::kFileBoxBoundary);
+  SetHeaderValue(&headers, "Content-Type", contentType);
   SetHeaderValue(&headers, "Content-Length", std::to_string(request->raw_body.size()));
   if (!request->HasSafeHeaders()) {
     *problem = "invalid header";
@@ -223,7 +202,8 @@ UploadOutcome Transfer(const UploadJob& job, brixo::FileBodyReader* file_body) {
   if (Configure(curl, job, file_body, &reply, &reporter, error)) curl.PerformOrDie(&status);
   curl_off_t sent = 0;
   if (curl.GetInfo(CURLINFO_SIZE_UPLOAD_T, &sent)) reporter.Report(sent);
-  if (file_body != nullptr && !file_body->failure().empty()) {
+  // A file changed once its bytes were out fails the upload all the same.
+  if (file_body != nullptr && (!file_body->failure().empty() || !file_body->StillUnchanged())) {
     return NoReply(file_body->failure(), kFileFailureCode);
   }
   if (reply.too_large || curl.AnnouncedTooLarge()) return NoReply(brixo::ReplyBuffer::kTooLarge);
@@ -238,7 +218,7 @@ UploadOutcome Transfer(const UploadJob& job, brixo::FileBodyReader* file_body) {
 UploadOutcome TransferFromFile(UploadJob& job) {
   HttpRequest& request = *job.request;
   brixo::FileBodyReader file_body(request.raw_body, request.upload_file_offset,
-                                  request.upload_file_path);
+                                  request.upload_file_path, request.upload_file_offered);
   if (!file_body.Open()) return NoReply(file_body.failure(), kFileFailureCode);
   request.header_fields["Content-Length"] = std::to_string(file_body.Size());
   return Transfer(job, &file_body);
@@ -270,29 +250,33 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
   BXC_LOG("Trying to upload image with size %zu bytes", imageData.size());
   return startUpload(
       [&](HttpRequest* request) {
-        request->raw_body = brixo::HttpClient::FileBoxForm(
-            imageData, EscapedHeaderText(PartFileName(imageName, imageExtension)),
-            "image/" + EscapedHeaderText(imageExtension), customName);
+        const brixo::FileBoxForm form(PartFileName(imageName, imageExtension),
+                                      "image/" + imageExtension, customName);
+        request->raw_body = form.Around(imageData);
+        return form.ContentType();
       },
       additionalHeader, progress, std::move(completionHandler));
 }
 
 uint64_t BXCNetworkingObject::uploadTaskForFile(
-    const std::string& filePath, const std::string& imageName, const std::string& customName,
+    const BXCFileOffer& file, const std::string& imageName, const std::string& customName,
     const std::string& imageExtension, const std::map<std::string, std::string>& additionalHeader,
     std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
-  BXC_LOG("Trying to upload the file %s", filePath.c_str());
+  BXC_LOG("Trying to upload the file %s", file.path().c_str());
   return startUpload(
       [&](HttpRequest* request) {
-        brixo::HttpClient::SetFileBoxFormFromFile(
-            request, filePath, EscapedHeaderText(PartFileName(imageName, imageExtension)),
-            "image/" + EscapedHeaderText(imageExtension), customName);
+        const brixo::FileBoxForm form(PartFileName(imageName, imageExtension),
+                                      "image/" + imageExtension, customName);
+        form.SetAroundFile(request, file.path(),
+                           brixo::FileIdentity{file.device(), file.inode(), file.size(),
+                                               file.modifiedNanoseconds()});
+        return form.ContentType();
       },
       additionalHeader, progress, std::move(completionHandler));
 }
 
 uint64_t BXCNetworkingObject::startUpload(
-    const std::function<void(brixo::HttpRequest*)>& body,
+    const std::function<std::string(brixo::HttpRequest*)>& body,
     const std::map<std::string, std::string>& additionalHeader,
     std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
   if (progress != nullptr) *progress = uploads_->progress;

@@ -12,6 +12,7 @@
 
 #include "cocoa/BXCTypes.h"
 
+class BXCFileOffer;
 namespace brixo {
 class HttpRequest;
 }
@@ -50,8 +51,8 @@ using BXCUploadCompletionHandler =
 class BXCNetworkingObject {
  public:
   // The error code of an upload whose file could not be sent as it was when
-  // the upload started: not a regular file, unreadable, removed, or of
-  // another size by the time its last byte went out.
+  // the upload started: not the file offered, not a regular file,
+  // unreadable, or removed or changed by the time its last byte went out.
   static constexpr int64_t kUploadFileErrorCode = -2;
 
   BXCNetworkingObject();
@@ -71,11 +72,11 @@ class BXCNetworkingObject {
                                   const std::map<std::string, std::string>& additionalHeader,
                                   std::shared_ptr<BXCProgress>* progress,
                                   BXCUploadCompletionHandler completionHandler);
-  // As uploadTaskForImageData, with the file at `filePath` as the data: it is
+  // As uploadTaskForImageData, with the offered file as the data: it is
   // opened and read on the upload's worker as the bytes go out, never held
-  // whole. A file that cannot be sent as it was opened fails with
-  // kUploadFileErrorCode and the reason.
-  uint64_t uploadTaskForFile(const std::string& filePath, const std::string& imageName,
+  // whole. A file that is no longer the one offered, or that cannot be sent
+  // as it was opened, fails with kUploadFileErrorCode and the reason.
+  uint64_t uploadTaskForFile(const BXCFileOffer& file, const std::string& imageName,
                              const std::string& customName, const std::string& imageExtension,
                              const std::map<std::string, std::string>& additionalHeader,
                              std::shared_ptr<BXCProgress>* progress,
@@ -98,7 +99,7 @@ class BXCNetworkingObject {
   void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration);
 
  private:
-  uint64_t startUpload(const std::function<void(brixo::HttpRequest*)>& body,
+  uint64_t startUpload(const std::function<std::string(brixo::HttpRequest*)>& body,
                        const std::map<std::string, std::string>& additionalHeader,
                        std::shared_ptr<BXCProgress>* progress,
                        BXCUploadCompletionHandler completionHandler);

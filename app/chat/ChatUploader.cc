@@ -1,6 +1,5 @@
 #include "app/chat/ChatUploader.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QProgressBar>
 #include <cmath>
@@ -32,15 +31,14 @@ bool ChatUploader::upload(const QByteArray& data, const QString& fileName, const
   });
 }
 
-bool ChatUploader::uploadFile(const QString& filePath, const QString& fileName,
+bool ChatUploader::uploadFile(const BXCFileOffer& file, const QString& fileName,
                               const QString& fileTitle, const QString& fileExtension,
                               const QString& channelID, BXCChannelType channelType) {
   return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
-    files.uploadTaskForFile(QFile::encodeName(filePath).toStdString(), fileName.toStdString(),
-                            fileTitle.toStdString(), fileExtension.toStdString(),
-                            channelID.toStdString(), channelType, progress, std::move(success),
-                            std::move(failure));
+    files.uploadTaskForFile(file, fileName.toStdString(), fileTitle.toStdString(),
+                            fileExtension.toStdString(), channelID.toStdString(), channelType,
+                            progress, std::move(success), std::move(failure));
   });
 }
 

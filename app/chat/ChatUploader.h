@@ -12,6 +12,7 @@
 #include "cocoa/BXCTypes.h"
 
 class BXCEntityManager;
+class BXCFileOffer;
 class QProgressBar;
 struct BXCError;
 struct BXCProgress;
@@ -33,8 +34,8 @@ class ChatUploader : public QObject {
   // session; that upload is dropped.
   bool upload(const QByteArray& data, const QString& fileName, const QString& fileTitle,
               const QString& fileExtension, const QString& channelID, BXCChannelType channelType);
-  // The same for the file at `filePath`, read from disk as it is sent.
-  bool uploadFile(const QString& filePath, const QString& fileName, const QString& fileTitle,
+  // The same for the offered file, read from disk as it is sent.
+  bool uploadFile(const BXCFileOffer& file, const QString& fileName, const QString& fileTitle,
                   const QString& fileExtension, const QString& channelID,
                   BXCChannelType channelType);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QKeySequence>
 #include <QLayout>
@@ -415,11 +416,11 @@ void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* 
   if (segue.identifier == kChatToUploadFileSegue) {
     if (auto* const sheet = dynamic_cast<UploadFileViewController*>(segue.destination)) {
       sheet->setDelegate(this);
-      if (pendingUpload_ && pendingUpload_->filePath.isEmpty()) {
+      if (pendingUpload_ && !pendingUpload_->fileOffer) {
         sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
                                      pendingUpload_->fileName);
       } else if (pendingUpload_) {
-        sheet->prepareForUploadFile(pendingUpload_->filePath, pendingUpload_->fileName,
+        sheet->prepareForUploadFile(*pendingUpload_->fileOffer, pendingUpload_->fileName,
                                     pendingUpload_->fileName);
       }
     }
@@ -670,16 +671,17 @@ void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray&
   uploader_->upload(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
 }
 
-// The file may have gone or changed kind while the sheet was open.
-void ChatViewController::uploadFileAtPath(UploadFileViewController&, const QString& filePath,
+// The file may have gone or changed kind while the sheet was open; one
+// changed otherwise fails as it is sent.
+void ChatViewController::uploadFileAtPath(UploadFileViewController&, const BXCFileOffer& file,
                                           const QString& fileName, const QString& fileTitle,
                                           const QString& fileExtension) {
-  const UploadFile file{QUrl::fromLocalFile(filePath), fileName};
-  if (const std::optional<QString> refusal = file.refusal()) {
+  const UploadFile offered{QUrl::fromLocalFile(QFile::decodeName(file.path().c_str())), fileName};
+  if (const std::optional<QString> refusal = offered.refusal()) {
     AlertPresenter::present(*refusal);
     return;
   }
-  uploader_->uploadFile(filePath, fileName, fileTitle, fileExtension, channelID_, channelType_);
+  uploader_->uploadFile(file, fileName, fileTitle, fileExtension, channelID_, channelType_);
 }
 
 void ChatViewController::emojiButtonClick() {

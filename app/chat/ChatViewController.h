@@ -153,7 +153,7 @@ class ChatViewController : public ViewController,
                   const QString& fileTitle, const QString& fileExtension) override;
   // The same for a file on disk; one that is no longer a regular file that
   // can be read is refused in an alert, and nothing is sent.
-  void uploadFileAtPath(UploadFileViewController& sheet, const QString& filePath,
+  void uploadFileAtPath(UploadFileViewController& sheet, const BXCFileOffer& file,
                         const QString& fileName, const QString& fileTitle,
                         const QString& fileExtension) override;
   // emojiViewController:didSelectEmoji: puts the emoji in front of the

@@ -6,6 +6,7 @@
 
 #include "core/network/curl.h"
 #include "core/network/file_body_reader.h"
+#include "core/network/file_box_form.h"
 #include "core/network/http_utils.h"
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
@@ -16,7 +17,6 @@
 namespace brixo {
 namespace {
 
-const std::string kBoundary = HttpClient::kFileBoxBoundary;
 constexpr int kMaxRedirects = 10;
 
 struct DownloadFileCloser {
@@ -118,7 +118,8 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
     too_large = body.too_large || curl.AnnouncedTooLarge();
   }
   if (too_large) return LocalFailure(ReplyBuffer::kTooLarge);
-  if (file_body != nullptr && !file_body->failure().empty()) {
+  // A file changed once its bytes were out fails the upload all the same.
+  if (file_body != nullptr && (!file_body->failure().empty() || !file_body->StillUnchanged())) {
     return LocalFailure(file_body->failure());
   }
   outcome.error = error;
@@ -140,7 +141,8 @@ Outcome TransferToFile(const TransferSettings& settings, const HttpRequest& requ
 
 // The file is opened here, on the worker: its size is the body's length.
 Outcome TransferFromFile(const TransferSettings& settings, HttpRequest& request) {
-  FileBodyReader file_body(request.raw_body, request.upload_file_offset, request.upload_file_path);
+  FileBodyReader file_body(request.raw_body, request.upload_file_offset, request.upload_file_path,
+                           request.upload_file_offered);
   if (!file_body.Open()) return LocalFailure(file_body.failure());
   request.SetValueForHttpHeaderField("Content-Length", std::to_string(file_body.Size()));
   return Transfer(settings, request, nullptr, &file_body);
@@ -177,27 +179,6 @@ void FailLocally(std::unique_ptr<HttpRequest> request, const std::string& error,
                  HttpClient::Completion completion) {
   HttpClient::HandleHttpResponseCallback(MakeResponse(std::move(request), LocalFailure(error)),
                                          std::move(completion));
-}
-
-void Append(std::vector<uint8_t>* bytes, const std::string& text) {
-  bytes->insert(bytes->end(), text.begin(), text.end());
-}
-
-std::vector<uint8_t> FileBoxFormHead(const std::string& file_name,
-                                     const std::string& content_type) {
-  std::vector<uint8_t> head;
-  Append(&head, "--" + kBoundary + "\r\n");
-  Append(&head,
-         "Content-Disposition: form-data; name=\"file\"; filename=\"" + file_name + "\"\r\n");
-  Append(&head, "Content-Type: " + content_type + "\r\n\r\n");
-  return head;
-}
-
-void AppendFileBoxFormTail(std::vector<uint8_t>* body, const std::string& name) {
-  Append(body, "\r\n--" + kBoundary + "\r\n");
-  Append(body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
-  Append(body, name);
-  Append(body, "\r\n--" + kBoundary + "--\r\n");
 }
 
 HttpClient::Completion Logged(const char* kind, HttpClient::Completion completion) {
@@ -260,25 +241,6 @@ TransferSettings HttpClient::CurrentTransferSettings() const {
   return TransferSettings::FromServiceConfig(timeout_, connect_timeout_);
 }
 
-std::vector<uint8_t> HttpClient::FileBoxForm(const std::vector<uint8_t>& file,
-                                             const std::string& file_name,
-                                             const std::string& content_type,
-                                             const std::string& name) {
-  std::vector<uint8_t> body = FileBoxFormHead(file_name, content_type);
-  body.insert(body.end(), file.begin(), file.end());
-  AppendFileBoxFormTail(&body, name);
-  return body;
-}
-
-void HttpClient::SetFileBoxFormFromFile(HttpRequest* request, const std::string& path,
-                                        const std::string& file_name,
-                                        const std::string& content_type, const std::string& name) {
-  request->raw_body = FileBoxFormHead(file_name, content_type);
-  request->upload_file_offset = request->raw_body.size();
-  request->upload_file_path = path;
-  AppendFileBoxFormTail(&request->raw_body, name);
-}
-
 void HttpClient::Upload(const std::string& file_path, const std::string& name,
                         const std::string& /*file_name*/, const std::string& conversation_id,
                         bool is_channel, bool is_voice, Completion completion) {
@@ -286,9 +248,9 @@ void HttpClient::Upload(const std::string& file_path, const std::string& name,
   auto request =
       HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::UPLOAD, &problem);
   if (!request) return FailLocally(std::make_unique<HttpRequest>(), problem, std::move(completion));
-  SetFileBoxFormFromFile(request.get(), file_path, "file", is_voice ? "audio/amr" : "image/png",
-                         name);
-  request->SetValueForHttpHeaderField("Content-type", "multipart/form-data; boundary=" + kBoundary);
+  const FileBoxForm form("file", is_voice ? "audio/amr" : "image/png", name);
+  form.SetAroundFile(request.get(), file_path, std::nullopt);
+  request->SetValueForHttpHeaderField("Content-type", form.ContentType());
   request->AddValueToHttpHeaderField("addition", (is_channel ? "1-" : "2-") + conversation_id);
   request->url = is_voice ? AUTO_UPLOAD_URL() : UPLOAD_URL();
   request->type = HttpRequest::UPLOAD;

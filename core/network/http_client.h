@@ -38,9 +38,9 @@ class HttpClient {
   using Preparation = std::function<void(const HttpResponse&)>;
   void Send(std::unique_ptr<HttpRequest> request, Preparation prepare, Completion completion);
 
-  // Multipart upload of a local file to the file box, signed for the current
-  // session, streamed from disk. `file_name` is not sent: the file part is
-  // always named "file".
+  // Multipart upload of a local file to the file box (FileBoxForm), signed
+  // for the current session, streamed from disk. `file_name` is not sent: the
+  // file part is always named "file".
   void Upload(const std::string& file_path, const std::string& name, const std::string& file_name,
               const std::string& conversation_id, bool is_channel, bool is_voice,
               Completion completion);
@@ -48,18 +48,6 @@ class HttpClient {
               const std::string& conversation_id, bool is_channel, Completion completion);
   // Signed GET whose reply body goes to `file_path`; removed again on failure.
   void Download(const std::string& url, const std::string& file_path, Completion completion);
-
-  static constexpr char kFileBoxBoundary[] = "----------V2ymHFg03ehbqgZCaKO6jy";
-  // The file box's form: the file part, then a "name" part holding `name`.
-  // The caller makes `file_name` and `content_type` safe for a header line.
-  static std::vector<uint8_t> FileBoxForm(const std::vector<uint8_t>& file,
-                                          const std::string& file_name,
-                                          const std::string& content_type, const std::string& name);
-  // The same form around the file at `path`, which is read only as the
-  // request goes out; "Content-Length" is set then too.
-  static void SetFileBoxFormFromFile(HttpRequest* request, const std::string& path,
-                                     const std::string& file_name, const std::string& content_type,
-                                     const std::string& name);
 
   // Posts the response to the main queue, where `completion` gets it.
   static void HandleHttpResponseCallback(std::unique_ptr<HttpResponse> response,

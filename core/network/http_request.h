@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/network/file_identity.h"
 
 namespace brixo {
 
@@ -44,6 +47,8 @@ class HttpRequest {
   // first `upload_file_offset` bytes of raw_body and the rest of it.
   std::string upload_file_path;
   size_t upload_file_offset = 0;
+  // What the file was when it was offered; it is sent only while it still is.
+  std::optional<FileIdentity> upload_file_offered;
   std::string download_path;
 };
 
