@@ -2,6 +2,7 @@
 #define BRIXO_CORE_NETWORK_HTTP_REQUEST_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class HttpRequest {
   std::string upload_file_path;
   size_t upload_file_offset = 0;
   std::string download_path;
+  // The reply is bytes for the caller alone: kept in raw_body only, whatever
+  // its status, with no text copy beside it.
+  bool reply_as_bytes = false;
+  // Told on the worker how many of the body's bytes went out of how many,
+  // once per change and once at the end.
+  std::function<void(int64_t sent, int64_t total)> upload_progress;
 };
 
 }  // namespace brixo
