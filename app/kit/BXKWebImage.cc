@@ -53,8 +53,8 @@ BXKWebImage BXKWebImage::decode(QByteArray data, qint64 maxPixels, QSize drawn) 
   return picture;
 }
 
-std::vector<BXKWebImage> BXKWebImage::decode(const QByteArray& data, qint64 maxPixels,
-                                             const std::vector<QSize>& sizes) {
+std::vector<BXKWebImage> BXKWebImage::decodeSizes(const QByteArray& data, qint64 maxPixels,
+                                                  const std::vector<QSize>& sizes) {
   std::vector<BXKWebImage> pictures(sizes.size());
   if (sizes.empty()) return pictures;
   const BXKWebImage largest = decode(data, maxPixels, Largest(sizes));

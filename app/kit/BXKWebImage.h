@@ -24,8 +24,8 @@ struct BXKWebImage {
   static BXKWebImage decode(QByteArray data, qint64 maxPixels, QSize drawn = QSize());
   // The same at each of `sizes`, from one decode at the largest of them: the
   // others are scaled down from it.
-  static std::vector<BXKWebImage> decode(const QByteArray& data, qint64 maxPixels,
-                                         const std::vector<QSize>& sizes);
+  static std::vector<BXKWebImage> decodeSizes(const QByteArray& data, qint64 maxPixels,
+                                              const std::vector<QSize>& sizes);
 };
 
 #endif  // BRIXO_APP_KIT_BXK_WEB_IMAGE_H_

@@ -69,7 +69,7 @@ void BXKWebImageManager::downloaded(const QString& key, const QByteArray& data) 
       [data, sizes = std::move(sizes), key] {
         if (data.isEmpty()) return std::vector<BXKWebImage>(sizes.size());
         std::vector<BXKWebImage> pictures =
-            BXKWebImage::decode(data, BXKWebImageDownloader::kMaxPixels, sizes);
+            BXKWebImage::decodeSizes(data, BXKWebImageDownloader::kMaxPixels, sizes);
         // Only a picture is stored, and before any waiting load ends, so the
         // next request finds it on disk.
         if (!pictures.front().image.isNull()) {
