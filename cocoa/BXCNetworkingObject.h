@@ -43,11 +43,15 @@ struct BXCURLResponse {
 // `error` is set when no reply came: code -1 and the transport's text.
 using BXCUploadCompletionHandler =
     std::function<void(const BXCURLResponse& response, const std::optional<BXCError>& error)>;
+// The reply's bytes whatever its status; `error` as for an upload.
+using BXCDataCompletionHandler =
+    std::function<void(const BXCURLResponse& response, std::vector<uint8_t> data,
+                       const std::optional<BXCError>& error)>;
 
-// Base of the manager fronts: signed multipart image uploads to the file box.
-// Each upload is one transfer on a worker thread of its own; progress and
-// completion reach the front on the main queue, and not at all once the front
-// is gone.
+// Base of the manager fronts: signed multipart image uploads to the file box,
+// and plain downloads. Each is one request of the core's HTTP client, with
+// its trust and routing settings; progress and completion reach the front on
+// the main queue, and not at all once the front is gone.
 class BXCNetworkingObject {
  public:
   // The error code of an upload whose file could not be sent as it was when
@@ -94,9 +98,19 @@ class BXCNetworkingObject {
   void resetCoreHandler() {}
   void purgeCoreHandler() {}
 
-  // Uploads have no total time-out; these bound the connect and a stalled transfer.
+  // Loads the reply of a GET of `url` (http or https; unsigned, with no
+  // header of the session) into memory, up to the core's reply limit, and
+  // returns its task number. A reply past the limit fails like no reply.
+  uint64_t dataTaskWithURL(const std::string& url, BXCDataCompletionHandler completionHandler);
+
+  // Uploads have no total time-out; these bound the connect and a stalled
+  // transfer: one that moves fewer than `bytesPerSecond` over a whole
+  // `duration` fails as if no reply came.
   void setConnectTimeout(std::chrono::milliseconds timeout);
-  void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration);
+  void setLowSpeedLimit(long bytesPerSecond, std::chrono::milliseconds duration);
+  // A download still running this long after it started fails, even while
+  // bytes trickle in.
+  void setDownloadDeadline(std::chrono::milliseconds deadline);
 
  private:
   uint64_t startUpload(const std::function<std::string(brixo::HttpRequest*)>& body,

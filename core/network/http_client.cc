@@ -8,6 +8,7 @@
 #include "core/network/file_body_reader.h"
 #include "core/network/file_box_form.h"
 #include "core/network/http_utils.h"
+#include "core/network/transfer_watch.h"
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
 #include "core/utils/first_use.h"
@@ -29,12 +30,19 @@ struct Outcome {
   bool ok = false;
   int64_t status = -1;
   std::string error;
+  bool file_failed = false;
   std::vector<uint8_t> body;
 };
 
 Outcome LocalFailure(const std::string& error) {
   Outcome outcome;
   outcome.error = error;
+  return outcome;
+}
+
+Outcome FileFailure(const std::string& error) {
+  Outcome outcome = LocalFailure(error);
+  outcome.file_failed = true;
   return outcome;
 }
 
@@ -96,12 +104,13 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
   std::string headers;
   char error[CURL_ERROR_SIZE] = {};
   bool too_large = false;
+  TransferWatch watch(settings, request.upload_progress);
   {
     Curl curl;
     bool ready = curl.InitOrDie(request, settings, ReplyBuffer::Append, &body, on_http_write_header,
                                 &headers, error) &&
                  (download_file != nullptr || curl.LimitReplySize()) &&
-                 SetTypeOptions(curl, request, download_file, file_body);
+                 SetTypeOptions(curl, request, download_file, file_body) && watch.Attach(curl);
     std::string url = request.url;
     for (int hops = 0; ready; ++hops) {
       outcome.ok = curl.PerformOrDie(&outcome.status);
@@ -116,12 +125,14 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
       ready = curl.SetOption(CURLOPT_URL, url.c_str());
     }
     too_large = body.too_large || curl.AnnouncedTooLarge();
+    watch.Finish();
   }
   if (too_large) return LocalFailure(ReplyBuffer::kTooLarge);
   // A file changed once its bytes were out fails the upload all the same.
   if (file_body != nullptr && (!file_body->failure().empty() || !file_body->StillUnchanged())) {
-    return LocalFailure(file_body->failure());
+    return FileFailure(file_body->failure());
   }
+  if (watch.too_slow()) return LocalFailure(TransferWatch::kTooSlow);
   outcome.error = error;
   outcome.body = std::move(body.bytes);
   return outcome;
@@ -143,7 +154,7 @@ Outcome TransferToFile(const TransferSettings& settings, const HttpRequest& requ
 Outcome TransferFromFile(const TransferSettings& settings, HttpRequest& request) {
   FileBodyReader file_body(request.raw_body, request.upload_file_offset, request.upload_file_path,
                            request.upload_file_offered);
-  if (!file_body.Open()) return LocalFailure(file_body.failure());
+  if (!file_body.Open()) return FileFailure(file_body.failure());
   request.SetValueForHttpHeaderField("Content-Length", std::to_string(file_body.Size()));
   return Transfer(settings, request, nullptr, &file_body);
 }
@@ -166,7 +177,10 @@ std::unique_ptr<HttpResponse> MakeResponse(std::unique_ptr<HttpRequest> request,
   response->ok = outcome.ok;
   response->status = outcome.status;
   response->error = std::move(outcome.error);
-  if (response->ok) {
+  response->file_failed = outcome.file_failed;
+  if (response->request && response->request->reply_as_bytes) {
+    response->raw_body = std::move(outcome.body);
+  } else if (response->ok) {
     response->body.assign(outcome.body.begin(), outcome.body.end());
     response->raw_body = std::move(outcome.body);
   } else {
@@ -238,7 +252,11 @@ void HttpClient::ProcessHttpRequest(const TransferSettings& settings,
 }
 
 TransferSettings HttpClient::CurrentTransferSettings() const {
-  return TransferSettings::FromServiceConfig(timeout_, connect_timeout_);
+  TransferSettings settings = TransferSettings::FromServiceConfig(timeout_, connect_timeout_);
+  settings.low_speed_limit = low_speed_limit_;
+  settings.low_speed_time = low_speed_time_;
+  if (plain_http_allowed_) settings.protocols = "http,https";
+  return settings;
 }
 
 void HttpClient::Upload(const std::string& file_path, const std::string& name,

@@ -16,7 +16,8 @@ namespace brixo {
 struct TransferSettings;
 
 // Runs every request on a detached worker thread of its own over libcurl and
-// hands each response to the main queue, exactly once.
+// hands each response to the main queue, exactly once. Its settings hold for
+// the requests sent after they are set.
 class HttpClient {
  public:
   using Completion = std::function<void(std::unique_ptr<HttpResponse>)>;
@@ -56,6 +57,14 @@ class HttpClient {
   // Whole-transfer and connect time-outs of requests sent afterwards.
   void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   void set_connect_timeout(std::chrono::milliseconds timeout) { connect_timeout_ = timeout; }
+  // Requests sent afterwards fail once they move fewer than `bytes_per_second`
+  // over a whole `time` (0: no floor), as a silent one does.
+  void set_low_speed_limit(int64_t bytes_per_second, std::chrono::milliseconds time) {
+    low_speed_limit_ = bytes_per_second;
+    low_speed_time_ = time;
+  }
+  // Whether requests sent afterwards may use plain http besides https.
+  void set_plain_http_allowed(bool allowed) { plain_http_allowed_ = allowed; }
 
  private:
   static void ProcessHttpRequest(const TransferSettings& settings,
@@ -65,6 +74,9 @@ class HttpClient {
 
   std::chrono::milliseconds timeout_{30000};
   std::chrono::milliseconds connect_timeout_{30000};
+  int64_t low_speed_limit_ = 0;
+  std::chrono::milliseconds low_speed_time_{0};
+  bool plain_http_allowed_ = false;
 };
 
 }  // namespace brixo

@@ -2,6 +2,7 @@
 #define BRIXO_CORE_NETWORK_HTTP_REQUEST_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,12 @@ class HttpRequest {
   // What the file was when it was offered; it is sent only while it still is.
   std::optional<FileIdentity> upload_file_offered;
   std::string download_path;
+  // The reply is bytes for the caller alone: kept in raw_body only, whatever
+  // its status, with no text copy beside it.
+  bool reply_as_bytes = false;
+  // Told on the worker how many of the body's bytes went out of how many,
+  // once per change and once at the end.
+  std::function<void(int64_t sent, int64_t total)> upload_progress;
 };
 
 }  // namespace brixo

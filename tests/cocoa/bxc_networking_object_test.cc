@@ -646,6 +646,129 @@ TEST_F(BXCNetworkingObjectTest, ARefusedConnectionReachesTheHandlerAsAnError) {
   ExpectNoReply(completion);
 }
 
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    const uint32_t chunk = (uint32_t{bytes[i]} << 16) |
+                           (left > 1 ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (left > 2 ? uint32_t{bytes[i + 2]} : 0);
+    for (size_t digit = 0; digit < 4; ++digit) {
+      text += digit <= left ? kDigits[(chunk >> (18 - 6 * digit)) & 63] : '=';
+    }
+  }
+  return text;
+}
+
+// One download as its handler saw it.
+struct DataCompletion {
+  int calls = 0;
+  bool onMainThread = false;
+  BXCURLResponse response;
+  std::vector<uint8_t> data;
+  std::optional<BXCError> error;
+
+  BXCDataCompletionHandler Handler() {
+    return [this](const BXCURLResponse& got, std::vector<uint8_t> bytes,
+                  const std::optional<BXCError>& failure) {
+      ++calls;
+      onMainThread = MainQueue::IsMainThread();
+      response = got;
+      data = std::move(bytes);
+      error = failure;
+    };
+  }
+
+  bool Wait() {
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(60s));
+    MainQueue::RunUntilIdle();
+    return came && calls == 1 && onMainThread;
+  }
+};
+
+// Replies of every byte value and of the lengths that end a buffer or a
+// chunk, whatever their status, reach the handler as they were sent.
+TEST_F(BXCNetworkingObjectTest, DownloadsHandOverTheReplyByteForByteWhateverItsStatus) {
+  std::mt19937 random(9617);
+  std::vector<std::vector<uint8_t>> bodies = {{}, {0}, {'\r', '\n'}, {0xff, 0xfe, 0}};
+  for (const size_t length : {size_t{16383}, size_t{16384}, size_t{16385}, size_t{200000}}) {
+    bodies.emplace_back(length);
+  }
+  for (int i = 0; i < 12; ++i) bodies.emplace_back(random() % 70000);
+  for (size_t i = 4; i < bodies.size(); ++i) {
+    for (uint8_t& byte : bodies[i]) byte = static_cast<uint8_t>(random());
+  }
+  BXCNetworkingObject object;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "body " << i << " of " << bodies[i].size() << " bytes");
+    const int status = i % 5 == 3 ? 404 : 200;
+    const std::string path = "/pictures/" + std::to_string(i);
+    Route("GET", path, {{"raw_base64", Base64(bodies[i])}, {"unsigned", true}, {"status", status}});
+    DataCompletion completion;
+    object.dataTaskWithURL("https://" + std::string(kBaseHost) + path, completion.Handler());
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_FALSE(completion.error.has_value());
+    EXPECT_EQ(completion.response.statusCode, status);
+    EXPECT_TRUE(completion.data == bodies[i]);
+  }
+  for (const Json& request : RequestEvents()) {
+    for (const Json& header : json::Array(request, "headers")) {
+      const std::string name = json::AsText(header[0]);
+      EXPECT_NE(name, "access-token");
+      EXPECT_NE(name, "signature");
+    }
+  }
+}
+
+TEST_F(BXCNetworkingObjectTest, ADownloadThatCannotBeHadReachesTheHandlerAsAnError) {
+  Route("GET", "/pictures/trickle", {{"mode", "trickle"}, {"raw", "x"}, {"unsigned", true}});
+  Route("GET", "/pictures/late", {{"mode", "trickle"}, {"raw", "x"}, {"unsigned", true}});
+  const struct {
+    const char* address;
+    std::function<void(BXCNetworkingObject&)> limit;
+  } cases[] = {
+      {"file:///etc/passwd", nullptr},
+      {"https://brixo.test/pictures/trickle",
+       [](BXCNetworkingObject& object) { object.setLowSpeedLimit(1000, Scaled(300ms)); }},
+      {"https://brixo.test/pictures/late",
+       [](BXCNetworkingObject& object) { object.setDownloadDeadline(Scaled(300ms)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    BXCNetworkingObject object;
+    if (c.limit) c.limit(object);
+    DataCompletion completion;
+    object.dataTaskWithURL(c.address, completion.Handler());
+    ASSERT_TRUE(completion.Wait());
+    ASSERT_TRUE(completion.error.has_value());
+    EXPECT_EQ(completion.error->code, -1);
+    EXPECT_NE(completion.error->localizedDescription, "");
+    EXPECT_EQ(completion.response.statusCode, 0);
+    EXPECT_TRUE(completion.data.empty());
+  }
+}
+
+TEST_F(BXCNetworkingObjectTest, ADownloadOfAFrontThatWentAwayCallsNothing) {
+  Route("GET", "/pictures/held", {{"raw", "x"}, {"unsigned", true}, {"hold", true}});
+  auto handlerAlive = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = handlerAlive;
+  int calls = 0;
+  {
+    BXCNetworkingObject object;
+    object.dataTaskWithURL("https://" + std::string(kBaseHost) + "/pictures/held",
+                           [handlerAlive, &calls](const BXCURLResponse&, std::vector<uint8_t>,
+                                                  const std::optional<BXCError>&) { ++calls; });
+    handlerAlive.reset();
+    ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/pictures/held")));
+  }
+  Release("GET", "/pictures/held");
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(10s)));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls, 0);
+}
+
 class BXCNetworkingObjectUntrustedTest : public BXCNetworkingObjectTest {
  protected:
   TestService::Options Options() const override {
