@@ -157,6 +157,18 @@ TEST(StanzaGuardTest, SkipsWhatIsOverTheLimitsWhereverTheBytesAreCut) {
        Verdict::kPass,
        kHeader + "<stream:stream>" + first + "</stream:stream>" + second,
        {}},
+      // A quoted ">" ends no tag, whether the tag is read byte by byte (a
+      // stanza's own), within a stanza or in one being skipped.
+      {"'>' in quoted values",
+       kHeader + "<message id='a/>b' to=\"c>\"><body>hi</body><x a='/>'></x></message>" + first,
+       Verdict::kPass,
+       kHeader + "<message id='a/>b' to=\"c>\"><body>hi</body><x a='/>'></x></message>" + first,
+       {}},
+      {"'>' in quoted values of a skipped stanza",
+       kHeader + "<message id='/>'>" + Nested(65, "<a x='/>' y=\">\"></a>") + "</message>" + first,
+       Verdict::kPass,
+       kHeader + first,
+       {Skip::kTooDeep}},
       {"a stream root inside a stanza",
        kHeader + "<message>" + Repeat(root, 64) + "<body/>",
        Verdict::kPass,
