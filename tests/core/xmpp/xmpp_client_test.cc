@@ -380,6 +380,47 @@ long ResetPeakResident() {
   return ResidentKiB("VmRSS");
 }
 
+// gloox cannot read a character reference above U+FFFF: each arrives as its
+// character, and one in an attribute costs the connection no more.
+TEST_F(XmppClientTest, CharacterReferencesAboveTheBasicPlaneArriveAndTheConnectionStays) {
+  auto client = NewClient();
+  ConnectionStateRecorder recorder(client.get());
+  MessageTextRecorder heard;
+  client->AddConnectionStateHandler(&recorder);
+  client->AddMessageHandler(&heard);
+  ExpectSignedIn(*client);
+  const size_t bound = Count(IsConnection("xmpp", "bound"));
+  const struct {
+    std::string wire;
+    std::string text;
+  } cases[] = {
+      {"&#x10000;", "\U00010000"},
+      {"&#128512;", "\U0001F600"},
+      {"&#x1F600;", "\U0001F600"},
+      {"a&#x10FFFF;&#65;&#xFFFD;&amp;b", "a\U0010FFFFA\uFFFD&b"},
+  };
+  std::vector<std::string> sent;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wire);
+    const std::string id = "ref" + std::to_string(sent.size());
+    SendRaw({{DirectMessageStanza("from='u2@brixo.test/desk' to='u1@brixo.test' id='" + id +
+                                      "' client_message_id='" + c.wire + "'",
+                                  c.wire, "<tstamp>1700000000.000</tstamp>"),
+              1}});
+    sent.push_back(c.text);
+    ASSERT_TRUE(Pump([&] { return heard.texts().size() == sent.size(); }));
+    EXPECT_EQ(heard.texts().back(), c.text);
+  }
+  bool pinged = false;
+  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &pinged), 1);
+  EXPECT_TRUE(pinged);
+  EXPECT_TRUE(recorder.states().empty());
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound);
+  EXPECT_FALSE(service().TakeEvent(IsConnection("xmpp", "closed")));
+  client->RemoveMessageHandler(&heard);
+  client->RemoveConnectionStateHandler(&recorder);
+}
+
 // Stanzas the server relays from anyone: one that would take the connection
 // down with it costs only itself.
 TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
