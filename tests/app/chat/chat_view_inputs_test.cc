@@ -174,17 +174,28 @@ TEST_F(ChatViewInputsTest, PastesAndDropsWhoseDataFadesOfferEachFileOnceOrNothin
     QApplication::clipboard()->setMimeData(new FadingUrls(uriList, serves));
     QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);
   };
+  // Whether the drop was taken.
+  const auto drop = [&](int serves) {
+    FadingUrls data(uriList, serves);
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &dropped);
+    return dropped.isAccepted();
+  };
+  EXPECT_TRUE(drop(1));
   paste(1);
-  ASSERT_EQ(Sheets().size(), 1u);
-  EXPECT_EQ(Sheets().front()->fileName(), QStringLiteral("notes.txt"));
+  ASSERT_EQ(Sheets().size(), 2u);
+  for (const UploadFileViewController* sheet : Sheets()) {
+    EXPECT_EQ(sheet->fileName(), QStringLiteral("notes.txt"));
+  }
 
+  EXPECT_FALSE(drop(0));
   paste(0);
-  FadingUrls emptyDrop(uriList, 0);
-  const QPointF at(10, 10);
-  QDropEvent dropped(at, Qt::CopyAction, &emptyDrop, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(input_->viewport(), &dropped);
-  EXPECT_FALSE(dropped.isAccepted());
-  EXPECT_EQ(Sheets().size(), 1u);
+  EXPECT_EQ(Sheets().size(), 2u);
   EXPECT_TRUE(app().alerts().isEmpty());
   EXPECT_TRUE(input_->toPlainText().isEmpty());
 }
