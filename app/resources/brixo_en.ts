@@ -476,8 +476,8 @@
         <translation>STARRED</translation>
     </message>
     <message id="S_SIGNED_IN_ELSEWHERE_LABEL">
-        <source>Signed in elsewhere</source>
-        <translation>Signed in elsewhere</translation>
+        <source>Signed in elsewhere: click to connect here</source>
+        <translation>Signed in elsewhere: click to connect here</translation>
     </message>
     <message id="S_STATUS_AWAY">
         <source>away</source>

@@ -175,7 +175,7 @@ class ChatViewControllerTest : public AppSessionTest {
   std::unique_ptr<ChatViewController> chat_;
 };
 
-TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOnly) {
+TEST_F(ChatViewControllerTest, LiveMessagesOnANewDayShowItsHeaderAsARebuildDoes) {
   Save("c1", "m1", At(10, 23, 50));
   Save("c1", "m2", At(11, 0, 10));
   Save("c1", "m3", At(11, 9, 0));
@@ -189,8 +189,9 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
   EXPECT_EQ(Table().rectOfRow(5).height(), 1) << "an empty activity";
 
   Inject("c1", "live1", At(12, 8, 0));
-  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 7; }));
-  EXPECT_EQ(Kinds(), "HMHMMMM") << "no header for the new day yet";
+  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 8; }));
+  EXPECT_EQ(Kinds(), "HMHMMMHM") << "the new day's header comes with its first message";
+  EXPECT_EQ(Table().rectOfRow(6).height(), 40);
   QScrollBar& bar = *Scroll().verticalScrollBar();
   EXPECT_EQ(bar.value(), bar.maximum());
   Inject("c2", "live2", At(12, 8, 1));
@@ -202,8 +203,12 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
     EXPECT_NE(message->messageID(), "live2") << "the c2 message was skipped";
   }
 
+  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 9; }));
+  EXPECT_EQ(Kinds(), "HMHMMMHMM");
+
   chat_->view()->window()->resize(760, 560);
-  ASSERT_TRUE(WaitFor([&] { return Kinds() == "HMHMMMHMM"; }));
+  ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().size() == 9; }));
+  EXPECT_EQ(Kinds(), "HMHMMMHMM") << "a rebuild shows the same headers";
 }
 
 TEST_F(ChatViewControllerTest, ADirectMessageOfAnotherConversationIsNotAppended) {

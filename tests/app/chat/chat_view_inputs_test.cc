@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -66,6 +69,27 @@ class RecordingFileSource {
   QString unreadable_;
   mutable std::mutex mutex_;
   std::vector<std::pair<QString, bool>> opened_;
+};
+
+// Offers addresses as a clipboard owner that serves its data `serves` times
+// and then nothing, as some clipboard managers do, while still naming the
+// format.
+class FadingUrls : public QMimeData {
+ public:
+  FadingUrls(QByteArray uriList, int serves) : uriList_(std::move(uriList)), serves_(serves) {}
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+  bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    if (format != QStringLiteral("text/uri-list") || serves_ <= 0) return {};
+    --serves_;
+    return uriList_;
+  }
+
+ private:
+  const QByteArray uriList_;
+  mutable int serves_;
 };
 
 // The chat view of channel c1 with its input, upload and emoji buttons.
@@ -137,6 +161,43 @@ TEST_F(ChatViewInputsTest, DroppedPastedCapturedAndChosenFilesOpenTheSheet) {
     EXPECT_EQ(sheets[image]->filePreviewImage().size(), QSize(6, 4));
   }
   EXPECT_EQ(sheets[4]->fileNameTextField()->text(), QStringLiteral("a b.txt"));
+}
+
+// What is offered is read once: an owner that serves its addresses once is
+// one file offered, and an offer that arrives empty, pasted or dropped, does
+// nothing at all.
+TEST_F(ChatViewInputsTest, PastesAndDropsWhoseDataFadesOfferEachFileOnceOrNothing) {
+  const QString path = Write("notes.txt", "some notes");
+  const QByteArray uriList = QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+  input_->setFocus();
+  const auto paste = [&](int serves) {
+    QApplication::clipboard()->setMimeData(new FadingUrls(uriList, serves));
+    QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);
+  };
+  // Whether the drop was taken.
+  const auto drop = [&](int serves) {
+    FadingUrls data(uriList, serves);
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &dropped);
+    return dropped.isAccepted();
+  };
+  EXPECT_TRUE(drop(1));
+  paste(1);
+  ASSERT_EQ(Sheets().size(), 2u);
+  for (const UploadFileViewController* sheet : Sheets()) {
+    EXPECT_EQ(sheet->fileName(), QStringLiteral("notes.txt"));
+  }
+
+  EXPECT_FALSE(drop(0));
+  paste(0);
+  EXPECT_EQ(Sheets().size(), 2u);
+  EXPECT_TRUE(app().alerts().isEmpty());
+  EXPECT_TRUE(input_->toPlainText().isEmpty());
 }
 
 TEST_F(ChatViewInputsTest, ConfirmUploadsIntoTheConversationOpenAtTheStart) {

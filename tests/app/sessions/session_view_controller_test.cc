@@ -393,22 +393,26 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
 }
 
 // The service hands the session to another sign-in of the account: the
-// banner says so, the list comes back on its own, and a later ordinary loss
-// is told as before.
-TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhere) {
+// banner says so and the list stays off, past the first wait after which an
+// ordinary loss comes back, until the banner is clicked.
+TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhereAndWaitsForAClick) {
   MakeList();
   QPushButton& banner = list_->disConnectionButton();
-  for (const char* mode : {"conflict", "abort"}) {
-    SCOPED_TRACE(mode);
-    service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}});
-    ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
-    EXPECT_EQ(banner.text(), mode == std::string("conflict") ? QStringLiteral("Signed in elsewhere")
-                                                             : QStringLiteral("Disconnected!"));
-    EXPECT_FALSE(banner.isHidden());
-    if (mode != std::string("conflict")) break;
-    ASSERT_TRUE(
-        WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
-  }
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "conflict"}});
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
+  EXPECT_EQ(banner.text(), QStringLiteral("Signed in elsewhere: click to connect here"));
+  EXPECT_FALSE(banner.isHidden());
+  EXPECT_FALSE(
+      WaitFor([this] { return list_->connectionState() != 2; }, std::chrono::milliseconds(1500)));
+
+  banner.click();
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
+
+  // An ordinary loss is told as before and comes back by itself.
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 2; }));
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == 0; }, std::chrono::seconds(10)));
 }
 
 TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
