@@ -11,9 +11,11 @@
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/capture/SnipManager.h"
@@ -25,6 +27,8 @@
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/kit/Accessibility.h"
+#include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/Views/BXKButton.h"
@@ -769,6 +773,79 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   EXPECT_EQ(detail->entity()->name(), "plan.pdf");
   chat_->shouldChangeChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
   EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
+}
+
+// With a side panel open (the members, the files box, a file's detail), Tab
+// goes round the pane without stopping on a control the panel hides, which
+// assistive technology reads as not focusable; Escape gives the keyboard
+// back to the opener and the hidden controls take Tab again.
+TEST_F(ChatViewControllerTest, WhatASidePanelHidesTakesNoKeyboardUntilItCloses) {
+  auto file = Save("c1", "f1", At(14, 9, 0), 6);
+  file->setEntityJSON(R"({"_id": "e1", "name": "plan.pdf"})");
+  BXCChatManager::sharedManager()->saveMessageToCache(*file);
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  QWidget& window = *chat_->view()->window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // Tab from the keyboard's place round the window: the controls it stops on.
+  const auto tabRound = [&window] {
+    std::vector<QWidget*> stops;
+    QWidget* const start = QApplication::focusWidget();
+    for (int tab = 0; tab < 60; ++tab) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* const focus = QApplication::focusWidget();
+      if (!focus || focus == start) break;
+      stops.push_back(focus);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), start) << "Tab came round";
+    (void)window;
+    return stops;
+  };
+  const auto reachable = [&window](const QString& name) {
+    const QWidget* const control = window.findChild<QWidget*>(name);
+    QAccessibleInterface* const face =
+        control ? QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control)) : nullptr;
+    return face && face->state().focusable;
+  };
+  const QStringList hidden = {QStringLiteral("_settingButton"), QStringLiteral("_leaveButton"),
+                              QStringLiteral("_emojiButton"), QStringLiteral("_screenShotButton")};
+  const std::pair<const char*, std::function<void()>> panels[] = {
+      {"_membersButton", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"_boxButton", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"_boxButton",
+       [&] {
+         chat_->boxButtonDidClick();
+         Table().selectRow(1);
+       }},
+  };
+  for (const auto& [opener, open] : panels) {
+    SCOPED_TRACE(opener);
+    auto* const button = window.findChild<QPushButton*>(QString::fromLatin1(opener));
+    button->setFocus(Qt::TabFocusReason);
+    open();
+    ASSERT_EQ(Panels().size(), 1U);
+    QWidget& panel = *Panels()[0];
+    for (const QString& name : hidden) {
+      EXPECT_FALSE(reachable(name)) << name.toStdString() << " under the panel is focusable";
+    }
+    if (!panel.isAncestorOf(QApplication::focusWidget())) {
+      bxk::firstTabControl(panel)->setFocus(Qt::TabFocusReason);
+    }
+    const std::vector<QWidget*> stops = tabRound();
+    EXPECT_GT(stops.size(), 2U);
+    for (QWidget* const stop : stops) {
+      EXPECT_FALSE(CoveredControls::covers(panel, *stop))
+          << stop->objectName().toStdString() << " is under the panel";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Panels().empty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), button) << "the keyboard is back on the opener";
+    QStringList reached;
+    for (QWidget* const stop : tabRound()) reached.append(stop->objectName());
+    for (const QString& name : hidden) {
+      EXPECT_TRUE(reachable(name) && reached.contains(name)) << name.toStdString() << " is back";
+    }
+  }
 }
 
 TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {

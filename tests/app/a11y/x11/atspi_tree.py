@@ -1,6 +1,8 @@
 """Prints, as JSON, what the AT-SPI tree of the process PID shows: for each
 showing window its name and the interactive elements that have no name, and
-the texts of its text objects."""
+the texts of its text objects. With a second argument "X,Y,W,H" (a panel's
+place on the screen), also the focusable elements outside the object of
+that place whose middle it covers."""
 import json
 import sys
 
@@ -19,7 +21,33 @@ def interactive(node, states):
     return node.getRole() in INTERACTIVE or states.contains(pyatspi.STATE_FOCUSABLE)
 
 
-def walk(node, found, depth=0):
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
+
+
+def under(cover, box):
+    middle_x, middle_y = box[0] + box[2] // 2, box[1] + box[3] // 2
+    return (cover[0] <= middle_x < cover[0] + cover[2]
+            and cover[1] <= middle_y < cover[1] + cover[3])
+
+
+def check_covered(node, states, found, cover):
+    """Returns whether the walk goes on below `node`: not into the cover."""
+    if cover is None:
+        return True
+    try:
+        box = extents(node)
+    except NotImplementedError:
+        return True
+    if box == cover:
+        return False
+    if states.contains(pyatspi.STATE_FOCUSABLE) and under(cover, box):
+        found["covered"].append("%s '%s'" % (node.getRoleName(), node.name))
+    return True
+
+
+def walk(node, found, cover, depth=0):
     if node is None or depth > 60:
         return
     states = node.getState()
@@ -27,25 +55,28 @@ def walk(node, found, depth=0):
         return
     if interactive(node, states) and not (node.name or "").strip():
         found["unnamed"].append("%s (%s)" % (node.getRoleName(), node.description))
+    if not check_covered(node, states, found, cover):
+        return
     try:
         text = node.queryText()
         found["texts"].append(text.getText(0, text.characterCount))
     except NotImplementedError:
         pass
     for index in range(node.childCount):
-        walk(node.getChildAtIndex(index), found, depth + 1)
+        walk(node.getChildAtIndex(index), found, cover, depth + 1)
 
 
 def main():
     pid = int(sys.argv[1])
+    cover = tuple(int(n) for n in sys.argv[2].split(",")) if len(sys.argv) > 2 else None
     windows = []
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         if app is None or app.get_process_id() != pid:
             continue
         for window in app:
-            found = {"name": window.name, "unnamed": [], "texts": []}
-            walk(window, found)
+            found = {"name": window.name, "unnamed": [], "texts": [], "covered": []}
+            walk(window, found, cover)
             if window.getState().contains(pyatspi.STATE_SHOWING):
                 windows.append(found)
     json.dump({"windows": windows}, sys.stdout)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/files/BoxViewController.h"
@@ -55,13 +56,20 @@ bool RunToEnd(const QString& program, const QStringList& arguments, QByteArray* 
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The showing windows of this process as pyatspi reads them.
-QJsonArray ReadTree() {
+// The showing windows of this process as pyatspi reads them; with a
+// `cover`, a panel on the screen, also what focusable elements it hides.
+QJsonArray ReadTree(const QRect& cover = {}) {
   QByteArray output;
   const QString script = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/atspi_tree.py");
-  EXPECT_TRUE(
-      RunToEnd(Python(), {script, QString::number(QCoreApplication::applicationPid())}, &output))
-      << output.constData();
+  QStringList arguments = {script, QString::number(QCoreApplication::applicationPid())};
+  if (!cover.isNull()) {
+    arguments.append(QStringLiteral("%1,%2,%3,%4")
+                         .arg(cover.x())
+                         .arg(cover.y())
+                         .arg(cover.width())
+                         .arg(cover.height()));
+  }
+  EXPECT_TRUE(RunToEnd(Python(), arguments, &output)) << output.constData();
   return QJsonDocument::fromJson(output).object().value("windows").toArray();
 }
 
@@ -139,6 +147,22 @@ void Report(const char* scene, const QJsonArray& windows) {
     std::cout << scene << ": window '" << window["name"].toString().toStdString() << "', "
               << window["unnamed"].toArray().size() << " unnamed interactive elements\n";
   }
+}
+
+// The focusable elements a panel hides, as "role 'name'".
+QStringList Covered(const QJsonArray& windows) {
+  QStringList covered;
+  for (const QJsonValue& window : windows) {
+    for (const QJsonValue& element : window["covered"].toArray())
+      covered.append(element.toString());
+  }
+  return covered;
+}
+
+// The side panel open over the pane, on the screen.
+QRect PanelOnScreen(const ChatViewController& chat) {
+  const QWidget& panel = *chat.childNavigationController()->view();
+  return {panel.mapToGlobal(QPoint(0, 0)), panel.size()};
 }
 
 QStringList Texts(const QJsonArray& windows) {
@@ -225,6 +249,22 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   Report("file detail", windows);
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   EXPECT_FALSE(detail->commentTextField()->accessibleName().isEmpty());
+  windows = ReadTree(PanelOnScreen(Chat()));
+  std::cout << "file detail: " << Covered(windows).size()
+            << " focusable elements covered by the panel\n";
+  EXPECT_EQ(Covered(windows).join('\n').toStdString(), "");
+
+  // The member list: nothing it hides can take the keyboard either.
+  QTest::mouseClick(Chat().view()->findChild<QPushButton*>(QStringLiteral("_membersButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] {
+    return PanelSettled() && qobject_cast<ChannelMembersViewController*>(
+                                 Chat().childNavigationController()->topViewController());
+  }));
+  windows = ReadTree(PanelOnScreen(Chat()));
+  std::cout << "member list: " << Covered(windows).size()
+            << " focusable elements covered by the panel\n";
+  EXPECT_EQ(Covered(windows).join('\n').toStdString(), "");
 
   Chat().emojiButtonClick();
   ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
