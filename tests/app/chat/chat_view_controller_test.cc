@@ -28,6 +28,7 @@
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/Accessibility.h"
+#include "app/kit/AlertPresenter.h"
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
@@ -45,6 +46,7 @@
 #include "core/network/http_client.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/capture_driver.h"
+#include "tests/app/support/url_sink.h"
 #include "tests/app/support/wheel_event.h"
 
 namespace brixo::test {
@@ -846,6 +848,83 @@ TEST_F(ChatViewControllerTest, WhatASidePanelHidesTakesNoKeyboardUntilItCloses) 
       EXPECT_TRUE(reachable(name) && reached.contains(name)) << name.toStdString() << " is back";
     }
   }
+}
+
+// Tab walks the links of the message the list's keyboard is on before it
+// leaves the list, Shift+Tab back to the message; Return opens the link it
+// is on as a click does, asking first where the text names another host.
+TEST_F(ChatViewControllerTest, TheKeyboardReachesAndOpensAMessagesLinks) {
+  Save("c1", "t0", At(14, 9, 0), 1, 0, "no links here");
+  Save("c1", "t1", At(14, 9, 1), 1, 0,
+       "read [https://a.test/guide|the guide] or [https://evil.test/x|https://a.test/safe]");
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  QWidget& window = *chat_->view()->window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  BXKTableView& table = Table();
+  table.setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(table.currentRow(), 2) << "the keyboard comes in on the newest message";
+  BXKTableRowView* const row = table.rowViewAtRow(2, false);
+  ASSERT_NE(row, nullptr);
+  // The message's text, below the label of its sender and time.
+  BXKAttributedLabel* label = nullptr;
+  for (BXKAttributedLabel* const each : row->findChildren<BXKAttributedLabel*>()) {
+    if (each->stringValue().startsWith(QStringLiteral("read"))) label = each;
+  }
+  ASSERT_NE(label, nullptr);
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(label);
+  ASSERT_EQ(face->childCount(), 2);
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int link;  // -1 on the message itself
+  };
+  for (const Step& step :
+       {Step{Qt::Key_Tab, {}, 0}, Step{Qt::Key_Tab, {}, 1},
+        Step{Qt::Key_Backtab, Qt::ShiftModifier, 0}, Step{Qt::Key_Backtab, Qt::ShiftModifier, -1},
+        Step{Qt::Key_Right, {}, 0}, Step{Qt::Key_Right, {}, 1}, Step{Qt::Key_Right, {}, 1},
+        Step{Qt::Key_Left, {}, 0}}) {
+    QTest::keyClick(&table, step.key, step.modifiers);
+    EXPECT_TRUE(table.hasFocus());
+    EXPECT_EQ(label->keyboardLink(), step.link) << "after key " << step.key;
+    for (int link = 0; link < 2; ++link) {
+      const QAccessible::State state = face->child(link)->state();
+      EXPECT_TRUE(state.focusable);
+      EXPECT_EQ(bool(state.focused), link == step.link) << "link " << link;
+    }
+  }
+
+  {
+    const UrlSink sink;
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_EQ(sink.opened, (std::vector<QUrl>{QUrl(QStringLiteral("https://a.test/guide"))}));
+    EXPECT_EQ(table.selectedRow(), -1) << "Return on a link leaves the row as it is";
+  }
+  {
+    const UrlSink sink;
+    QStringList asked;
+    const auto previous = AlertPresenter::setChooser([&asked](const QString& question) {
+      asked.append(question);
+      return false;
+    });
+    QTest::keyClick(&table, Qt::Key_Tab);
+    QTest::keyClick(&table, Qt::Key_Enter, Qt::KeypadModifier);
+    AlertPresenter::setChooser(previous);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("evil.test")));
+    EXPECT_TRUE(sink.opened.empty()) << "cancelled";
+  }
+
+  // Another message, or Tab past the last link, leaves the links.
+  QTest::keyClick(&table, Qt::Key_Up);
+  EXPECT_EQ(label->keyboardLink(), -1);
+  QTest::keyClick(&table, Qt::Key_Down);
+  QTest::keyClick(&table, Qt::Key_Tab);
+  QTest::keyClick(&table, Qt::Key_Tab);
+  QTest::keyClick(&table, Qt::Key_Tab);
+  EXPECT_FALSE(table.hasFocus()) << "Tab went on past the last link";
+  EXPECT_EQ(label->keyboardLink(), -1);
 }
 
 TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {
