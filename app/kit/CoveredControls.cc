@@ -27,6 +27,8 @@ bool reachedByTab(const QWidget& control) {
 
 CoveredControls::CoveredControls(QWidget& cover) : QObject(&cover), cover_(cover) {
   cover_.installEventFilter(this);
+  // Rows a list makes or shows under the cover while it is there.
+  qApp->installEventFilter(this);
   focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
                         [this](QWidget* old, QWidget* now) { passOver(now, old); });
   update();
@@ -47,13 +49,14 @@ void CoveredControls::update() {
   giveBack();
   if (!active_ || !cover_.isVisible()) return;
   for (QWidget* const control : cover_.window()->findChildren<QWidget*>()) {
-    if ((control->focusPolicy() & Qt::TabFocus) != 0 && covers(cover_, *control)) take(*control);
+    if (control->focusPolicy() != Qt::NoFocus && covers(cover_, *control)) take(*control);
   }
 }
 
 void CoveredControls::release() {
   active_ = false;
   disconnect(focusWatch_);
+  if (QCoreApplication* const app = QCoreApplication::instance()) app->removeEventFilter(this);
   giveBack();
 }
 
@@ -87,6 +90,11 @@ void CoveredControls::passOver(QWidget* now, QWidget* old) {
 }
 
 bool CoveredControls::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched != &cover_ && watched->isWidgetType()) {
+    auto* const shown = static_cast<QWidget*>(watched);
+    if (active_ && shown->focusPolicy() != Qt::NoFocus && covers(cover_, *shown)) take(*shown);
+    return false;
+  }
   if (watched == &cover_) {
     switch (event->type()) {
       case QEvent::Show:

@@ -10,8 +10,9 @@
 class QWidget;
 
 // While `cover` (a panel over part of its window) shows, the controls of
-// that window whose middle it hides leave the keyboard's reach: Tab passes
-// them by and assistive technology reads them as not focusable. They come
+// that window whose middle it hides, and those shown there later, leave the
+// keyboard's reach: neither Tab nor a click reaches them and assistive
+// technology reads them as not focusable. They come
 // back while it hides, and for good as it goes or `release` is called.
 // Lives as `cover`'s child.
 class CoveredControls : public QObject {

@@ -2,7 +2,7 @@
 showing window its name and the interactive elements that have no name, and
 the texts of its text objects. With a second argument "X,Y,W,H" (a panel's
 place on the screen), also the focusable elements outside the object of
-that place whose middle it covers."""
+that place whose middle (of the part that shows) it covers."""
 import json
 import sys
 
@@ -26,28 +26,38 @@ def extents(node):
     return (box.x, box.y, box.width, box.height)
 
 
+def intersect(a, b):
+    left, top = max(a[0], b[0]), max(a[1], b[1])
+    right, bottom = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return (left, top, max(0, right - left), max(0, bottom - top))
+
+
 def under(cover, box):
     middle_x, middle_y = box[0] + box[2] // 2, box[1] + box[3] // 2
     return (cover[0] <= middle_x < cover[0] + cover[2]
             and cover[1] <= middle_y < cover[1] + cover[3])
 
 
-def check_covered(node, states, found, cover):
-    """Returns whether the walk goes on below `node`: not into the cover."""
+def check_covered(node, states, found, cover, clip):
+    """The part of the screen `node` leaves its children to draw in; None
+    when the walk goes no further below it: not into the cover."""
     if cover is None:
-        return True
+        return clip
     try:
         box = extents(node)
     except NotImplementedError:
-        return True
+        return clip
     if box == cover:
-        return False
-    if states.contains(pyatspi.STATE_FOCUSABLE) and under(cover, box):
+        return None
+    # What shows of it is what its ancestors leave it, as with its drawing.
+    shown = box if clip is None else intersect(box, clip)
+    if (states.contains(pyatspi.STATE_FOCUSABLE) and shown[2] > 0 and shown[3] > 0
+            and under(cover, shown)):
         found["covered"].append("%s '%s'" % (node.getRoleName(), node.name))
-    return True
+    return shown
 
 
-def walk(node, found, cover, depth=0):
+def walk(node, found, cover, clip=None, depth=0):
     if node is None or depth > 60:
         return
     states = node.getState()
@@ -55,7 +65,8 @@ def walk(node, found, cover, depth=0):
         return
     if interactive(node, states) and not (node.name or "").strip():
         found["unnamed"].append("%s (%s)" % (node.getRoleName(), node.description))
-    if not check_covered(node, states, found, cover):
+    clip = check_covered(node, states, found, cover, clip)
+    if cover is not None and clip is None:
         return
     try:
         text = node.queryText()
@@ -63,7 +74,7 @@ def walk(node, found, cover, depth=0):
     except NotImplementedError:
         pass
     for index in range(node.childCount):
-        walk(node.getChildAtIndex(index), found, cover, depth + 1)
+        walk(node.getChildAtIndex(index), found, cover, clip, depth + 1)
 
 
 def main():
