@@ -32,6 +32,7 @@
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
+#include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -925,6 +926,23 @@ TEST_F(ChatViewControllerTest, TheKeyboardReachesAndOpensAMessagesLinks) {
   QTest::keyClick(&table, Qt::Key_Tab);
   EXPECT_FALSE(table.hasFocus()) << "Tab went on past the last link";
   EXPECT_EQ(label->keyboardLink(), -1);
+}
+
+// A screen reader hears the name of each conversation that opens, and
+// nothing when the same one is shown again.
+TEST_F(ChatViewControllerTest, OpeningAConversationSaysItsName) {
+  const auto& name = Outlet<QLabel>("_channelNameLabel");
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  BXKAnnouncementView& notice = *chat_->conversationNotice();
+  EXPECT_TRUE(notice.lastAnnouncement().contains(QStringLiteral("dev")));
+  EXPECT_EQ(notice.lastAnnouncement(), name.text());
+  const int told = notice.announcements();
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  EXPECT_EQ(notice.announcements(), told);
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
+  EXPECT_EQ(notice.announcements(), told + 1);
+  EXPECT_TRUE(notice.lastAnnouncement().contains(QStringLiteral("Ann")));
+  EXPECT_EQ(notice.lastAnnouncement(), name.text());
 }
 
 TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {

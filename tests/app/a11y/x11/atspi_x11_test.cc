@@ -24,7 +24,9 @@
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/SubdomainViewController.h"
@@ -126,6 +128,56 @@ TEST(FocusSpokenFirstTest, AFieldTabbedIntoIsFocusedBeforeItsTextIsSelected) {
                    [](QAccessible::Event event) { return event != QAccessible::Focus; });
   ASSERT_NE(textNews, Told::events.end()) << told;
   EXPECT_EQ(Told::events.front(), QAccessible::Focus) << told;
+}
+
+// Three rows of a label each.
+class ThreeRows : public BXKTableViewDataSource {
+ public:
+  int numberOfRows(BXKTableView&) override { return 3; }
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
+    auto view = std::make_unique<BXKTableRowView>();
+    view->setAccessibleName(QStringLiteral("row %1").arg(row));
+    return view;
+  }
+  int heightOfRow(BXKTableView&, int) override { return 30; }
+};
+
+// Everything the screen reader is told of focus, in order.
+struct FocusTold {
+  static void Hear(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus) told.push_back(event->accessibleInterface());
+  }
+  static inline std::vector<QAccessibleInterface*> told;
+};
+
+// Tab into a list: the screen reader hears of the list, then of its row, and
+// so ends on the row, which it reads.
+TEST(ListFocusTest, TabIntoAListTellsOfItsRowLast) {
+  if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
+  QWidget window;
+  auto* const field = new QLineEdit(&window);
+  auto* const table = new BXKTableView(&window);
+  ThreeRows rows;
+  table->setDataSource(&rows);
+  table->setGeometry(0, 40, 200, 100);
+  table->reloadData();
+  window.resize(200, 140);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  FocusTold::told.clear();
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&FocusTold::Hear);
+  QTest::keyClick(field, Qt::Key_Tab);
+  ASSERT_TRUE(table->hasFocus());
+  BXKTableRowView* const row = table->rowViewAtRow(table->currentRow(), false);
+  ASSERT_NE(row, nullptr);
+  QAccessibleInterface* const rowFace = QAccessible::queryAccessibleInterface(row);
+  const bool rowLast =
+      WaitFor([&] { return !FocusTold::told.empty() && FocusTold::told.back() == rowFace; });
+  QAccessible::installUpdateHandler(previous);
+  EXPECT_TRUE(rowLast) << FocusTold::told.size() << " focus events";
+  table->setDataSource(nullptr);
 }
 
 // The tree once the app's windows show in it: a bridge that connected a
@@ -249,6 +301,10 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   Report("file detail", windows);
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   EXPECT_FALSE(detail->commentTextField()->accessibleName().isEmpty());
+  // A screen reader says the detail as a named dialog as the keyboard enters.
+  QAccessibleInterface* const detailFace = QAccessible::queryAccessibleInterface(detail->view());
+  EXPECT_EQ(detailFace->role(), QAccessible::Dialog);
+  EXPECT_EQ(detailFace->text(QAccessible::Name), qtTrId("S_BOX_TITLE_FILE_DETAIL"));
   windows = ReadTree(PanelOnScreen(Chat()));
   std::cout << "file detail: " << Covered(windows).size()
             << " focusable elements covered by the panel\n";
@@ -270,6 +326,13 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
   windows = ShowingWindows();
   Report("emoji picker", windows);
+  if (QWidget* const picker = QApplication::activePopupWidget()) {
+    QWidget* const emoji = picker->findChild<QWidget*>(QStringLiteral("EmojiViewController"));
+    ASSERT_NE(emoji, nullptr);
+    QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(emoji);
+    EXPECT_EQ(face->role(), QAccessible::Dialog);
+    EXPECT_EQ(face->text(QAccessible::Name), qtTrId("S_TOOLTIP_EMOJI"));
+  }
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   if (QWidget* const picker = QApplication::activePopupWidget()) picker->close();
   EXPECT_TRUE(SignOut());
