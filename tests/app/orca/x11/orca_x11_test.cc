@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/files/BoxDefaultCellView.h"
 #include "app/files/BoxViewController.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
@@ -314,6 +316,7 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   // The files box's list entered by Tab reads its row; Return opens the
   // file's detail, which is named.
   window.findChild<QPushButton*>(QStringLiteral("_boxButton"))->setFocus(Qt::TabFocusReason);
+  const qsizetype boxMark = orca_->spoken().size();
   Keys({QStringLiteral("Return")});
   ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
   auto* const box =
@@ -324,6 +327,13 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   ASSERT_TRUE(PressUntil(QStringLiteral("Tab"), [&] { return box->tableView()->hasFocus(); }));
   const QString file = bxk::shownName(box->entities().front()->name());
   expectSaid(file, mark);
+  // The panel opened without its files' dates read as loose texts.
+  const auto* const firstFile =
+      dynamic_cast<BoxDefaultCellView*>(box->tableView()->rowViewAtRow(0, false));
+  ASSERT_NE(firstFile, nullptr);
+  const QStringList opened = orca_->spoken().mid(boxMark);
+  EXPECT_FALSE(AnyLineContains(opened, QStringLiteral("dialog ") + firstFile->dateLabel()->text()))
+      << opened.join('\n').toStdString();
   mark = orca_->spoken().size();
   Keys({QStringLiteral("Return")});
   expectSaid(qtTrId("S_BOX_TITLE_FILE_DETAIL"), mark);
