@@ -8,6 +8,7 @@
 #include "cocoa/BXCFileOffer.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "cocoa/Utils/ProgressThrottle.h"
+#include "core/network/file_box_form.h"
 #include "core/network/http_client.h"
 #include "core/network/http_response.h"
 #include "core/network/http_utils.h"

@@ -8,6 +8,7 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatCellFactory.h"
+#include "app/chat/MessageLinkKeys.h"
 #include "app/kit/UnseenNews.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
@@ -48,6 +49,8 @@ void ChatRowsTable::attach(BXKTableView& table, ScrollRefreshScrollView& scrollV
   table_ = &table;
   scrollView_ = &scrollView;
   viewport_ = scrollView.viewport();
+  // The table owns it as its child.
+  new MessageLinkKeys(table);
   keepToNewestWhileThere();
 }
 

@@ -45,6 +45,7 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/LabelTruncation.h"
@@ -112,6 +113,8 @@ ChatViewController::~ChatViewController() {
 
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
+BXKAnnouncementView* ChatViewController::conversationNotice() const { return conversationNotice_; }
+
 BXKNavigationController* ChatViewController::childNavigationController() const {
   return sidePanel_.navigationController();
 }
@@ -140,6 +143,7 @@ void ChatViewController::setupUi(QWidget* root) {
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
   arrivalNotice_ = std::make_unique<ChatArrivalNotice>(*root, [this] { return newestRowText(); });
+  conversationNotice_ = new BXKAnnouncementView(root);
 }
 
 void ChatViewController::viewDidLoad() {
@@ -254,7 +258,9 @@ void ChatViewController::resetData(BXCChannelType channelType, const QString& ch
   rows_->reopen();
   arrivalNotice_->reset();
   chatScrollView_->scrollRefreshEnded();
+  const bool opened = channelID != channelID_;
   reloadData(channelType, channelID, kFirstPageCount, true);
+  if (opened) conversationNotice_->announce(ui_->_channelNameLabel->text());
 }
 
 void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID,

@@ -173,6 +173,8 @@ class ChatViewController : public ViewController,
   const MentionMap& postFormatDict() const { return postFormatDict_; }
   // What tells a screen reader of arrivals in the open conversation.
   BXKAnnouncementView* arrivalNotice() const { return arrivalNotice_->view(); }
+  // What tells a screen reader which conversation opened.
+  BXKAnnouncementView* conversationNotice() const;
   // A resize or full-screen change of the window is settling; the rows are
   // rebuilt when it has.
   bool rebuildPending() const { return resizeSettle_.isActive(); }
@@ -224,6 +226,7 @@ class ChatViewController : public ViewController,
   ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
   std::unique_ptr<ChatArrivalNotice> arrivalNotice_;
+  QPointer<BXKAnnouncementView> conversationNotice_;
 
   BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;

@@ -42,6 +42,8 @@ void UploadFileViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
   // The sheet's window takes it: a screen reader names the sheet so.
   root->setWindowTitle(qtTrId("S_ACCESSIBLE_UPLOAD_SHEET"));
+  // The field is named by its label.
+  ui_->_fileNameLabel->setBuddy(ui_->fileNameTextField);
   connect(ui_->_uplaodButton, &QPushButton::clicked, this,
           &UploadFileViewController::_submitButtonClick);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,

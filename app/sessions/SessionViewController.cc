@@ -725,6 +725,8 @@ void SessionViewController::_menuAddButtonDidClick() {
 
 std::unique_ptr<QMenu> SessionViewController::addMenu() {
   auto menu = std::make_unique<QMenu>(isViewLoaded() ? view() : nullptr);
+  // A screen reader names the menu as it opens, as the button that opens it.
+  menu->setWindowTitle(qtTrId("S_TOOLTIP_ADD"));
   const QPointer<SessionViewController> self(this);
   const auto item = [&menu, self](const char* key, void (SessionViewController::*action)()) {
     menu->addAction(bxk::literalTitle(qtTrId(key)), [self, action] {

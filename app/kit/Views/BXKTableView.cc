@@ -283,6 +283,17 @@ void BXKTableView::focusInEvent(QFocusEvent* event) {
   const QRect current = rectOfRow(currentRow_);
   const QRect shown = shownContent();
   moveCurrentRow(currentRow_, current.height() <= shown.height() || !current.intersects(shown));
+  // Qt tells of the table's own focus once this returns: the row is told
+  // again after it, so that a screen reader ends on the row, not the list.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        BXKTableRowView* const view = hasFocus() ? rowViewAtRow(currentRow_, false) : nullptr;
+        if (!view || !QAccessible::isActive()) return;
+        QAccessibleEvent focus(view, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+      },
+      Qt::QueuedConnection);
 }
 
 // A current row scrolled out of sight gives way: coming back, the keyboard

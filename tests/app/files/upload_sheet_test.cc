@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -210,6 +211,21 @@ TEST_F(UploadSheetTest, CancelAndAMissingDelegateOnlyClose) {
   QTest::mouseClick(orphan.uploadButton(), Qt::LeftButton);
   EXPECT_TRUE(Closed());
   EXPECT_TRUE(recorder_.uploads.empty());
+}
+
+// A screen reader names the file-name field by the label above it.
+TEST_F(UploadSheetTest, TheNameFieldIsNamedByItsLabel) {
+  UploadFileViewController& sheet = Show("data", "notes.txt");
+  const auto* const label = sheet.view()->findChild<QLabel*>(QStringLiteral("_fileNameLabel"));
+  ASSERT_NE(label, nullptr);
+  ASSERT_FALSE(label->text().isEmpty());
+  QAccessibleInterface* const field =
+      QAccessible::queryAccessibleInterface(sheet.fileNameTextField());
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(QAccessible::Name), label->text());
+  const auto labelled = field->relations(QAccessible::Label);
+  ASSERT_EQ(labelled.size(), 1);
+  EXPECT_EQ(labelled.front().first->object(), label);
 }
 
 TEST_F(UploadSheetTest, TheSheetWithoutPreparationOffersNoUpload) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -511,6 +512,9 @@ TEST_F(SessionViewControllerTest, PresenceRepaintsOnlyListedDirectMessages) {
 TEST_F(SessionViewControllerTest, TheAddMenuOpensItsThreeScreens) {
   MakeList();
   const std::unique_ptr<QMenu> menu = list_->addMenu();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(menu.get())->text(QAccessible::Name),
+            qtTrId("S_TOOLTIP_ADD"))
+      << "a screen reader names the menu as it opens";
   QStringList titles;
   for (QAction* action : menu->actions()) {
     titles.append(action->text());
