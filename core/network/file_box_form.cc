@@ -10,8 +10,14 @@ namespace {
 constexpr char kBoundaryDashes[] = "----------";
 constexpr size_t kBoundaryRandomLength = 22;
 
+void Append(std::vector<uint8_t>* bytes, const std::string& text) {
+  bytes->insert(bytes->end(), text.begin(), text.end());
+}
+
+}  // namespace
+
 // 22 characters of 62: 130 bits, which no file holds but by design.
-std::string NewBoundary() {
+std::string FileBoxForm::NewBoundary() {
   static constexpr char kAlphabet[] =
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   std::random_device source;
@@ -20,12 +26,6 @@ std::string NewBoundary() {
   for (size_t i = 0; i < kBoundaryRandomLength; ++i) boundary += kAlphabet[pick(source)];
   return boundary;
 }
-
-void Append(std::vector<uint8_t>* bytes, const std::string& text) {
-  bytes->insert(bytes->end(), text.begin(), text.end());
-}
-
-}  // namespace
 
 FileBoxForm::FileBoxForm(const std::string& file_name, const std::string& content_type,
                          const std::string& name)

@@ -32,6 +32,8 @@ class FileBoxForm {
   void SetAroundFile(HttpRequest* request, const std::string& path,
                      std::optional<FileIdentity> offered) const;
 
+  // 22 random characters of 62 after ten dashes: a boundary for one form.
+  static std::string NewBoundary();
   // `name` without its folders; "file" when nothing else is left.
   static std::string BaseName(const std::string& name);
   // `text` with '"', CR and LF written as %22, %0D and %0A.

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,6 +22,7 @@
 #include "core/api/web_api_fixture.h"
 #include "core/network/file_body_reader.h"
 #include "core/utils/main_queue.h"
+#include "support/seeded_draw.h"
 #include "support/test_environment.h"
 #include "support/time_scale.h"
 
@@ -419,22 +419,22 @@ std::string LastPart(const std::string& name) {
 // quotes, line breaks, separators, bytes that are not UTF-8.
 class FormPieces {
  public:
-  explicit FormPieces(uint32_t seed) : random_(seed) {}
+  explicit FormPieces(uint32_t seed) : draw_(seed) {}
 
   std::string File(const std::vector<std::string>& boundaries) {
     std::string file;
-    const int pieces = Below(8) == 0 ? 0 : Below(14);
+    const int pieces = draw_.Below(8) == 0 ? 0 : draw_.Below(14);
     for (int i = 0; i < pieces; ++i) {
-      switch (Below(4)) {
+      switch (draw_.Below(4)) {
         case 0:
-          file += RandomBytes(Below(4) == 0 ? 40000 : 300);
+          file += draw_.RandomBytes(draw_.Below(4) == 0 ? 40000 : 300);
           break;
         case 1:
-          file += Pick({"\r\n", "\n", "\r", "--", "\r\n\r\n", ""});
+          file += draw_.Pick({"\r\n", "\n", "\r", "--", "\r\n\r\n", ""});
           break;
         default:
-          file += Pick({"\r\n", "\n", "\r", ""}) + DelimiterLike(Pick(boundaries)) +
-                  Pick({"\r\n", "\n", "\r", "", "  \r\n", "--\r\n"});
+          file += draw_.Pick({"\r\n", "\n", "\r", ""}) + DelimiterLike(draw_.Pick(boundaries)) +
+                  draw_.Pick({"\r\n", "\n", "\r", "", "  \r\n", "--\r\n"});
       }
     }
     return file;
@@ -442,35 +442,23 @@ class FormPieces {
 
   std::string Name(const std::vector<std::string>& boundaries) {
     std::string name;
-    const int pieces = Below(6);
+    const int pieces = draw_.Below(6);
     for (int i = 0; i < pieces; ++i) {
-      name += Pick({"report", ".pdf", "\"", "\r\n", "\r", "\n", "/", "\\", "..", ".", "../../",
-                    "\xff\xfe", "\xc3\xa9", "\xe2\x80\xae", ";", "=",
-                    "Content-Disposition: form-data; name=\"evil\"",
-                    "\r\n--" + Pick(boundaries) + "\r\n"});
+      name += draw_.Pick({"report", ".pdf", "\"", "\r\n", "\r", "\n", "/", "\\", "..", ".",
+                          "../../", "\xff\xfe", "\xc3\xa9", "\xe2\x80\xae", ";", "=",
+                          "Content-Disposition: form-data; name=\"evil\"",
+                          "\r\n--" + draw_.Pick(boundaries) + "\r\n"});
     }
     return name;
   }
 
  private:
-  int Below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
-
-  std::string Pick(const std::vector<std::string>& choices) {
-    return choices[static_cast<size_t>(Below(static_cast<int>(choices.size())))];
-  }
-
-  std::string RandomBytes(int most) {
-    std::string bytes(static_cast<size_t>(Below(most + 1)), '\0');
-    for (char& byte : bytes) byte = static_cast<char>(Below(256));
-    return bytes;
-  }
-
   std::string DelimiterLike(const std::string& boundary) {
-    return Pick({"--" + boundary, "--" + boundary + "--", boundary, "--" + boundary.substr(1),
-                 "-" + boundary});
+    return draw_.Pick({"--" + boundary, "--" + boundary + "--", boundary, "--" + boundary.substr(1),
+                       "-" + boundary});
   }
 
-  std::mt19937 random_;
+  SeededDraw draw_;
 };
 
 // Whatever the file holds and whatever the names are, the service reads
