@@ -37,9 +37,11 @@ brixo_app_files(BRIXO_GALLERY_SCENES_SOURCES gallery)
 add_library(brixo_kit STATIC ${BRIXO_KIT_SOURCES})
 add_library(brixo_screens STATIC ${BRIXO_SCREENS_SOURCES})
 add_library(brixo_gallery_scenes STATIC ${BRIXO_GALLERY_SCENES_SOURCES})
-target_link_libraries(brixo_kit PUBLIC brixo_core Qt6::Widgets Qt6::Network Qt6::DBus)
+target_link_libraries(brixo_kit PUBLIC brixo_core Qt6::Widgets Qt6::DBus)
 target_link_libraries(brixo_kit PRIVATE PkgConfig::LIBSECRET PkgConfig::ICU)
-target_link_libraries(brixo_screens PUBLIC brixo_kit)
+# HTTP goes through the object API; Qt's network module serves only the
+# shell's single-instance socket and reachability, and loads no TLS backend.
+target_link_libraries(brixo_screens PUBLIC brixo_kit Qt6::Network)
 target_link_libraries(brixo_screens PRIVATE PkgConfig::XCB)
 target_link_libraries(brixo_gallery_scenes PUBLIC brixo_screens)
 foreach(library brixo_kit brixo_screens brixo_gallery_scenes)

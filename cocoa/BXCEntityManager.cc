@@ -143,13 +143,13 @@ void BXCEntityManager::uploadTaskForImageData(
   });
 }
 
-void BXCEntityManager::uploadTaskForFile(const std::string& filePath, const std::string& fileName,
+void BXCEntityManager::uploadTaskForFile(const BXCFileOffer& file, const std::string& fileName,
                                          const std::string& title, const std::string& extension,
                                          const std::string& channelID, BXCChannelType channelType,
                                          std::shared_ptr<BXCProgress>* progress,
                                          UploadBlock success, BXCFailureBlock failure) {
   WithCore(failure, [&](brixo::EntityManager&) {
-    BXCNetworkingObject::uploadTaskForFile(filePath, fileName, title, extension,
+    BXCNetworkingObject::uploadTaskForFile(file, fileName, title, extension,
                                            Addition(channelID, channelType), progress,
                                            UploadHandler(std::move(success), std::move(failure)));
   });

@@ -75,10 +75,11 @@ class BXCEntityManager : public BXCNetworkingObject, public BXCManagerFront<brix
                               const std::string& channelID, BXCChannelType channelType,
                               std::shared_ptr<BXCProgress>* progress, UploadBlock success,
                               BXCFailureBlock failure);
-  // As uploadTaskForImageData with the file at `filePath`, read from disk as
-  // it is sent; a file that cannot be sent as it was when the upload began
-  // fails with BXCNetworkingObject::kUploadFileErrorCode and the reason.
-  void uploadTaskForFile(const std::string& filePath, const std::string& fileName,
+  // As uploadTaskForImageData with the offered file, read from disk as it is
+  // sent; a file that is no longer the one offered, or that cannot be sent as
+  // it was when the upload began, fails with
+  // BXCNetworkingObject::kUploadFileErrorCode and the reason.
+  void uploadTaskForFile(const BXCFileOffer& file, const std::string& fileName,
                          const std::string& title, const std::string& extension,
                          const std::string& channelID, BXCChannelType channelType,
                          std::shared_ptr<BXCProgress>* progress, UploadBlock success,

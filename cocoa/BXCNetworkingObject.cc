@@ -3,33 +3,50 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
+#include "cocoa/BXCFileOffer.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "cocoa/Utils/ProgressThrottle.h"
-#include "core/network/curl.h"
-#include "core/network/file_body_reader.h"
+#include "core/network/file_box_form.h"
 #include "core/network/http_client.h"
+#include "core/network/http_response.h"
 #include "core/network/http_utils.h"
 #include "core/utils/main_queue.h"
 
 namespace brixoios {
 
-// The upload state of one front. Transfers hold it weakly, so nothing of a
+// The transfer state of one front. Requests hold it weakly, so nothing of a
 // front that went away is touched.
 struct BXCUploadSession {
+  BXCUploadSession() {
+    uploads.set_timeout(std::chrono::milliseconds(0));
+    downloads.set_plain_http_allowed(true);
+    downloads.set_timeout(std::chrono::seconds(60));
+    setConnectTimeout(std::chrono::seconds(60));
+    setLowSpeedLimit(1, std::chrono::seconds(60));
+  }
+
+  void setConnectTimeout(std::chrono::milliseconds timeout) {
+    uploads.set_connect_timeout(timeout);
+    downloads.set_connect_timeout(timeout);
+  }
+
+  void setLowSpeedLimit(long bytesPerSecond, std::chrono::milliseconds duration) {
+    uploads.set_low_speed_limit(bytesPerSecond, duration);
+    downloads.set_low_speed_limit(bytesPerSecond, duration);
+  }
+
   std::shared_ptr<BXCProgress> progress = std::make_shared<BXCProgress>();
   BXCProgressObserver progressObserver;
   std::shared_ptr<ProgressThrottle> progressCalls;
   BXCUploadCompletionHandler lastHandler;
   std::vector<uint8_t> responseData;
   uint64_t lastTaskIdentifier = 0;
-  // Mirrors the platform's default request settings: 60 s to connect and
-  // 60 s without progress.
-  std::chrono::milliseconds connectTimeout{60000};
-  long lowSpeedBytesPerSecond = 1;
-  std::chrono::seconds lowSpeedTime{60};
+  // Mirror the platform's default request settings: 60 s to connect and 60 s
+  // without progress; uploads have no total time-out.
+  brixo::HttpClient uploads;
+  brixo::HttpClient downloads;
 };
 
 }  // namespace brixoios
@@ -37,6 +54,7 @@ struct BXCUploadSession {
 namespace {
 
 using brixo::HttpRequest;
+using brixo::HttpResponse;
 using brixoios::BXCUploadSession;
 using Headers = std::map<std::string, std::string>;
 
@@ -45,52 +63,23 @@ constexpr int64_t kFileFailureCode = BXCNetworkingObject::kUploadFileErrorCode;
 constexpr int64_t kStatusOK = 200;
 constexpr std::chrono::milliseconds kProgressCallInterval(50);
 
-// One upload as its worker runs it.
-struct UploadJob {
-  std::unique_ptr<HttpRequest> request;
-  brixo::TransferSettings settings;
-  long lowSpeedBytesPerSecond = 0;
-  long lowSpeedSeconds = 0;
-  std::weak_ptr<BXCUploadSession> session;
-  BXCUploadCompletionHandler handler;
-};
-
 struct UploadOutcome {
   BXCURLResponse response;
   std::optional<BXCError> error;
   std::vector<uint8_t> body;
 };
 
-// Tells the main queue how many body bytes went out: none at the start, then
-// once per change.
-class ProgressReporter {
- public:
-  ProgressReporter(std::weak_ptr<BXCUploadSession> session, int64_t total)
-      : session_(std::move(session)), total_(total) {
-    Report(0);
-  }
-
-  void Report(int64_t sent) {
-    if (sent == sent_) return;
-    sent_ = sent;
-    brixo::MainQueue::Post([session = session_, total = total_, sent] {
+// Tells the front how many body bytes went out, from the request's worker.
+std::function<void(int64_t, int64_t)> ProgressReporter(std::weak_ptr<BXCUploadSession> session) {
+  return [session = std::move(session)](int64_t sent, int64_t total) {
+    brixo::MainQueue::Post([session, total, sent] {
       const auto alive = session.lock();
       if (!alive) return;
       *alive->progress = BXCProgress{total, sent};
       alive->progressCalls->Changed();
     });
-  }
-
-  static int OnTransferInfo(void* reporter, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
-    static_cast<ProgressReporter*>(reporter)->Report(sent);
-    return 0;
-  }
-
- private:
-  std::weak_ptr<BXCUploadSession> session_;
-  int64_t total_;
-  int64_t sent_ = -1;
-};
+  };
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -116,27 +105,6 @@ void SetHeaderValue(Headers* headers, const std::string& name, const std::string
   (*headers)[name] = value;
 }
 
-// Keeps a part header one line with its quotes closed.
-std::string EscapedHeaderText(const std::string& name) {
-  std::string escaped;
-  for (const char c : name) {
-    switch (c) {
-      case '"':
-        escaped += "%22";
-        break;
-      case '\r':
-        escaped += "%0D";
-        break;
-      case '\n':
-        escaped += "%0A";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 // The part's file name: the extension is added only where the name lacks it.
 std::string PartFileName(const std::string& name, const std::string& extension) {
   if (extension.empty() || name.ends_with("." + extension)) return name;
@@ -144,18 +112,17 @@ std::string PartFileName(const std::string& name, const std::string& extension) 
 }
 
 // Null, with the reason in `problem`, without a session or with a header
-// value that holds a line break. `body` fills in the request's body.
-std::unique_ptr<HttpRequest> UploadRequest(const std::function<void(HttpRequest*)>& body,
+// value that holds a line break. `body` fills in the request's body and
+// returns its content type.
+std::unique_ptr<HttpRequest> UploadRequest(const std::function<std::string(HttpRequest*)>& body,
                                            const Headers& additional, std::string* problem) {
   auto request =
       brixo::HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::POST, problem);
   if (!request) return nullptr;
-  body(request.get());
+  const std::string contentType = body(request.get());
   Headers& headers = request->header_fields;
   for (const auto& [name, value] : additional) AddHeaderValue(&headers, name, value);
-  SetHeaderValue(
-      &headers, "Content-Type",
-      std::string("multipart/form-data; boundary=") + brixo::HttpClient::kFileBoxBoundary);
+  SetHeaderValue(&headers, "Content-Type", contentType);
   SetHeaderValue(&headers, "Content-Length", std::to_string(request->raw_body.size()));
   if (!request->HasSafeHeaders()) {
     *problem = "invalid header";
@@ -163,23 +130,20 @@ std::unique_ptr<HttpRequest> UploadRequest(const std::function<void(HttpRequest*
   }
   // No "Expect: 100-continue" round trip before the body.
   headers["Expect"] = "";
-  request->type = HttpRequest::POST;
+  // Sent from memory or streamed from the file, by the core's body code.
+  request->type = HttpRequest::UPLOAD;
   request->url = BXC_UPLOAD_IMAGE_URL();
+  request->reply_as_bytes = true;
   return request;
 }
 
-void Finish(std::weak_ptr<BXCUploadSession> session, BXCUploadCompletionHandler handler,
-            UploadOutcome outcome) {
-  brixo::MainQueue::Post([session = std::move(session), handler = std::move(handler),
-                          outcome = std::move(outcome)]() mutable {
-    const auto alive = session.lock();
-    if (!alive) return;
-    alive->progressCalls->Flush();
-    alive->responseData = std::move(outcome.body);
-    BXCInvoke(handler, outcome.response, outcome.error);
-    const int64_t status = outcome.response.statusCode;
-    if (status != kStatusOK) BXC_LOG("Upload image failed %lld", static_cast<long long>(status));
-  });
+void Finish(const std::shared_ptr<BXCUploadSession>& session,
+            const BXCUploadCompletionHandler& handler, UploadOutcome outcome) {
+  session->progressCalls->Flush();
+  session->responseData = std::move(outcome.body);
+  BXCInvoke(handler, outcome.response, outcome.error);
+  const int64_t status = outcome.response.statusCode;
+  if (status != kStatusOK) BXC_LOG("Upload image failed %lld", static_cast<long long>(status));
 }
 
 UploadOutcome NoReply(const std::string& text, int64_t code = kNoReplyCode) {
@@ -188,66 +152,22 @@ UploadOutcome NoReply(const std::string& text, int64_t code = kNoReplyCode) {
   return outcome;
 }
 
-bool SetBody(brixo::Curl& curl, const HttpRequest& request, brixo::FileBodyReader* file_body) {
-  if (file_body != nullptr) {
-    return curl.SetOption(CURLOPT_READFUNCTION, &brixo::FileBodyReader::Read) &&
-           curl.SetOption(CURLOPT_READDATA, file_body) &&
-           curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(file_body->Size()));
-  }
-  const std::vector<uint8_t>& body = request.raw_body;
-  return curl.SetOption(CURLOPT_POSTFIELDS, body.data()) &&
-         curl.SetOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-}
-
-bool Configure(brixo::Curl& curl, const UploadJob& job, brixo::FileBodyReader* file_body,
-               brixo::ReplyBuffer* reply, ProgressReporter* reporter, char* error) {
-  return curl.InitOrDie(*job.request, job.settings, brixo::ReplyBuffer::Append, reply, nullptr,
-                        nullptr, error) &&
-         curl.LimitReplySize() && curl.SetOption(CURLOPT_POST, 1L) &&
-         SetBody(curl, *job.request, file_body) && curl.SetOption(CURLOPT_NOPROGRESS, 0L) &&
-         curl.SetOption(CURLOPT_XFERINFOFUNCTION, &ProgressReporter::OnTransferInfo) &&
-         curl.SetOption(CURLOPT_XFERINFODATA, reporter) &&
-         curl.SetOption(CURLOPT_LOW_SPEED_LIMIT, job.lowSpeedBytesPerSecond) &&
-         curl.SetOption(CURLOPT_LOW_SPEED_TIME, job.lowSpeedSeconds);
-}
-
-// Runs on the worker; it touches only what it was handed.
-UploadOutcome Transfer(const UploadJob& job, brixo::FileBodyReader* file_body) {
-  const int64_t size =
-      file_body != nullptr ? file_body->Size() : static_cast<int64_t>(job.request->raw_body.size());
-  ProgressReporter reporter(job.session, size);
-  brixo::ReplyBuffer reply;
-  char error[CURL_ERROR_SIZE] = {};
-  int64_t status = 0;
-  brixo::Curl curl;
-  if (Configure(curl, job, file_body, &reply, &reporter, error)) curl.PerformOrDie(&status);
-  curl_off_t sent = 0;
-  if (curl.GetInfo(CURLINFO_SIZE_UPLOAD_T, &sent)) reporter.Report(sent);
-  if (file_body != nullptr && !file_body->failure().empty()) {
-    return NoReply(file_body->failure(), kFileFailureCode);
-  }
-  if (reply.too_large || curl.AnnouncedTooLarge()) return NoReply(brixo::ReplyBuffer::kTooLarge);
-  if (status <= 0) return NoReply(error[0] != '\0' ? error : "upload failed");
+UploadOutcome OutcomeOf(HttpResponse& reply) {
+  if (reply.file_failed) return NoReply(reply.error, kFileFailureCode);
+  if (reply.status <= 0) return NoReply(!reply.error.empty() ? reply.error : "transfer failed");
   UploadOutcome outcome;
-  outcome.response.statusCode = status;
-  outcome.body = std::move(reply.bytes);
+  outcome.response.statusCode = reply.status;
+  outcome.body = std::move(reply.raw_body);
   return outcome;
 }
 
-// A file is opened here, on the worker: its size is the body's length.
-UploadOutcome TransferFromFile(UploadJob& job) {
-  HttpRequest& request = *job.request;
-  brixo::FileBodyReader file_body(request.raw_body, request.upload_file_offset,
-                                  request.upload_file_path);
-  if (!file_body.Open()) return NoReply(file_body.failure(), kFileFailureCode);
-  request.header_fields["Content-Length"] = std::to_string(file_body.Size());
-  return Transfer(job, &file_body);
-}
-
-void Run(UploadJob job) {
-  UploadOutcome outcome =
-      job.request->upload_file_path.empty() ? Transfer(job, nullptr) : TransferFromFile(job);
-  Finish(std::move(job.session), std::move(job.handler), std::move(outcome));
+// The handler runs on the main queue: a failure found before sending waits
+// for the next turn, as a reply would.
+void FailLater(std::weak_ptr<BXCUploadSession> session, BXCUploadCompletionHandler handler,
+               const std::string& problem) {
+  brixo::MainQueue::Post([session = std::move(session), handler = std::move(handler), problem] {
+    if (const auto alive = session.lock()) Finish(alive, handler, NoReply(problem));
+  });
 }
 
 }  // namespace
@@ -270,48 +190,50 @@ uint64_t BXCNetworkingObject::uploadTaskForImageData(
   BXC_LOG("Trying to upload image with size %zu bytes", imageData.size());
   return startUpload(
       [&](HttpRequest* request) {
-        request->raw_body = brixo::HttpClient::FileBoxForm(
-            imageData, EscapedHeaderText(PartFileName(imageName, imageExtension)),
-            "image/" + EscapedHeaderText(imageExtension), customName);
+        const brixo::FileBoxForm form(PartFileName(imageName, imageExtension),
+                                      "image/" + imageExtension, customName);
+        request->raw_body = form.Around(imageData);
+        return form.ContentType();
       },
       additionalHeader, progress, std::move(completionHandler));
 }
 
 uint64_t BXCNetworkingObject::uploadTaskForFile(
-    const std::string& filePath, const std::string& imageName, const std::string& customName,
+    const BXCFileOffer& file, const std::string& imageName, const std::string& customName,
     const std::string& imageExtension, const std::map<std::string, std::string>& additionalHeader,
     std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
-  BXC_LOG("Trying to upload the file %s", filePath.c_str());
+  BXC_LOG("Trying to upload the file %s", file.path().c_str());
   return startUpload(
       [&](HttpRequest* request) {
-        brixo::HttpClient::SetFileBoxFormFromFile(
-            request, filePath, EscapedHeaderText(PartFileName(imageName, imageExtension)),
-            "image/" + EscapedHeaderText(imageExtension), customName);
+        const brixo::FileBoxForm form(PartFileName(imageName, imageExtension),
+                                      "image/" + imageExtension, customName);
+        form.SetAroundFile(request, file.path(),
+                           brixo::FileIdentity{file.device(), file.inode(), file.size(),
+                                               file.modifiedNanoseconds()});
+        return form.ContentType();
       },
       additionalHeader, progress, std::move(completionHandler));
 }
 
 uint64_t BXCNetworkingObject::startUpload(
-    const std::function<void(brixo::HttpRequest*)>& body,
+    const std::function<std::string(brixo::HttpRequest*)>& body,
     const std::map<std::string, std::string>& additionalHeader,
     std::shared_ptr<BXCProgress>* progress, BXCUploadCompletionHandler completionHandler) {
   if (progress != nullptr) *progress = uploads_->progress;
   if (completionHandler) uploads_->lastHandler = std::move(completionHandler);
 
-  UploadJob job;
-  job.session = uploads_;
-  job.handler = uploads_->lastHandler;
+  std::weak_ptr<BXCUploadSession> session = uploads_;
+  BXCUploadCompletionHandler handler = uploads_->lastHandler;
   std::string problem;
-  job.request = UploadRequest(body, additionalHeader, &problem);
-  if (!job.request) {
-    Finish(std::move(job.session), std::move(job.handler), NoReply(problem));
+  std::unique_ptr<HttpRequest> request = UploadRequest(body, additionalHeader, &problem);
+  if (!request) {
+    FailLater(std::move(session), std::move(handler), problem);
   } else {
-    job.settings = brixo::TransferSettings::FromServiceConfig(std::chrono::milliseconds(0),
-                                                              uploads_->connectTimeout);
-    job.lowSpeedBytesPerSecond = uploads_->lowSpeedBytesPerSecond;
-    job.lowSpeedSeconds = static_cast<long>(uploads_->lowSpeedTime.count());
-    brixo::Curl::EnsureGlobalInit();
-    std::thread(Run, std::move(job)).detach();
+    request->upload_progress = ProgressReporter(session);
+    uploads_->uploads.Send(std::move(request), [session, handler = std::move(handler)](
+                                                   std::unique_ptr<HttpResponse> reply) {
+      if (const auto alive = session.lock()) Finish(alive, handler, OutcomeOf(*reply));
+    });
   }
   return ++uploads_->lastTaskIdentifier;
 }
@@ -324,11 +246,31 @@ const std::vector<uint8_t>& BXCNetworkingObject::responseData() const {
   return uploads_->responseData;
 }
 
-void BXCNetworkingObject::setConnectTimeout(std::chrono::milliseconds timeout) {
-  uploads_->connectTimeout = timeout;
+uint64_t BXCNetworkingObject::dataTaskWithURL(const std::string& url,
+                                              BXCDataCompletionHandler completionHandler) {
+  auto request = std::make_unique<HttpRequest>();
+  request->type = HttpRequest::GET;
+  request->url = url;
+  request->reply_as_bytes = true;
+  uploads_->downloads.Send(std::move(request), [session = std::weak_ptr<BXCUploadSession>(uploads_),
+                                                handler = std::move(completionHandler)](
+                                                   std::unique_ptr<HttpResponse> reply) {
+    if (!session.lock()) return;
+    UploadOutcome outcome = OutcomeOf(*reply);
+    BXCInvoke(handler, outcome.response, std::move(outcome.body), outcome.error);
+  });
+  return ++uploads_->lastTaskIdentifier;
 }
 
-void BXCNetworkingObject::setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration) {
-  uploads_->lowSpeedBytesPerSecond = bytesPerSecond;
-  uploads_->lowSpeedTime = duration;
+void BXCNetworkingObject::setConnectTimeout(std::chrono::milliseconds timeout) {
+  uploads_->setConnectTimeout(timeout);
+}
+
+void BXCNetworkingObject::setLowSpeedLimit(long bytesPerSecond,
+                                           std::chrono::milliseconds duration) {
+  uploads_->setLowSpeedLimit(bytesPerSecond, duration);
+}
+
+void BXCNetworkingObject::setDownloadDeadline(std::chrono::milliseconds deadline) {
+  uploads_->downloads.set_timeout(deadline);
 }

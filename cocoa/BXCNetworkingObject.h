@@ -12,6 +12,7 @@
 
 #include "cocoa/BXCTypes.h"
 
+class BXCFileOffer;
 namespace brixo {
 class HttpRequest;
 }
@@ -42,16 +43,20 @@ struct BXCURLResponse {
 // `error` is set when no reply came: code -1 and the transport's text.
 using BXCUploadCompletionHandler =
     std::function<void(const BXCURLResponse& response, const std::optional<BXCError>& error)>;
+// The reply's bytes whatever its status; `error` as for an upload.
+using BXCDataCompletionHandler =
+    std::function<void(const BXCURLResponse& response, std::vector<uint8_t> data,
+                       const std::optional<BXCError>& error)>;
 
-// Base of the manager fronts: signed multipart image uploads to the file box.
-// Each upload is one transfer on a worker thread of its own; progress and
-// completion reach the front on the main queue, and not at all once the front
-// is gone.
+// Base of the manager fronts: signed multipart image uploads to the file box,
+// and plain downloads. Each is one request of the core's HTTP client, with
+// its trust and routing settings; progress and completion reach the front on
+// the main queue, and not at all once the front is gone.
 class BXCNetworkingObject {
  public:
   // The error code of an upload whose file could not be sent as it was when
-  // the upload started: not a regular file, unreadable, removed, or of
-  // another size by the time its last byte went out.
+  // the upload started: not the file offered, not a regular file,
+  // unreadable, or removed or changed by the time its last byte went out.
   static constexpr int64_t kUploadFileErrorCode = -2;
 
   BXCNetworkingObject();
@@ -71,11 +76,11 @@ class BXCNetworkingObject {
                                   const std::map<std::string, std::string>& additionalHeader,
                                   std::shared_ptr<BXCProgress>* progress,
                                   BXCUploadCompletionHandler completionHandler);
-  // As uploadTaskForImageData, with the file at `filePath` as the data: it is
+  // As uploadTaskForImageData, with the offered file as the data: it is
   // opened and read on the upload's worker as the bytes go out, never held
-  // whole. A file that cannot be sent as it was opened fails with
-  // kUploadFileErrorCode and the reason.
-  uint64_t uploadTaskForFile(const std::string& filePath, const std::string& imageName,
+  // whole. A file that is no longer the one offered, or that cannot be sent
+  // as it was opened, fails with kUploadFileErrorCode and the reason.
+  uint64_t uploadTaskForFile(const BXCFileOffer& file, const std::string& imageName,
                              const std::string& customName, const std::string& imageExtension,
                              const std::map<std::string, std::string>& additionalHeader,
                              std::shared_ptr<BXCProgress>* progress,
@@ -93,12 +98,22 @@ class BXCNetworkingObject {
   void resetCoreHandler() {}
   void purgeCoreHandler() {}
 
-  // Uploads have no total time-out; these bound the connect and a stalled transfer.
+  // Loads the reply of a GET of `url` (http or https; unsigned, with no
+  // header of the session) into memory, up to the core's reply limit, and
+  // returns its task number. A reply past the limit fails like no reply.
+  uint64_t dataTaskWithURL(const std::string& url, BXCDataCompletionHandler completionHandler);
+
+  // Uploads have no total time-out; these bound the connect and a stalled
+  // transfer: one that moves fewer than `bytesPerSecond` over a whole
+  // `duration` fails as if no reply came.
   void setConnectTimeout(std::chrono::milliseconds timeout);
-  void setLowSpeedLimit(long bytesPerSecond, std::chrono::seconds duration);
+  void setLowSpeedLimit(long bytesPerSecond, std::chrono::milliseconds duration);
+  // A download still running this long after it started fails, even while
+  // bytes trickle in.
+  void setDownloadDeadline(std::chrono::milliseconds deadline);
 
  private:
-  uint64_t startUpload(const std::function<void(brixo::HttpRequest*)>& body,
+  uint64_t startUpload(const std::function<std::string(brixo::HttpRequest*)>& body,
                        const std::map<std::string, std::string>& additionalHeader,
                        std::shared_ptr<BXCProgress>* progress,
                        BXCUploadCompletionHandler completionHandler);

@@ -121,6 +121,7 @@ QString BXKAttributedLabel::stringValue() const { return documentText(*document_
 
 void BXKAttributedLabel::setStringValue(const QString& text) {
   document_->setPlainText(text);
+  textChanged();
   setFont(systemFont(false));
 }
 
@@ -196,6 +197,7 @@ void BXKAttributedLabel::addMessageCheckingResults(
 void BXKAttributedLabel::setLaidOutText(const LaidOut& laidOut) {
   font_ = systemFont(false);
   document_ = laidOut.document;
+  textChanged();
   changed();
 }
 
@@ -293,7 +295,45 @@ void BXKAttributedLabel::paintEvent(QPaintEvent* event) {
     context.selections.append(selection);
   }
   document_->documentLayout()->draw(&painter, context);
+  paintKeyboardLink(painter);
 }
+
+void BXKAttributedLabel::paintKeyboardLink(QPainter& painter) const {
+  if (keyboardLink_ < 0) return;
+  const auto links = hyperlinkInfos();
+  if (!links || keyboardLink_ >= static_cast<int>(links->size())) return;
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.setBrush(Qt::NoBrush);
+  for (const QRectF& line : (*links)[static_cast<size_t>(keyboardLink_)].rects) {
+    painter.drawRect(line.adjusted(-1, 0, 1, 0));
+  }
+}
+
+void BXKAttributedLabel::setKeyboardLink(int index) {
+  const auto links = hyperlinkInfos();
+  const int count = links ? static_cast<int>(links->size()) : 0;
+  if (index < 0 || index >= count) index = -1;
+  if (index == keyboardLink_) return;
+  keyboardLink_ = index;
+  update();
+  if (index < 0 || !QAccessible::isActive()) return;
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(this);
+  QAccessibleInterface* const link = face ? face->child(index) : nullptr;
+  if (!link) return;
+  QAccessibleEvent focus(link, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
+}
+
+bool BXKAttributedLabel::openKeyboardLink() const {
+  const auto links = hyperlinkInfos();
+  if (keyboardLink_ < 0 || !links || keyboardLink_ >= static_cast<int>(links->size())) {
+    return false;
+  }
+  openHyperlink((*links)[static_cast<size_t>(keyboardLink_)]);
+  return true;
+}
+
+void BXKAttributedLabel::textChanged() { keyboardLink_ = -1; }
 
 void BXKAttributedLabel::mousePressEvent(QMouseEvent* event) {
   layOut();
@@ -326,7 +366,10 @@ void BXKAttributedLabel::mouseMoveEvent(QMouseEvent* event) {
 void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (pressConsumed_ || event->button() != Qt::LeftButton) return;
   event->accept();
-  if (selectionAnchor_ != selectionEnd_) return;
+  if (selectionAnchor_ != selectionEnd_) {
+    offerSelection();
+    return;
+  }
   layOut();
   const QString href = document_->documentLayout()->anchorAt(event->position());
   if (!href.isEmpty()) openLink(href, event->position());
@@ -382,7 +425,15 @@ void BXKAttributedLabel::mouseDoubleClickEvent(QMouseEvent* event) {
   selectionAnchor_ = word.selectionStart();
   selectionEnd_ = word.selectionEnd();
   update();
+  offerSelection();
   event->accept();
+}
+
+void BXKAttributedLabel::offerSelection() const {
+  QClipboard* const clipboard = QGuiApplication::clipboard();
+  const QString text = selectedText();
+  if (clipboard->supportsSelection() && !text.isEmpty())
+    clipboard->setText(text, QClipboard::Selection);
 }
 
 void BXKAttributedLabel::keyPressEvent(QKeyEvent* event) {

@@ -85,6 +85,15 @@ class BXKAttributedLabel : public QWidget {
   std::optional<std::vector<LinkInfo>> hyperlinkInfos() const;
   // Opens `link`, one of hyperlinkInfos, as a click on it does.
   void openHyperlink(const LinkInfo& link) const;
+  // The link the keyboard is on, an index into hyperlinkInfos; -1 for none.
+  // New text takes it off.
+  int keyboardLink() const { return keyboardLink_; }
+  // Puts the keyboard on link `index` (-1 or one past the links takes it
+  // off): framed as a focused control is, and told to assistive technology
+  // as the focused link.
+  void setKeyboardLink(int index);
+  // Opens the link the keyboard is on as a click on it does; false when none.
+  bool openKeyboardLink() const;
   // Empty until the first action link.
   const std::vector<LinkInfo>& actionlinkInfos() const { return actionlinkInfos_; }
 
@@ -123,6 +132,9 @@ class BXKAttributedLabel : public QWidget {
   // Opens a link; one whose text reads as an address on another host asks
   // first, naming the host it really opens.
   void openLink(const QString& href, const QPointF& point) const;
+  // Puts the selected text on the X11 primary selection, for a middle click
+  // to paste elsewhere; nothing where there is no such selection.
+  void offerSelection() const;
   // The text the link over `point` shows.
   QString linkTextAt(const QString& href, const QPointF& point) const;
   // The document wraps at the label's width, whenever that was set.
@@ -135,6 +147,9 @@ class BXKAttributedLabel : public QWidget {
   bool reportActionLinksAt(int index, const QPointF& point);
   static QSize fittingSize(QTextDocument& document, QSizeF maxSize);
   void changed();
+  // Text changed: the keyboard's link is gone.
+  void textChanged();
+  void paintKeyboardLink(QPainter& painter) const;
 
   // Shared with the row model that laid it out, if any.
   std::shared_ptr<QTextDocument> document_;
@@ -146,6 +161,7 @@ class BXKAttributedLabel : public QWidget {
   int selectionAnchor_ = -1;
   int selectionEnd_ = -1;
   bool pressConsumed_ = false;
+  int keyboardLink_ = -1;
   int swatchCount_ = 0;
 };
 

@@ -83,7 +83,18 @@ QAccessible::State BXKAttributedLabelLinkAccessible::state() const {
   QAccessible::State state;
   state.linked = true;
   state.invisible = !label_ || !label_->isVisible();
+  // Tab reaches a message's links from the message list.
+  state.focusable = true;
+  state.focused = label_ && keyboardOnThis();
   return state;
+}
+
+bool BXKAttributedLabelLinkAccessible::keyboardOnThis() const {
+  const int index = label_->keyboardLink();
+  const auto links = label_->hyperlinkInfos();
+  if (index < 0 || !links || index >= static_cast<int>(links->size())) return false;
+  const BXKAttributedLabel::LinkInfo& focused = (*links)[static_cast<size_t>(index)];
+  return focused.range == link_.range && focused.url == link_.url;
 }
 
 QString BXKAttributedLabelLinkAccessible::anchor() const {
@@ -110,6 +121,7 @@ void BXKAttributedLabelLinkAccessible::doAction(const QString& actionName) {
 }
 
 QStringList BXKAttributedLabelLinkAccessible::keyBindingsForAction(
-    const QString& /*actionName*/) const {
+    const QString& actionName) const {
+  if (actionName == QAccessibleActionInterface::pressAction()) return {QStringLiteral("Return")};
   return {};
 }

@@ -46,6 +46,9 @@ class BXKAttributedLabelLinkAccessible : public QAccessibleInterface,
   const BXKAttributedLabel::LinkInfo& link() const { return link_; }
 
  private:
+  // Whether the label's keyboard link is this one; the label is there.
+  bool keyboardOnThis() const;
+
   QPointer<BXKAttributedLabel> label_;
   const BXKAttributedLabel::LinkInfo link_;
 };

@@ -44,6 +44,12 @@ bool isCacheCopyOf(const BXCMessage& cached, const std::string& channelID, const
          channelID == sent.channelID() && cached.uid() == sent.uid();
 }
 
+std::shared_ptr<BXKChatData> dayHeader(double date) {
+  auto header = BXKChatData::createWithDate(date);
+  header->setIsSectionHeader(true);
+  return header;
+}
+
 void showStatusOf(BXKChatData& row, const BXCMessage& message) {
   if (const auto status = BXCChatRowStatusForMessageState(message.state())) row.setStatus(*status);
 }
@@ -173,9 +179,7 @@ ChatRows::ChatDatas ChatRows::rowsWithDayHeaders(
   ChatDatas withHeaders;
   for (size_t j = 0; j < rows.size(); ++j) {
     if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
-      auto header = BXKChatData::createWithDate(rows[j]->date());
-      header->setIsSectionHeader(true);
-      withHeaders.push_back(std::move(header));
+      withHeaders.push_back(dayHeader(rows[j]->date()));
     }
     withHeaders.push_back(rows[j]);
   }
@@ -236,6 +240,7 @@ void ChatRows::append(const std::shared_ptr<BXCMessage>& message) {
 void ChatRows::showArrivedRows() {
   const auto until = std::chrono::steady_clock::now() + slice_;
   size_t made = 0;
+  int added = 0;
   for (; made < arrivedMessages_.size(); ++made) {
     if (made > 0 && std::chrono::steady_clock::now() >= until) break;
     const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
@@ -249,12 +254,24 @@ void ChatRows::showArrivedRows() {
     showStatusOf(*row, *message);
     // Measured here, so the slice's time holds the measuring too.
     row->contentHeight();
+    added += appendDayHeaderBefore(*row);
     rows_.push_back(std::move(row));
+    ++added;
   }
   arrivedMessages_.erase(arrivedMessages_.begin(),
                          arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
   if (!arrivedMessages_.empty()) arrivedRowsTimer_.start();
-  if (made > 0) delegate_.rowsDidAppend(static_cast<int>(made));
+  if (added > 0) delegate_.rowsDidAppend(added);
+}
+
+// As the rows read from the cache have it: a day's first row comes after its
+// header.
+int ChatRows::appendDayHeaderBefore(const BXKChatData& row) {
+  const auto previous = std::find_if(rows_.rbegin(), rows_.rend(),
+                                     [](const auto& each) { return !each->isSectionHeader(); });
+  if (previous != rows_.rend() && bxk::isSameDay((*previous)->date(), row.date())) return 0;
+  rows_.push_back(dayHeader(row.date()));
+  return 1;
 }
 
 void ChatRows::appendSending(const std::shared_ptr<BXCMessage>& message) {

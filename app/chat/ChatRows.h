@@ -88,6 +88,9 @@ class ChatRows {
   // The sends under way in place of their copies read from `channelID`.
   void keepSendsUnderWay(const std::string& channelID);
   void showArrivedRows();
+  // Appends a day header when `row`, to come next, starts a day; how many
+  // rows that added.
+  int appendDayHeaderBefore(const BXKChatData& row);
   void retireRows(ChatDatas rows);
   void releaseRetiredRows();
   // The send still waiting for its end that `matches`, taken off the list.

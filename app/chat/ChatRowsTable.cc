@@ -8,6 +8,8 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatCellFactory.h"
+#include "app/chat/MessageLinkKeys.h"
+#include "app/kit/UnseenNews.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "cocoa/BXCEntity.h"
@@ -47,6 +49,8 @@ void ChatRowsTable::attach(BXKTableView& table, ScrollRefreshScrollView& scrollV
   table_ = &table;
   scrollView_ = &scrollView;
   viewport_ = scrollView.viewport();
+  // The table owns it as its child.
+  new MessageLinkKeys(table);
   keepToNewestWhileThere();
 }
 
@@ -120,8 +124,11 @@ void ChatRowsTable::selectionDidChange(BXKTableView& tableView) {
   if (const auto entity = message->entity()) entitySelected_(entity);
 }
 
+// A screen reader hears of arrivals from their notice, not from the view
+// following each slice of a burst down.
 void ChatRowsTable::rowsDidAppend(int count) {
-  if (!table_) return;
+  if (!table_ || !scrollView_) return;
+  const UnseenNews quiet(*scrollView_);
   table_->insertRowsAtEnd(count);
   fitTable();
   scrollToEnd();

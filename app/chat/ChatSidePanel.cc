@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/kit/Accessibility.h"
+#include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/ViewController.h"
 
@@ -36,7 +37,13 @@ void ChatSidePanel::open(QWidget& host, std::unique_ptr<ViewController> screen, 
   panel->setGraphicsEffect(shadow);
   panel->raise();
   panel->show();
+  // What the panel hides cannot take the keyboard; it has it back before
+  // the keyboard goes back to the panel's opener.
+  auto* const covered = new CoveredControls(*panel);
+  QObject::connect(navigation, &BXKNavigationController::closing, covered,
+                   &CoveredControls::release);
   navigation_ = navigation;
+  covered_ = covered;
   width_ = width;
   followKeyboard(*panel, takeFocus);
 }
@@ -66,4 +73,6 @@ void ChatSidePanel::place(QWidget& host) {
   QWidget* const panel = navigation_->view();
   if (panel->parentWidget() != &host) return;
   panel->setGeometry(host.width() - width_, 0, width_, host.height());
+  // The window's other controls may have moved under it or out from it.
+  if (covered_) covered_->update();
 }

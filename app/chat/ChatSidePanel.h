@@ -6,12 +6,14 @@
 #include <memory>
 
 class BXKNavigationController;
+class CoveredControls;
 class QObject;
 class QWidget;
 class ViewController;
 
 // The side panel over the right edge of a view, at its full height: one
-// stack of screens at a time, closed by Escape from inside it.
+// stack of screens at a time, closed by Escape from inside it. The controls
+// it hides are out of the keyboard's reach while it is open.
 class ChatSidePanel {
  public:
   // The panels' stacks belong to `owner`; `escaped` runs when Escape closed
@@ -32,6 +34,7 @@ class ChatSidePanel {
   QObject& owner_;
   const std::function<void()> escaped_;
   QPointer<BXKNavigationController> navigation_;
+  QPointer<CoveredControls> covered_;
   int width_ = 0;
 };
 

@@ -63,17 +63,35 @@ void ChatUploader::setPendingUpload(std::optional<UploadPreparation> upload) {
   pendingUpload_ = std::move(upload);
 }
 
-UploadFileViewController* ChatUploader::prepareSheet(ViewController* destination) const {
+void ChatUploader::prepareSheet(ViewController* destination) {
   auto* const sheet = dynamic_cast<UploadFileViewController*>(destination);
-  if (!sheet || !pendingUpload_) return sheet;
-  if (pendingUpload_->filePath.isEmpty()) {
+  if (!sheet) return;
+  sheet->setDelegate(this);
+  if (!pendingUpload_) return;
+  if (!pendingUpload_->fileOffer) {
     sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
                                  pendingUpload_->fileName);
   } else {
-    sheet->prepareForUploadFile(pendingUpload_->filePath, pendingUpload_->fileName,
+    sheet->prepareForUploadFile(*pendingUpload_->fileOffer, pendingUpload_->fileName,
                                 pendingUpload_->fileName);
   }
-  return sheet;
+}
+
+void ChatUploader::setConversation(const QString& channelID, BXCChannelType channelType) {
+  channelID_ = channelID;
+  channelType_ = channelType;
+}
+
+void ChatUploader::uploadFile(UploadFileViewController&, const QByteArray& data,
+                              const QString& fileName, const QString& fileTitle,
+                              const QString& fileExtension) {
+  uploadFile(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
+}
+
+void ChatUploader::uploadFileAtPath(UploadFileViewController&, const BXCFileOffer& file,
+                                    const QString& fileName, const QString& fileTitle,
+                                    const QString& fileExtension) {
+  uploadFileAtPath(file, fileName, fileTitle, fileExtension, channelID_, channelType_);
 }
 
 bool ChatUploader::uploadFile(const QByteArray& data, const QString& fileName,
@@ -88,20 +106,19 @@ bool ChatUploader::uploadFile(const QByteArray& data, const QString& fileName,
   });
 }
 
-bool ChatUploader::uploadFileAtPath(const QString& filePath, const QString& fileName,
+bool ChatUploader::uploadFileAtPath(const BXCFileOffer& file, const QString& fileName,
                                     const QString& fileTitle, const QString& fileExtension,
                                     const QString& channelID, BXCChannelType channelType) {
-  const UploadFile file{QUrl::fromLocalFile(filePath), fileName};
-  if (const std::optional<QString> refusal = file.refusal()) {
+  const UploadFile offered{QUrl::fromLocalFile(QFile::decodeName(file.path().c_str())), fileName};
+  if (const std::optional<QString> refusal = offered.refusal()) {
     AlertPresenter::present(*refusal);
     return false;
   }
   return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
-    files.uploadTaskForFile(QFile::encodeName(filePath).toStdString(), fileName.toStdString(),
-                            fileTitle.toStdString(), fileExtension.toStdString(),
-                            channelID.toStdString(), channelType, progress, std::move(success),
-                            std::move(failure));
+    files.uploadTaskForFile(file, fileName.toStdString(), fileTitle.toStdString(),
+                            fileExtension.toStdString(), channelID.toStdString(), channelType,
+                            progress, std::move(success), std::move(failure));
   });
 }
 

@@ -12,9 +12,11 @@
 #include <optional>
 
 #include "app/chat/UploadPreparation.h"
+#include "app/files/UploadFileViewControllerDelegate.h"
 #include "cocoa/BXCTypes.h"
 
 class BXCEntityManager;
+class BXCFileOffer;
 class UploadFileViewController;
 class ViewController;
 class QImage;
@@ -28,7 +30,7 @@ struct BXCProgress;
 // it starts, its progress in a bar from 0 to 1000 standing for 0 to 1. Its
 // end hides the bar; a file that could not be sent as it was, or a size the
 // service refused, is also said in an alert.
-class ChatUploader : public QObject {
+class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -55,18 +57,29 @@ class ChatUploader : public QObject {
   // The upload sheet about to open shows `upload`; set again with none once
   // it is open.
   void setPendingUpload(std::optional<UploadPreparation> upload);
-  // Fills the sheet when `destination` is one; returns it then.
-  UploadFileViewController* prepareSheet(ViewController* destination) const;
+  // Fills the sheet when `destination` is one and hears its upload.
+  void prepareSheet(ViewController* destination);
+  // The conversation open now, which the sheet's upload goes into.
+  void setConversation(const QString& channelID, BXCChannelType channelType);
+  // uploadFileViewController:uploadFile:fileName:fileTitle:fileExtension:
+  // uploads into the conversation open now; dropped while one runs.
+  void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
+                  const QString& fileTitle, const QString& fileExtension) override;
+  // The same for a file on disk (uploadFileAtPath below).
+  void uploadFileAtPath(UploadFileViewController& sheet, const BXCFileOffer& file,
+                        const QString& fileName, const QString& fileTitle,
+                        const QString& fileExtension) override;
 
   // Sends the bytes. False, with a developer line, when an upload is running
   // or there is no session; that upload is dropped.
   bool uploadFile(const QByteArray& data, const QString& fileName, const QString& fileTitle,
                   const QString& fileExtension, const QString& channelID,
                   BXCChannelType channelType);
-  // The same for the file at `filePath`, read from disk as it is sent. One
-  // that is no longer a regular file that can be read (it may have gone or
-  // changed kind while the sheet was open) is refused in an alert.
-  bool uploadFileAtPath(const QString& filePath, const QString& fileName, const QString& fileTitle,
+  // The same for the offered file, read from disk as it is sent. One that
+  // is no longer a regular file that can be read (it may have gone or
+  // changed kind while the sheet was open) is refused in an alert; one
+  // changed otherwise fails as it is sent.
+  bool uploadFileAtPath(const BXCFileOffer& file, const QString& fileName, const QString& fileTitle,
                         const QString& fileExtension, const QString& channelID,
                         BXCChannelType channelType);
 
@@ -91,6 +104,8 @@ class ChatUploader : public QObject {
   std::shared_ptr<BXCEntityManager> uploadFront_;
   // What the upload sheet being opened is prepared with.
   std::optional<UploadPreparation> pendingUpload_;
+  QString channelID_;
+  BXCChannelType channelType_ = BXCChannelTypeNone;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_UPLOADER_H_

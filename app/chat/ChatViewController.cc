@@ -17,6 +17,7 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatRowsTable.h"
+#include "app/chat/ChatUploadProgress.h"
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewControllerBridge.h"
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -25,7 +26,6 @@
 #include "app/chat/SelectContactsViewController.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
-#include "app/files/UploadFileViewController.h"
 #include "app/kit/Accessibility.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
@@ -35,6 +35,7 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
+#include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/LabelTruncation.h"
@@ -102,6 +103,8 @@ ChatViewController::~ChatViewController() {
 
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
+BXKAnnouncementView* ChatViewController::conversationNotice() const { return conversationNotice_; }
+
 BXKNavigationController* ChatViewController::childNavigationController() const {
   return sidePanel_.navigationController();
 }
@@ -123,12 +126,15 @@ void ChatViewController::setupUi(QWidget* root) {
   chatInputView_->setInputDelegate(this);
   chatInputView_->setTextDelegate(this);
   uploader_ = std::make_unique<ChatUploader>(*ui_->_uploadProgressBar);
+  uploader_->setConversation(channelID_, channelType_);
+  ChatUploadProgress::attach(*ui_->_uploadProgressBar, *ui_->_uploadProgressLabel);
   chatScrollView_->setWidgetResizable(false);
   chatScrollView_->setWidget(table.release());
   rowsTable_->attach(*chatTableView_, *chatScrollView_);
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
   arrivalNotice_ = std::make_unique<ChatArrivalNotice>(*root, [this] { return newestRowText(); });
+  conversationNotice_ = new BXKAnnouncementView(root);
 }
 
 void ChatViewController::viewDidLoad() {
@@ -243,7 +249,9 @@ void ChatViewController::resetData(BXCChannelType channelType, const QString& ch
   rows_->reopen();
   arrivalNotice_->reset();
   chatScrollView_->scrollRefreshEnded();
+  const bool opened = channelID != channelID_;
   reloadData(channelType, channelID, kFirstPageCount, true);
+  if (opened) conversationNotice_->announce(ui_->_channelNameLabel->text());
 }
 
 void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID,
@@ -258,6 +266,7 @@ void ChatViewController::reloadData(BXCChannelType channelType, const QString& c
   channel_.reset();
   channelID_ = channelID;
   channelType_ = channelType;
+  if (uploader_) uploader_->setConversation(channelID, channelType);
   if (channelType == BXCChannelTypeChannel) {
     if (const auto channels = BXCChannelManager::defaultManager()) {
       channel_ = channels->fetchChannelFromCacheByID(channelID.toStdString());
@@ -403,8 +412,7 @@ void ChatViewController::presentViewControllerAsPopover(std::unique_ptr<ViewCont
 void ChatViewController::prepareForSegue(const StoryboardSegue& segue, QObject* sender) {
   ViewController::prepareForSegue(segue, sender);
   if (segue.identifier == kChatToUploadFileSegue) {
-    if (UploadFileViewController* const sheet = uploader_->prepareSheet(segue.destination))
-      sheet->setDelegate(this);
+    uploader_->prepareSheet(segue.destination);
     return;
   }
   if (segue.identifier == kChatToEmojiSegue) {
@@ -630,19 +638,6 @@ void ChatViewController::openUploadSheet(std::optional<UploadPreparation> upload
   uploader_->setPendingUpload(std::move(upload));
   performSegue(kChatToUploadFileSegue, this);
   uploader_->setPendingUpload(std::nullopt);
-}
-
-void ChatViewController::uploadFile(UploadFileViewController&, const QByteArray& data,
-                                    const QString& fileName, const QString& fileTitle,
-                                    const QString& fileExtension) {
-  uploader_->uploadFile(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
-}
-
-void ChatViewController::uploadFileAtPath(UploadFileViewController&, const QString& filePath,
-                                          const QString& fileName, const QString& fileTitle,
-                                          const QString& fileExtension) {
-  uploader_->uploadFileAtPath(filePath, fileName, fileTitle, fileExtension, channelID_,
-                              channelType_);
 }
 
 void ChatViewController::emojiButtonClick() {

@@ -20,7 +20,6 @@
 #include "app/chat/MentionMap.h"
 #include "app/chat/SelectContactsViewControllerDelegate.h"
 #include "app/chat/UploadPreparation.h"
-#include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/NotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTextDelegate.h"
@@ -54,7 +53,6 @@ class SelectContactsViewController;
 // first switch.
 class ChatViewController : public ViewController,
                            public BXKTextViewDelegate,
-                           public UploadFileViewControllerDelegate,
                            public EmojiViewControllerDelegate,
                            public BXKTextDelegate,
                            public SelectContactsViewControllerDelegate {
@@ -147,15 +145,6 @@ class ChatViewController : public ViewController,
   void didPasteFile(BXKTextView& textView, const QUrl& url) override;
   void didPasteImage(BXKTextView& textView, const QImage& image) override;
   void didEndCapture(const Notification& notification);
-  // uploadFileViewController:uploadFile:fileName:fileTitle:fileExtension:
-  // uploads into the conversation open now; dropped while one runs.
-  void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
-                  const QString& fileTitle, const QString& fileExtension) override;
-  // The same for a file on disk; one that is no longer a regular file that
-  // can be read is refused in an alert, and nothing is sent.
-  void uploadFileAtPath(UploadFileViewController& sheet, const QString& filePath,
-                        const QString& fileName, const QString& fileTitle,
-                        const QString& fileExtension) override;
   // emojiViewController:didSelectEmoji: puts the emoji in front of the
   // input's selection and closes the picker.
   void didSelectEmoji(EmojiViewController& picker, const QString& emoji) override;
@@ -173,6 +162,8 @@ class ChatViewController : public ViewController,
   const MentionMap& postFormatDict() const { return postFormatDict_; }
   // What tells a screen reader of arrivals in the open conversation.
   BXKAnnouncementView* arrivalNotice() const { return arrivalNotice_->view(); }
+  // What tells a screen reader which conversation opened.
+  BXKAnnouncementView* conversationNotice() const;
   // A resize or full-screen change of the window is settling; the rows are
   // rebuilt when it has.
   bool rebuildPending() const { return resizeSettle_.isActive(); }
@@ -221,6 +212,7 @@ class ChatViewController : public ViewController,
   ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
   std::unique_ptr<ChatArrivalNotice> arrivalNotice_;
+  QPointer<BXKAnnouncementView> conversationNotice_;
 
   BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;

@@ -60,6 +60,9 @@ EmojiViewController::~EmojiViewController() = default;
 void EmojiViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
   root->setAttribute(Qt::WA_StyledBackground);
+  // Said as the keyboard enters it, as the side panels are; a dialog before
+  // its name is set, for naming it reads it.
+  bxk::setDialog(*root);
   root->setAccessibleName(qtTrId("S_TOOLTIP_EMOJI"));
   // The keyboard goes to the emojis, not to their scrolling.
   ui_->scrollView->setFocusPolicy(Qt::NoFocus);

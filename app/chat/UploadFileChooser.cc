@@ -1,8 +1,9 @@
 #include "app/chat/UploadFileChooser.h"
 
-#include <QFileDialog>
 #include <memory>
 #include <utility>
+
+#include "app/chat/UploadFileDialog.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ void UploadFileChooser::choose(QWidget* window, Chosen chosen) {
 void UploadFileChooser::setChooser(Chooser chooser) { installedChooser() = std::move(chooser); }
 
 void UploadFileChooser::chooseInDialog(QWidget* window, Chosen chosen) {
-  auto dialog = std::make_unique<QFileDialog>(window);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  auto dialog = std::make_unique<UploadFileDialog>(window);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QFileDialog* const shown = dialog.release();  // deletes itself on close

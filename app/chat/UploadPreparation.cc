@@ -1,12 +1,14 @@
 #include "app/chat/UploadPreparation.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include "app/kit/Additions/DateAddition.h"
 
 UploadPreparation UploadPreparation::fromUploadFile(const UploadFile& file) {
-  return UploadPreparation{QByteArray(), file.fileName, file.path()};
+  return UploadPreparation{QByteArray(), file.fileName, file.path(),
+                           BXCFileOffer::examine(QFile::encodeName(file.path()).toStdString())};
 }
 
 // PNG, so that the stored file is what its ".png" name says.
@@ -20,5 +22,5 @@ std::optional<UploadPreparation> UploadPreparation::fromImage(const QImage& imag
   }
   const QString name = qtTrId("S_CHAT_SCREEN_CAPTURE_IMAGE_NAME") + QLatin1Char('-') +
                        bxk::longDateFormatter().stringFromDate(now) + QStringLiteral(".png");
-  return UploadPreparation{std::move(data), name, QString()};
+  return UploadPreparation{std::move(data), name, QString(), std::nullopt};
 }

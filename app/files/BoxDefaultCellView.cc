@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/files/FileLabelLook.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
 #include "app/kit/Views/LabelTruncation.h"
@@ -28,6 +29,11 @@ BoxDefaultCellView::BoxDefaultCellView(QWidget* parent)
   FileLabelLook::setTextColor(ui_->dateLabel, fileDateColor());
   FileLabelLook::setTextColor(ui_->titleLabel, fileTitleColor());
   ui_->_shareButton->hide();
+  // The row reads as one line, the file first; its labels, read apart from
+  // it, were a panel's loose texts: the dates without the files.
+  for (QLabel* const label : {ui_->usernameLabel, ui_->dateLabel, ui_->titleLabel}) {
+    bxk::setDecorative(*label);
+  }
   setHovered(false);
   connect(ui_->_commentButton, &QPushButton::clicked, this,
           &BoxDefaultCellView::_commentButtonDidClick);

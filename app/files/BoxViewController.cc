@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QtMath>
 
 #include "app/chat/FileTypeImage.h"
@@ -222,6 +223,10 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
   fillPreview(*cell->previewImageView(), *entity);
+  // A screen reader reads the file first, then when and by whom it came.
+  QStringList spoken = {cell->titleLabel()->text(), cell->dateLabel()->text()};
+  if (!cell->usernameLabel()->text().isEmpty()) spoken.append(cell->usernameLabel()->text());
+  cell->setAccessibleName(spoken.join(QStringLiteral(", ")));
   // Each closure makes its own guard: gcc 12 at -O2 takes a copied guard's
   // shared count for freed memory.
   cell->commentButtonClickClosure = [self = QPointer<BoxViewController>(this), entity] {

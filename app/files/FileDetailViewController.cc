@@ -73,8 +73,10 @@ QPushButton* FileDetailViewController::closeButton() const { return ui_->_closeB
 
 void FileDetailViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
-  root->setAccessibleName(qtTrId("S_BOX_TITLE_FILE_DETAIL"));
+  // A dialog before its name is set: naming it reads it, and a view once
+  // read keeps the interface it was read with.
   bxk::setDialog(*root);
+  root->setAccessibleName(qtTrId("S_BOX_TITLE_FILE_DETAIL"));
   bxk::showTitlesLiterally(*root);
   ui_->_closeButton->setIcon(BXKImage::named(QStringLiteral("box_close")));
   ui_->_tableView->setDataSource(this);

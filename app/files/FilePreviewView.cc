@@ -69,8 +69,7 @@ FilePreviewView::FilePreviewView(QWidget* parent) : QTextBrowser(parent) {
   setFixedWidth(kWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   document()->setDocumentMargin(kDocumentMargin);
-  connect(this, &QTextBrowser::anchorClicked, this,
-          [this](const QUrl& url) { bxk::openLinkShownAs(linkText(url), url); });
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { openLink(url); });
 }
 
 void FilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
@@ -79,33 +78,49 @@ void FilePreviewView::mouseReleaseEvent(QMouseEvent* event) {
   releasedAt_.reset();
 }
 
-// A click names the link under it; the keyboard activates the selected one.
-QString FilePreviewView::linkText(const QUrl& url) const {
-  const QString href = url.toString();
-  if (releasedAt_) return anchorTextAround(cursorForPosition(*releasedAt_).position(), href);
-  const QTextCursor selected = textCursor();
-  if (!selected.hasSelection()) return QString();
-  return anchorTextAround(selected.selectionStart() + 1, href);
+// A link whose text cannot be told is asked about.
+void FilePreviewView::openLink(const QUrl& url) const {
+  const std::optional<QString> text = linkText(url);
+  if (text) {
+    bxk::openLinkShownAs(*text, url);
+  } else {
+    bxk::openLinkAfterQuestion(url);
+  }
 }
 
-// The text of the run of `href` that holds the character before `position`
-// or the one after it.
-QString FilePreviewView::anchorTextAround(int position, const QString& href) const {
+// A click names the link under it; the keyboard activates the selected one.
+std::optional<QString> FilePreviewView::linkText(const QUrl& url) const {
+  if (releasedAt_) return anchorTextAround(cursorForPosition(*releasedAt_).position(), url);
+  const QTextCursor selected = textCursor();
+  if (!selected.hasSelection()) return std::nullopt;
+  return anchorTextAround(selected.selectionStart() + 1, url);
+}
+
+// The text of the link run that holds the character before `position` or
+// the one after it, when that link opens `url`. Runs are told apart by the
+// href as written: Qt's address of it may be spelt otherwise ("HTTPS://",
+// "%41").
+std::optional<QString> FilePreviewView::anchorTextAround(int position, const QUrl& url) const {
   const QTextBlock block = document()->findBlock(position);
   QString run;
+  QString href;
   bool holds = false;
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
-    if (fragment.charFormat().anchorHref() != href) {
-      if (holds) return run;
+    const QTextCharFormat format = fragment.charFormat();
+    const QString fragmentHref = format.isAnchor() ? format.anchorHref() : QString();
+    if (fragmentHref.isEmpty() || fragmentHref != href) {
+      if (holds) break;
       run.clear();
-      continue;
+      href = fragmentHref;
     }
+    if (href.isEmpty()) continue;
     run += fragment.text();
     holds = holds || (position >= fragment.position() &&
                       position <= fragment.position() + fragment.length());
   }
-  return holds ? run : QString();
+  if (!holds || QUrl(href) != url) return std::nullopt;
+  return run;
 }
 
 void FilePreviewView::loadDocument(const QString& content) {

@@ -44,8 +44,9 @@ class FilePreviewView : public QTextBrowser {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QString linkText(const QUrl& url) const;
-  QString anchorTextAround(int position, const QString& href) const;
+  void openLink(const QUrl& url) const;
+  std::optional<QString> linkText(const QUrl& url) const;
+  std::optional<QString> anchorTextAround(int position, const QUrl& url) const;
   void announceLoaded();
   void pictureArrived(const QUrl& url, const QImage& image);
 

@@ -42,6 +42,8 @@ void UploadFileViewController::setupUi(QWidget* root) {
   ui_->setupUi(root);
   // The sheet's window takes it: a screen reader names the sheet so.
   root->setWindowTitle(qtTrId("S_ACCESSIBLE_UPLOAD_SHEET"));
+  // The field is named by its label.
+  ui_->_fileNameLabel->setBuddy(ui_->fileNameTextField);
   connect(ui_->_uplaodButton, &QPushButton::clicked, this,
           &UploadFileViewController::_submitButtonClick);
   connect(ui_->_cancelButton, &QPushButton::clicked, this,
@@ -58,10 +60,11 @@ void UploadFileViewController::prepareForUploadField(const QByteArray& data,
   if (filePreviewImage_.isNull()) filePreviewImage_ = kindImage(fileExtension_);
 }
 
-void UploadFileViewController::prepareForUploadFile(const QString& filePath,
+void UploadFileViewController::prepareForUploadFile(const BXCFileOffer& file,
                                                     const QString& fileName, const QString&) {
   prepared_ = true;
-  filePath_ = filePath;
+  fileOffer_ = file;
+  filePath_ = QFile::decodeName(file.path().c_str());
   takeName(fileName);
   filePreviewImage_ = kindImage(fileExtension_);
 }
@@ -123,18 +126,20 @@ void UploadFileViewController::viewWillAppear() {
 // The extension stays the prepared one, whatever ending the edited name has.
 void UploadFileViewController::_submitButtonClick() {
   if (!prepared_ || !isViewLoaded() || !ui_->_uplaodButton->isEnabled()) return;
-  const QString name = ui_->fileNameTextField->text();
+  const QString typed = ui_->fileNameTextField->text();
+  // A typed name names no folder: "../../x" is "x".
+  const QString name = textAfterLast(typed, QLatin1Char('/'));
   if (name.isEmpty()) return;
   // The field shows reordering characters as escapes; an untouched name
   // goes on as the file has it.
-  if (name != bxk::escapedName(fileName_)) fileName_ = name;
+  if (typed != bxk::escapedName(fileName_)) fileName_ = name;
   ui_->_uplaodButton->setEnabled(false);
   ui_->_cancelButton->setEnabled(false);
   if (UploadFileViewControllerDelegate* const listener = delegate_.get()) {
-    if (filePath_.isEmpty()) {
+    if (!fileOffer_) {
       listener->uploadFile(*this, fileData_, fileName_, fileName_, fileExtension_);
     } else {
-      listener->uploadFileAtPath(*this, filePath_, fileName_, fileName_, fileExtension_);
+      listener->uploadFileAtPath(*this, *fileOffer_, fileName_, fileName_, fileExtension_);
     }
   }
   dismiss();

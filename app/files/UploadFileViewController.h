@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app/files/UploadFileViewControllerDelegate.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/WeakDelegate.h"
+#include "cocoa/BXCFileOffer.h"
 
 namespace Ui {
 class UploadFileViewController;
@@ -34,14 +36,14 @@ class UploadFileViewController : public ViewController {
     delegate_.set(owner);
   }
 
-  // Before the view loads. The name keeps what follows its last "/"; the
-  // title is not used.
+  // Before the view loads. The name keeps what follows its last "/", as
+  // does a name typed in; the title is not used.
   void prepareForUploadField(const QByteArray& data, const QString& fileName,
                              const QString& fileTitle);
-  // As prepareForUploadField for the file at `filePath`, which the sheet
-  // never reads on the GUI thread: its preview, when it is a picture, is
-  // decoded on a worker at the size drawn, its kind icon standing in till then.
-  void prepareForUploadFile(const QString& filePath, const QString& fileName,
+  // As prepareForUploadField for the offered file, which the sheet never
+  // reads on the GUI thread: its preview, when it is a picture, is decoded
+  // on a worker at the size drawn, its kind icon standing in till then.
+  void prepareForUploadFile(const BXCFileOffer& file, const QString& fileName,
                             const QString& fileTitle);
 
   void viewDidLoad() override;
@@ -73,6 +75,7 @@ class UploadFileViewController : public ViewController {
   WeakDelegate<UploadFileViewControllerDelegate> delegate_;
   bool prepared_ = false;
   QByteArray fileData_;
+  std::optional<BXCFileOffer> fileOffer_;
   QString filePath_;
   QString fileName_;
   QString fileExtension_;

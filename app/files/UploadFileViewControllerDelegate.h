@@ -1,6 +1,7 @@
 #ifndef BRIXO_APP_FILES_UPLOAD_FILE_VIEW_CONTROLLER_DELEGATE_H_
 #define BRIXO_APP_FILES_UPLOAD_FILE_VIEW_CONTROLLER_DELEGATE_H_
 
+class BXCFileOffer;
 class QByteArray;
 class QString;
 class UploadFileViewController;
@@ -13,8 +14,8 @@ class UploadFileViewControllerDelegate {
   virtual void uploadFile(UploadFileViewController& /*sheet*/, const QByteArray& /*data*/,
                           const QString& /*fileName*/, const QString& /*fileTitle*/,
                           const QString& /*fileExtension*/) {}
-  // The same for a file on disk, which the delegate sends from `filePath`.
-  virtual void uploadFileAtPath(UploadFileViewController& /*sheet*/, const QString& /*filePath*/,
+  // The same for a file on disk, which the delegate sends as offered.
+  virtual void uploadFileAtPath(UploadFileViewController& /*sheet*/, const BXCFileOffer& /*file*/,
                                 const QString& /*fileName*/, const QString& /*fileTitle*/,
                                 const QString& /*fileExtension*/) {}
 };

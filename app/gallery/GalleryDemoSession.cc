@@ -101,7 +101,9 @@ void GalleryDemoSession::fillCaches(const std::shared_ptr<BXCUser>& me) const {
       me,
       user("u2", "ann", "Ann Berg", "+1 555 0102", BXCStatusTypeOnline),
       user("u3", "bob", "Bob Stone", "  ", BXCStatusTypeAway),
-      user("u4", "carl", "Carl Ode", "+1 555 0104", BXCStatusTypeBusy),
+      user("u4", "carl",
+           "Carl Ode \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F",
+           "+1 555 0104", BXCStatusTypeBusy),
       user("u5", "dana", "Dana Frey", "", BXCStatusTypeOffline, kInactive),
       user("u6", "erin", "Erin Holt", "+1 555 0106", BXCStatusTypeOnline),
       user("u7", "finn", "Finn Moss", "", BXCStatusTypeOffline),
@@ -113,7 +115,7 @@ void GalleryDemoSession::fillCaches(const std::shared_ptr<BXCUser>& me) const {
   for (const auto& item :
        {channel(kChannelID, "general", true, true), channel("c2", "random", true, false),
         channel("c3", "design", true, false), channel(kGroupID, "launch-team", false, false),
-        channel("g2", "board", false, true)}) {
+        channel("g2", "board", false, true), channel("c4", "g\u0435neral", true, false)}) {
     if (item->channelID() == kChannelID || item->channelID() == kGroupID) item->setMembers(members);
     director_->channelManager()->saveChannelToCache(*item);
   }

@@ -90,7 +90,8 @@ void BXKMovingPicture::decodeNext() {
   bxk::runInBackground<std::pair<QImage, int>>([source = source_] { return source->next(); },
                                                [self](std::pair<QImage, int> frame) {
                                                  if (self) self->arrived(frame.first, frame.second);
-                                               });
+                                               },
+                                               bxk::decodePool());
 }
 
 void BXKMovingPicture::arrived(const QImage& frame, int delay) {

@@ -16,6 +16,8 @@
 #include "app/kit/Additions/StringAddition.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCMessageCheckingResult.h"
+#include "cocoa/BXCMessageFormatter.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCMessage.h"
@@ -40,19 +42,48 @@ QString EscapeMarkup(QString text) {
       .replace(QLatin1Char('>'), QLatin1String("&gt;"));
 }
 
-// At most `length` characters as a reader counts them, never splitting one,
-// with an ellipsis when anything was cut.
+// At most `length` characters as a reader counts them, never splitting
+// one, and at most kCodePointsPerCharacter times as many code points (one
+// character may hold any number of combining marks or joined emoji), with
+// an ellipsis when anything was cut.
 QString Shortened(const QString& text, int length) {
+  const qsizetype codePoints = qsizetype{length} * BXKNotificationCenter::kCodePointsPerCharacter;
   if (text.size() <= length) return text;
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
   qsizetype end = 0;
-  for (int count = 0; count < length; ++count) {
+  for (int count = 0; count < length && end < text.size(); ++count) {
     const qsizetype next = characters.toNextBoundary();
-    if (next < 0) return text;
+    if (next < 0) break;
     end = next;
   }
-  if (characters.toNextBoundary() < 0) return text;
-  return text.left(end) + QChar(0x2026);
+  qsizetype at = 0;
+  for (qsizetype count = 0; count < codePoints && at < end; ++count) {
+    at += text.at(at).isHighSurrogate() && at + 1 < end ? 2 : 1;
+  }
+  end = at;
+  return end < text.size() ? text.left(end) + QChar(0x2026) : text;
+}
+
+// The message's one-line text with each mention's name drawn as names are
+// everywhere else; the first mentions only, since a message may hold
+// thousands.
+QString PreviewWithShownNames(const BXCMessage& message) {
+  constexpr int kMentions = 50;
+  QString preview = QString::fromStdString(message.preview());
+  const auto formatter = BXCMessageFormatter::defaultFormatter();
+  if (!formatter || message.text().empty()) return preview;
+  int mentions = 0;
+  formatter->enumerateMatchesInString(
+      message.text(), [&](const BXCMessageCheckingResult& result, unsigned, bool* stop,
+                          const BXCMessageFormatter::DisplayText&) {
+        const QString shown = QString::fromStdString(result.displayString());
+        if (result.type() != BXCMessageCheckingTypeUser || !shown.startsWith(QLatin1Char('@'))) {
+          return;
+        }
+        preview.replace(shown, QLatin1Char('@') + bxk::shownName(shown.mid(1)));
+        *stop = ++mentions == kMentions;
+      });
+  return preview;
 }
 
 QString ChannelName(const std::string& channelID) {
@@ -116,7 +147,7 @@ std::optional<BXKNotificationCenter::Notification> BXKNotificationCenter::notifi
   const auto sender = users ? users->fetchUserFromCacheByUID(message.uid()) : nullptr;
   if (sender == nullptr) return std::nullopt;
   const QString senderName = bxk::shownName(sender->displayName());
-  const QString preview = QString::fromStdString(message.preview());
+  const QString preview = PreviewWithShownNames(message);
   Notification notification{senderName, preview, QString::fromStdString(message.channelID())};
   if (message.toType() == BXCChannelTypeChannel) {
     const QString title = ChannelName(message.channelID());
@@ -126,7 +157,9 @@ std::optional<BXKNotificationCenter::Notification> BXKNotificationCenter::notifi
       notification.body = senderName + QLatin1Char('\n') + preview;
     }
   }
-  // A message may be megabytes; a notification is read at a glance.
+  // A message or a name may be megabytes; a notification is read at a
+  // glance. Shown names are one line each, so the summary is too.
+  notification.summary = Shortened(notification.summary, kSummaryLength);
   notification.body = Shortened(notification.body, kBodyLength);
   return notification;
 }

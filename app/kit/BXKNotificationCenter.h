@@ -34,8 +34,12 @@ class BXKNotificationCenter : public QObject {
   // How long a conversation's notification stands before a newer message
   // of it replaces it.
   static constexpr std::chrono::milliseconds kGatherInterval{5000};
-  // Characters (as the reader counts them) of a body before it is cut.
+  // Characters (as the reader counts them) of a body or a summary before
+  // it is cut.
   static constexpr int kBodyLength = 300;
+  static constexpr int kSummaryLength = 100;
+  // Code points a cut text may hold per character of its length.
+  static constexpr int kCodePointsPerCharacter = 4;
 
   static BXKNotificationCenter& defaultCenter();
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <vector>
 
 // A loaded picture: its first frame, and the file's bytes when it moves.
 struct BXKWebImage {
@@ -21,6 +22,10 @@ struct BXKWebImage {
   // picture or declare more than `maxPixels`, checked before anything is
   // decoded.
   static BXKWebImage decode(QByteArray data, qint64 maxPixels, QSize drawn = QSize());
+  // The same at each of `sizes`, from one decode at the largest of them: the
+  // others are scaled down from it.
+  static std::vector<BXKWebImage> decodeSizes(const QByteArray& data, qint64 maxPixels,
+                                              const std::vector<QSize>& sizes);
 };
 
 #endif  // BRIXO_APP_KIT_BXK_WEB_IMAGE_H_

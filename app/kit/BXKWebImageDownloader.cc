@@ -3,37 +3,27 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QMetaObject>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QSslConfiguration>
-#include <QThreadPool>
-#include <QTimer>
-#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/kit/BackgroundWork.h"
-#include "cocoa/Utils/BXCRuntime.h"
+#include "cocoa/BXCNetworkingObject.h"
 
 namespace {
 
-// What waits in the network thread before the GUI thread takes it.
-constexpr qint64 kReadBuffer = 256 * 1024;
+constexpr int64_t kStatusOK = 200;
 
 bool IsWebAddress(const QUrl& url) {
   return (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
          !url.host().isEmpty();
 }
 
-QByteArray HostHeader(QUrl url) {
-  url.setUserInfo(QString());
-  return url.authority(QUrl::FullyEncoded).toLatin1();
-}
-
 }  // namespace
 
 BXKWebImageDownloader& BXKWebImageDownloader::sharedDownloader() {
-  // Goes with the application object, while Qt's network and bus are there.
+  // Goes with the application object, before the core's runtime ends.
   static QPointer<BXKWebImageDownloader> downloader;
   if (downloader.isNull()) {
     downloader = std::make_unique<BXKWebImageDownloader>().release();
@@ -42,22 +32,24 @@ BXKWebImageDownloader& BXKWebImageDownloader::sharedDownloader() {
   return *downloader;
 }
 
-// What one running download has gathered.
-struct BXKWebImageDownloader::Transfer {
-  DataCompleted completed;
-  QByteArray data;
-  bool tooLarge = false;
-};
-
-BXKWebImageDownloader::BXKWebImageDownloader() {
+BXKWebImageDownloader::BXKWebImageDownloader() : network_(std::make_unique<BXCNetworkingObject>()) {
   // The second guard behind the pixel count: no single picture gets more
   // than one of the largest allowed pictures in 32-bit colour.
   QImageReader::setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)) + 1);
-  // Made at launch, so the list is ready before the first picture.
-  caCertificatesReady();
+  setLowSpeedLimit(kDefaultLowSpeedLimit, kDefaultLowSpeedTime);
+  setTransferDeadline(kDefaultTransferDeadline);
 }
 
 BXKWebImageDownloader::~BXKWebImageDownloader() = default;
+
+void BXKWebImageDownloader::setLowSpeedLimit(long bytesPerSecond,
+                                             std::chrono::milliseconds window) {
+  network_->setLowSpeedLimit(bytesPerSecond, window);
+}
+
+void BXKWebImageDownloader::setTransferDeadline(std::chrono::milliseconds deadline) {
+  network_->setDownloadDeadline(deadline);
+}
 
 void BXKWebImageDownloader::downloadImageWithURL(const QUrl& url, Completed completed) {
   downloadPictureWithURL(url, [completed = std::move(completed)](const BXKWebImage& picture) {
@@ -91,7 +83,6 @@ void BXKWebImageDownloader::downloadDataWithURL(const QUrl& url, DataCompleted c
 }
 
 void BXKWebImageDownloader::startNext() {
-  if (!caCertificatesReady()) return;
   for (auto next = waiting_.begin();
        next != waiting_.end() && running_ < kMaxConcurrentDownloads;) {
     if (!mayStart(next->url.host())) {
@@ -112,131 +103,43 @@ bool BXKWebImageDownloader::mayStart(const QString& host) const {
 
 void BXKWebImageDownloader::start(Download download) {
   ++running_;
-  ++runningByHost_[download.url.host()];
-  auto transfer = std::make_shared<Transfer>();
-  transfer->completed = std::move(download.completed);
-  QNetworkReply* const reply = network_.get(requestFor(download.url));
-  // Bytes wait in the network thread only up to this much; the rest waits
-  // in the socket, so an endless reply cannot outrun the limit below.
-  reply->setReadBufferSize(kReadBuffer);
-  const auto refuseOversized = [reply, transfer](qint64 size) {
-    if (size <= kMaxReplyBytes || transfer->tooLarge) return;
-    transfer->tooLarge = true;
-    qWarning("picture reply over %lld bytes cut off", kMaxReplyBytes);
-    reply->abort();
-  };
-  connect(reply, &QNetworkReply::metaDataChanged, this, [reply, transfer, refuseOversized] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) refuseOversized(length.toLongLong());
-    // Room for the whole reply at once: a buffer that grew by copies would
-    // hold the largest allowed reply twice. Pages not written cost nothing.
-    if (!transfer->tooLarge) {
-      transfer->data.reserve(length.isValid() ? length.toLongLong() : kMaxReplyBytes + kReadBuffer);
-    }
-  });
-  connect(reply, &QNetworkReply::readyRead, this, [reply, transfer, refuseOversized] {
-    transfer->data += reply->readAll();
-    refuseOversized(transfer->data.size());
-  });
-  auto* const deadline = new QTimer(reply);
-  deadline->setSingleShot(true);
-  connect(deadline, &QTimer::timeout, reply, [reply] {
-    qWarning("picture download over its deadline");
-    reply->abort();
-  });
-  deadline->start(transferDeadline_);
-  connect(reply, &QNetworkReply::finished, this,
-          [this, reply, transfer, host = download.url.host()] { finished(reply, transfer, host); });
+  const QString host = download.url.host();
+  ++runningByHost_[host];
+  network_->dataTaskWithURL(download.url.toString(QUrl::FullyEncoded).toStdString(),
+                            [this, host, completed = std::move(download.completed)](
+                                const BXCURLResponse& response, std::vector<uint8_t> data,
+                                const std::optional<BXCError>& error) {
+                              if (error || response.statusCode != kStatusOK) {
+                                qWarning("picture download failed: %s",
+                                         error ? error->localizedDescription.c_str()
+                                               : qPrintable(QString::number(response.statusCode)));
+                                return finished(host, completed, QByteArray());
+                              }
+                              QByteArray bytes(reinterpret_cast<const char*>(data.data()),
+                                               qsizetype(data.size()));
+                              data = {};
+                              finished(host, completed, bytes);
+                            });
 }
 
-void BXKWebImageDownloader::finished(QNetworkReply* reply,
-                                     const std::shared_ptr<Transfer>& transfer,
-                                     const QString& host) {
-  reply->deleteLater();
+void BXKWebImageDownloader::finished(const QString& host, const DataCompleted& completed,
+                                     const QByteArray& data) {
   --running_;
   if (--runningByHost_[host] == 0) runningByHost_.erase(host);
-  const bool failed = reply->error() != QNetworkReply::NoError || transfer->tooLarge;
-  if (failed) {
-    qWarning("picture download failed: %s", qPrintable(reply->errorString()));
-  } else {
-    transfer->data += reply->readAll();
-  }
   // The place is free before the picture is decoded.
   startNext();
-  complete(transfer, failed ? QByteArray() : std::exchange(transfer->data, {}));
+  if (completed) completed(data);
 }
 
 // Decoding a large picture would freeze the window.
 void BXKWebImageDownloader::decode(const QByteArray& data, PictureCompleted completed) {
   ++decoding_;
-  QThreadPool::globalInstance()->start([self = QPointer<BXKWebImageDownloader>(this), data,
-                                        completed = std::move(completed)]() mutable {
-    BXKWebImage picture = BXKWebImage::decode(data, kMaxPixels);
-    QCoreApplication* const app = QCoreApplication::instance();
-    if (app == nullptr) return;
-    QMetaObject::invokeMethod(
-        app,
-        [self, completed = std::move(completed), picture = std::move(picture)] {
-          if (!self) return;
-          --self->decoding_;
-          if (completed) completed(picture);
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-void BXKWebImageDownloader::complete(const std::shared_ptr<Transfer>& transfer,
-                                     const QByteArray& data) {
-  const DataCompleted completed = std::exchange(transfer->completed, nullptr);
-  if (completed) completed(data);
-}
-
-QNetworkRequest BXKWebImageDownloader::requestFor(const QUrl& url) const {
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
-  const bool https = url.scheme() == QLatin1String("https");
-  if (https) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!caCertificates_.isEmpty()) tls.setCaCertificates(caCertificates_);
-    request.setSslConfiguration(tls);
-  }
-  const auto target = BXCConnectTarget(url.host().toStdString(), url.port(https ? 443 : 80));
-  if (target) {
-    // Like the core's connections: the logical host stays the Host header
-    // and the name the certificate must carry.
-    QUrl direct(url);
-    direct.setHost(QString::fromStdString(target->host));
-    direct.setPort(target->port);
-    request.setUrl(direct);
-    request.setRawHeader("Host", HostHeader(url));
-    request.setPeerVerifyName(url.host());
-  }
-  return request;
-}
-
-bool BXKWebImageDownloader::caCertificatesReady() {
-  const QString caFile = QString::fromStdString(BXCCurrentServiceSettings().ca_file);
-  if (caLoading_) return false;
-  if (caFile == caFile_) return true;
-  loadCaCertificates(caFile);
-  return false;
-}
-
-void BXKWebImageDownloader::loadCaCertificates(const QString& caFile) {
-  caLoading_ = true;
-  bxk::runInBackground<QList<QSslCertificate>>(
-      [caFile] {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        // The system's authorities stay trusted besides the extra ones.
-        return extra.isEmpty() ? extra : QSslConfiguration::systemCaCertificates() + extra;
-      },
-      [self = QPointer<BXKWebImageDownloader>(this), caFile](QList<QSslCertificate> list) {
-        if (!self) return;
-        self->caLoading_ = false;
-        self->caFile_ = caFile;
-        self->caCertificates_ = std::move(list);
-        self->startNext();
-      });
+  bxk::runInBackground<BXKWebImage>([data] { return BXKWebImage::decode(data, kMaxPixels); },
+                                    [self = QPointer<BXKWebImageDownloader>(this),
+                                     completed = std::move(completed)](BXKWebImage picture) {
+                                      if (!self) return;
+                                      --self->decoding_;
+                                      if (completed) completed(picture);
+                                    },
+                                    bxk::decodePool());
 }

@@ -2,10 +2,7 @@
 #define BRIXO_APP_KIT_BXK_WEB_IMAGE_DOWNLOADER_H_
 
 #include <QImage>
-#include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -17,14 +14,14 @@
 #include "app/kit/BXKPictureDecoder.h"
 #include "app/kit/BXKWebImage.h"
 
-class QNetworkReply;
-class QNetworkRequest;
+class BXCNetworkingObject;
 
-// Loads pictures from http and https addresses, a few at a time in the
-// order asked, with the peer's certificate checked. No host holds more than
-// two places, and the last free place goes to a host that holds none, so
-// slow hosts leave room for the others. A slow or hostile address holds a
-// place for no longer than its deadline, or a few seconds of silence, and
+// Loads pictures from http and https addresses over the object API, a few at
+// a time in the order asked, with the peer's certificate checked as for every
+// request of the app. No host holds more than two places, and the last free
+// place goes to a host that holds none, so slow hosts leave room for the
+// others. A slow or hostile address holds a place for no longer than its
+// deadline, or a few seconds under the speed floor (silence included), and
 // gets no more than a picture's worth of memory. Lives on the GUI thread;
 // completions run there, a null image for any failure.
 class BXKWebImageDownloader : public QObject {
@@ -38,9 +35,9 @@ class BXKWebImageDownloader : public QObject {
 
   static constexpr int kMaxConcurrentDownloads = 4;
   static constexpr int kMaxDownloadsPerHost = 2;
-  static constexpr std::chrono::milliseconds kDefaultTransferTimeout{std::chrono::seconds(5)};
+  static constexpr long kDefaultLowSpeedLimit = 1024;
+  static constexpr std::chrono::milliseconds kDefaultLowSpeedTime{std::chrono::seconds(5)};
   static constexpr std::chrono::milliseconds kDefaultTransferDeadline{std::chrono::seconds(60)};
-  static constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
   static constexpr qint64 kMaxPixels = BXKPictureDecoder::kMaxPixels;
 
   static BXKWebImageDownloader& sharedDownloader();
@@ -56,11 +53,12 @@ class BXKWebImageDownloader : public QObject {
   // The same, handing over the bytes for the caller to decode.
   void downloadDataWithURL(const QUrl& url, DataCompleted completed);
 
-  // A download that receives nothing for this long fails.
-  void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
-  // A download that has not finished this long after it started fails, even
-  // while bytes trickle in.
-  void setTransferDeadline(std::chrono::milliseconds deadline) { transferDeadline_ = deadline; }
+  // A download started afterwards that receives fewer than `bytesPerSecond`
+  // over a whole `window` fails, and gives its place up.
+  void setLowSpeedLimit(long bytesPerSecond, std::chrono::milliseconds window);
+  // A download started afterwards that has not finished this long after it
+  // started fails, whatever its speed.
+  void setTransferDeadline(std::chrono::milliseconds deadline);
 
   // Downloads asked for whose completions have not run yet.
   int currentDownloadCount() const {
@@ -72,33 +70,20 @@ class BXKWebImageDownloader : public QObject {
     QUrl url;
     DataCompleted completed;
   };
-  struct Transfer;
 
   void startNext();
   bool mayStart(const QString& host) const;
   void start(Download download);
-  void finished(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer,
-                const QString& host);
+  void finished(const QString& host, const DataCompleted& completed, const QByteArray& data);
   void decode(const QByteArray& data, PictureCompleted completed);
-  void complete(const std::shared_ptr<Transfer>& transfer, const QByteArray& data);
-  QNetworkRequest requestFor(const QUrl& url) const;
-  bool caCertificatesReady();
-  void loadCaCertificates(const QString& caFile);
 
-  QNetworkAccessManager network_;
+  // Its handlers run only while it is there, so they may reach `this`.
+  std::unique_ptr<BXCNetworkingObject> network_;
   std::deque<Download> waiting_;
   int running_ = 0;
   // The places each host holds.
   std::map<QString, int> runningByHost_;
   int decoding_ = 0;
-  std::chrono::milliseconds transferTimeout_ = kDefaultTransferTimeout;
-  std::chrono::milliseconds transferDeadline_ = kDefaultTransferDeadline;
-  // The CA list for the `ca_file` setting, read on a worker (the system's
-  // list takes a good part of a second) and again when the setting changes;
-  // downloads wait for it.
-  QString caFile_;
-  QList<QSslCertificate> caCertificates_;
-  bool caLoading_ = false;
 };
 
 #endif  // BRIXO_APP_KIT_BXK_WEB_IMAGE_DOWNLOADER_H_

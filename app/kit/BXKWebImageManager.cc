@@ -42,7 +42,8 @@ void BXKWebImageManager::readDisk(const QUrl& url, const Load& load) {
       [this, url, load](BXKWebImage cached) {
         if (cached.image.isNull()) return download(url, load);
         finish(loadKeyOf(load), cached);
-      });
+      },
+      bxk::decodePool());
 }
 
 void BXKWebImageManager::download(const QUrl& url, const Load& load) {
@@ -53,26 +54,33 @@ void BXKWebImageManager::download(const QUrl& url, const Load& load) {
       url, [this, key = load.key](const QByteArray& data) { downloaded(key, data); });
 }
 
+// One decode serves every load waiting on the address, whatever sizes they
+// draw: a large picture decoded once per view would take every core.
 void BXKWebImageManager::downloaded(const QString& key, const QByteArray& data) {
   std::vector<Load> waiting = std::move(downloads_[key]);
   downloads_.erase(key);
+  std::vector<QSize> sizes;
+  std::vector<QString> loadKeys;
   for (const Load& load : waiting) {
-    // The first decode checks the bytes; only a picture is stored, and
-    // before any waiting load ends, so the next request finds it on disk.
-    const bool store = &load == &waiting.front();
-    bxk::runInBackground<BXKWebImage>(
-        [data, load, store] {
-          BXKWebImage picture =
-              data.isEmpty()
-                  ? BXKWebImage()
-                  : BXKWebImage::decode(data, BXKWebImageDownloader::kMaxPixels, load.drawn);
-          if (store && !picture.image.isNull()) {
-            BXKImageCache::sharedImageCache().storeDownloadedData(data, load.key);
-          }
-          return picture;
-        },
-        [this, loadKey = loadKeyOf(load)](BXKWebImage picture) { finish(loadKey, picture); });
+    sizes.push_back(load.drawn);
+    loadKeys.push_back(loadKeyOf(load));
   }
+  bxk::runInBackground<std::vector<BXKWebImage>>(
+      [data, sizes = std::move(sizes), key] {
+        if (data.isEmpty()) return std::vector<BXKWebImage>(sizes.size());
+        std::vector<BXKWebImage> pictures =
+            BXKWebImage::decodeSizes(data, BXKWebImageDownloader::kMaxPixels, sizes);
+        // Only a picture is stored, and before any waiting load ends, so the
+        // next request finds it on disk.
+        if (!pictures.front().image.isNull()) {
+          BXKImageCache::sharedImageCache().storeDownloadedData(data, key);
+        }
+        return pictures;
+      },
+      [this, loadKeys = std::move(loadKeys)](std::vector<BXKWebImage> pictures) {
+        for (size_t i = 0; i < loadKeys.size(); ++i) finish(loadKeys[i], pictures[i]);
+      },
+      bxk::decodePool());
 }
 
 void BXKWebImageManager::finish(const QString& loadKey, const BXKWebImage& picture) {

@@ -17,8 +17,8 @@
 // them (device pixels): pictures decoded at that size just before come from
 // memory at once; else the disk cache is read and decoded on a worker, else
 // the address is downloaded, stored and decoded on a worker. Requests for an
-// address and size already loading join it, and an address downloads once
-// whatever sizes wait for it. Main thread only.
+// address and size already loading join it, and an address downloads and
+// decodes once whatever sizes wait for it. Main thread only.
 class BXKWebImageManager {
  public:
   using Completed = std::function<void(const QImage& image)>;

@@ -12,9 +12,15 @@
 // gone, so it should hold only weak references to what it updates.
 namespace bxk {
 
+// Where pictures are decoded: fewer threads than cores, below the GUI
+// thread's priority, so that large pictures never take every core the
+// window needs.
+QThreadPool& decodePool();
+
 template <typename Result>
-void runInBackground(std::function<Result()> work, std::function<void(Result)> done) {
-  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
+void runInBackground(std::function<Result()> work, std::function<void(Result)> done,
+                     QThreadPool& pool = *QThreadPool::globalInstance()) {
+  pool.start([work = std::move(work), done = std::move(done)]() mutable {
     Result result = work();
     QCoreApplication* const app = QCoreApplication::instance();
     if (app == nullptr) return;

@@ -223,6 +223,10 @@
         <source>This link opens %1, not the address its text shows. Open it?</source>
         <translation>This link opens %1, not the address its text shows. Open it?</translation>
     </message>
+    <message id="S_LINK_OPENS_NO_HOST">
+        <source>This link names no host to open (%1). Open it?</source>
+        <translation>This link names no host to open (%1). Open it?</translation>
+    </message>
     <message id="S_LOCAL_DATA_DISK_FULL">
         <source>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</source>
         <translation>Brixo cannot save its data in the folder “%1”: the disk is full. Free some space and sign in again.</translation>
@@ -282,6 +286,10 @@
     <message id="S_LOGIN_USERNAME_PLACEHOLDER">
         <source>Username</source>
         <translation>Username</translation>
+    </message>
+    <message id="S_NAME_LOOKS_LIKE_ANOTHER">
+        <source>This name draws like another name of the team: %1</source>
+        <translation>This name draws like another name of the team: %1</translation>
     </message>
     <message id="S_NAME_MIXES_SCRIPTS">
         <source>This name mixes letters of different scripts, as a look-alike name would: %1</source>
@@ -468,8 +476,8 @@
         <translation>STARRED</translation>
     </message>
     <message id="S_SIGNED_IN_ELSEWHERE_LABEL">
-        <source>Signed in elsewhere</source>
-        <translation>Signed in elsewhere</translation>
+        <source>Signed in elsewhere: click to connect here</source>
+        <translation>Signed in elsewhere: click to connect here</translation>
     </message>
     <message id="S_STATUS_AWAY">
         <source>away</source>

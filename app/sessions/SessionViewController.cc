@@ -23,6 +23,7 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/LabelTruncation.h"
@@ -236,6 +237,7 @@ void SessionViewController::loadSessionsFromCache() {
     if (isOpenGroup(channel) && channel->isStarred()) starreds_.emplace_back(channel);
   }
   sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
+  TeamNames::reload();  // before the rows draw their names
   rebuildItems();
 }
 
@@ -250,6 +252,8 @@ void SessionViewController::rebuildItems() {
 }
 
 void SessionViewController::reloadSessions() {
+  // The list shows every conversation again, and the search row says so.
+  searchText_.clear();
   loadSessionsFromCache();
   int row = SessionItem::firstRow();
   // A remembered conversation that left the list (left on the server) hands
@@ -706,6 +710,8 @@ void SessionViewController::_menuAddButtonDidClick() {
 
 std::unique_ptr<QMenu> SessionViewController::addMenu() {
   auto menu = std::make_unique<QMenu>(isViewLoaded() ? view() : nullptr);
+  // A screen reader names the menu as it opens, as the button that opens it.
+  menu->setWindowTitle(qtTrId("S_TOOLTIP_ADD"));
   const QPointer<SessionViewController> self(this);
   const auto item = [&menu, self](const char* key, void (SessionViewController::*action)()) {
     menu->addAction(bxk::literalTitle(qtTrId(key)), [self, action] {

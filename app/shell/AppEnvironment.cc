@@ -12,6 +12,7 @@
 #include "app/kit/QtMainQueue.h"
 #include "app/kit/ReturnPressesButtons.h"
 #include "app/kit/SecretTextEvents.h"
+#include "app/kit/UnseenNews.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
 #include "cocoa/Authorization/BXCAuth.h"
@@ -27,6 +28,7 @@ AppEnvironment::AppEnvironment()
   QtMainQueue::install();
   bxk::installAccessibleFactory();
   bxk::maskSecretTextEvents();
+  UnseenNews::install();
   bxk::showKeyboardFocus();
   if (translator_->load(QStringLiteral(":/i18n/brixo_en.qm"))) {
     QCoreApplication::installTranslator(translator_.get());

@@ -242,6 +242,8 @@ std::unique_ptr<QMenu> TabBarController::teamMenu() {
 
 void TabBarController::popUp(std::unique_ptr<QMenu> menu, QWidget& over) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // A screen reader names the menu as it opens, as the button that opened it.
+  menu->setWindowTitle(over.accessibleName());
   menu.release()->popup(over.mapToGlobal(QPoint(over.width(), 0)));
 }
 

@@ -3,7 +3,6 @@
 #include <csignal>
 #include <memory>
 
-#include "app/kit/BXKWebImageDownloader.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/AppDelegate.h"
@@ -28,8 +27,6 @@ int main(int argc, char** argv) {
   instance.listen();
   {
     const AppEnvironment environment;
-    // Its CA list loads on a worker while the sign-in screens show.
-    BXKWebImageDownloader::sharedDownloader();
     MainStoryboard::addScenes(Storyboard::main());
     AppDelegate delegate;
     delegate.handleReopenRequests(instance);

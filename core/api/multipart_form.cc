@@ -1,6 +1,9 @@
 #include "core/api/multipart_form.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "core/network/file_box_form.h"
 
 namespace brixo {
 
@@ -8,45 +11,50 @@ namespace {
 
 constexpr char kCrlf[] = "\r\n";
 
+void Append(std::vector<uint8_t>* bytes, std::string_view text) {
+  bytes->insert(bytes->end(), text.begin(), text.end());
+}
+
+std::string Disposition(std::string_view name) {
+  return "Content-Disposition: form-data; name=\"" + FileBoxForm::Escaped(std::string(name)) + "\"";
+}
+
 }  // namespace
 
 void MultipartForm::AddText(std::string_view name, std::string_view value) {
-  AppendPartHead(name);
-  Append("\"\r\n\r\n");
-  Append(value);
-  Append(kCrlf);
+  parts_.push_back({Disposition(name) + kCrlf, std::vector<uint8_t>(value.begin(), value.end())});
 }
 
 void MultipartForm::AddFile(std::string_view name, std::string_view file_name,
                             std::string_view content_type, const std::vector<uint8_t>& bytes) {
-  AppendPartHead(name);
-  Append("\"; filename=\"");
-  Append(file_name);
-  Append("\"\r\nContent-Type: ");
-  Append(content_type);
-  Append("\r\n\r\n");
-  body_.insert(body_.end(), bytes.begin(), bytes.end());
-  Append(kCrlf);
+  parts_.push_back(
+      {Disposition(name) + "; filename=\"" + FileBoxForm::Escaped(std::string(file_name)) +
+           "\"\r\nContent-Type: " + FileBoxForm::Escaped(std::string(content_type)) + kCrlf,
+       bytes});
 }
 
 std::vector<uint8_t> MultipartForm::Finish() {
-  Append("--");
-  Append(kBoundary);
-  Append("--\r\n");
-  return std::exchange(body_, {});
+  do {
+    boundary_ = FileBoxForm::NewBoundary();
+  } while (AnyValueHolds(boundary_));
+  std::vector<uint8_t> body;
+  for (const Part& part : parts_) {
+    Append(&body, "--" + boundary_ + kCrlf + part.head + kCrlf);
+    body.insert(body.end(), part.value.begin(), part.value.end());
+    Append(&body, kCrlf);
+  }
+  Append(&body, "--" + boundary_ + "--\r\n");
+  parts_.clear();
+  return body;
 }
 
-void MultipartForm::Append(std::string_view bytes) {
-  body_.insert(body_.end(), bytes.begin(), bytes.end());
-}
-
-// The delimiter line and the disposition up to the closing quote of the name.
-void MultipartForm::AppendPartHead(std::string_view name) {
-  Append("--");
-  Append(kBoundary);
-  Append(kCrlf);
-  Append("Content-Disposition: form-data; name=\"");
-  Append(name);
+// A drawn boundary is all but never in a value; a form built in memory can
+// make sure of it at the cost of one scan.
+bool MultipartForm::AnyValueHolds(const std::string& boundary) const {
+  return std::any_of(parts_.begin(), parts_.end(), [&boundary](const Part& part) {
+    return std::search(part.value.begin(), part.value.end(), boundary.begin(), boundary.end()) !=
+           part.value.end();
+  });
 }
 
 }  // namespace brixo

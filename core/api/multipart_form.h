@@ -2,29 +2,36 @@
 #define BRIXO_CORE_API_MULTIPART_FORM_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace brixo {
 
 // A multipart/form-data body for the file box, built in memory in one piece.
-// Names and values go in as they are: the callers pass fixed names.
+// The boundary is drawn at random when the body is made, and drawn again
+// should any value hold it, so no text or file can end a part early. Values
+// go in as they are; texts written into part heads are kept to one line.
 class MultipartForm {
  public:
-  // The boundary the file box forms of the web API use.
-  static constexpr char kBoundary[] = "----VvhLubAfmfFesfzdykUI0Y1dlVrJGgPFm3";
-
   void AddText(std::string_view name, std::string_view value);
   void AddFile(std::string_view name, std::string_view file_name, std::string_view content_type,
                const std::vector<uint8_t>& bytes);
-  // The body with its closing delimiter; the form is left empty.
+  // The body with its closing delimiter; the form is left empty and
+  // boundary() names the boundary the body used.
   std::vector<uint8_t> Finish();
+  const std::string& boundary() const { return boundary_; }
 
  private:
-  void Append(std::string_view bytes);
-  void AppendPartHead(std::string_view name);
+  struct Part {
+    std::string head;
+    std::vector<uint8_t> value;
+  };
 
-  std::vector<uint8_t> body_;
+  bool AnyValueHolds(const std::string& boundary) const;
+
+  std::vector<Part> parts_;
+  std::string boundary_;
 };
 
 }  // namespace brixo

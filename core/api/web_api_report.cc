@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/api/feedback.h"
@@ -9,13 +10,13 @@ namespace brixo {
 
 namespace {
 
-std::vector<uint8_t> FeedbackForm(const Feedback& feedback, const std::vector<uint8_t>& picture) {
+MultipartForm FeedbackForm(const Feedback& feedback, const std::vector<uint8_t>& picture) {
   MultipartForm form;
   form.AddText("title", feedback.title());
   form.AddText("desc", feedback.content());
   form.AddText("path", feedback.path());
   form.AddFile("file", "file_name", "image/png", picture);
-  return form.Finish();
+  return form;
 }
 
 }  // namespace
@@ -29,8 +30,10 @@ void WebApi::PostFeedback(const Feedback& feedback, WebApiCompletion completion)
 
 void WebApi::PostFeedback(const Feedback& feedback, const std::vector<uint8_t>& picture,
                           WebApiCompletion completion) {
+  MultipartForm form = FeedbackForm(feedback, picture);
+  std::vector<uint8_t> body = form.Finish();
   Request::ToBox("/feedback/upload")
-      .WithMultipartBody(FeedbackForm(feedback, picture), MultipartForm::kBoundary)
+      .WithMultipartBody(std::move(body), form.boundary())
       .Send(ReportOutcome(completion));
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/api/multipart_form.h"
@@ -47,8 +48,8 @@ std::string FixedSixDigits(double value) {
   return std::string(text, result.ptr);
 }
 
-std::vector<uint8_t> AvatarForm(const std::vector<uint8_t>& picture, const std::string& extension,
-                                double size) {
+MultipartForm AvatarForm(const std::vector<uint8_t>& picture, const std::string& extension,
+                         double size) {
   const std::string size_text = FixedSixDigits(size);
   MultipartForm form;
   form.AddText("x", "0");
@@ -56,7 +57,7 @@ std::vector<uint8_t> AvatarForm(const std::vector<uint8_t>& picture, const std::
   form.AddText("width", size_text);
   form.AddText("height", size_text);
   form.AddFile("avatar", "image_name", "image/" + (extension.empty() ? "png" : extension), picture);
-  return form.Finish();
+  return form;
 }
 
 }  // namespace
@@ -164,8 +165,10 @@ void WebApi::PostMenuAction(const std::string& service_id, const std::string& me
 
 void WebApi::PostUploadUserAvatar(const std::vector<uint8_t>& picture, const std::string& extension,
                                   double size, AvatarUploadCompletion completion) {
+  MultipartForm form = AvatarForm(picture, extension, size);
+  std::vector<uint8_t> body = form.Finish();
   Request::ToBox("/avatar/upload")
-      .WithMultipartBody(AvatarForm(picture, extension, size), MultipartForm::kBoundary)
+      .WithMultipartBody(std::move(body), form.boundary())
       .Send([completion](const WebApiReply& reply) {
         completion(reply.ok(), reply.ok() ? json::Text(reply.data, "key") : "", reply.error);
       });

@@ -2,6 +2,8 @@
 
 #include <gloox/tag.h>
 
+#include <concepts>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -75,11 +77,22 @@ void ReadChild(const gloox::Tag& stanza, const std::string& name, std::string* f
   if (auto text = ReceivedStanza::ChildText(stanza, name)) *field = std::move(*text);
 }
 
-// A number, or a kind by its wire number.
-template <typename Number>
+// A kind by its wire number.
+template <WireKind Kind>
+void ReadChild(const gloox::Tag& stanza, const std::string& name, Kind* field) {
+  if (const auto text = ReceivedStanza::ChildText(stanza, name)) {
+    *field = FromWire<Kind>(ReceivedStanza::LeadingDecimal(*text));
+  }
+}
+
+// A number keeps every bit its field holds; one too large for it is the largest.
+template <std::integral Number>
 void ReadChild(const gloox::Tag& stanza, const std::string& name, Number* field) {
   if (const auto text = ReceivedStanza::ChildText(stanza, name)) {
-    *field = FromWire<Number>(ReceivedStanza::LeadingDecimal(*text));
+    const int64_t number = ReceivedStanza::LeadingDecimal(*text);
+    *field = std::cmp_less_equal(number, std::numeric_limits<Number>::max())
+                 ? static_cast<Number>(number)
+                 : std::numeric_limits<Number>::max();
   }
 }
 

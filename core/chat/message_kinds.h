@@ -2,6 +2,7 @@
 #define BRIXO_CORE_CHAT_MESSAGE_KINDS_H_
 
 #include <cstdint>
+#include <type_traits>
 
 namespace brixo {
 
@@ -50,13 +51,18 @@ enum class ChannelType : int32_t {
   kIM = 2,
 };
 
+// A scoped kind. Only these go through FromWire: a time, id, size or count
+// would lose its high bits there.
 template <typename Kind>
+concept WireKind = std::is_enum_v<Kind> && !std::is_convertible_v<Kind, int64_t>;
+
+template <WireKind Kind>
 constexpr int32_t WireNumber(Kind kind) {
   return static_cast<int32_t>(kind);
 }
 
 // Any number, known or not, keeps its low 32 bits.
-template <typename Kind>
+template <WireKind Kind>
 constexpr Kind FromWire(int64_t number) {
   return static_cast<Kind>(static_cast<int32_t>(number));
 }

@@ -78,15 +78,15 @@ bool Curl::SetHeaders(const HttpRequest& request) {
   return header_list_ == nullptr || SetOption(CURLOPT_HTTPHEADER, header_list_);
 }
 
-// Only https, the peer always verified.
+// Only the schemes allowed (https unless asked), the peer always verified.
 bool Curl::SetTrust(const TransferSettings& settings) {
   for (const std::string& entry : settings.connect_to) {
     curl_slist* grown = curl_slist_append(connect_to_list_, entry.c_str());
     if (grown == nullptr) return false;
     connect_to_list_ = grown;
   }
-  return SetOption(CURLOPT_PROTOCOLS_STR, "https") && SetOption(CURLOPT_SSL_VERIFYPEER, 1L) &&
-         SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
+  return SetOption(CURLOPT_PROTOCOLS_STR, settings.protocols.c_str()) &&
+         SetOption(CURLOPT_SSL_VERIFYPEER, 1L) && SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
          (settings.ca_file.empty() || SetOption(CURLOPT_CAINFO, settings.ca_file.c_str())) &&
          (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
 }

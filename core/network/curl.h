@@ -22,6 +22,12 @@ struct TransferSettings {
   std::chrono::milliseconds connect_timeout{30000};
   std::string ca_file;
   std::vector<std::string> connect_to;
+  // A transfer moving fewer bytes a second than this over `low_speed_time`
+  // fails as too slow; 0: no floor.
+  int64_t low_speed_limit = 0;
+  std::chrono::milliseconds low_speed_time{0};
+  // The schemes a transfer may use; plain http only where asked for.
+  std::string protocols = "https";
 };
 
 // A reply body held in memory. Past `kLimit` bytes the transfer is cut off,

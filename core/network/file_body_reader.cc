@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +10,20 @@
 #include <utility>
 
 namespace brixo {
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
 
 FileBodyReader::FileBodyReader(const std::vector<uint8_t>& frame, size_t file_offset,
-                               std::string path)
-    : frame_(frame), file_offset_(std::min(file_offset, frame.size())), path_(std::move(path)) {}
+                               std::string path, std::optional<FileIdentity> offered)
+    : frame_(frame),
+      file_offset_(std::min(file_offset, frame.size())),
+      path_(std::move(path)),
+      offered_(offered) {}
 
 FileBodyReader::~FileBodyReader() {
   if (fd_ >= 0) close(fd_);
@@ -22,20 +31,32 @@ FileBodyReader::~FileBodyReader() {
 
 // Non-blocking, so that a FIFO put in the file's place cannot hold the worker.
 bool FileBodyReader::Open() {
-  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd_ < 0) {
-    failure_ = std::string("cannot open the file: ") + std::strerror(errno);
-    return false;
+    // A link where a file was offered: what it leads to was never offered.
+    if (errno == ELOOP && offered_) return Refuse(kNotOffered);
+    return Refuse(std::string("cannot open the file: ") + std::strerror(errno));
   }
-  struct stat info = {};
-  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    failure_ = "not a regular file";
-    return false;
-  }
-  file_size_ = info.st_size;
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  if (fstat(fd_, &opened_) != 0 || !S_ISREG(opened_.st_mode)) return Refuse("not a regular file");
+  if (offered_ && FileIdentity::Of(opened_) != *offered_) return Refuse(kNotOffered);
+  file_size_ = opened_.st_size;
+  // Files of the kernel's own, such as those of /proc, read 0 and yield more.
+  if (file_size_ == 0 && HoldsByteAt(0)) return Refuse(kSizeUnknown);
   return true;
+}
+
+bool FileBodyReader::Refuse(const std::string& reason) {
+  failure_ = reason;
+  return false;
+}
+
+bool FileBodyReader::HoldsByteAt(int64_t position) const {
+  char byte = 0;
+  ssize_t got = -1;
+  do {
+    got = pread(fd_, &byte, 1, position);
+  } while (got < 0 && errno == EINTR);
+  return got > 0;
 }
 
 int64_t FileBodyReader::Size() const { return static_cast<int64_t>(frame_.size()) + file_size_; }
@@ -54,10 +75,11 @@ size_t FileBodyReader::ReadSome(char* buffer, size_t wanted) {
     return part;
   }
   if (sent_ < file_end) return ReadFile(buffer, wanted);
-  // The file's last byte has gone out: it must still be what was opened.
+  // The file's last byte has gone out: the form ends only if every byte
+  // sent was of one version of the file.
   if (!checked_) {
     checked_ = true;
-    if (!StillTheSame()) return CURL_READFUNC_ABORT;
+    if (!StillUnchanged()) return CURL_READFUNC_ABORT;
   }
   const size_t done = static_cast<size_t>(sent_ - file_size_);
   const size_t part = std::min(wanted, frame_.size() - std::min(done, frame_.size()));
@@ -80,15 +102,18 @@ size_t FileBodyReader::ReadFile(char* buffer, size_t wanted) {
   return static_cast<size_t>(got);
 }
 
-bool FileBodyReader::StillTheSame() {
-  struct stat opened = {};
-  if (fstat(fd_, &opened) != 0 || opened.st_size != file_size_) {
-    Fail(kChanged);
+// A rewrite in place keeps the size but moves the modification time; a
+// removal leaves the open file without a name.
+bool FileBodyReader::StillUnchanged() {
+  if (!failure_.empty()) return false;
+  struct stat now = {};
+  if (fstat(fd_, &now) != 0 || now.st_nlink == 0) {
+    Fail(kRemoved);
     return false;
   }
-  struct stat named = {};
-  if (stat(path_.c_str(), &named) != 0 || named.st_dev != device_ || named.st_ino != inode_) {
-    Fail(kRemoved);
+  if (now.st_size != opened_.st_size || !SameTime(now.st_mtim, opened_.st_mtim) ||
+      !SameTime(now.st_ctim, opened_.st_ctim) || HoldsByteAt(file_size_)) {
+    Fail(kChanged);
     return false;
   }
   return true;

@@ -6,7 +6,9 @@
 
 #include "core/network/curl.h"
 #include "core/network/file_body_reader.h"
+#include "core/network/file_box_form.h"
 #include "core/network/http_utils.h"
+#include "core/network/transfer_watch.h"
 #include "core/utils/commons.h"
 #include "core/utils/file_utils.h"
 #include "core/utils/first_use.h"
@@ -16,7 +18,6 @@
 namespace brixo {
 namespace {
 
-const std::string kBoundary = HttpClient::kFileBoxBoundary;
 constexpr int kMaxRedirects = 10;
 
 struct DownloadFileCloser {
@@ -29,12 +30,19 @@ struct Outcome {
   bool ok = false;
   int64_t status = -1;
   std::string error;
+  bool file_failed = false;
   std::vector<uint8_t> body;
 };
 
 Outcome LocalFailure(const std::string& error) {
   Outcome outcome;
   outcome.error = error;
+  return outcome;
+}
+
+Outcome FileFailure(const std::string& error) {
+  Outcome outcome = LocalFailure(error);
+  outcome.file_failed = true;
   return outcome;
 }
 
@@ -96,12 +104,13 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
   std::string headers;
   char error[CURL_ERROR_SIZE] = {};
   bool too_large = false;
+  TransferWatch watch(settings, request.upload_progress);
   {
     Curl curl;
     bool ready = curl.InitOrDie(request, settings, ReplyBuffer::Append, &body, on_http_write_header,
                                 &headers, error) &&
                  (download_file != nullptr || curl.LimitReplySize()) &&
-                 SetTypeOptions(curl, request, download_file, file_body);
+                 SetTypeOptions(curl, request, download_file, file_body) && watch.Attach(curl);
     std::string url = request.url;
     for (int hops = 0; ready; ++hops) {
       outcome.ok = curl.PerformOrDie(&outcome.status);
@@ -116,11 +125,14 @@ Outcome Transfer(const TransferSettings& settings, const HttpRequest& request,
       ready = curl.SetOption(CURLOPT_URL, url.c_str());
     }
     too_large = body.too_large || curl.AnnouncedTooLarge();
+    watch.Finish();
   }
   if (too_large) return LocalFailure(ReplyBuffer::kTooLarge);
-  if (file_body != nullptr && !file_body->failure().empty()) {
-    return LocalFailure(file_body->failure());
+  // A file changed once its bytes were out fails the upload all the same.
+  if (file_body != nullptr && (!file_body->failure().empty() || !file_body->StillUnchanged())) {
+    return FileFailure(file_body->failure());
   }
+  if (watch.too_slow()) return LocalFailure(TransferWatch::kTooSlow);
   outcome.error = error;
   outcome.body = std::move(body.bytes);
   return outcome;
@@ -140,8 +152,9 @@ Outcome TransferToFile(const TransferSettings& settings, const HttpRequest& requ
 
 // The file is opened here, on the worker: its size is the body's length.
 Outcome TransferFromFile(const TransferSettings& settings, HttpRequest& request) {
-  FileBodyReader file_body(request.raw_body, request.upload_file_offset, request.upload_file_path);
-  if (!file_body.Open()) return LocalFailure(file_body.failure());
+  FileBodyReader file_body(request.raw_body, request.upload_file_offset, request.upload_file_path,
+                           request.upload_file_offered);
+  if (!file_body.Open()) return FileFailure(file_body.failure());
   request.SetValueForHttpHeaderField("Content-Length", std::to_string(file_body.Size()));
   return Transfer(settings, request, nullptr, &file_body);
 }
@@ -164,7 +177,10 @@ std::unique_ptr<HttpResponse> MakeResponse(std::unique_ptr<HttpRequest> request,
   response->ok = outcome.ok;
   response->status = outcome.status;
   response->error = std::move(outcome.error);
-  if (response->ok) {
+  response->file_failed = outcome.file_failed;
+  if (response->request && response->request->reply_as_bytes) {
+    response->raw_body = std::move(outcome.body);
+  } else if (response->ok) {
     response->body.assign(outcome.body.begin(), outcome.body.end());
     response->raw_body = std::move(outcome.body);
   } else {
@@ -177,27 +193,6 @@ void FailLocally(std::unique_ptr<HttpRequest> request, const std::string& error,
                  HttpClient::Completion completion) {
   HttpClient::HandleHttpResponseCallback(MakeResponse(std::move(request), LocalFailure(error)),
                                          std::move(completion));
-}
-
-void Append(std::vector<uint8_t>* bytes, const std::string& text) {
-  bytes->insert(bytes->end(), text.begin(), text.end());
-}
-
-std::vector<uint8_t> FileBoxFormHead(const std::string& file_name,
-                                     const std::string& content_type) {
-  std::vector<uint8_t> head;
-  Append(&head, "--" + kBoundary + "\r\n");
-  Append(&head,
-         "Content-Disposition: form-data; name=\"file\"; filename=\"" + file_name + "\"\r\n");
-  Append(&head, "Content-Type: " + content_type + "\r\n\r\n");
-  return head;
-}
-
-void AppendFileBoxFormTail(std::vector<uint8_t>* body, const std::string& name) {
-  Append(body, "\r\n--" + kBoundary + "\r\n");
-  Append(body, "Content-Disposition: form-data; name=\"name\"\r\n\r\n");
-  Append(body, name);
-  Append(body, "\r\n--" + kBoundary + "--\r\n");
 }
 
 HttpClient::Completion Logged(const char* kind, HttpClient::Completion completion) {
@@ -257,26 +252,11 @@ void HttpClient::ProcessHttpRequest(const TransferSettings& settings,
 }
 
 TransferSettings HttpClient::CurrentTransferSettings() const {
-  return TransferSettings::FromServiceConfig(timeout_, connect_timeout_);
-}
-
-std::vector<uint8_t> HttpClient::FileBoxForm(const std::vector<uint8_t>& file,
-                                             const std::string& file_name,
-                                             const std::string& content_type,
-                                             const std::string& name) {
-  std::vector<uint8_t> body = FileBoxFormHead(file_name, content_type);
-  body.insert(body.end(), file.begin(), file.end());
-  AppendFileBoxFormTail(&body, name);
-  return body;
-}
-
-void HttpClient::SetFileBoxFormFromFile(HttpRequest* request, const std::string& path,
-                                        const std::string& file_name,
-                                        const std::string& content_type, const std::string& name) {
-  request->raw_body = FileBoxFormHead(file_name, content_type);
-  request->upload_file_offset = request->raw_body.size();
-  request->upload_file_path = path;
-  AppendFileBoxFormTail(&request->raw_body, name);
+  TransferSettings settings = TransferSettings::FromServiceConfig(timeout_, connect_timeout_);
+  settings.low_speed_limit = low_speed_limit_;
+  settings.low_speed_time = low_speed_time_;
+  if (plain_http_allowed_) settings.protocols = "http,https";
+  return settings;
 }
 
 void HttpClient::Upload(const std::string& file_path, const std::string& name,
@@ -286,9 +266,9 @@ void HttpClient::Upload(const std::string& file_path, const std::string& name,
   auto request =
       HttpUtils::SharedUtils()->GenBaseRequestForCurrentTeam(HttpRequest::UPLOAD, &problem);
   if (!request) return FailLocally(std::make_unique<HttpRequest>(), problem, std::move(completion));
-  SetFileBoxFormFromFile(request.get(), file_path, "file", is_voice ? "audio/amr" : "image/png",
-                         name);
-  request->SetValueForHttpHeaderField("Content-type", "multipart/form-data; boundary=" + kBoundary);
+  const FileBoxForm form("file", is_voice ? "audio/amr" : "image/png", name);
+  form.SetAroundFile(request.get(), file_path, std::nullopt);
+  request->SetValueForHttpHeaderField("Content-type", form.ContentType());
   request->AddValueToHttpHeaderField("addition", (is_channel ? "1-" : "2-") + conversation_id);
   request->url = is_voice ? AUTO_UPLOAD_URL() : UPLOAD_URL();
   request->type = HttpRequest::UPLOAD;

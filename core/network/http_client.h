@@ -16,7 +16,8 @@ namespace brixo {
 struct TransferSettings;
 
 // Runs every request on a detached worker thread of its own over libcurl and
-// hands each response to the main queue, exactly once.
+// hands each response to the main queue, exactly once. Its settings hold for
+// the requests sent after they are set.
 class HttpClient {
  public:
   using Completion = std::function<void(std::unique_ptr<HttpResponse>)>;
@@ -38,9 +39,9 @@ class HttpClient {
   using Preparation = std::function<void(const HttpResponse&)>;
   void Send(std::unique_ptr<HttpRequest> request, Preparation prepare, Completion completion);
 
-  // Multipart upload of a local file to the file box, signed for the current
-  // session, streamed from disk. `file_name` is not sent: the file part is
-  // always named "file".
+  // Multipart upload of a local file to the file box (FileBoxForm), signed
+  // for the current session, streamed from disk. `file_name` is not sent: the
+  // file part is always named "file".
   void Upload(const std::string& file_path, const std::string& name, const std::string& file_name,
               const std::string& conversation_id, bool is_channel, bool is_voice,
               Completion completion);
@@ -49,18 +50,6 @@ class HttpClient {
   // Signed GET whose reply body goes to `file_path`; removed again on failure.
   void Download(const std::string& url, const std::string& file_path, Completion completion);
 
-  static constexpr char kFileBoxBoundary[] = "----------V2ymHFg03ehbqgZCaKO6jy";
-  // The file box's form: the file part, then a "name" part holding `name`.
-  // The caller makes `file_name` and `content_type` safe for a header line.
-  static std::vector<uint8_t> FileBoxForm(const std::vector<uint8_t>& file,
-                                          const std::string& file_name,
-                                          const std::string& content_type, const std::string& name);
-  // The same form around the file at `path`, which is read only as the
-  // request goes out; "Content-Length" is set then too.
-  static void SetFileBoxFormFromFile(HttpRequest* request, const std::string& path,
-                                     const std::string& file_name, const std::string& content_type,
-                                     const std::string& name);
-
   // Posts the response to the main queue, where `completion` gets it.
   static void HandleHttpResponseCallback(std::unique_ptr<HttpResponse> response,
                                          Completion completion);
@@ -68,6 +57,14 @@ class HttpClient {
   // Whole-transfer and connect time-outs of requests sent afterwards.
   void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   void set_connect_timeout(std::chrono::milliseconds timeout) { connect_timeout_ = timeout; }
+  // Requests sent afterwards fail once they move fewer than `bytes_per_second`
+  // over a whole `time` (0: no floor), as a silent one does.
+  void set_low_speed_limit(int64_t bytes_per_second, std::chrono::milliseconds time) {
+    low_speed_limit_ = bytes_per_second;
+    low_speed_time_ = time;
+  }
+  // Whether requests sent afterwards may use plain http besides https.
+  void set_plain_http_allowed(bool allowed) { plain_http_allowed_ = allowed; }
 
  private:
   static void ProcessHttpRequest(const TransferSettings& settings,
@@ -77,6 +74,9 @@ class HttpClient {
 
   std::chrono::milliseconds timeout_{30000};
   std::chrono::milliseconds connect_timeout_{30000};
+  int64_t low_speed_limit_ = 0;
+  std::chrono::milliseconds low_speed_time_{0};
+  bool plain_http_allowed_ = false;
 };
 
 }  // namespace brixo

@@ -2,9 +2,13 @@
 #define BRIXO_CORE_NETWORK_HTTP_REQUEST_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/network/file_identity.h"
 
 namespace brixo {
 
@@ -44,7 +48,15 @@ class HttpRequest {
   // first `upload_file_offset` bytes of raw_body and the rest of it.
   std::string upload_file_path;
   size_t upload_file_offset = 0;
+  // What the file was when it was offered; it is sent only while it still is.
+  std::optional<FileIdentity> upload_file_offered;
   std::string download_path;
+  // The reply is bytes for the caller alone: kept in raw_body only, whatever
+  // its status, with no text copy beside it.
+  bool reply_as_bytes = false;
+  // Told on the worker how many of the body's bytes went out of how many,
+  // once per change and once at the end.
+  std::function<void(int64_t sent, int64_t total)> upload_progress;
 };
 
 }  // namespace brixo

@@ -26,6 +26,8 @@ class HttpResponse {
   // -1 when no status arrived.
   int64_t status = -1;
   std::string error;
+  // The local file being sent could not be read as it was opened; `error` says why.
+  bool file_failed = false;
   std::vector<uint8_t> raw_body;
 };
 

@@ -13,6 +13,38 @@ constexpr std::string_view kStreamNamespace = "http://etherx.jabber.org/streams"
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The first code point gloox cannot take as a reference, and one past the last there is.
+constexpr uint32_t kFirstAstral = 0x10000;
+constexpr uint32_t kBeyondUnicode = 0x110000;
+// gloox also fails on a longer reference, as one with leading zeros.
+constexpr uint64_t kLongestReference = 10;
+
+// A character XML allows below U+10000.
+bool IsXmlBasicChar(uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD);
+}
+
+// Its UTF-8 bytes, or (below U+10000, where it may be markup) its shortest reference.
+std::string Shortest(uint32_t code) {
+  if (code < kFirstAstral) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (; code > 0; code >>= 4) digits.insert(digits.begin(), kHex[code & 0xF]);
+    return "&#x" + digits + ";";
+  }
+  return {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+          static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+// A hexadecimal digit's value, or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // "stream" or "PREFIX:stream", as the parser matches a stream's root.
 bool IsStreamRoot(const std::string& name) {
   if (name == "stream") return true;
@@ -45,6 +77,7 @@ StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass,
   size_t begin = 0;
   size_t complete = 0;
   for (size_t i = 0; i < data.size() && verdict_ == Verdict::kPass; ++i) {
+    position_ = offset_ + i;
     if (skipping_) {
       SkipByte(data[i]);
       if (!skipping_) begin = complete = i + 1;
@@ -56,12 +89,14 @@ StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass,
     }
     switch (PassByte(data[i])) {
       case Step::kPass:
-        if (AtTopLevel()) complete = i + 1;
+        // A reference between stanzas goes on whole, to be rewritten.
+        if (AtTopLevel() && reference_ == Reference::kNone) complete = i + 1;
         break;
       case Step::kSkip:
-        Release(data.substr(begin, complete - begin), pass);
+        Release(data.substr(begin, complete - begin), offset_ + complete, pass);
         // Nothing of a dropped stanza is kept, not even the room it took.
         std::string().swap(held_);
+        rewrites_.clear();
         skipped->push_back(skip_reason_);
         begin = complete = i + 1;
         break;
@@ -69,26 +104,41 @@ StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass,
         break;
     }
   }
-  Release(data.substr(begin, complete - begin), pass);
+  Release(data.substr(begin, complete - begin), offset_ + complete, pass);
+  offset_ += data.size();
   if (verdict_ != Verdict::kPass) {
     std::string().swap(held_);
+    rewrites_.clear();
     return verdict_;
   }
   if (!skipping_) held_.append(data.substr(complete));
   return Verdict::kPass;
 }
 
-void StanzaGuard::Release(std::string_view complete, std::string* pass) {
+void StanzaGuard::Release(std::string_view complete, uint64_t end, std::string* pass) {
   if (complete.empty()) return;
+  const size_t at = pass->size();
+  const uint64_t start = end - complete.size() - held_.size();
   pass->append(held_);
   held_.clear();
   pass->append(complete);
+  const auto later = std::find_if(rewrites_.begin(), rewrites_.end(),
+                                  [end](const Rewrite& rewrite) { return rewrite.end > end; });
+  // From the last, so that the others' offsets stay.
+  for (auto rewrite = later; rewrite != rewrites_.begin();) {
+    --rewrite;
+    pass->replace(at + (rewrite->begin - start), rewrite->end - rewrite->begin, rewrite->bytes);
+  }
+  rewrites_.erase(rewrites_.begin(), later);
 }
 
 StanzaGuard::Step StanzaGuard::PassByte(char c) {
   if (AtTopLevel()) {
-    // Text between stanzas: the parser keeps none of it.
-    if (c != '<') return Step::kPass;
+    // Text between stanzas: the parser keeps none of it, but reads its references.
+    if (c != '<') {
+      FollowReference(c);
+      return Step::kPass;
+    }
     stanza_bytes_ = 0;
   }
   if (++stanza_bytes_ > max_stanza_bytes_) {
@@ -114,11 +164,12 @@ StanzaGuard::Step StanzaGuard::PassByte(char c) {
 }
 
 size_t StanzaGuard::PlainRun(std::string_view data) {
+  if (reference_ != Reference::kNone) return 0;
   std::string_view ends;
   switch (state_) {
     case State::kText:
       if (depth_ <= kRootDepth) return 0;
-      ends = "<";
+      ends = "<&";
       break;
     case State::kStartTag:
       // Names inside a stanza decide nothing: only a stanza's own or the
@@ -128,7 +179,7 @@ size_t StanzaGuard::PlainRun(std::string_view data) {
       break;
     case State::kAttributeValue:
       if (declaring_) return 0;
-      ends = std::string_view(&quote_, 1);
+      ends = quote_ == '"' ? "\"&" : "'&";
       break;
     case State::kEndTag:
       ends = ">";
@@ -192,6 +243,7 @@ StanzaGuard::Step StanzaGuard::Refuse(Verdict verdict) {
 
 StanzaGuard::Closed StanzaGuard::Lex(char c) {
   Closed closed = Closed::kNothing;
+  if (state_ == State::kText || state_ == State::kAttributeValue) FollowReference(c);
   switch (state_) {
     case State::kText:
       if (c == '<') state_ = State::kTagOpen;
@@ -311,6 +363,59 @@ void StanzaGuard::LexMarkup(char c) {
   } else if (!kComment.starts_with(recent_) && !kCData.starts_with(recent_)) {
     state_ = c == '>' ? State::kText : State::kDeclaration;
   }
+}
+
+void StanzaGuard::FollowReference(char c) {
+  if (reference_ != Reference::kNone && ContinueReference(c)) return;
+  reference_ = c == '&' ? Reference::kAmpersand : Reference::kNone;
+  reference_begin_ = position_;
+  reference_value_ = 0;
+}
+
+bool StanzaGuard::ContinueReference(char c) {
+  if (c == ';' && (reference_ == Reference::kDecimal || reference_ == Reference::kHex)) {
+    EndReference();
+    return true;
+  }
+  int digit = -1;
+  uint32_t base = 10;
+  switch (reference_) {
+    case Reference::kAmpersand:
+      if (c == '#') reference_ = Reference::kHash;
+      return c == '#';
+    case Reference::kHash:
+      // gloox takes "&#X" for "&#x", as it does below U+10000.
+      if (c == 'x' || c == 'X') {
+        reference_ = Reference::kHex;
+        return true;
+      }
+      reference_ = Reference::kDecimal;
+      [[fallthrough]];
+    case Reference::kDecimal:
+      digit = c >= '0' && c <= '9' ? c - '0' : -1;
+      break;
+    case Reference::kHex:
+      digit = HexDigit(c);
+      base = 16;
+      break;
+    case Reference::kNone:
+      return false;
+  }
+  if (digit < 0) return false;
+  // Leading zeros are allowed, so the digits have no bound; the value stops past Unicode.
+  reference_value_ = static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{reference_value_} * base + digit, kBeyondUnicode));
+  return true;
+}
+
+void StanzaGuard::EndReference() {
+  reference_ = Reference::kNone;
+  const uint32_t code = reference_value_;
+  const uint64_t end = position_ + 1;
+  const bool astral = code >= kFirstAstral && code < kBeyondUnicode;
+  const bool long_basic = end - reference_begin_ > kLongestReference && IsXmlBasicChar(code);
+  if (skipping_ || (!astral && !long_basic)) return;
+  rewrites_.push_back(Rewrite{reference_begin_, end, Shortest(code)});
 }
 
 bool StanzaGuard::AtTopLevel() const { return state_ == State::kText && depth_ <= kRootDepth; }

@@ -17,6 +17,11 @@ namespace brixo {
 // through the server) must not be able to cut the connection with it. What
 // breaks the stream itself (its end, a stream header over the limit, or no
 // stream header at all) refuses it.
+//
+// gloox also fails on a character reference above U+FFFF (as "&#x1F600;")
+// or longer than ten bytes (as "&#x00000041;"), well-formed as they are, and
+// ends the stream: in text and attribute values, the first reach it as their
+// UTF-8 bytes instead and the second as their shortest reference.
 class StanzaGuard {
  public:
   enum class Verdict { kPass, kHeaderTooLarge, kNotAStream, kStreamClosed };
@@ -58,6 +63,16 @@ class StanzaGuard {
     kDeclaration,
   };
 
+  // Where a character reference being read is: after "&", "&#", in the
+  // digits of a decimal or hexadecimal one.
+  enum class Reference { kNone, kAmpersand, kHash, kDecimal, kHex };
+  // A reference to write anew: the stream's bytes [begin, end).
+  struct Rewrite {
+    uint64_t begin;
+    uint64_t end;
+    std::string bytes;
+  };
+
   // What one byte did: nothing to note, put its stanza over a limit, or
   // refused the stream.
   enum class Step { kPass, kSkip, kRefuse };
@@ -87,8 +102,14 @@ class StanzaGuard {
   // stream namespace for it, as the parser would take a stream header.
   bool IsStreamHeader() const;
   bool EndsWith(std::string_view tail) const;
-  // Hands on the held bytes and `complete`.
-  void Release(std::string_view complete, std::string* pass);
+  // Hands on the held bytes and `complete`, which ends at the stream's
+  // offset `end`, with the references in them rewritten.
+  void Release(std::string_view complete, uint64_t end, std::string* pass);
+  // Follows references through text and attribute values.
+  void FollowReference(char c);
+  // Whether `c` goes on with (or ends) the reference being read.
+  bool ContinueReference(char c);
+  void EndReference();
 
   size_t max_stanza_bytes_;
   State state_ = State::kText;
@@ -116,6 +137,14 @@ class StanzaGuard {
   std::string recent_;
   // The bytes of the current stanza or header that earlier scans held back.
   std::string held_;
+  // The stream's offset of the scan's first byte, and of the byte being read.
+  uint64_t offset_ = 0;
+  uint64_t position_ = 0;
+  Reference reference_ = Reference::kNone;
+  uint64_t reference_begin_ = 0;
+  uint32_t reference_value_ = 0;
+  // References found in bytes not passed on yet, in stream order.
+  std::vector<Rewrite> rewrites_;
 };
 
 }  // namespace brixo

@@ -147,6 +147,7 @@ void XmppClient::Init(const std::string& jid, const std::string& password,
 // --- Requests
 
 void XmppClient::SignIn(SignInCompletion completion) {
+  yielded_ = false;
   ticketsLeft = maxTickets.load();
   const uint64_t serial = Begin(sign_in_, std::move(completion));
   Connect();
@@ -486,7 +487,7 @@ void XmppClient::FailPendingSends() {
 }
 
 void XmppClient::ScheduleBackoffReconnect() {
-  if (!autoReconnect || !stay_connected_ || backoff_scheduled_) return;
+  if (!autoReconnect || !stay_connected_ || yielded_ || backoff_scheduled_) return;
   backoff_scheduled_ = true;
   const auto wait = backoff_.Next(std::chrono::milliseconds(reconnectBackoffFirstMilliseconds),
                                   std::chrono::milliseconds(reconnectBackoffLongestMilliseconds));
@@ -498,7 +499,7 @@ void XmppClient::ScheduleBackoffReconnect() {
 }
 
 void XmppClient::BackoffAttempt(EngineClient& engine) {
-  if (!autoReconnect || !stay_connected_) return;
+  if (!autoReconnect || !stay_connected_ || yielded_) return;
   switch (engine.state()) {
     case gloox::StateDisconnected:
       StartReconnect(engine);
@@ -553,8 +554,8 @@ void XmppClient::onConnect() {
   ticketsLeft = maxTickets.load();
   state_ = kConnected;
   SignInCompletion completion = Finish(sign_in_, kAnySerial);
-  if (completion) being_replaced_ = false;
-  if (!being_replaced_) backoff_.Reset();
+  yielded_ = false;
+  backoff_.Reset();
   if (completion) {
     stay_connected_ = true;
     lost_ = false;
@@ -579,8 +580,7 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
     return;
   }
   if (reason == gloox::ConnUserDisconnected) return;
-  if (being_replaced_ && !replaced) backoff_.Reset();
-  being_replaced_ = replaced;
+  yielded_ = replaced;
   ConnectionLost(replaced ? kErrorReplaced : kErrorClosed);
 }
 

@@ -274,10 +274,10 @@ class XmppClient : public gloox::ConnectionListener,
   bool backoff_scheduled_ = false;
   // The connection that is ending was replaced by another one.
   bool replaced_ = false;
-  // Connections keep being replaced: a connect is no sign of recovery, as
-  // the other connection takes the address back as soon as it returns, so
-  // the waits go on growing as after an outage.
-  bool being_replaced_ = false;
+  // The session went to another sign-in of the same user, which would take
+  // the address back at once: nothing reconnects by itself until a sign-in
+  // or a reconnect is asked for.
+  std::atomic<bool> yielded_{false};
   std::atomic<bool> retired_{false};
 };
 

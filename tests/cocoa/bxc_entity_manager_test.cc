@@ -9,6 +9,7 @@
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCEntityGalance.h"
 #include "cocoa/BXCEntityManager.h"
+#include "cocoa/BXCFileOffer.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
@@ -212,8 +213,8 @@ TEST_F(BXCEntityManagerTest, TheServicesSizeLimitAndAFileThatCannotBeSentFailThe
   std::ofstream(path, std::ios::binary) << std::string(1000, 'b');
   const auto uploadFile = [&](const std::string& file) {
     return Run<const std::string&, int64_t>([&](auto success, auto failure) {
-      files_->uploadTaskForFile(file, "big.bin", "big.bin", "bin", "c1", BXCChannelTypeChannel,
-                                nullptr, success, failure);
+      files_->uploadTaskForFile(BXCFileOffer::examine(file), "big.bin", "big.bin", "bin", "c1",
+                                BXCChannelTypeChannel, nullptr, success, failure);
     });
   };
   EXPECT_EQ(uploadFile(path).error,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,15 +11,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cocoa/BXCFileOffer.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_fixture.h"
 #include "core/network/file_body_reader.h"
 #include "core/utils/main_queue.h"
+#include "support/seeded_draw.h"
 #include "support/test_environment.h"
 #include "support/time_scale.h"
 
@@ -26,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+const std::string kMultipartType = "multipart/form-data; boundary=";
 // Bytes the service reports as text: a NUL and a line break, valid UTF-8.
 const std::vector<uint8_t> kUploadBytes = {'P', 'N', 'G', 0, '\r', '\n', 0xc3, 0xa9};
 
@@ -55,8 +60,13 @@ struct Completion {
 
   // The deadline only ends a broken test: a sanitizer build reads a 50 MB
   // reply slowly on a loaded machine.
-  bool Wait() {
-    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(60s));
+  bool Wait(const std::function<void()>& meanwhile = nullptr) {
+    const bool came = MainQueue::RunUntil(
+        [this, &meanwhile] {
+          if (meanwhile) meanwhile();
+          return calls > 0;
+        },
+        Scaled(60s));
     MainQueue::RunUntilIdle();
     return came && calls == 1 && onMainThread;
   }
@@ -66,12 +76,20 @@ std::string Text(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string ExpectedBody(const std::string& fileName, const std::string& extension,
-                         const std::string& name, const std::string& file = Text(kUploadBytes)) {
-  return "--" + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+// The boundary the request's one content type names; empty without one.
+std::string BoundaryOf(const Json& request) {
+  const std::vector<std::string> types = HeaderValues(request, "Content-Type");
+  if (types.size() != 1 || !types.front().starts_with(kMultipartType)) return "";
+  return types.front().substr(kMultipartType.size());
+}
+
+std::string ExpectedBody(const std::string& boundary, const std::string& fileName,
+                         const std::string& extension, const std::string& name,
+                         const std::string& file = Text(kUploadBytes)) {
+  return "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
          fileName + "\"\r\n" + "Content-Type: image/" + extension + "\r\n\r\n" + file + "\r\n--" +
-         kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\n" + name +
-         "\r\n--" + kBoundary + "--\r\n";
+         boundary + "\r\n" + "Content-Disposition: form-data; name=\"name\"\r\n\r\n" + name +
+         "\r\n--" + boundary + "--\r\n";
 }
 
 class BXCNetworkingObjectTest : public WebApiTest {
@@ -117,7 +135,11 @@ TEST_F(BXCNetworkingObjectTest, SendsTheSignedFormWithOneMultipartTypeAndReports
   ASSERT_NE(progress, nullptr);
   ASSERT_TRUE(completion.Wait());
 
-  const std::string body = ExpectedBody("a.png", "png", "t");
+  const Json request = RequestEvent("POST", "/upload");
+  const std::string boundary = BoundaryOf(request);
+  // Ten dashes and 22 random letters and digits.
+  EXPECT_TRUE(std::regex_match(boundary, std::regex("-{10}[0-9A-Za-z]{22}"))) << boundary;
+  const std::string body = ExpectedBody(boundary, "a.png", "png", "t");
   EXPECT_EQ(completion.response.statusCode, 200);
   EXPECT_EQ(completion.error, std::nullopt);
   const Json reply = json::ParseOrNull(completion.responseData);
@@ -127,12 +149,9 @@ TEST_F(BXCNetworkingObjectTest, SendsTheSignedFormWithOneMultipartTypeAndReports
   EXPECT_EQ(progress->completedUnitCount, progress->totalUnitCount);
   EXPECT_EQ(completion.progressAtCompletion.completedUnitCount, progress->totalUnitCount);
 
-  const Json request = RequestEvent("POST", "/upload");
   EXPECT_EQ(json::Text(request, "host"), kBoxHost);
   EXPECT_TRUE(json::Bool(request, "signature_ok"));
   EXPECT_EQ(json::Text(request, "body"), body);
-  EXPECT_EQ(HeaderValues(request, "Content-Type"),
-            std::vector<std::string>{"multipart/form-data; boundary=" + kBoundary});
   EXPECT_EQ(HeaderValues(request, "Content-Length"),
             std::vector<std::string>{std::to_string(body.size())});
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
@@ -168,7 +187,8 @@ TEST_F(BXCNetworkingObjectTest, FromMemoryOrFromAFileTheFormIsOneAndNamedWithOne
       std::shared_ptr<BXCProgress> progress;
       Completion completion;
       if (fromFile) {
-        object.uploadTaskForFile(path, c.name, "t", c.extension, {{"addition", "1-c1"}}, &progress,
+        object.uploadTaskForFile(BXCFileOffer::examine(path), c.name, "t", c.extension,
+                                 {{"addition", "1-c1"}}, &progress,
                                  completion.Handler(object, &progress));
       } else {
         object.uploadTaskForImageData(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), c.name,
@@ -179,8 +199,9 @@ TEST_F(BXCNetworkingObjectTest, FromMemoryOrFromAFileTheFormIsOneAndNamedWithOne
       EXPECT_EQ(completion.response.statusCode, 200);
       EXPECT_EQ(completion.error, std::nullopt);
 
-      const std::string body = ExpectedBody(c.fileName, c.extension, "t", c.bytes);
       const Json request = RequestEvent("POST", "/upload");
+      const std::string body =
+          ExpectedBody(BoundaryOf(request), c.fileName, c.extension, "t", c.bytes);
       EXPECT_TRUE(json::Bool(request, "signature_ok"));
       EXPECT_EQ(json::Text(request, "body"), body);
       EXPECT_EQ(HeaderValues(request, "Content-Length"),
@@ -231,7 +252,8 @@ TEST_F(BXCNetworkingObjectTest, AFileThatIsNoLongerWhatWasOpenedFailsTheUpload) 
     }
     BXCNetworkingObject object;
     Completion completion;
-    object.uploadTaskForFile(path, "large", "t", "bin", {}, nullptr, completion.Handler(object));
+    object.uploadTaskForFile(BXCFileOffer::examine(path), "large", "t", "bin", {}, nullptr,
+                             completion.Handler(object));
     if (c.change) {
       ASSERT_TRUE(service().WaitEvent(IsEvent("body_held")));
       c.change(path);
@@ -325,8 +347,170 @@ TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAndExtensionAreE
     ASSERT_TRUE(completion.Wait());
     EXPECT_EQ(completion.response.statusCode, 200);
     const Json request = RequestEvent("POST", "/upload");
-    EXPECT_EQ(json::Text(request, "body"), ExpectedBody(c.fileName, c.escapedExtension, "t"));
+    EXPECT_EQ(json::Text(request, "body"),
+              ExpectedBody(BoundaryOf(request), c.fileName, c.escapedExtension, "t"));
     EXPECT_EQ(json::Text(json::Array(request, "parts").at(0), "filename"), c.fileName);
+  }
+}
+
+// The boundary the file box's forms once all used: a file or a name could
+// hold it and cut its part short.
+const std::string kOldBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+
+std::string Hex(const unsigned char* bytes, size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+std::string Sha256(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+  return Hex(digest, size);
+}
+
+std::string FromBase64(const std::string& text) {
+  std::string bytes(text.size() / 4 * 3, '\0');
+  const int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                   reinterpret_cast<const unsigned char*>(text.data()),
+                                   static_cast<int>(text.size()));
+  if (size < 0) return "<not base64>";
+  const size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+  bytes.resize(static_cast<size_t>(size) - padding);
+  return bytes;
+}
+
+// A text the service reports as `key`, or as `key`_base64 when it is not UTF-8.
+std::string Reported(const Json& part, const std::string& key) {
+  if (part.contains(key + "_base64")) return FromBase64(json::Text(part, key + "_base64"));
+  return json::Text(part, key);
+}
+
+// The digest of a part's bytes, however the service reports them.
+std::string ReportedDigest(const Json& part) {
+  if (part.contains("text_sha256")) return json::Text(part, "text_sha256");
+  return Sha256(part.contains("base64") ? FromBase64(json::Text(part, "base64"))
+                                        : json::Text(part, "text"));
+}
+
+std::string Unescaped(std::string text) {
+  for (const auto& [escape, raw] : {std::pair{"%22", "\""}, {"%0D", "\r"}, {"%0A", "\n"}}) {
+    for (size_t at = text.find(escape); at != std::string::npos; at = text.find(escape, at + 1)) {
+      text.replace(at, 3, raw);
+    }
+  }
+  return text;
+}
+
+// What a name must arrive as: its last part after either separator.
+std::string LastPart(const std::string& name) {
+  const size_t separator = name.find_last_of("/\\");
+  const std::string last = separator == std::string::npos ? name : name.substr(separator + 1);
+  return last.empty() || last == "." || last == ".." ? "file" : last;
+}
+
+// Draws files and names from pieces a multipart reader could mistake for its
+// own syntax: delimiters of old and earlier boundaries with every line end,
+// quotes, line breaks, separators, bytes that are not UTF-8.
+class FormPieces {
+ public:
+  explicit FormPieces(uint32_t seed) : draw_(seed) {}
+
+  std::string File(const std::vector<std::string>& boundaries) {
+    std::string file;
+    const int pieces = draw_.Below(8) == 0 ? 0 : draw_.Below(14);
+    for (int i = 0; i < pieces; ++i) {
+      switch (draw_.Below(4)) {
+        case 0:
+          file += draw_.RandomBytes(draw_.Below(4) == 0 ? 40000 : 300);
+          break;
+        case 1:
+          file += draw_.Pick({"\r\n", "\n", "\r", "--", "\r\n\r\n", ""});
+          break;
+        default:
+          file += draw_.Pick({"\r\n", "\n", "\r", ""}) + DelimiterLike(draw_.Pick(boundaries)) +
+                  draw_.Pick({"\r\n", "\n", "\r", "", "  \r\n", "--\r\n"});
+      }
+    }
+    return file;
+  }
+
+  std::string Name(const std::vector<std::string>& boundaries) {
+    std::string name;
+    const int pieces = draw_.Below(6);
+    for (int i = 0; i < pieces; ++i) {
+      name += draw_.Pick({"report", ".pdf", "\"", "\r\n", "\r", "\n", "/", "\\", "..", ".",
+                          "../../", "\xff\xfe", "\xc3\xa9", "\xe2\x80\xae", ";", "=",
+                          "Content-Disposition: form-data; name=\"evil\"",
+                          "\r\n--" + draw_.Pick(boundaries) + "\r\n"});
+    }
+    return name;
+  }
+
+ private:
+  std::string DelimiterLike(const std::string& boundary) {
+    return draw_.Pick({"--" + boundary, "--" + boundary + "--", boundary, "--" + boundary.substr(1),
+                       "-" + boundary});
+  }
+
+  SeededDraw draw_;
+};
+
+// Whatever the file holds and whatever the names are, the service reads
+// exactly two parts, the file's bytes whole and one name each, folder-free.
+TEST_F(BXCNetworkingObjectTest, AnyFileAndAnyNamesArriveAsExactlyTheTwoPartsOfTheForm) {
+  constexpr uint32_t kSeed = 20261216;
+  FormPieces pieces(kSeed);
+  const std::string folder = MakeTempDir("property");
+  std::vector<std::string> boundaries = {kOldBoundary};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(kSeed) + ", round " + std::to_string(round));
+    const std::string file = pieces.File(boundaries);
+    const std::string imageName = pieces.Name(boundaries);
+    const std::string customName = pieces.Name(boundaries);
+    BXCNetworkingObject object;
+    Completion completion;
+    if (round % 2 == 0) {
+      const std::string path = folder + "/upload" + std::to_string(round);
+      WriteText(path, file);
+      object.uploadTaskForFile(BXCFileOffer::examine(path), imageName, customName, "bin", {},
+                               nullptr, completion.Handler(object));
+    } else {
+      object.uploadTaskForImageData(std::vector<uint8_t>(file.begin(), file.end()), imageName,
+                                    customName, "bin", {}, nullptr, completion.Handler(object));
+    }
+    // Reports of bodies this large would fill the service's pipe unread.
+    ASSERT_TRUE(completion.Wait([this] { service().ReadAvailableEvents(); }));
+    ASSERT_EQ(completion.error, std::nullopt) << completion.error->localizedDescription;
+    EXPECT_EQ(completion.response.statusCode, 200);
+
+    const Json request = RequestEvent("POST", "/upload");
+    const std::string boundary = BoundaryOf(request);
+    EXPECT_EQ(std::count(boundaries.begin(), boundaries.end(), boundary), 0) << boundary;
+    boundaries.push_back(boundary);
+    EXPECT_FALSE(request.contains("epilogue_size")) << request.dump();
+    const Json& parts = json::Array(request, "parts");
+    ASSERT_EQ(parts.size(), 2u) << request.dump();
+    EXPECT_EQ(Reported(parts.at(0), "name"), "file");
+    EXPECT_EQ(Reported(parts.at(1), "name"), "name");
+    EXPECT_EQ(json::Int64(parts.at(0), "size"), static_cast<int64_t>(file.size()));
+    EXPECT_EQ(ReportedDigest(parts.at(0)), Sha256(file));
+
+    const std::string fileName = Reported(parts.at(0), "filename");
+    const std::string name =
+        json::Text(parts.at(1), "text") + FromBase64(json::Text(parts.at(1), "base64"));
+    for (const std::string& sent : {fileName, name}) {
+      EXPECT_EQ(sent.find_first_of("/\\\"\r\n"), std::string::npos) << sent;
+    }
+    // The extension joins the name before its folders go.
+    EXPECT_EQ(Unescaped(fileName),
+              LastPart(imageName.ends_with(".bin") ? imageName : imageName + ".bin"));
+    EXPECT_EQ(Unescaped(name), LastPart(customName));
   }
 }
 
@@ -448,6 +632,129 @@ TEST_F(BXCNetworkingObjectTest, ARefusedConnectionReachesTheHandlerAsAnError) {
   Completion completion;
   Upload(object, completion.Handler(object));
   ExpectNoReply(completion);
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    const uint32_t chunk = (uint32_t{bytes[i]} << 16) |
+                           (left > 1 ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (left > 2 ? uint32_t{bytes[i + 2]} : 0);
+    for (size_t digit = 0; digit < 4; ++digit) {
+      text += digit <= left ? kDigits[(chunk >> (18 - 6 * digit)) & 63] : '=';
+    }
+  }
+  return text;
+}
+
+// One download as its handler saw it.
+struct DataCompletion {
+  int calls = 0;
+  bool onMainThread = false;
+  BXCURLResponse response;
+  std::vector<uint8_t> data;
+  std::optional<BXCError> error;
+
+  BXCDataCompletionHandler Handler() {
+    return [this](const BXCURLResponse& got, std::vector<uint8_t> bytes,
+                  const std::optional<BXCError>& failure) {
+      ++calls;
+      onMainThread = MainQueue::IsMainThread();
+      response = got;
+      data = std::move(bytes);
+      error = failure;
+    };
+  }
+
+  bool Wait() {
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(60s));
+    MainQueue::RunUntilIdle();
+    return came && calls == 1 && onMainThread;
+  }
+};
+
+// Replies of every byte value and of the lengths that end a buffer or a
+// chunk, whatever their status, reach the handler as they were sent.
+TEST_F(BXCNetworkingObjectTest, DownloadsHandOverTheReplyByteForByteWhateverItsStatus) {
+  std::mt19937 random(9617);
+  std::vector<std::vector<uint8_t>> bodies = {{}, {0}, {'\r', '\n'}, {0xff, 0xfe, 0}};
+  for (const size_t length : {size_t{16383}, size_t{16384}, size_t{16385}, size_t{200000}}) {
+    bodies.emplace_back(length);
+  }
+  for (int i = 0; i < 12; ++i) bodies.emplace_back(random() % 70000);
+  for (size_t i = 4; i < bodies.size(); ++i) {
+    for (uint8_t& byte : bodies[i]) byte = static_cast<uint8_t>(random());
+  }
+  BXCNetworkingObject object;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "body " << i << " of " << bodies[i].size() << " bytes");
+    const int status = i % 5 == 3 ? 404 : 200;
+    const std::string path = "/pictures/" + std::to_string(i);
+    Route("GET", path, {{"raw_base64", Base64(bodies[i])}, {"unsigned", true}, {"status", status}});
+    DataCompletion completion;
+    object.dataTaskWithURL("https://" + std::string(kBaseHost) + path, completion.Handler());
+    ASSERT_TRUE(completion.Wait());
+    EXPECT_FALSE(completion.error.has_value());
+    EXPECT_EQ(completion.response.statusCode, status);
+    EXPECT_TRUE(completion.data == bodies[i]);
+  }
+  for (const Json& request : RequestEvents()) {
+    for (const Json& header : json::Array(request, "headers")) {
+      const std::string name = json::AsText(header[0]);
+      EXPECT_NE(name, "access-token");
+      EXPECT_NE(name, "signature");
+    }
+  }
+}
+
+TEST_F(BXCNetworkingObjectTest, ADownloadThatCannotBeHadReachesTheHandlerAsAnError) {
+  Route("GET", "/pictures/trickle", {{"mode", "trickle"}, {"raw", "x"}, {"unsigned", true}});
+  Route("GET", "/pictures/late", {{"mode", "trickle"}, {"raw", "x"}, {"unsigned", true}});
+  const struct {
+    const char* address;
+    std::function<void(BXCNetworkingObject&)> limit;
+  } cases[] = {
+      {"file:///etc/passwd", nullptr},
+      {"https://brixo.test/pictures/trickle",
+       [](BXCNetworkingObject& object) { object.setLowSpeedLimit(1000, Scaled(300ms)); }},
+      {"https://brixo.test/pictures/late",
+       [](BXCNetworkingObject& object) { object.setDownloadDeadline(Scaled(300ms)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    BXCNetworkingObject object;
+    if (c.limit) c.limit(object);
+    DataCompletion completion;
+    object.dataTaskWithURL(c.address, completion.Handler());
+    ASSERT_TRUE(completion.Wait());
+    ASSERT_TRUE(completion.error.has_value());
+    EXPECT_EQ(completion.error->code, -1);
+    EXPECT_NE(completion.error->localizedDescription, "");
+    EXPECT_EQ(completion.response.statusCode, 0);
+    EXPECT_TRUE(completion.data.empty());
+  }
+}
+
+TEST_F(BXCNetworkingObjectTest, ADownloadOfAFrontThatWentAwayCallsNothing) {
+  Route("GET", "/pictures/held", {{"raw", "x"}, {"unsigned", true}, {"hold", true}});
+  auto handlerAlive = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = handlerAlive;
+  int calls = 0;
+  {
+    BXCNetworkingObject object;
+    object.dataTaskWithURL("https://" + std::string(kBaseHost) + "/pictures/held",
+                           [handlerAlive, &calls](const BXCURLResponse&, std::vector<uint8_t>,
+                                                  const std::optional<BXCError>&) { ++calls; });
+    handlerAlive.reset();
+    ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/pictures/held")));
+  }
+  Release("GET", "/pictures/held");
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(10s)));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls, 0);
 }
 
 class BXCNetworkingObjectUntrustedTest : public BXCNetworkingObjectTest {

@@ -303,6 +303,65 @@ TEST_F(HttpsServiceTest, TruncatedMultipartGetsAnErrorReplyAndAnEvent) {
   EXPECT_TRUE(service().WaitEvent(IsEvent("error")));
 }
 
+// The service reads a form as a server that follows RFC 2046 does, so that a
+// test sees what the file box would store.
+TEST_F(HttpsServiceTest, AFormIsReadAsAServerReadsIt) {
+  const std::string boundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+  const std::string part =
+      "Content-Disposition: form-data; name=\"file\"; filename=\"file\"\r\n"
+      "Content-Type: audio/amr\r\n\r\n";
+  const std::string name = "Content-Disposition: form-data; name=\"name\"\r\n\r\nvoice.amr";
+  const auto form = [&](const std::string& file, const std::string& first) {
+    return "--" + boundary + "\r\n" + first + file + "\r\n--" + boundary + "\r\n" + name +
+           "\r\n--" + boundary + "--\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    int code;
+    size_t fileSize;  // of the first part, when the form is read
+    size_t parts;
+    int epilogue;
+  } cases[] = {
+      {"a delimiter line inside the file ends it",
+       form("abc\r\n--" + boundary + "--\r\nrest", part), 200, 3, 1,
+       static_cast<int>(
+           ("rest\r\n--" + boundary + "\r\n" + name + "\r\n--" + boundary + "--\r\n").size())},
+      {"the boundary after a bare LF is content", form("abc\n--" + boundary + "--\n", part), 200,
+       3 + 3 + boundary.size() + 3, 2, 0},
+      {"the boundary with more after it is content", form("a\r\n--" + boundary + "x\r\nb", part),
+       200, 1 + 2 + 2 + boundary.size() + 1 + 3, 2, 0},
+      {"blanks may pad a delimiter line",
+       "--" + boundary + " \t\r\n" + part + "abc\r\n--" + boundary + "  \r\n" + name + "\r\n--" +
+           boundary + "--\r\n",
+       200, 3, 2, 0},
+      {"a preamble", "preamble\r\n" + form("abc", part), 401, 0, 0, 0},
+      {"a head line without a colon", form("abc", "Content-Disposition form-data\r\n\r\n"), 401, 0,
+       0, 0},
+      {"an unclosed quote", form("abc", "Content-Disposition: form-data; name=\"file\r\n\r\n"), 401,
+       0, 0, 0},
+      {"a part without a name", form("abc", "Content-Disposition: form-data\r\n\r\n"), 401, 0, 0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CurlResult result = Perform(service(), Upload("/upload", c.body));
+    ASSERT_EQ(result.rc, CURLE_OK);
+    EXPECT_EQ(json::Int32(json::ParseOrNull(result.body), "code"), c.code);
+    const auto event = service().WaitEvent(IsRequest("POST", "/upload"));
+    ASSERT_TRUE(event);
+    if (c.code != 200) {
+      EXPECT_FALSE(event->contains("parts"));
+      EXPECT_TRUE(service().WaitEvent(IsEvent("error")));
+      continue;
+    }
+    const Json& parts = json::Array(*event, "parts");
+    ASSERT_EQ(parts.size(), c.parts) << event->dump();
+    EXPECT_EQ(json::Int64(parts[0], "size"), static_cast<int64_t>(c.fileSize));
+    EXPECT_EQ(json::Int32(*event, "epilogue_size"), c.epilogue);
+  }
+}
+
 TEST_F(HttpsServiceTest, AHeldRouteAnswersAfterRelease) {
   Json route = Route("GET", "/api/slow", {{"code", 200}, {"data", "late"}});
   route["hold"] = true;

@@ -21,9 +21,17 @@ then one event per connection change, XMPP stanza and HTTP request:
      "host": "acme.brixo.test", "headers": [[NAME, VALUE], ...] (arrival
      order), "body": TEXT | "body_base64": B64, "parts": [{"name",
      "filename", "content_type", "size", "text" | "base64"}],
+     "epilogue_size": N (only when not 0),
      "signature_ok": bool (only when checked), "held": bool}
         a body or part over 64 KiB comes as "body_sha256" or "text_sha256"
-        (hex) in place of its bytes
+        (hex) in place of its bytes. A multipart body is read as a real
+        server reads it (RFC 2046): it opens with "--" boundary, a part ends
+        only at CRLF "--" boundary followed by blanks and CRLF or by "--",
+        what follows the closing delimiter is the epilogue (its bytes past
+        one CRLF counted in "epilogue_size"), and every part's head is
+        header lines with a form-data disposition and a name; anything else
+        is an "error" event and {"code": 401}. A name or file name that is
+        not UTF-8 comes as "" with "name_base64" / "filename_base64".
     {"event": "error", "conn": K, "error": TEXT}   broken input of any kind
     {"event": "ack", "cmd_id": N, "op": OP, "ok": bool, ...}  per command
 
@@ -126,8 +134,9 @@ checked against the request signature; a mismatch is answered with
 
 A request body past 8 MiB is not held: it is read in pieces, and its event
 carries "body_size" and "body_sha256" in place of the body, and "parts" read
-from its first and last 64 KiB (the file part's "size" without "text"). Such
-an upload's file is not kept for download.
+from its first and last 64 KiB (the file part's "size" without "text"): the
+first part ends at the first CRLF "--" boundary of the whole body, which must
+fall in the last 64 KiB. Such an upload's file is not kept for download.
 """
 
 import argparse
@@ -143,9 +152,6 @@ import struct
 import sys
 import threading
 import time
-from email import errors as email_errors
-from email import policy as email_policy
-from email.parser import BytesParser
 from xml.parsers import expat
 
 NS_TLS = "urn:ietf:params:xml:ns:xmpp-tls"
@@ -582,28 +588,39 @@ SLOW_READ_PAUSE = 0.01
 LARGE_BODY = 8 * 1024 * 1024
 LARGE_BODY_EDGE = 64 * 1024
 LARGE_BODY_PIECE = 1024 * 1024
+LARGE_BODY_MARKS = 16
 
 
 class LargeBody:
-    """What is kept of a body too large to hold: its edges, size and digest."""
+    """What is kept of a body too large to hold: its edges, size and digest,
+    and where the delimiter `marker` (CRLF "--" boundary) shows in it."""
 
-    def __init__(self):
+    def __init__(self, marker=None):
         self.head = b""
         self.tail = b""
         self.size = 0
         self.digest = hashlib.sha256()
+        self.marker = marker
+        self.marks = []
 
     def add(self, piece):
         if len(self.head) < LARGE_BODY_EDGE:
             self.head += piece[:LARGE_BODY_EDGE - len(self.head)]
+        if self.marker:
+            # The last bytes before the piece, so a marker cut in two is found.
+            carry = self.tail[-(len(self.marker) - 1):]
+            found = (carry + piece).find(self.marker)
+            while found >= 0 and len(self.marks) < LARGE_BODY_MARKS:
+                self.marks.append(self.size - len(carry) + found)
+                found = (carry + piece).find(self.marker, found + 1)
         self.tail = (self.tail + piece)[-LARGE_BODY_EDGE:]
         self.size += len(piece)
         self.digest.update(piece)
 
 
-async def read_body(reader, length, slow):
+async def read_body(reader, length, slow, marker=None):
     if length > LARGE_BODY:
-        large = LargeBody()
+        large = LargeBody(marker)
         while large.size < length:
             piece = await reader.read(min(SLOW_READ_PIECE if slow else LARGE_BODY_PIECE,
                                           length - large.size))
@@ -649,45 +666,181 @@ async def read_request(reader, writer, mode=lambda: "normal", on_hold=None):
         writer.write(b"HTTP/1.1 100 Continue\r\n\r\n")
     if mode() == "hold" and on_hold is not None:
         await on_hold(request)
-    request.body = await read_body(reader, int(length), mode() == "slow")
+    try:
+        boundary = form_boundary(request.header("Content-Type"))
+    except BadRequest:
+        boundary = None
+    marker = b"\r\n--" + boundary if boundary else None
+    request.body = await read_body(reader, int(length), mode() == "slow", marker)
     return request
 
 
-def parse_large_multipart(request):
-    """The parts of a large body, read from its edges."""
+def header_params(text):
+    """The parameters after the first ";" of a header value: name=token or
+    name="quoted string" (a backslash keeps the character after it)."""
+    params = {}
+    position = text.find(";")
+    if position < 0:
+        return params
+    position += 1
+    while position < len(text):
+        while position < len(text) and text[position] in " \t;":
+            position += 1
+        if position == len(text):
+            break
+        equals = text.find("=", position)
+        if equals < 0:
+            raise BadRequest("parameter without a value")
+        name = text[position:equals].strip().lower()
+        position = equals + 1
+        if text[position:position + 1] == '"':
+            value, position = quoted_string(text, position + 1)
+        else:
+            end = text.find(";", position)
+            end = len(text) if end < 0 else end
+            value, position = text[position:end].strip(), end
+        if not name or name in params:
+            raise BadRequest("parameter %r missing or given twice" % name)
+        params[name] = value
+    return params
+
+
+def quoted_string(text, position):
+    value = ""
+    while position < len(text):
+        char = text[position]
+        if char == "\\" and position + 1 < len(text):
+            value += text[position + 1]
+            position += 2
+        elif char == '"':
+            return value, position + 1
+        else:
+            value += char
+            position += 1
+    raise BadRequest("quoted string not closed")
+
+
+BOUNDARY_CHARS = frozenset(b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                           b"'()+_,-./:=? ")
+
+
+def form_boundary(content_type):
+    """The boundary a multipart content type names, as bytes; None for any
+    other type. RFC 2046: 1 to 70 characters of its set, no blank last."""
+    if not content_type.split(";", 1)[0].strip().lower().startswith("multipart/"):
+        return None
+    boundary = header_params(content_type).get("boundary", "").encode("latin-1")
+    if not 0 < len(boundary) <= 70 or not set(boundary) <= BOUNDARY_CHARS or \
+            boundary.endswith(b" "):
+        raise BadRequest("multipart body without a valid boundary")
+    return boundary
+
+
+def delimiter_ends(body, position):
+    """Where the line of a delimiter whose boundary ends at `position` ends:
+    after its CRLF (transport padding allowed before it), or after "--" for
+    the closing one; -1 when the bytes there make no delimiter."""
+    if body.startswith(b"--", position):
+        return position + 2
+    line_end = body.find(b"\r\n", position)
+    if line_end < 0 or body[position:line_end].strip(b" \t"):
+        return -1
+    return line_end + 2
+
+
+def split_form(body, boundary):
+    """The raw parts of a multipart body read as a real server reads it: the
+    body opens with "--" boundary, each later delimiter is CRLF "--"
+    boundary, and after the closing one comes the epilogue."""
+    dash = b"--" + boundary
+    if not body.startswith(dash):
+        raise BadRequest("multipart body that does not open with its boundary")
+    parts = []
+    position = len(dash)
+    while True:
+        start = delimiter_ends(body, position)
+        if start < 0:
+            raise BadRequest("broken multipart delimiter")
+        if body[position:position + 2] == b"--":
+            return parts, body[start:]
+        end = body.find(b"\r\n" + dash, start)
+        while end >= 0 and delimiter_ends(body, end + 2 + len(dash)) < 0:
+            end = body.find(b"\r\n" + dash, end + 1)
+        if end < 0:
+            raise BadRequest("truncated or broken multipart body")
+        parts.append(body[start:end])
+        position = end + 2 + len(dash)
+
+
+def form_text(raw, key, out):
+    """A name as the event reports it: text when it is UTF-8, else base64."""
+    try:
+        out[key] = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        out[key] = ""
+        out[key + "_base64"] = base64.b64encode(raw).decode("ascii")
+
+
+def read_part(raw):
+    """One part's headers and data; every line of its head must be a header."""
+    head, separator, data = raw.partition(b"\r\n\r\n")
+    if raw.startswith(b"\r\n"):
+        head, data = b"", raw[2:]
+    elif not separator:
+        raise BadRequest("part without a blank line after its head")
+    headers = {}
+    for line in head.split(b"\r\n") if head else []:
+        name, colon, value = line.partition(b":")
+        name = name.decode("latin-1").lower()
+        if not colon or not name or name != name.strip() or name in headers:
+            raise BadRequest("bad part header line")
+        headers[name] = value.decode("latin-1").strip(" \t")
+    disposition = headers.get("content-disposition", "")
+    if disposition.split(";", 1)[0].strip().lower() != "form-data":
+        raise BadRequest("part without form-data disposition")
+    params = header_params(disposition)
+    if "name" not in params:
+        raise BadRequest("part without a name")
+    part = {"content_type": (headers.get("content-type") or "text/plain").split(";", 1)[0]
+            .strip().lower(), "data": data}
+    form_text(params["name"].encode("latin-1"), "name", part)
+    form_text(params.get("filename", "").encode("latin-1"), "filename", part)
+    return part
+
+
+def epilogue_size(epilogue):
+    return len(epilogue[2:] if epilogue.startswith(b"\r\n") else epilogue)
+
+
+def parse_large_multipart(request, boundary):
+    """The parts of a large body from its edges: its first part ends at the
+    first delimiter seen in the whole body, which must fall in its tail."""
     large = request.body
-    boundary = request.header("Content-Type").partition("boundary=")[2].strip('"')
     head_end = large.head.find(b"\r\n\r\n")
-    closing = b"\r\n--" + boundary.encode("latin-1") + b"\r\n"
-    tail_start = large.tail.rfind(closing)
-    if not boundary or head_end < 0 or tail_start < 0:
+    if head_end < 0:
         raise BadRequest("truncated or broken multipart body")
-    head = Request("POST", "/", [("Content-Type", request.header("Content-Type"))],
-                   large.head[:head_end + 4] + large.tail[tail_start:])
-    parts = parse_multipart(head)
-    parts[0]["size"] = large.size - (head_end + 4) - (len(large.tail) - tail_start)
-    return parts
+    data_start = head_end + 4
+    tail_start = large.size - len(large.tail)
+    ends = [mark for mark in large.marks if mark >= data_start - 2]
+    if not ends or ends[0] < tail_start:
+        raise BadRequest("large multipart body cut inside its first part")
+    small = large.head[:data_start] + large.tail[ends[0] - tail_start:]
+    raw, epilogue = split_form(small, boundary)
+    parts = [read_part(part) for part in raw]
+    parts[0]["size"] = ends[0] - data_start
+    return parts, epilogue_size(epilogue)
 
 
 def parse_multipart(request):
-    if isinstance(request.body, LargeBody):
-        return parse_large_multipart(request)
-    content_type = request.header("Content-Type")
-    if not content_type.lower().startswith("multipart/"):
+    """The parts of a multipart body and the size of its epilogue; None for
+    another body."""
+    boundary = form_boundary(request.header("Content-Type"))
+    if boundary is None:
         return None
-    message = BytesParser(policy=email_policy.HTTP).parsebytes(
-        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + request.body)
-    broken = (email_errors.CloseBoundaryNotFoundDefect, email_errors.StartBoundaryNotFoundDefect,
-              email_errors.NoBoundaryInMultipartDefect)
-    if not message.is_multipart() or any(isinstance(d, broken) for d in message.defects):
-        raise BadRequest("truncated or broken multipart body")
-    parts = []
-    for part in message.iter_parts():
-        data = part.get_payload(decode=True) or b""
-        parts.append({"name": part.get_param("name", header="content-disposition") or "",
-                      "filename": part.get_filename() or "",
-                      "content_type": part.get_content_type(), "data": data})
-    return parts
+    if isinstance(request.body, LargeBody):
+        return parse_large_multipart(request, boundary)
+    raw, epilogue = split_form(request.body, boundary)
+    return [read_part(part) for part in raw], epilogue_size(epilogue)
 
 
 class Reply:
@@ -788,12 +941,16 @@ class HttpsConnection:
             event["signature_ok"] = service.signature_ok(request, route)
         event["held"] = bool(route and route.get("hold"))
         try:
-            parts = parse_multipart(request)
+            form = parse_multipart(request)
         except BadRequest as error:
             emit(event)
             emit({"event": "error", "conn": self.conn_id, "error": str(error)})
             return await self.write(Reply.json({"code": 401}))
-        if parts is not None:
+        parts = None
+        if form is not None:
+            parts, epilogue = form
+            if epilogue:
+                event["epilogue_size"] = epilogue
             event["parts"] = [dict({k: v for k, v in p.items() if k not in ("data", "size")},
                                    size=p.get("size", len(p["data"])),
                                    **({} if "size" in p else
@@ -1077,7 +1234,7 @@ class Service:
         if self.upload_limit and length > self.upload_limit:
             return Reply(413, json.dumps({"code": 413}).encode("utf-8"),
                          {"Content-Type": "application/json"})
-        files = [p for p in parts or [] if p["filename"]]
+        files = [p for p in parts or [] if p["filename"] or p.get("filename_base64")]
         if not files:
             emit({"event": "error", "conn": conn_id, "error": "upload without a file part"})
             return Reply.json({"code": 401})

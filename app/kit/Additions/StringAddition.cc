@@ -1,5 +1,7 @@
 #include "app/kit/Additions/StringAddition.h"
 
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/uspoof.h>
 
@@ -13,6 +15,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+
+#include "app/kit/TeamNames.h"
 
 namespace bxk {
 
@@ -31,22 +35,27 @@ QString toQString(const std::string& text) { return QString::fromStdString(text)
 
 namespace {
 
-// Drawn after a name that mixes scripts: a warning sign.
-constexpr char16_t kMixedScriptsMarker[] = u" \u26A0";
+// Drawn after a name that mixes scripts or draws like another name of the
+// team: a warning sign.
+constexpr char16_t kLookAlikeMarker[] = u" \u26A0";
 
 QString escapeOf(char32_t c) {
   return QStringLiteral("[U+%1]").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+char32_t codePointAt(QStringView text, qsizetype at) {
+  return text.at(at).isHighSurrogate() && at + 1 < text.size()
+             ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
+             : text.at(at).unicode();
+}
+
 // `escapes` decides per character whether it shows as its escape.
 template <typename Escapes>
-QString escaped(const QString& text, Escapes escapes) {
+QString escaped(QStringView text, Escapes escapes) {
   QString shown;
   shown.reserve(text.size());
   for (qsizetype at = 0; at < text.size();) {
-    const char32_t c = text.at(at).isHighSurrogate() && at + 1 < text.size()
-                           ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
-                           : text.at(at).unicode();
+    const char32_t c = codePointAt(text, at);
     const qsizetype units = c > 0xFFFF ? 2 : 1;
     if (escapes(c)) {
       shown += escapeOf(c);
@@ -54,6 +63,65 @@ QString escaped(const QString& text, Escapes escapes) {
       shown += text.mid(at, units);
     }
     at += units;
+  }
+  return shown;
+}
+
+bool has(char32_t c, UProperty property) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), property);
+}
+
+// One emoji the recommended set may lack: a pictograph with its
+// presentation selector or a skin tone, or a keycap.
+bool isSingleEmoji(const QList<uint>& points) {
+  if (points.size() < 2 || points.size() > 3 || !has(points[0], UCHAR_EMOJI)) return false;
+  const bool pictograph =
+      has(points[0], UCHAR_EXTENDED_PICTOGRAPHIC) || has(points[0], UCHAR_EMOJI_PRESENTATION);
+  constexpr uint kPresentation = 0xFE0F;
+  constexpr uint kKeycap = 0x20E3;
+  if (points.size() == 2) {
+    if (points[1] == kKeycap) return !pictograph;  // the keycap bases: 0-9, # and *
+    return pictograph && (points[1] == kPresentation || has(points[1], UCHAR_EMOJI_MODIFIER));
+  }
+  return !pictograph && points[1] == kPresentation && points[2] == kKeycap;
+}
+
+// A grapheme cluster that the emoji standard draws as one picture: one of
+// its recommended emoji (ZWJ sequences, flags of tags among them) or a
+// single emoji as above. Any other sequence shows its joiners and tags, so
+// that hidden text behind a flag never passes for the flag alone.
+bool isEmojiSequence(QStringView cluster) {
+  return u_stringHasBinaryProperty(reinterpret_cast<const UChar*>(cluster.utf16()),
+                                   static_cast<int32_t>(cluster.size()), UCHAR_RGI_EMOJI) ||
+         isSingleEmoji(cluster.toUcs4());
+}
+
+// What a name shows as an escape: what draws nothing or breaks the line.
+bool escapesInName(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return isInvisible(c) || category == QChar::Other_Control || category == QChar::Separator_Line ||
+         category == QChar::Separator_Paragraph;
+}
+
+struct BreakIteratorCloser {
+  void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+// The name's characters as the user sees them, each either drawn whole
+// as the emoji it is or with its hidden and line-breaking code points
+// escaped.
+QString escapedOutsideEmoji(const QString& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UBreakIterator, BreakIteratorCloser> clusters(
+      ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(name.utf16()),
+                static_cast<int32_t>(name.size()), &status));
+  if (U_FAILURE(status)) return escaped(name, escapesInName);
+  QString shown;
+  shown.reserve(name.size());
+  for (int32_t from = ubrk_first(clusters.get()), to = ubrk_next(clusters.get()); to != UBRK_DONE;
+       from = to, to = ubrk_next(clusters.get())) {
+    const QStringView cluster = QStringView(name).mid(from, to - from);
+    shown += isEmojiSequence(cluster) ? cluster.toString() : escaped(cluster, escapesInName);
   }
   return shown;
 }
@@ -98,10 +166,20 @@ UScriptCode mainScriptOf(const QString& text) {
   return most == counts.end() ? USCRIPT_COMMON : most->first;
 }
 
+// The name with its hidden characters and the letters of other scripts
+// than its main one escaped: "g[U+0435]neral".
+QString foreignLettersEscaped(const QString& name) {
+  const UScriptCode main = mainScriptOf(name);
+  return escaped(name, [main](char32_t c) {
+    const UScriptCode script = scriptOf(c);
+    return escapesInName(c) || (hasScriptOfItsOwn(script) && script != main);
+  });
+}
+
 }  // namespace
 
 bool isInvisible(char32_t c) {
-  return QChar::category(c) == QChar::Other_Format || c == 0x115F || c == 0x1160 || c == 0x3164;
+  return has(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || QChar::category(c) == QChar::Other_Format;
 }
 
 bool mixesScripts(const QString& text) {
@@ -113,11 +191,28 @@ bool mixesScripts(const QString& text) {
   return U_SUCCESS(status) && (failed & USPOOF_RESTRICTION_LEVEL) != 0;
 }
 
-QString escapedName(const QString& name) { return escaped(name, isInvisible); }
+QString skeletonOf(const QString& text) {
+  const USpoofChecker* const checker = spoofChecker();
+  if (!checker || text.isEmpty()) return QString();
+  UErrorCode status = U_ZERO_ERROR;
+  const auto* const units = reinterpret_cast<const UChar*>(text.utf16());
+  const auto length = static_cast<int32_t>(text.size());
+  const int32_t needed = uspoof_getSkeleton(checker, 0, units, length, nullptr, 0, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR) return QString();
+  QString skeleton(needed, Qt::Uninitialized);
+  status = U_ZERO_ERROR;
+  uspoof_getSkeleton(checker, 0, units, length, reinterpret_cast<UChar*>(skeleton.data()), needed,
+                     &status);
+  return U_SUCCESS(status) ? skeleton : QString();
+}
+
+QString escapedName(const QString& name) { return escapedOutsideEmoji(name); }
 
 QString shownName(const QString& name) {
   const QString shown = escapedName(name);
-  return mixesScripts(name) ? shown + QString::fromUtf16(kMixedScriptsMarker) : shown;
+  return mixesScripts(name) || TeamNames::hasLookAlike(name)
+             ? shown + QString::fromUtf16(kLookAlikeMarker)
+             : shown;
 }
 
 QString isolatedName(const QString& name) {
@@ -127,13 +222,10 @@ QString isolatedName(const QString& name) {
 QString isolatedName(const std::string& name) { return isolatedName(toQString(name)); }
 
 QString shownNameTip(const QString& name) {
-  if (!mixesScripts(name)) return QString();
-  const UScriptCode main = mainScriptOf(name);
-  const QString letters = escaped(name, [main](char32_t c) {
-    const UScriptCode script = scriptOf(c);
-    return isInvisible(c) || (hasScriptOfItsOwn(script) && script != main);
-  });
-  return qtTrId("S_NAME_MIXES_SCRIPTS").arg(letters);
+  if (mixesScripts(name)) return qtTrId("S_NAME_MIXES_SCRIPTS").arg(foreignLettersEscaped(name));
+  const QString other = TeamNames::lookAlikeOf(name);
+  if (other.isEmpty()) return QString();
+  return qtTrId("S_NAME_LOOKS_LIKE_ANOTHER").arg(foreignLettersEscaped(other));
 }
 
 QString shownNameTip(const std::string& name) { return shownNameTip(toQString(name)); }

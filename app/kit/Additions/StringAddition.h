@@ -13,12 +13,16 @@ namespace bxk {
 // UTF-8 text of the object API as the screens show it.
 QString toQString(const std::string& text);
 
-// A name from the server as drawn: the characters that reorder the text
-// around them and every other invisible format character (Unicode's Cf,
-// and the Hangul fillers) show as visible escapes such as "[U+202E]", so
-// "report[U+202E]txt.exe" can never pass for "reportexe.txt" nor
-// "Bob[U+200D] Builder" for "Bob Builder". A name that mixes scripts as a
-// look-alike would (see mixesScripts) ends with a small marker.
+// A name from the server as drawn, on one line: every code point that
+// draws nothing (Unicode's Default_Ignorable_Code_Point and format
+// characters, Cf), every control (Cc) and line or paragraph separator
+// shows as a visible escape such as "[U+202E]", so "report[U+202E]txt.exe"
+// can never pass for "reportexe.txt", "Bob[U+200D] Builder" for "Bob
+// Builder", nor a name holding a line break for two rows. An emoji
+// sequence (a family joined by ZWJ, a flag of tags, a keycap, an emoji
+// with its presentation selector) is drawn as the emoji it is. A name that
+// mixes scripts as a look-alike would (see mixesScripts), or draws like
+// another name of the team (see TeamNames), ends with a small marker.
 QString shownName(const std::string& name);
 QString shownName(const QString& name);
 
@@ -32,7 +36,8 @@ QString escapedName(const QString& name);
 
 // The tooltip of a name drawn by shownName: for a name that mixes scripts,
 // what the marker means and the name with its letters of other scripts
-// than its main one escaped ("g[U+0435]neral"); empty for any other name.
+// than its main one escaped ("g[U+0435]neral"); for one that draws like
+// another name of the team, that name; empty for any other name.
 QString shownNameTip(const std::string& name);
 QString shownNameTip(const QString& name);
 
@@ -41,8 +46,14 @@ QString shownNameTip(const QString& name);
 // with Han and Kana passes).
 bool mixesScripts(const QString& text);
 
-// True for a character that draws nothing: a format character (Cf) or a
-// Hangul filler.
+// The text's skeleton as ICU's spoof checker makes it (UTS #39): texts
+// drawn alike, "g\u0435neral" and "general", share one. Empty for an empty
+// text.
+QString skeletonOf(const QString& text);
+
+// True for a character that draws nothing: a Default_Ignorable_Code_Point
+// (Hangul fillers and variation selectors among them) or a format
+// character (Cf).
 bool isInvisible(char32_t c);
 
 // The character at `index`, counted from 0; "" at or past the end.

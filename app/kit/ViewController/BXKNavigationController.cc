@@ -101,8 +101,9 @@ ViewController* BXKNavigationController::popViewControllerAnimated(bool animated
     below->view()->show();
     moves.append({below->view(), 0});
   }
-  giveFocusBack(below);
   const bool wasLast = count == 1;
+  if (wasLast) emit closing();
+  giveFocusBack(below);
   slide(moves, animated, [this, wasLast] { finishPop(wasLast); });
   return topViewController();
 }

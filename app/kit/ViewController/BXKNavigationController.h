@@ -48,6 +48,9 @@ class BXKNavigationController : public ViewController {
   // The last controller has left and the navigation view has left its
   // parent: whoever made a panel of it may let it go.
   void closed();
+  // The last controller begins to leave, before the keyboard goes back to
+  // the control that opened the stack.
+  void closing();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,20 @@
 
 #include "app/kit/BXKUtils.h"
 
+namespace {
+
+// `origin` moved so that a popup of `size` there lies inside `area`; against
+// its top-left corner where it is larger.
+QPoint clampedInto(QPoint origin, QSize size, const QRect& area) {
+  origin.setX(
+      std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+  origin.setY(
+      std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  return origin;
+}
+
+}  // namespace
+
 QPointer<PopoverController> PopoverController::show(std::unique_ptr<ViewController> content,
                                                     QWidget& relativeTo, const QRect& rect,
                                                     Edge preferredEdge) {
@@ -65,22 +79,18 @@ void PopoverController::place(QWidget& relativeTo, const QRect& rect, Edge edge)
       origin = QPoint(anchor.right() + 1, anchor.center().y() - size.height() / 2);
       break;
   }
-  // A Wayland client knows no window's place on the screen: there the
-  // popover is kept inside its window instead, below.
-  const QScreen* const screen = BXKUtils::isWaylandSession() ? nullptr : relativeTo.screen();
-  if (screen != nullptr) {
-    const QRect area = screen->availableGeometry();
-    origin.setX(std::clamp(origin.x(), area.left(),
-                           std::max(area.left(), area.right() + 1 - size.width())));
-    origin.setY(std::clamp(origin.y(), area.top(),
-                           std::max(area.top(), area.bottom() + 1 - size.height())));
-  }
+  // Inside the window it opens from, where it fits, as a sheet would be;
+  // on its screen too. A Wayland client knows no window's place on the
+  // screen: there the popover is a panel of its window, kept inside it.
   if (inWindow_) {
     QWidget& host = *window_->parentWidget();
-    origin = host.mapFromGlobal(origin);
-    origin.setX(std::clamp(origin.x(), 0, std::max(0, host.width() - size.width())));
-    origin.setY(std::clamp(origin.y(), 0, std::max(0, host.height() - size.height())));
+    origin = clampedInto(host.mapFromGlobal(origin), size, host.rect());
     window_->raise();
+  } else {
+    const QWidget& host = *relativeTo.window();
+    origin = clampedInto(origin, size, QRect(host.mapToGlobal(QPoint(0, 0)), host.size()));
+    if (const QScreen* const screen = relativeTo.screen())
+      origin = clampedInto(origin, size, screen->availableGeometry());
   }
   window_->setGeometry(QRect(origin, size));
 }

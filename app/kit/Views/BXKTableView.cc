@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/kit/Accessibility.h"
+#include "app/kit/UnseenNews.h"
 #include "app/kit/Views/BXKFocusRing.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
@@ -277,7 +278,22 @@ void BXKTableView::keyPressEvent(QKeyEvent* event) {
 void BXKTableView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   ensureCurrentRow();
-  moveCurrentRow(currentRow_);
+  // Coming in keeps the reading place: a long message in sight is not
+  // scrolled back to its top.
+  const QRect current = rectOfRow(currentRow_);
+  const QRect shown = shownContent();
+  moveCurrentRow(currentRow_, current.height() <= shown.height() || !current.intersects(shown));
+  // Qt tells of the table's own focus once this returns: the row is told
+  // again after it, so that a screen reader ends on the row, not the list.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        BXKTableRowView* const view = hasFocus() ? rowViewAtRow(currentRow_, false) : nullptr;
+        if (!view || !QAccessible::isActive()) return;
+        QAccessibleEvent focus(view, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+      },
+      Qt::QueuedConnection);
 }
 
 // A current row scrolled out of sight gives way: coming back, the keyboard
@@ -348,7 +364,11 @@ void BXKTableView::revealFocus(QWidget* focus) {
   for (QWidget* outer = parentWidget(); outer && !outer->isWindow();
        outer = outer->parentWidget()) {
     if (auto* const area = qobject_cast<QScrollArea*>(outer); area && area->widget()) {
-      area->ensureWidgetVisible(focus, 0, 0);
+      // A control taller than the area, in sight, keeps the reading place.
+      const QRect inArea(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+      const QRect areaView = area->viewport()->rect();
+      if (inArea.height() <= areaView.height() || !inArea.intersects(areaView))
+        area->ensureWidgetVisible(focus, 0, 0);
       return;
     }
   }
@@ -359,10 +379,10 @@ void BXKTableView::focusOutEvent(QFocusEvent* event) {
   showCurrentRow();
 }
 
-void BXKTableView::moveCurrentRow(int row) {
+void BXKTableView::moveCurrentRow(int row, bool reveal) {
   if (row < 0 || row >= numberOfRows()) return;
   currentRow_ = row;
-  revealRow(row);
+  if (reveal) revealRow(row);
   layoutRows();
   showCurrentRow();
   if (!hasFocus()) return;
@@ -424,8 +444,11 @@ QRect BXKTableView::shownContent() const {
 }
 
 // Keeps widgets for the rows shown and one screen above and below them.
+// Assistive technology hears nothing of it: rows come into and go out of
+// sight as the table scrolls and grows, a row for each message of a burst.
 void BXKTableView::layoutRows() {
   if (updates_ > 0) return;
+  const UnseenNews quiet(*viewport());
   const QRect shown = shownContent();
   const int screen = shown.height();
   const int top = shown.top();
@@ -474,6 +497,7 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
 // Later, not now: the row may be inside one of its own event handlers.
 void BXKTableView::releaseRow(const QPointer<BXKTableRowView>& view) {
   if (!view) return;
+  const UnseenNews quiet(*viewport());
   view->hide();
   view->deleteLater();
 }

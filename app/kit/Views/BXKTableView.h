@@ -122,7 +122,8 @@ class BXKTableView : public QAbstractScrollArea {
   // The next row from `row` in `step`'s direction the keyboard stops on; `row`
   // itself when there is none.
   int nextClickableRow(int row, int step);
-  void moveCurrentRow(int row);
+  // Makes `row` the current row, scrolled into view unless `reveal` is false.
+  void moveCurrentRow(int row, bool reveal = true);
   // Tells assistive technology that `row` became the active row or left it.
   void reportActiveRow(int row, bool active);
   void ensureCurrentRow();

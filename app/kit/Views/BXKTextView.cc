@@ -122,12 +122,14 @@ bool BXKTextView::takeCommandShortcut(int key) {
 }
 
 // A file or image goes to the input delegate and is never inserted; only
-// anything else is pasted as plain text.
+// anything else is pasted as plain text. The clipboard's owner may serve each
+// read differently (or only once): the offer is read once and judged by that.
 void BXKTextView::pasteByRules() {
   const QMimeData* const data = QApplication::clipboard()->mimeData();
-  if (data && allLocalFiles(data->urls())) {
+  const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+  if (allLocalFiles(urls)) {
     if (BXKTextViewDelegate* const delegate = inputDelegate())
-      delegate->didPasteFile(*this, data->urls().constFirst());
+      delegate->didPasteFile(*this, urls.constFirst());
     return;
   }
   if (data && data->hasImage()) {
@@ -204,12 +206,13 @@ void BXKTextView::dragMoveEvent(QDragMoveEvent* event) {
 // Nothing dragged is ever inserted as text.
 void BXKTextView::dropEvent(QDropEvent* event) {
   const QMimeData* const data = event->mimeData();
-  if (!canDragIn_ || !data || !data->hasUrls() || data->urls().isEmpty()) {
+  const QList<QUrl> urls = canDragIn_ && data ? data->urls() : QList<QUrl>();
+  if (urls.isEmpty()) {
     event->ignore();
     return;
   }
   if (BXKTextViewDelegate* const delegate = inputDelegate())
-    delegate->didDragInFile(*this, data->urls().constFirst());
+    delegate->didDragInFile(*this, urls.constFirst());
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }

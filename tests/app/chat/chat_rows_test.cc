@@ -156,8 +156,32 @@ TEST_F(ChatRowsTest, ArrivalsShowInOrderASliceAtATime) {
   EXPECT_EQ(rows_->messages().size(), 4u) << "the messages are there at once";
   EXPECT_EQ(Ids(), "H m1") << "their rows come later";
   ASSERT_TRUE(AllArrived());
-  EXPECT_EQ(Ids(), "H m1 a1 a2 a3") << "arrivals get no day header of their own";
+  EXPECT_EQ(Ids(), "H m1 a1 a2 a3") << "arrivals on the same day get no day header";
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "append 1"}));
+}
+
+// Live rows on a later day show its header as a pane read again would: an
+// arrival, the user's own send, and the first row of an empty pane.
+TEST_F(ChatRowsTest, LiveRowsOnANewDayComeAfterTheirDayHeaderAsAfterAReload) {
+  rows_->show({});
+  rows_->append(RowMessage("a1", DayHour(1, 23)));
+  ASSERT_TRUE(AllArrived());
+  rows_->append(RowMessage("a2", DayHour(2, 0)));
+  rows_->appendSending(SendingRow("k1", DayHour(3, 9)));
+  rows_->append(RowMessage("a3", DayHour(3, 10)));
+  ASSERT_TRUE(AllArrived());
+  EXPECT_EQ(Ids(), "H a1 H a2 H  a3");
+  EXPECT_EQ(recorder_.events,
+            (std::vector<std::string>{"reload", "append 2", "append 2", "append 2", "append 1"}));
+
+  const std::vector<std::shared_ptr<BXKChatData>> live = rows_->rows();
+  rows_->rebuild();
+  ASSERT_EQ(rows_->rows().size(), live.size());
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows_->rows()[i]->isSectionHeader(), live[i]->isSectionHeader());
+    EXPECT_EQ(rows_->rows()[i]->date(), live[i]->date());
+  }
 }
 
 TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "app/chat/ChatUploader.h"
+#include "cocoa/BXCFileOffer.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "core/network/file_body_reader.h"
 #include "tests/app/support/app_session_fixture.h"
@@ -42,6 +47,14 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
     return uploader_->uploadFile(data, QString::fromUtf8(name), QString::fromUtf8(name),
                                  QStringLiteral("pdf"), QString::fromUtf8(channelID),
                                  BXCChannelTypeChannel);
+  }
+
+  // The service holds the body of the upload, not of some other request.
+  static brixo::test::TestService::Predicate IsUploadHeld() {
+    return [](const Json& event) {
+      return brixo::test::IsEvent("body_held")(event) &&
+             brixo::json::Text(event, "target") == "/upload";
+    };
   }
 
   std::vector<Json> Uploads() {
@@ -132,58 +145,134 @@ TEST_F(ChatUploaderTest, ASecondConfirmWhileOneRunsSendsNothingAndTheFirstBarKee
             std::vector<std::string>{"1-c3"});
 }
 
-TEST_F(ChatUploaderTest, ARefusedSizeOrAFileRemovedMidwayEndsWithAnAlert) {
-  const QString path = QString::fromStdString(brixo::test::MakeTempDir("midway")) + "/big.bin";
-  const auto makeFile = [&] {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // Far more than the sockets buffer, so most of it is still to read.
-    ASSERT_TRUE(file.resize(64 << 20));
-  };
+// Far more than the sockets buffer, so most of it is still to read when the
+// service holds the body; modified long ago, so that any rewrite shows.
+void MakeLargeFile(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(64 << 20));
+  file.close();
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+void WriteSmallFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST_F(ChatUploaderTest, AFileThatIsNotTheOneOfferedOrChangesAsItGoesFailsWithAnAlert) {
+  const QString folder = QString::fromStdString(brixo::test::MakeTempDir("offered"));
+  const QString large = folder + "/big.bin";
+  const QString offered = folder + "/offered.txt";
+  const QString secret = folder + "/secret.txt";
+  const QByteArray secretBytes("secret bytes no upload may carry");
   const auto set = [&](const Json& modes) {
     Json command = modes;
     command["op"] = "set";
     ASSERT_TRUE(brixo::json::Bool(service().Command(command), "ok"));
   };
+  const auto failed = [](const char* name, const char* reason) {
+    return qtTrId("S_UPLOAD_FAILED_ALERT").arg(QString::fromUtf8(name), QString::fromUtf8(reason));
+  };
+  const std::function<void()> nothing;
+  const std::function<void()> makeOfferedAndSecret = [&] {
+    // Anew, and not through the link a case before left.
+    QFile::remove(offered);
+    QFile::remove(secret);
+    WriteSmallFile(offered, QByteArray(secretBytes.size(), 'o'));
+    WriteSmallFile(secret, secretBytes);
+  };
   const struct {
     const char* name;
+    const char* fileName;
+    QString path;
     Json modes;
+    std::function<void()> make;
+    // Between the offer and the upload, or while the service holds the body.
+    std::function<void()> afterOffer;
     std::function<void()> midway;
     std::function<QString()> alert;
   } cases[] = {
       {"size refused",
+       "big.bin",
+       large,
        {{"upload_limit", 1 << 20}},
-       nullptr,
+       [&] { MakeLargeFile(large); },
+       nothing,
+       nothing,
        [&] {
          return qtTrId("S_UPLOAD_TOO_LARGE_ALERT")
              .arg(QStringLiteral("big.bin"),
                   QLocale().formattedDataSize(uploader_->fileUploadProgress()->totalUnitCount));
        }},
-      {"removed midway",
-       {{"read", "hold"}},
+      {"a link to a same-size file put in its place after the offer", "offered.txt", offered,
+       Json::object(), makeOfferedAndSecret,
        [&] {
-         ASSERT_TRUE(service().WaitEvent(brixo::test::IsEvent("body_held")));
-         ASSERT_TRUE(QFile::remove(path));
-         set({{"read", "normal"}});
+         ASSERT_TRUE(QFile::remove(offered));
+         ASSERT_TRUE(QFile::link(secret, offered));
        },
-       [] {
-         return qtTrId("S_UPLOAD_FAILED_ALERT")
-             .arg(QStringLiteral("big.bin"), brixo::FileBodyReader::kRemoved);
-       }},
+       nothing, [&] { return failed("offered.txt", brixo::FileBodyReader::kNotOffered); }},
+      {"a same-size file renamed over it after the offer", "offered.txt", offered, Json::object(),
+       makeOfferedAndSecret,
+       [&] {
+         ASSERT_EQ(std::rename(QFile::encodeName(secret).constData(),
+                               QFile::encodeName(offered).constData()),
+                   0);
+       },
+       nothing, [&] { return failed("offered.txt", brixo::FileBodyReader::kNotOffered); }},
+      {"a size of 0 that yields bytes", "status", QStringLiteral("/proc/self/status"),
+       Json::object(), nothing, nothing, nothing,
+       [&] { return failed("status", brixo::FileBodyReader::kSizeUnknown); }},
+      {"rewritten in place at the same size midway",
+       "big.bin",
+       large,
+       {{"read", "hold"}},
+       [&] { MakeLargeFile(large); },
+       nothing,
+       [&] {
+         QFile file(large);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         ASSERT_EQ(file.write("rewritten in place"), 18);
+         file.close();
+         ASSERT_EQ(QFileInfo(large).size(), 64 << 20);
+       },
+       [&] { return failed("big.bin", brixo::FileBodyReader::kChanged); }},
+      {"removed midway",
+       "big.bin",
+       large,
+       {{"read", "hold"}},
+       [&] { MakeLargeFile(large); },
+       nothing,
+       [&] { ASSERT_TRUE(QFile::remove(large)); },
+       [&] { return failed("big.bin", brixo::FileBodyReader::kRemoved); }},
   };
   qsizetype alerts = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    makeFile();
+    if (c.make) c.make();
     set(c.modes);
-    ASSERT_TRUE(uploader_->uploadFileAtPath(path, "big.bin", "big.bin", "bin", "c1",
+    const BXCFileOffer offer = BXCFileOffer::examine(QFile::encodeName(c.path).toStdString());
+    if (c.afterOffer) c.afterOffer();
+    ASSERT_TRUE(uploader_->uploadFileAtPath(offer, c.fileName, c.fileName, "bin", "c1",
                                             BXCChannelTypeChannel));
-    if (c.midway) c.midway();
+    if (c.midway) {
+      ASSERT_TRUE(service().WaitEvent(IsUploadHeld()));
+      c.midway();
+      set({{"read", "normal"}});
+    }
     ASSERT_TRUE(Ended(std::chrono::seconds(60)));
     EXPECT_FALSE(bar_->isVisible());
     ASSERT_EQ(app().alerts().size(), ++alerts);
     EXPECT_EQ(app().alerts().back(), c.alert());
     set({{"upload_limit", 0}, {"read", "normal"}});
+  }
+  // Only the refused size reached the service whole; nothing of the file put
+  // in the offered one's place went anywhere.
+  ASSERT_EQ(Uploads().size(), 1u);
+  for (const Json& event : service().Events()) {
+    EXPECT_EQ(event.dump().find(secretBytes.toStdString()), std::string::npos) << event.dump();
   }
 }
 

@@ -166,7 +166,8 @@ TEST_F(ChatViewComposerTest, AFailedSendUpdatesItsOneRowWithoutAReload) {
     const auto& rows = chat_->chatDatas();
     return !rows.empty() && rows.back()->status() == BXCChatRowStatusFailed;
   }));
-  ASSERT_EQ(chat_->chatDatas().size(), 1u);
+  ASSERT_EQ(chat_->chatDatas().size(), 2u) << "the day's header and the message";
+  EXPECT_TRUE(chat_->chatDatas().front()->isSectionHeader());
   EXPECT_EQ(chat_->chatDatas().back()->message()->text(), "hello");
   EXPECT_EQ(chat_->messages().size(), 1u);
   EXPECT_EQ(chat_->rows().cacheLoads(), loads);

@@ -11,9 +11,11 @@
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/capture/SnipManager.h"
@@ -25,8 +27,12 @@
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/kit/Accessibility.h"
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
+#include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -41,6 +47,7 @@
 #include "core/network/http_client.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/capture_driver.h"
+#include "tests/app/support/url_sink.h"
 #include "tests/app/support/wheel_event.h"
 
 namespace brixo::test {
@@ -175,7 +182,7 @@ class ChatViewControllerTest : public AppSessionTest {
   std::unique_ptr<ChatViewController> chat_;
 };
 
-TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOnly) {
+TEST_F(ChatViewControllerTest, LiveMessagesOnANewDayShowItsHeaderAsARebuildDoes) {
   Save("c1", "m1", At(10, 23, 50));
   Save("c1", "m2", At(11, 0, 10));
   Save("c1", "m3", At(11, 9, 0));
@@ -189,8 +196,9 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
   EXPECT_EQ(Table().rectOfRow(5).height(), 1) << "an empty activity";
 
   Inject("c1", "live1", At(12, 8, 0));
-  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 7; }));
-  EXPECT_EQ(Kinds(), "HMHMMMM") << "no header for the new day yet";
+  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 8; }));
+  EXPECT_EQ(Kinds(), "HMHMMMHM") << "the new day's header comes with its first message";
+  EXPECT_EQ(Table().rectOfRow(6).height(), 40);
   QScrollBar& bar = *Scroll().verticalScrollBar();
   EXPECT_EQ(bar.value(), bar.maximum());
   Inject("c2", "live2", At(12, 8, 1));
@@ -202,8 +210,12 @@ TEST_F(ChatViewControllerTest, DayHeadersComeFromRebuildsAndLiveMessagesAppendOn
     EXPECT_NE(message->messageID(), "live2") << "the c2 message was skipped";
   }
 
+  ASSERT_TRUE(WaitFor([&] { return Table().numberOfRows() == 9; }));
+  EXPECT_EQ(Kinds(), "HMHMMMHMM");
+
   chat_->view()->window()->resize(760, 560);
-  ASSERT_TRUE(WaitFor([&] { return Kinds() == "HMHMMMHMM"; }));
+  ASSERT_TRUE(WaitFor([&] { return chat_->chatDatas().size() == 9; }));
+  EXPECT_EQ(Kinds(), "HMHMMMHMM") << "a rebuild shows the same headers";
 }
 
 TEST_F(ChatViewControllerTest, ADirectMessageOfAnotherConversationIsNotAppended) {
@@ -769,6 +781,173 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   EXPECT_EQ(detail->entity()->name(), "plan.pdf");
   chat_->shouldChangeChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
   EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
+}
+
+// With a side panel open (the members, the files box, a file's detail), Tab
+// goes round the pane without stopping on a control the panel hides, which
+// assistive technology reads as not focusable; Escape gives the keyboard
+// back to the opener and the hidden controls take Tab again.
+TEST_F(ChatViewControllerTest, WhatASidePanelHidesTakesNoKeyboardUntilItCloses) {
+  auto file = Save("c1", "f1", At(14, 9, 0), 6);
+  file->setEntityJSON(R"({"_id": "e1", "name": "plan.pdf"})");
+  BXCChatManager::sharedManager()->saveMessageToCache(*file);
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  QWidget& window = *chat_->view()->window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // Tab from the keyboard's place round the window: the controls it stops on.
+  const auto tabRound = [&window] {
+    std::vector<QWidget*> stops;
+    QWidget* const start = QApplication::focusWidget();
+    for (int tab = 0; tab < 60; ++tab) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* const focus = QApplication::focusWidget();
+      if (!focus || focus == start) break;
+      stops.push_back(focus);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), start) << "Tab came round";
+    (void)window;
+    return stops;
+  };
+  const auto reachable = [&window](const QString& name) {
+    const QWidget* const control = window.findChild<QWidget*>(name);
+    QAccessibleInterface* const face =
+        control ? QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control)) : nullptr;
+    return face && face->state().focusable;
+  };
+  const QStringList hidden = {QStringLiteral("_settingButton"), QStringLiteral("_leaveButton"),
+                              QStringLiteral("_emojiButton"), QStringLiteral("_screenShotButton")};
+  const std::pair<const char*, std::function<void()>> panels[] = {
+      {"_membersButton", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"_boxButton", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"_boxButton",
+       [&] {
+         chat_->boxButtonDidClick();
+         Table().selectRow(1);
+       }},
+  };
+  for (const auto& [opener, open] : panels) {
+    SCOPED_TRACE(opener);
+    auto* const button = window.findChild<QPushButton*>(QString::fromLatin1(opener));
+    button->setFocus(Qt::TabFocusReason);
+    open();
+    ASSERT_EQ(Panels().size(), 1U);
+    QWidget& panel = *Panels()[0];
+    for (const QString& name : hidden) {
+      EXPECT_FALSE(reachable(name)) << name.toStdString() << " under the panel is focusable";
+    }
+    if (!panel.isAncestorOf(QApplication::focusWidget())) {
+      bxk::firstTabControl(panel)->setFocus(Qt::TabFocusReason);
+    }
+    const std::vector<QWidget*> stops = tabRound();
+    EXPECT_GT(stops.size(), 2U);
+    for (QWidget* const stop : stops) {
+      EXPECT_FALSE(CoveredControls::covers(panel, *stop))
+          << stop->objectName().toStdString() << " is under the panel";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Panels().empty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), button) << "the keyboard is back on the opener";
+    QStringList reached;
+    for (QWidget* const stop : tabRound()) reached.append(stop->objectName());
+    for (const QString& name : hidden) {
+      EXPECT_TRUE(reachable(name) && reached.contains(name)) << name.toStdString() << " is back";
+    }
+  }
+}
+
+// Tab walks the links of the message the list's keyboard is on before it
+// leaves the list, Shift+Tab back to the message; Return opens the link it
+// is on as a click does, asking first where the text names another host.
+TEST_F(ChatViewControllerTest, TheKeyboardReachesAndOpensAMessagesLinks) {
+  Save("c1", "t0", At(14, 9, 0), 1, 0, "no links here");
+  Save("c1", "t1", At(14, 9, 1), 1, 0,
+       "read [https://a.test/guide|the guide] or [https://evil.test/x|https://a.test/safe]");
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  QWidget& window = *chat_->view()->window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  BXKTableView& table = Table();
+  table.setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(table.currentRow(), 2) << "the keyboard comes in on the newest message";
+  BXKTableRowView* const row = table.rowViewAtRow(2, false);
+  ASSERT_NE(row, nullptr);
+  // The message's text, below the label of its sender and time.
+  BXKAttributedLabel* label = nullptr;
+  for (BXKAttributedLabel* const each : row->findChildren<BXKAttributedLabel*>()) {
+    if (each->stringValue().startsWith(QStringLiteral("read"))) label = each;
+  }
+  ASSERT_NE(label, nullptr);
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(label);
+  ASSERT_EQ(face->childCount(), 2);
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int link;  // -1 on the message itself
+  };
+  for (const Step& step :
+       {Step{Qt::Key_Tab, {}, 0}, Step{Qt::Key_Tab, {}, 1},
+        Step{Qt::Key_Backtab, Qt::ShiftModifier, 0}, Step{Qt::Key_Backtab, Qt::ShiftModifier, -1},
+        Step{Qt::Key_Right, {}, 0}, Step{Qt::Key_Right, {}, 1}, Step{Qt::Key_Right, {}, 1},
+        Step{Qt::Key_Left, {}, 0}}) {
+    QTest::keyClick(&table, step.key, step.modifiers);
+    EXPECT_TRUE(table.hasFocus());
+    EXPECT_EQ(label->keyboardLink(), step.link) << "after key " << step.key;
+    for (int link = 0; link < 2; ++link) {
+      const QAccessible::State state = face->child(link)->state();
+      EXPECT_TRUE(state.focusable);
+      EXPECT_EQ(bool(state.focused), link == step.link) << "link " << link;
+    }
+  }
+
+  {
+    const UrlSink sink;
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_EQ(sink.opened, (std::vector<QUrl>{QUrl(QStringLiteral("https://a.test/guide"))}));
+    EXPECT_EQ(table.selectedRow(), -1) << "Return on a link leaves the row as it is";
+  }
+  {
+    const UrlSink sink;
+    QStringList asked;
+    const auto previous = AlertPresenter::setChooser([&asked](const QString& question) {
+      asked.append(question);
+      return false;
+    });
+    QTest::keyClick(&table, Qt::Key_Tab);
+    QTest::keyClick(&table, Qt::Key_Enter, Qt::KeypadModifier);
+    AlertPresenter::setChooser(previous);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("evil.test")));
+    EXPECT_TRUE(sink.opened.empty()) << "cancelled";
+  }
+
+  // Another message, or Tab past the last link, leaves the links.
+  QTest::keyClick(&table, Qt::Key_Up);
+  EXPECT_EQ(label->keyboardLink(), -1);
+  QTest::keyClick(&table, Qt::Key_Down);
+  QTest::keyClick(&table, Qt::Key_Tab);
+  QTest::keyClick(&table, Qt::Key_Tab);
+  QTest::keyClick(&table, Qt::Key_Tab);
+  EXPECT_FALSE(table.hasFocus()) << "Tab went on past the last link";
+  EXPECT_EQ(label->keyboardLink(), -1);
+}
+
+// A screen reader hears the name of each conversation that opens, and
+// nothing when the same one is shown again.
+TEST_F(ChatViewControllerTest, OpeningAConversationSaysItsName) {
+  const auto& name = Outlet<QLabel>("_channelNameLabel");
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  BXKAnnouncementView& notice = *chat_->conversationNotice();
+  EXPECT_TRUE(notice.lastAnnouncement().contains(QStringLiteral("dev")));
+  EXPECT_EQ(notice.lastAnnouncement(), name.text());
+  const int told = notice.announcements();
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  EXPECT_EQ(notice.announcements(), told);
+  chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
+  EXPECT_EQ(notice.announcements(), told + 1);
+  EXPECT_TRUE(notice.lastAnnouncement().contains(QStringLiteral("Ann")));
+  EXPECT_EQ(notice.lastAnnouncement(), name.text());
 }
 
 TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {

@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -66,6 +69,27 @@ class RecordingFileSource {
   QString unreadable_;
   mutable std::mutex mutex_;
   std::vector<std::pair<QString, bool>> opened_;
+};
+
+// Offers addresses as a clipboard owner that serves its data `serves` times
+// and then nothing, as some clipboard managers do, while still naming the
+// format.
+class FadingUrls : public QMimeData {
+ public:
+  FadingUrls(QByteArray uriList, int serves) : uriList_(std::move(uriList)), serves_(serves) {}
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+  bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    if (format != QStringLiteral("text/uri-list") || serves_ <= 0) return {};
+    --serves_;
+    return uriList_;
+  }
+
+ private:
+  const QByteArray uriList_;
+  mutable int serves_;
 };
 
 // The chat view of channel c1 with its input, upload and emoji buttons.
@@ -139,6 +163,43 @@ TEST_F(ChatViewInputsTest, DroppedPastedCapturedAndChosenFilesOpenTheSheet) {
   EXPECT_EQ(sheets[4]->fileNameTextField()->text(), QStringLiteral("a b.txt"));
 }
 
+// What is offered is read once: an owner that serves its addresses once is
+// one file offered, and an offer that arrives empty, pasted or dropped, does
+// nothing at all.
+TEST_F(ChatViewInputsTest, PastesAndDropsWhoseDataFadesOfferEachFileOnceOrNothing) {
+  const QString path = Write("notes.txt", "some notes");
+  const QByteArray uriList = QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+  input_->setFocus();
+  const auto paste = [&](int serves) {
+    QApplication::clipboard()->setMimeData(new FadingUrls(uriList, serves));
+    QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);
+  };
+  // Whether the drop was taken.
+  const auto drop = [&](int serves) {
+    FadingUrls data(uriList, serves);
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input_->viewport(), &dropped);
+    return dropped.isAccepted();
+  };
+  EXPECT_TRUE(drop(1));
+  paste(1);
+  ASSERT_EQ(Sheets().size(), 2u);
+  for (const UploadFileViewController* sheet : Sheets()) {
+    EXPECT_EQ(sheet->fileName(), QStringLiteral("notes.txt"));
+  }
+
+  EXPECT_FALSE(drop(0));
+  paste(0);
+  EXPECT_EQ(Sheets().size(), 2u);
+  EXPECT_TRUE(app().alerts().isEmpty());
+  EXPECT_TRUE(input_->toPlainText().isEmpty());
+}
+
 TEST_F(ChatViewInputsTest, ConfirmUploadsIntoTheConversationOpenAtTheStart) {
   chat_->didDragInFile(*input_, QUrl::fromLocalFile(Write("notes.txt", "some notes")));
   ASSERT_EQ(Sheets().size(), 1u);
@@ -148,6 +209,45 @@ TEST_F(ChatViewInputsTest, ConfirmUploadsIntoTheConversationOpenAtTheStart) {
   ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
   const Json request = RequestEvent("POST", "/upload");
   EXPECT_EQ(HeaderValues(request, "addition"), std::vector<std::string>{"1-c1"});
+}
+
+// A click aimed at the emoji button as an upload starts must still land on
+// it, and the percentage is read beside the bar, not over it.
+TEST_F(ChatViewInputsTest, TheComposerKeepsItsControlsInPlaceWhileAnUploadRuns) {
+  QWidget& view = *chat_->view();
+  const auto place = [&view](const char* name) {
+    const QWidget* const control = view.findChild<QWidget*>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control ? QRect(control->mapTo(&view, QPoint(0, 0)), control->size()) : QRect();
+  };
+  const char* const controls[] = {"_uploadButton", "_chatInputView", "_emojiButton",
+                                  "_screenShotButton"};
+  std::vector<QRect> before;
+  for (const char* control : controls) before.push_back(place(control));
+  auto* const bar = view.findChild<QWidget*>(QStringLiteral("_uploadProgressBar"));
+  auto* const percentage = view.findChild<QWidget*>(QStringLiteral("_uploadProgressLabel"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(percentage, nullptr);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(percentage->isVisible());
+
+  chat_->didDragInFile(*input_, QUrl::fromLocalFile(Write("notes.txt", "some notes")));
+  ASSERT_EQ(Sheets().size(), 1u);
+  QTest::mouseClick(Sheets().front()->uploadButton(), Qt::LeftButton);
+  ASSERT_TRUE(chat_->uploader().isUploading());
+  DrainEvents();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(percentage->isVisible());
+  EXPECT_FALSE(place("_uploadProgressBar").intersects(place("_uploadProgressLabel")));
+  for (size_t i = 0; i < std::size(controls); ++i) {
+    EXPECT_EQ(place(controls[i]), before[i]) << controls[i] << " moved as the upload started";
+  }
+
+  ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
+  DrainEvents();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(percentage->isVisible());
+  for (size_t i = 0; i < std::size(controls); ++i) EXPECT_EQ(place(controls[i]), before[i]);
 }
 
 TEST_F(ChatViewInputsTest, OfferedFilesThatAreNoRegularReadableFilesAreRefusedInAnAlert) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -53,15 +55,17 @@ class MentionPickerTest : public brixo::test::AppSessionTest {
     AppSessionTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(SignIn("u1"), nullptr);
-    FillCaches(
-        {{"users",
-          {UserJson("u1", "myself", "Me"), UserJson("m2", "ann", "Ann"),
-           UserJson("m3", "anna", "Anna"), UserJson("m4", "annex", "Annette", kInactive),
-           UserJson("m5", "bo", "<b>Bo</b>\u202E"), UserJson("m6", "cy", "Cy"),
-           UserJson("m7", "di", "Di"), UserJson("m8", "ed", "Ed"), UserJson("m9", "fay", "Fay")}},
-         {"channels",
-          {ChannelJson("mentions", {"m2", "u1", "m4", "m3"}),
-           ChannelJson("mentions7", {"m2", "m3", "m5", "m6", "m7", "m8", "m9"})}}});
+    FillCaches({{"users",
+                 {UserJson("u1", "myself", "Me"), UserJson("m2", "ann", "Ann"),
+                  UserJson("m3", "anna", "Anna"), UserJson("m4", "annex", "Annette", kInactive),
+                  UserJson("m5", "bo", "<b>Bo</b>\u202E"), UserJson("m6", "cy", "Cy"),
+                  UserJson("m7", "di", "Di"), UserJson("m8", "ed", "Ed"),
+                  UserJson("m9", "fay", "Fay"), UserJson("m10", "bob", "Bob Builder"),
+                  UserJson("m11", "eve", "Eve\nBob Builder\nsays")}},
+                {"channels",
+                 {ChannelJson("mentions", {"m2", "u1", "m4", "m3"}),
+                  ChannelJson("mentions7", {"m2", "m3", "m5", "m6", "m7", "m8", "m9"}),
+                  ChannelJson("lookalike", {"m10", "m11"})}}});
     chatView_ = std::make_unique<QWidget>();
     chatView_->resize(600, 400);
   }
@@ -229,6 +233,22 @@ TEST_F(MentionPickerTest, RowsShowTheDisplayNameAsPlainTextAndAClickPicksItsRow)
   QTest::mouseClick(picker.contactTableView()->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_TRUE(WaitFor([&] { return !recorder_.picked.empty(); }));
   EXPECT_EQ(recorder_.picked, (std::vector<std::string>{"m3"}));
+}
+
+// A name holding line breaks draws on one line, its breaks as escapes, and
+// its row never looks like another member's.
+TEST_F(MentionPickerTest, ANameWithLineBreaksIsOneLineUnlikeAnyOtherRow) {
+  Open("lookalike");
+  ASSERT_EQ(Listed(), (std::vector<std::string>{"m10", "m11"}));
+  ASSERT_TRUE(WaitFor([this] { return Cell(0) && Cell(1) && Cell(1)->isVisible(); }));
+  const QLabel& bob = *Cell(0)->nameLabel();
+  const QLabel& eve = *Cell(1)->nameLabel();
+  EXPECT_EQ(eve.text(), QStringLiteral("Eve[U+000A]Bob Builder[U+000A]says"));
+  const QFontMetrics metrics(eve.font());
+  EXPECT_EQ(
+      metrics.boundingRect(QRect(0, 0, 4000, 4000), int(eve.alignment()), eve.text()).height(),
+      metrics.boundingRect(QRect(0, 0, 4000, 4000), int(bob.alignment()), bob.text()).height());
+  EXPECT_NE(Cell(0)->grab().toImage(), Cell(1)->grab().toImage());
 }
 
 TEST_F(MentionPickerTest, APickAfterTheDelegateIsGoneOrInADirectMessageHandsNothingOn) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QUrl>
+#include <QWidget>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,6 +132,36 @@ TEST_F(UploadSourcesTest, TheDefaultChooserIsAWindowModalDialogForOneExistingFil
             QFileInfo(path).canonicalFilePath());
   EXPECT_EQ(UploadFile::fromChosenPath(chosen.front().first, chosen.front().second).fileName,
             QStringLiteral("a b.txt"));
+}
+
+// A file the panel offers that cannot be uploaded is refused over the panel:
+// the alert's OK closes the alert alone, and the panel takes another choice.
+TEST_F(UploadSourcesTest, TheDialogRefusesAFileThatCannotGoAndStaysOpenForAnother) {
+  const QString fifo = folder_ + "/pipe";
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString notes = WriteFile(folder_ + "/notes.txt", "notes");
+  QWidget window;
+  window.show();
+  QStringList chosen;
+  UploadFileChooser::choose(&window,
+                            [&](const QString& file, const QString&) { chosen.append(file); });
+  auto* const dialog = window.findChild<QFileDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->setDirectory(folder_);
+  dialog->selectFile(fifo);
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_EQ(app().alerts().size(), 1);
+  EXPECT_EQ(app().alerts().front(),
+            qtTrId("S_UPLOAD_REFUSED_ALERT").arg(fifo, qtTrId("S_UPLOAD_REASON_FIFO")));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(chosen.isEmpty());
+
+  dialog->selectFile(notes);
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(QFileInfo(chosen.front()).canonicalFilePath(), QFileInfo(notes).canonicalFilePath());
+  EXPECT_TRUE(WaitFor([&] { return window.findChild<QFileDialog*>() == nullptr; }));
+  EXPECT_EQ(app().alerts().size(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
@@ -266,6 +267,13 @@ TEST_F(BoxViewControllerTest, RowsShowTheFileAndOpenItsDetail) {
   EXPECT_GT(box.tableView()->rectOfRow(1).height(), box.tableView()->rectOfRow(0).height());
   EXPECT_EQ(Row(0).usernameLabel()->text(), "Bob");
   EXPECT_EQ(Row(0).titleLabel()->text(), "report.PDF");
+  // A screen reader reads each row's file with its date and maker.
+  for (int row = 0; row < 3; ++row) {
+    BoxDefaultCellView& cell = Row(row);
+    const QString read = QAccessible::queryAccessibleInterface(&cell)->text(QAccessible::Name);
+    EXPECT_EQ(read, cell.titleLabel()->text() + ", " + cell.dateLabel()->text() + ", Bob");
+    EXPECT_FALSE(cell.dateLabel()->text().isEmpty());
+  }
   BoxDefaultCellView& first = Row(0);
   const QPointF at(2, 2);
   QEnterEvent enter(at, at, at);

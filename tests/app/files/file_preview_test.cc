@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <string>
 #include <vector>
 
 #include "app/files/FilePreviewView.h"
@@ -126,8 +128,16 @@ TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
   EXPECT_TRUE(view.loadResource(QTextDocument::StyleSheetResource, QUrl("https://x.test/a.css"))
                   .value<QImage>()
                   .isNull());
+  // No link of the page under the pointer: its text is unknown, so it asks.
+  QStringList asked;
+  const auto previous = AlertPresenter::setChooser([&](const QString& question) {
+    asked.append(question);
+    return true;
+  });
   emit view.anchorClicked(QUrl("file:///etc/passwd"));
   emit view.anchorClicked(QUrl("https://acme.brixo.test/x"));
+  AlertPresenter::setChooser(previous);
+  EXPECT_EQ(asked.size(), 2);
   ASSERT_EQ(sink.opened.size(), 1u);
   EXPECT_EQ(sink.opened.front(), QUrl("https://acme.brixo.test/x"));
   EXPECT_TRUE(view.toPlainText().startsWith("Hi"));
@@ -138,6 +148,7 @@ TEST_F(FilePreviewViewTest, DocumentsLoadNoLocalPicturesAndOpenNoLocalLinks) {
 TEST_F(FilePreviewViewTest, ADocumentLinkWhoseTextShowsAnotherHostAsksFirst) {
   struct Case {
     const char* text;
+    const char* href;
     bool answer;
     bool asks;
     bool opens;
@@ -145,20 +156,30 @@ TEST_F(FilePreviewViewTest, ADocumentLinkWhoseTextShowsAnotherHostAsksFirst) {
   view.resize(FilePreviewView::kWidth, 200);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  const QString target = QStringLiteral("https://evil.example/steal");
-  for (const Case& c : {Case{"https://brixo.test/safe", false, true, false},
-                        Case{"(brixo.test/safe)", true, true, true},
-                        Case{"https://evil.example/other", false, false, true},
-                        Case{"the notes", false, false, true}}) {
-    SCOPED_TRACE(c.text);
+  const char* const evil = "https://evil.example/steal";
+  // Hrefs as Qt would not print them find their text all the same.
+  QString shift;
+  for (const Case& c :
+       {Case{"https://brixo.test/safe", evil, false, true, false},
+        Case{"(brixo.test/safe)", evil, true, true, true},
+        Case{"https://evil.example/other", evil, false, false, true},
+        Case{"the notes", evil, false, false, true},
+        Case{"https://brixo.test/safe", "HTTPS://EVIL.EXAMPLE/steal", false, true, false},
+        Case{"https://brixo.test/safe", "https://Evil.example/steal", false, true, false},
+        Case{"https://brixo.test/safe", "https://evil.example/%41", false, true, false},
+        Case{"https://evil.example/A", "https://evil.example/%41", false, false, true}}) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.href);
     const UrlSink sink;
     QStringList asked;
     const auto previous = AlertPresenter::setChooser([&](const QString& question) {
       asked.append(question);
       return c.answer;
     });
-    view.loadDocument(QStringLiteral("<p>see <a href=\"%1\">%2</a> now</p>")
-                          .arg(target, QString::fromLatin1(c.text)));
+    // Each case's link stands further right, so that two clicks in a row
+    // never make a double click.
+    shift += QStringLiteral("--");
+    view.loadDocument(QStringLiteral("<p>see %1 <a href=\"%2\">%3</a> now</p>")
+                          .arg(shift, QString::fromLatin1(c.href), QString::fromLatin1(c.text)));
     QTextCursor onLink(view.document());
     onLink.setPosition(view.toPlainText().indexOf(QString::fromLatin1(c.text)) + 2);
     const QPoint at = view.cursorRect(onLink).center();
@@ -170,7 +191,7 @@ TEST_F(FilePreviewViewTest, ADocumentLinkWhoseTextShowsAnotherHostAsksFirst) {
     }
     ASSERT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
     if (c.opens) {
-      EXPECT_EQ(sink.opened[0], QUrl(target));
+      EXPECT_EQ(sink.opened[0], QUrl(QString::fromLatin1(c.href)));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "cocoa/BXCFileOffer.h"
 #include "tests/app/support/app_test.h"
 
 namespace {
@@ -34,11 +36,15 @@ class UploadRecorder : public QObject, public UploadFileViewControllerDelegate {
     uploads.push_back(
         {data, {}, fileName, fileTitle, fileExtension, sheet.view()->window()->isVisible()});
   }
-  void uploadFileAtPath(UploadFileViewController& sheet, const QString& filePath,
+  void uploadFileAtPath(UploadFileViewController& sheet, const BXCFileOffer& file,
                         const QString& fileName, const QString& fileTitle,
                         const QString& fileExtension) override {
-    uploads.push_back(
-        {{}, filePath, fileName, fileTitle, fileExtension, sheet.view()->window()->isVisible()});
+    uploads.push_back({{},
+                       QString::fromStdString(file.path()),
+                       fileName,
+                       fileTitle,
+                       fileExtension,
+                       sheet.view()->window()->isVisible()});
   }
   std::vector<Upload> uploads;
 };
@@ -129,10 +135,36 @@ TEST_F(UploadSheetTest, UploadHandsTheEditedNameWithThePreparedExtensionOnceThen
   EXPECT_TRUE(Closed());
 }
 
+TEST_F(UploadSheetTest, ATypedNameLosesItsFoldersAndOneOfOnlyFoldersKeepsTheSheetOpen) {
+  const struct {
+    const char* typed;
+    const char* handedOn;  // nullptr: nothing is handed on
+  } cases[] = {
+      {"../../x", "x"}, {"/etc/passwd", "passwd"}, {"a/b/../c.txt", "c.txt"},
+      {"..", ".."},     {"dir/", nullptr},         {"/", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    recorder_.uploads.clear();
+    UploadFileViewController& sheet = Show("data", "notes.txt");
+    sheet.fileNameTextField()->setText(QString::fromUtf8(c.typed));
+    QTest::mouseClick(sheet.uploadButton(), Qt::LeftButton);
+    if (c.handedOn == nullptr) {
+      EXPECT_TRUE(recorder_.uploads.empty());
+      EXPECT_TRUE(window_->window()->isVisible());
+      continue;
+    }
+    ASSERT_EQ(recorder_.uploads.size(), 1u);
+    EXPECT_EQ(recorder_.uploads.front().fileName, QString::fromUtf8(c.handedOn));
+    EXPECT_EQ(recorder_.uploads.front().fileTitle, QString::fromUtf8(c.handedOn));
+    EXPECT_EQ(recorder_.uploads.front().fileExtension, QStringLiteral("txt"));
+  }
+}
+
 TEST_F(UploadSheetTest, ASheetForAFileHandsOnItsPathAndTheEditedName) {
   auto prepared = std::make_unique<UploadFileViewController>();
   UploadFileViewController& sheet = *prepared;
-  sheet.prepareForUploadFile(QStringLiteral("/nowhere/notes.py"),
+  sheet.prepareForUploadFile(BXCFileOffer::examine("/nowhere/notes.py"),
                              QStringLiteral("/nowhere/notes.py"),
                              QStringLiteral("/nowhere/notes.py"));
   sheet.setDelegate(&recorder_);
@@ -179,6 +211,21 @@ TEST_F(UploadSheetTest, CancelAndAMissingDelegateOnlyClose) {
   QTest::mouseClick(orphan.uploadButton(), Qt::LeftButton);
   EXPECT_TRUE(Closed());
   EXPECT_TRUE(recorder_.uploads.empty());
+}
+
+// A screen reader names the file-name field by the label above it.
+TEST_F(UploadSheetTest, TheNameFieldIsNamedByItsLabel) {
+  UploadFileViewController& sheet = Show("data", "notes.txt");
+  const auto* const label = sheet.view()->findChild<QLabel*>(QStringLiteral("_fileNameLabel"));
+  ASSERT_NE(label, nullptr);
+  ASSERT_FALSE(label->text().isEmpty());
+  QAccessibleInterface* const field =
+      QAccessible::queryAccessibleInterface(sheet.fileNameTextField());
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(QAccessible::Name), label->text());
+  const auto labelled = field->relations(QAccessible::Label);
+  ASSERT_EQ(labelled.size(), 1);
+  EXPECT_EQ(labelled.front().first->object(), label);
 }
 
 TEST_F(UploadSheetTest, TheSheetWithoutPreparationOffersNoUpload) {

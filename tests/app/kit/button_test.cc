@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kit/Views/BXKButton.h"
@@ -303,8 +304,8 @@ TEST(BXKButtonTest, PaintsTheImageCentredAndShrunkOnlyToFit) {
 
 }  // namespace
 
-// Return and Enter press a focused push or tool button as Space does, menu
-// buttons included; a button without the keyboard is left alone.
+// Return and Enter (the keypad's too) press a focused push or tool button as
+// Space does, menu buttons included; a button without the keyboard is left alone.
 TEST(ReturnPressesButtonsTest, ReturnAndEnterPressTheFocusedButton) {
   QWidget window;
   auto* const push = new QPushButton(QStringLiteral("New"), &window);
@@ -322,10 +323,19 @@ TEST(ReturnPressesButtonsTest, ReturnAndEnterPressTheFocusedButton) {
     const auto connection =
         QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
     button->setFocus();
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-      QTest::keyClick(button, key);
+    // The keypad's Enter comes with the keypad modifier set.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Space, Qt::NoModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+      const int before = clicks;
+      QTest::keyClick(button, key, modifiers);
+      EXPECT_EQ(clicks, before + 1) << button->metaObject()->className() << " key " << key
+                                    << " modifiers " << modifiers.toInt();
     }
-    EXPECT_EQ(clicks, 3) << button->metaObject()->className();
     QObject::disconnect(connection);
   }
   QTest::keyClick(other, Qt::Key_Return);

@@ -7,12 +7,14 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kit/BXKNotificationCenter.h"
@@ -199,6 +201,81 @@ TEST_F(DesktopNotificationTest, ALongMessageGivesAShortBody) {
     const QString kept = body.chopped(1);
     EXPECT_TRUE(body.endsWith(QChar(0x2026))) << body.right(8).toStdString();
     EXPECT_EQ(kept, c.unit.repeated(BXKNotificationCenter::kBodyLength));
+  }
+}
+
+int Characters(const QString& text) {
+  QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+  int characters = 0;
+  while (boundaries.toNextBoundary() > 0) ++characters;
+  return characters;
+}
+
+QString Repeated(const char* unit, int times, const char* last = "") {
+  return QString::fromUtf8(unit).repeated(times) + QString::fromUtf8(last);
+}
+
+// One character of 100,000 code points, 20,000 joined emoji, a name of
+// 10,000 characters or with line breaks: every summary and body is cut in
+// characters and in code points, and the summary is one line with the
+// names as they are shown.
+TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLine) {
+  const QString accents = QString::fromUtf8("a") + Repeated("\xCC\x81", 100000);
+  const QString family = Repeated("\xF0\x9F\x91\xA8\xE2\x80\x8D", 20000, "\xF0\x9F\x91\xA7");
+  FillCaches(
+      {{"users",
+        {{{"uid", "u3"}, {"name", "eve"}, {"display_name", "Eve\nBob\nsays"}},
+         {{"uid", "u4"}, {"name", "long"}, {"display_name", Repeated("n", 10000).toStdString()}},
+         {{"uid", "u5"}, {"name", "acc"}, {"display_name", accents.toStdString()}}}},
+       {"channels",
+        {{{"_id", "c3"}, {"name", Repeated("c", 10000).toStdString()}},
+         {{"_id", "c4"}, {"name", "line1\nline2\u2028line3"}},
+         {{"_id", "c5"}, {"name", family.toStdString()}}}}});
+  const std::shared_ptr<BXCMessage> mention = Message(kToIM, "u2", "im1", "@Eve\u2028Bob hi");
+  mention->setText("[@u3|Eve\u2028Bob] hi");
+  struct Case {
+    const char* name;
+    std::shared_ptr<BXCMessage> message;
+    QString summaryStart;
+    QString bodyStart;
+  };
+  const std::vector<Case> cases = {
+      {"one long character", Message(kToIM, "u2", "im1", accents.toStdString()), "Bob", "a\u0301"},
+      {"joined emoji", Message(kToIM, "u2", "im1", family.toStdString()), "Bob",
+       "\U0001F468\u200D"},
+      {"long channel name", Message(kToChannel, "u2", "c3", "hi"), "ccc", "Bob\nhi"},
+      {"channel name with line breaks", Message(kToChannel, "u2", "c4", "hi"),
+       "line1[U+000A]line2[U+2028]line3", "Bob\nhi"},
+      {"channel name of joined emoji", Message(kToChannel, "u2", "c5", "hi"), "\U0001F468[U+200D]",
+       "Bob\nhi"},
+      {"sender name with line breaks", Message(kToChannel, "u3", "c1", "hi"), "general",
+       "Eve[U+000A]Bob[U+000A]says\nhi"},
+      {"long sender name", Message(kToIM, "u4", "im1", "hi"), "nnn", "hi"},
+      {"mention of a name with line breaks", mention, "Bob", "@Eve[U+2028]Bob hi"},
+      {"sender of one long character", Message(kToChannel, "u5", "c1", "hi"), "general", "a\u0301"},
+  };
+  StartServer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    center_ = NewCenter();
+    const int before = server_->shown().size();
+    ASSERT_TRUE(NotifyAndWait(c.message, before + 1));
+    const NotificationServer::Shown& shown = server_->shown().back();
+    EXPECT_TRUE(shown.summary.startsWith(c.summaryStart)) << shown.summary.left(40).toStdString();
+    EXPECT_TRUE(shown.body.startsWith(c.bodyStart)) << shown.body.left(40).toStdString();
+    for (const auto& [text, length] :
+         {std::pair{shown.summary, BXKNotificationCenter::kSummaryLength},
+          std::pair{shown.body, BXKNotificationCenter::kBodyLength}}) {
+      const qsizetype codePoints = text.toUcs4().size();
+      EXPECT_LE(codePoints, length * BXKNotificationCenter::kCodePointsPerCharacter + 1);
+      EXPECT_LE(Characters(text), length + 1);
+    }
+    for (const char32_t c : shown.summary.toUcs4()) {
+      EXPECT_FALSE(c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85)
+          << std::hex << uint{c};
+    }
+    // The sender's line and the message's: one break between them.
+    EXPECT_EQ(shown.body.count(QLatin1Char('\n')), c.bodyStart.count(QLatin1Char('\n')));
   }
 }
 

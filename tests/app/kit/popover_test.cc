@@ -25,7 +25,7 @@ class PopoverTest : public brixo::test::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     if (HasFatalFailure()) return;
-    source_.setGeometry(300, 300, 400, 300);
+    source_.setGeometry(100, 100, 600, 450);
     source_.show();
   }
 
@@ -40,7 +40,7 @@ class PopoverTest : public brixo::test::AppTest {
 };
 
 TEST_F(PopoverTest, OpensAtTheChosenSideOfTheRectangle) {
-  const QRect button(100, 250, 20, 20);
+  const QRect button(290, 215, 20, 20);
   const QRect global(source_.mapToGlobal(button.topLeft()), button.size());
   struct Case {
     Edge edge;
@@ -70,6 +70,32 @@ TEST_F(PopoverTest, StaysOnTheScreen) {
   ASSERT_TRUE(popover);
   // Above the rectangle it would start off the top of the screen.
   EXPECT_TRUE(area.contains(popover->window()->geometry())) << popover->window()->geometry().y();
+}
+
+// A picker opened from a button at a corner of its window, centred on the
+// button, would reach past the window's edge: it is moved inside instead.
+TEST_F(PopoverTest, StaysInsideTheWindowItOpensFrom) {
+  const QRect frame(source_.mapToGlobal(QPoint(0, 0)), source_.size());
+  const struct {
+    const char* corner;
+    QRect button;
+    Edge edge;
+  } cases[] = {
+      {"bottom right", QRect(570, 420, 20, 20), Edge::MaxY},
+      {"bottom left", QRect(10, 420, 20, 20), Edge::MaxY},
+      {"top right", QRect(570, 10, 20, 20), Edge::MinY},
+      {"left, opening to the left", QRect(10, 215, 20, 20), Edge::MinX},
+      {"right, opening to the right", QRect(570, 215, 20, 20), Edge::MaxX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.corner);
+    const QPointer<PopoverController> popover = Show(c.button, c.edge);
+    ASSERT_TRUE(popover);
+    const QRect shown = popover->window()->geometry();
+    EXPECT_TRUE(frame.contains(shown)) << shown.x() << "," << shown.y();
+    EXPECT_EQ(shown.size(), QSize(200, 100));
+    popover->close();
+  }
 }
 
 TEST_F(PopoverTest, CloseEscAndHidingLetGoOfTheSceneALoopTurnLater) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/TeamNames.h"
 
 namespace {
 
@@ -96,6 +100,143 @@ TEST(StringAdditionTest, NamesShowInvisibleCharactersAndMarkMixedScripts) {
     EXPECT_EQ(tip.isEmpty(), !c.marked) << tip.toStdString();
     if (c.marked) {
       EXPECT_TRUE(tip.endsWith(Text(c.letters))) << tip.toStdString();
+    }
+  }
+}
+
+// Every code point that draws nothing or breaks the line shows as its
+// escape, so a name is one line and never draws like another; emoji
+// sequences the standard recommends draw as the emoji, with no escape.
+TEST(StringAdditionTest, NamesEscapeWhatDrawsNothingOrBreaksTheLineButNotEmoji) {
+  const struct {
+    const char16_t* name;
+    const char16_t* shown;
+  } cases[] = {
+      {u"Bob\u034FBuilder", u"Bob[U+034F]Builder"},
+      {u"Bob\uFE00 Builder\uFE0F", u"Bob[U+FE00] Builder[U+FE0F]"},
+      {u"Bob\U000E0100", u"Bob[U+E0100]"},
+      {u"\uFFA0", u"[U+FFA0]"},
+      {u"Bob\u2064\u206F", u"Bob[U+2064][U+206F]"},
+      {u"Eve\nBob Builder\nsays", u"Eve[U+000A]Bob Builder[U+000A]says"},
+      {u"a\u2028b\u2029c\rd\te\u0085f\u007Fg",
+       u"a[U+2028]b[U+2029]c[U+000D]d[U+0009]e[U+0085]f[U+007F]g"},
+      // Joiners and tags outside a recommended sequence: hidden text behind
+      // a flag, a face joined to a face, a joiner after a letter.
+      {u"\U0001F3F4\U000E0061\U000E0064\U000E007F", u"\U0001F3F4[U+E0061][U+E0064][U+E007F]"},
+      {u"\U0001F600\u200D\U0001F600", u"\U0001F600[U+200D]\U0001F600"},
+      {u"Bob\u200D\U0001F600", u"Bob[U+200D]\U0001F600"},
+      {u"\U0001F600\u034F", u"\U0001F600[U+034F]"},
+      // Drawn as the emoji: a flag of tags, a regional flag, a family, a
+      // keycap, skin tones, a presentation selector after an emoji.
+      {u"Ana \U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
+       u"Ana \U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"},
+      {u"Lena \U0001F1E9\U0001F1EA", u"Lena \U0001F1E9\U0001F1EA"},
+      {u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+       u"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {u"\U0001F9D1\U0001F3FB\u200D\U0001F91D\u200D\U0001F9D1\U0001F3FF",
+       u"\U0001F9D1\U0001F3FB\u200D\U0001F91D\u200D\U0001F9D1\U0001F3FF"},
+      {u"Team 1\uFE0F\u20E3 #\u20E3", u"Team 1\uFE0F\u20E3 #\u20E3"},
+      {u"Kim \U0001F44B\U0001F3FD", u"Kim \U0001F44B\U0001F3FD"},
+      {u"Jo \u2764\uFE0F \U0001F600\uFE0F", u"Jo \u2764\uFE0F \U0001F600\uFE0F"},
+      {u"\U0001F3F3\uFE0F\u200D\U0001F308", u"\U0001F3F3\uFE0F\u200D\U0001F308"},
+  };
+  for (const auto& c : cases) {
+    const QString name = Text(c.name);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(bxk::shownName(name), Text(c.shown));
+    EXPECT_EQ(bxk::escapedName(name), Text(c.shown));
+  }
+}
+
+// The team's names, put back to none after the test.
+class TeamNamesTest : public testing::Test {
+ protected:
+  void TearDown() override { TeamNames::set({}); }
+};
+
+// A name drawn like another name of the team is marked, whichever of the
+// two it is, and its tip names the other with its foreign letters escaped.
+TEST_F(TeamNamesTest, NamesDrawnLikeAnotherNameOfTheTeamAreMarked) {
+  TeamNames::set({QStringLiteral("general"), Text(u"g\u0435neral"), QStringLiteral("random"),
+                  QStringLiteral("modern"), QStringLiteral("modem"), QStringLiteral("Bob"),
+                  QStringLiteral("Bob")});
+  const QString marker = QStringLiteral(" \u26A0");
+  const struct {
+    const char16_t* name;
+    bool marked;
+    const char16_t* tipEnd;
+  } cases[] = {
+      {u"general", true, u"g[U+0435]neral"},
+      {u"g\u0435neral", true, u"g[U+0435]neral"},
+      {u"modern", true, u"modem"},
+      {u"modem", true, u"modern"},
+      {u"random", false, u""},
+      {u"Bob", false, u""},
+      {u"rand\u043Em", true, u"rand[U+043E]m"},  // not in the team, but drawn like one
+  };
+  for (const auto& c : cases) {
+    const QString name = Text(c.name);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(bxk::shownName(name).endsWith(marker), c.marked);
+    EXPECT_EQ(bxk::escapedName(name), name);
+    const QString tip = bxk::shownNameTip(name);
+    EXPECT_EQ(tip.isEmpty(), !c.marked);
+    if (c.marked) {
+      EXPECT_TRUE(tip.endsWith(Text(c.tipEnd))) << tip.toStdString();
+    }
+  }
+  TeamNames::set({});
+  EXPECT_FALSE(bxk::shownName(QStringLiteral("modern")).endsWith(marker));
+}
+
+QString Escape(char32_t c) {
+  return QStringLiteral("[U+%1]").arg(uint{c}, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool BreaksTheLine(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Other_Control || category == QChar::Separator_Line ||
+         category == QChar::Separator_Paragraph;
+}
+
+// Over any mix of letters, emoji and the code points Unicode calls
+// default-ignorable, controls and separators: the shown name is one line,
+// a code point that draws nothing stays only right after an emoji or a
+// part of one, and every one outside the joiners and tags of emoji shows as
+// its escape.
+TEST(StringAdditionTest, NoShownNameHidesACharacterOrBreaksTheLine) {
+  std::mt19937 random(94);
+  const std::vector<char32_t> pieces = {
+      U'a',    U'B',    0x0435,  0x05D0,  0x034F, 0x200B, 0x200D,  0x2060,  0xFE0F,
+      0xFE00,  0x180E,  0x00AD,  0xFFA0,  0x3164, 0x115F, 0xE0041, 0xE007F, 0xE0100,
+      0x000A,  0x000D,  0x0085,  0x2028,  0x2029, 0x0000, 0x001F,  0x007F,  0x202E,
+      0x1F600, 0x1F3F4, 0x1F1E9, 0x1F3FB, 0x20E3, U'1',   0x2764,  0x0301,  U' '};
+  std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::u32string name;
+    for (int i = std::uniform_int_distribution<int>(0, 12)(random); i > 0; --i) {
+      name += pieces[piece(random)];
+    }
+    const QString shown = bxk::shownName(QString::fromStdU32String(name));
+    SCOPED_TRACE(shown.toStdString());
+    const auto joinsEmoji = [](char32_t c) {
+      return c == 0x200D || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
+    };
+    for (const char32_t c : name) {
+      if ((bxk::isInvisible(c) && !joinsEmoji(c)) || BreaksTheLine(c)) {
+        EXPECT_TRUE(shown.contains(Escape(c))) << std::hex << uint{c};
+      }
+    }
+    const std::u32string points = shown.toStdU32String();
+    for (size_t at = 0; at < points.size(); ++at) {
+      EXPECT_FALSE(BreaksTheLine(points[at])) << std::hex << uint{points[at]};
+      if (bxk::isInvisible(points[at])) {
+        ASSERT_GT(at, 0U);
+        EXPECT_TRUE(
+            u_hasBinaryProperty(static_cast<UChar32>(points[at - 1]), UCHAR_EMOJI) ||
+            u_hasBinaryProperty(static_cast<UChar32>(points[at - 1]), UCHAR_EMOJI_COMPONENT))
+            << std::hex << uint{points[at]};
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -302,6 +303,65 @@ TEST_F(BXKTableViewTest, OnlyRowsOnTheScreenShowAndTakeTheKeyboard) {
   play->setFocus(Qt::TabFocusReason);
   const QRect shown(play->mapTo(table_.viewport(), QPoint(0, 0)), play->size());
   EXPECT_TRUE(table_.viewport()->rect().contains(shown)) << shown.y();
+}
+
+// Tab into a list whose view lies inside a long message, as a conversation
+// scrolled by a reader: the place stays, on the table's own scrolling and
+// in a scroll area that moves the whole table alike. A row that fits is
+// still brought whole into view.
+TEST_F(BXKTableViewTest, ComingInKeepsTheReadingPlaceInsideALongRow) {
+  const struct {
+    const char* name;
+    std::vector<int> heights;
+    int place;
+    int entered;
+    int placeAfter;
+  } cases[] = {
+      {"inside a long message", {40, 1000, 40}, 300, 1, 300},
+      {"a row that fits, partly shown", {190, 190, 190}, 100, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool inScrollArea : {false, true}) {
+      SCOPED_TRACE(inScrollArea ? "in a scroll area" : "alone");
+      Rows rows;
+      rows.heights = c.heights;
+      // A scroll area inside a window, as the conversation's is.
+      QWidget window;
+      QScrollArea& area = *new QScrollArea(&window);
+      auto table = std::make_unique<BXKTableView>();
+      BXKTableView& list = *table;
+      list.setDataSource(&rows);
+      list.setDelegate(&rows);
+      QScrollBar* bar = list.verticalScrollBar();
+      if (inScrollArea) {
+        int total = 0;
+        for (const int height : c.heights) total += height;
+        list.resize(250, total);
+        area.setWidget(table.release());
+        area.resize(270, 200);
+        window.resize(270, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        bar = area.verticalScrollBar();
+      } else {
+        list.resize(250, 200);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+      }
+      list.reloadData();
+      list.window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(list.window()));
+      bar->setValue(c.place);
+      // Showing the window gave it the keyboard: Tab comes in anew.
+      list.clearFocus();
+      list.setFocus(Qt::TabFocusReason);
+      EXPECT_EQ(list.currentRow(), c.entered);
+      EXPECT_EQ(bar->value(), c.placeAfter);
+      list.setDataSource(nullptr);
+      list.setDelegate(nullptr);
+    }
+  }
 }
 
 TEST_F(BXKTableViewTest, TheKeyboardWalksTheRowsThatTakeAClickAndActsAsAClick) {

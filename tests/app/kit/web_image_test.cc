@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -213,6 +214,13 @@ class WebImageTest : public AppSessionTest {
     return QFile::exists(BXKImageCache::sharedImageCache().cachePathForKey(address));
   }
 
+  static void RestoreLimits() {
+    BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
+    downloader.setLowSpeedLimit(BXKWebImageDownloader::kDefaultLowSpeedLimit,
+                                BXKWebImageDownloader::kDefaultLowSpeedTime);
+    downloader.setTransferDeadline(BXKWebImageDownloader::kDefaultTransferDeadline);
+  }
+
   // A read queued now runs after the stores of completed downloads.
   static void WaitForStores() {
     bool read = false;
@@ -284,31 +292,39 @@ TEST_F(WebImageTest, PicturesAreDecodedAtTheSizeDrawnOnAWorkerFromTheDiskCache) 
   EXPECT_EQ(RequestsFor("/pics/large.png"), 0);
 }
 
-TEST_F(WebImageTest, ManyRowsAskingAtOnceShareOneDownloadAndOneDecodePerSize) {
-  QImage large(300, 300, QImage::Format_RGB32);
+// Rows, the member list, the sidebar and the header each draw the same
+// avatar, some at the same size, while it downloads.
+TEST_F(WebImageTest, ViewsAskingAtOnceShareOneDownloadAndOneDecodeWhateverTheirSizes) {
+  QImage large(300, 200, QImage::Format_RGB32);
   large.fill(Qt::green);
   ServePicture("/pics/avatar.png", Png(large));
   const QString address = Address("/pics/avatar.png");
-  const DecodeWatch decodes;
-  std::vector<Outcome> small(20);
-  std::vector<Outcome> big(5);
-  for (Outcome& outcome : small) {
-    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), QSize(35, 35),
-                                                             Into(outcome));
-  }
-  for (Outcome& outcome : big) {
-    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), QSize(70, 70),
-                                                             Into(outcome));
-  }
-  const auto allDone = [](const std::vector<Outcome>& outcomes) {
-    return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; });
+  struct View {
+    QSize drawn;
+    QSize shown;
   };
-  ASSERT_TRUE(WaitFor([&] { return allDone(small) && allDone(big); }));
-  for (const Outcome& outcome : small) EXPECT_EQ(outcome.image.size(), QSize(35, 35));
-  for (const Outcome& outcome : big) EXPECT_EQ(outcome.image.size(), QSize(70, 70));
+  const std::vector<View> views = {
+      {QSize(35, 35), QSize(35, 23)},    {QSize(35, 35), QSize(35, 23)},
+      {QSize(70, 70), QSize(70, 46)},    {QSize(24, 48), QSize(24, 16)},
+      {QSize(150, 20), QSize(30, 20)},   {QSize(70, 70), QSize(70, 46)},
+      {QSize(900, 900), QSize(300, 200)}};
+  const DecodeWatch decodes;
+  std::vector<Outcome> outcomes(views.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), views[i].drawn,
+                                                             Into(outcomes[i]));
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; });
+  }));
+  for (size_t i = 0; i < views.size(); ++i) {
+    EXPECT_EQ(outcomes[i].image.size(), views[i].shown) << i;
+    EXPECT_EQ(ColorOf(outcomes[i].image), QColor(Qt::green)) << i;
+  }
   EXPECT_EQ(RequestsFor("/pics/avatar.png"), 1);
-  EXPECT_EQ(decodes.count(), 2);
+  EXPECT_EQ(decodes.sizes(), std::vector<QSize>{QSize(300, 200)}) << "one decode, at the largest";
   EXPECT_EQ(decodes.onMainThread(), 0);
+  EXPECT_EQ(decodes.atGuiPriority(), 0);
 }
 
 // A photo-like picture: a JPEG of it is no smaller as a PNG.
@@ -433,7 +449,7 @@ TEST_F(WebImageTest, HostileAddressesFailByTheirLimitsWhileOtherPicturesArrive) 
   load("/pics/endless.png", kHostileHost);
   for (const auto& other : others) load(other.first, kBaseHost);
   const bool done = WaitFor([&arrived] { return arrived.size() == 5; }, kAppWait * 3);
-  downloader.setTransferDeadline(BXKWebImageDownloader::kDefaultTransferDeadline);
+  RestoreLimits();
   ASSERT_TRUE(done);
 
   // What loading added to the process, whatever earlier tests left in it.
@@ -562,13 +578,13 @@ TEST_F(WebImageTest, AStalledDownloadFailsInTimeAndTheNextOneRunsMeanwhile) {
   ServePicture("/pics/next.png", Png(Picture(Qt::green)));
   BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
   // Long enough for the next download's handshake on a loaded machine.
-  downloader.setTransferTimeout(Scaled(std::chrono::milliseconds(1500)));
+  downloader.setLowSpeedLimit(1, Scaled(std::chrono::milliseconds(1500)));
   std::vector<QColor> order;
   auto record = [&order](const QImage& image) { order.push_back(ColorOf(image)); };
   downloader.downloadImageWithURL(QUrl(Address("/pics/stalled.png")), record);
   downloader.downloadImageWithURL(QUrl(Address("/pics/next.png")), record);
   const bool done = WaitFor([&order] { return order.size() == 2; });
-  downloader.setTransferTimeout(BXKWebImageDownloader::kDefaultTransferTimeout);
+  RestoreLimits();
   ASSERT_TRUE(done);
   EXPECT_EQ(order, (std::vector<QColor>{QColor(Qt::green), QColor()}));
 }
@@ -595,7 +611,7 @@ TEST_F(WebImageTest, SlowHostsLeaveRoomForOthersAndFailWhenTheyFallSilent) {
   BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
   // Long enough for the ordinary host's handshake on a loaded machine; the
   // deadline stays far beyond the wait below.
-  downloader.setTransferTimeout(Scaled(std::chrono::milliseconds(1500)));
+  downloader.setLowSpeedLimit(1, Scaled(std::chrono::milliseconds(1500)));
 
   std::vector<std::pair<QString, QColor>> arrived;
   for (const QString& address : addresses) {
@@ -604,7 +620,7 @@ TEST_F(WebImageTest, SlowHostsLeaveRoomForOthersAndFailWhenTheyFallSilent) {
     });
   }
   const bool done = WaitFor([&] { return arrived.size() == addresses.size(); }, kAppWait * 2);
-  downloader.setTransferTimeout(BXKWebImageDownloader::kDefaultTransferTimeout);
+  RestoreLimits();
   ASSERT_TRUE(done);
 
   // The ordinary pictures came while the slow hosts still held their places.
@@ -615,6 +631,40 @@ TEST_F(WebImageTest, SlowHostsLeaveRoomForOthersAndFailWhenTheyFallSilent) {
   for (size_t i = ordinary.size(); i < arrived.size(); ++i) {
     EXPECT_FALSE(arrived[i].second.isValid()) << arrived[i].first.toStdString();
   }
+}
+
+// Two replies of one host that trickle a byte at a time hold both its
+// places; a third picture of that host waits for one of them.
+TEST_F(WebImageTest, RepliesUnderTheSpeedFloorGiveTheirPlacesUpToTheNextPictureOfTheirHost) {
+  const std::string host = "avatars.brixo.test";
+  const auto address = [&host](const std::string& path) {
+    return QUrl(QString::fromStdString("https://" + host + path));
+  };
+  for (const char* path : {"/bob.png", "/carol.png"}) {
+    ServePicture(path, Png(Picture(Qt::red)),
+                 {{"host", host}, {"mode", "trickle"}, {"interval_ms", 100}});
+  }
+  ServePicture("/alice.png", Png(Picture(Qt::green)), {{"host", host}});
+  BXKWebImageDownloader& downloader = BXKWebImageDownloader::sharedDownloader();
+  // Ten bytes a second against a floor of a hundred; the deadline lies far
+  // beyond the wait, so only the floor can free a place in time.
+  downloader.setLowSpeedLimit(100, Scaled(std::chrono::seconds(1)));
+  downloader.setTransferDeadline(kAppWait * 4);
+
+  std::map<std::string, QColor> arrived;
+  for (const char* path : {"/bob.png", "/carol.png", "/alice.png"}) {
+    downloader.downloadImageWithURL(
+        address(path), [&arrived, path](const QImage& image) { arrived[path] = ColorOf(image); });
+  }
+  const bool alice = WaitFor([&arrived] { return arrived.count("/alice.png") == 1; });
+  const bool all = WaitFor([&arrived] { return arrived.size() == 3; });
+  RestoreLimits();
+  ASSERT_TRUE(alice);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(arrived["/alice.png"], QColor(Qt::green));
+  EXPECT_FALSE(arrived["/bob.png"].isValid());
+  EXPECT_FALSE(arrived["/carol.png"].isValid());
+  EXPECT_EQ(RequestsFor("/alice.png"), 1);
 }
 
 // The service shows a certificate of a CA the settings do not name.

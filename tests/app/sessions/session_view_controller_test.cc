@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +109,41 @@ TEST_F(SessionViewControllerTest, SectionsHoldTheListedConversationsInCacheOrder
   }
 }
 
+// "gеneral" (a Cyrillic е) beside "general": both are marked as drawn like
+// another name of the team. A member whose name holds line breaks shows on
+// one line, unlike the member whose name it holds.
+TEST_F(SessionViewControllerTest, LookAlikesAreMarkedAndANameWithLineBreaksIsOneLine) {
+  Json data = TeamData();
+  data["channels"].push_back(ChannelJson("c8", "g\u0435neral", true, true, false, false));
+  data["users"].push_back(
+      {{"uid", "u8"}, {"name", "eve"}, {"display_name", "Eve\nBob\nsays"}, {"status", 1}});
+  data["ims"].push_back(IMJson("d8", "u8", false));
+  FillCaches(data);
+  Reply("GET", "/api/sessions", {{"code", 200}, {"data", data["ims"]}});
+  Reply("GET", "/api/channels?filter=all", {{"code", 200}, {"data", data["channels"]}});
+  MakeList();
+  const QStringList texts = RowTexts();
+  for (const QString& shown :
+       {QStringLiteral("#general \u26A0"), QStringLiteral("#g\u0435neral \u26A0"),
+        QStringLiteral("#random"), QStringLiteral("Bob"),
+        QStringLiteral("Eve[U+000A]Bob[U+000A]says")}) {
+    EXPECT_TRUE(texts.contains(shown))
+        << shown.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+  }
+  BXKTableView& table = list_->sessionOutlineView();
+  auto* const bob =
+      dynamic_cast<SessionIMCellView*>(table.rowViewAtRow(texts.indexOf("Bob"), true));
+  auto* const eve = dynamic_cast<SessionIMCellView*>(
+      table.rowViewAtRow(texts.indexOf("Eve[U+000A]Bob[U+000A]says"), true));
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(eve, nullptr);
+  const QFontMetrics metrics(eve->nameLabel()->font());
+  const QRect room(0, 0, 4000, 4000);
+  EXPECT_EQ(metrics.boundingRect(room, 0, eve->nameLabel()->text()).height(),
+            metrics.boundingRect(room, 0, bob->nameLabel()->text()).height());
+  EXPECT_NE(bob->grab().toImage(), eve->grab().toImage());
+}
+
 TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRemembered) {
   MakeList();
   // Loading, appearing and the server's listings each select the first row.
@@ -181,6 +219,25 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
 
   EXPECT_EQ(delegate_.heard, heard) << "searching selects nothing";
   EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
+}
+
+// A channel made or joined, or a direct message opened, lists everything
+// again: the search row must not go on showing a filter no longer applied.
+TEST_F(SessionViewControllerTest, AReloadOfTheWholeListEmptiesTheSearchField) {
+  MakeList();
+  const QStringList everything = RowTexts();
+  for (const QString& name : {channelDidCreateNotification(), channelDidJoinNotification(),
+                              groupDidCreateNotification(), dmDidOpenNotification()}) {
+    SCOPED_TRACE(name.toStdString());
+    SearchText().setFocus();
+    QTest::keyClicks(&SearchText(), QStringLiteral("gen"));
+    ASSERT_TRUE(WaitFor([this] {
+      return RowTexts() == QStringList({"Search", "STARRED", "#general"});
+    }));
+    Post(name, QStringLiteral("c2"));
+    ASSERT_TRUE(WaitFor([&] { return RowTexts() == everything; }));
+    EXPECT_EQ(SearchText().text(), QString());
+  }
 }
 
 TEST_F(SessionViewControllerTest, MessagesMarkTheOpenConversationReadAndBringNewOnesIn) {
@@ -340,23 +397,31 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
 }
 
 // The service hands the session to another sign-in of the account: the
-// banner says so, the list comes back on its own, and a later ordinary loss
-// is told as before.
-TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhere) {
+// banner says so and the list stays off, past the first wait after which an
+// ordinary loss comes back, until the banner is clicked.
+TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhereAndWaitsForAClick) {
   MakeList();
   QPushButton& banner = list_->disConnectionButton();
-  for (const char* mode : {"conflict", "abort"}) {
-    SCOPED_TRACE(mode);
-    service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", mode}});
-    ASSERT_TRUE(
-        WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
-    EXPECT_EQ(banner.text(), mode == std::string("conflict") ? QStringLiteral("Signed in elsewhere")
-                                                             : QStringLiteral("Disconnected!"));
-    EXPECT_FALSE(banner.isHidden());
-    if (mode != std::string("conflict")) break;
-    ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
-                        std::chrono::seconds(10)));
-  }
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "conflict"}});
+  ASSERT_TRUE(
+      WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
+  EXPECT_EQ(banner.text(), QStringLiteral("Signed in elsewhere: click to connect here"));
+  EXPECT_FALSE(banner.isHidden());
+  EXPECT_FALSE(
+      WaitFor([this] { return list_->connectionState() != BXCConnectionStateDisconnected; },
+              std::chrono::milliseconds(1500)));
+
+  banner.click();
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
+                      std::chrono::seconds(10)));
+
+  // An ordinary loss is told as before and comes back by itself.
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+  ASSERT_TRUE(
+      WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
+                      std::chrono::seconds(10)));
 }
 
 TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
@@ -455,6 +520,9 @@ TEST_F(SessionViewControllerTest, PresenceRepaintsOnlyListedDirectMessages) {
 TEST_F(SessionViewControllerTest, TheAddMenuOpensItsThreeScreens) {
   MakeList();
   const std::unique_ptr<QMenu> menu = list_->addMenu();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(menu.get())->text(QAccessible::Name),
+            qtTrId("S_TOOLTIP_ADD"))
+      << "a screen reader names the menu as it opens";
   QStringList titles;
   for (QAction* action : menu->actions()) {
     titles.append(action->text());

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kit/Additions/ColorAddition.h"
@@ -107,6 +111,31 @@ TEST_F(TabBarControllerTest, TheTeamMenuFollowsRoleAndPermission) {
     EXPECT_EQ(Titles(*bar.teamMenu()), c.titles) << c.role << " " << c.permission;
   }
   EXPECT_EQ(Titles(*bar.personalMenu()), QStringList{"Your Account"});
+}
+
+// Each menu the bar opens is named, as a screen reader says it opening, by
+// the button that opened it.
+TEST_F(TabBarControllerTest, EachMenuIsNamedByItsButton) {
+  TabBarController& bar = ShowBar(1);
+  SetMe(1, 0);
+  const std::pair<void (TabBarController::*)(), const char*> menus[] = {
+      {&TabBarController::_statusButtonDidClick, "S_TOOLTIP_STATUS"},
+      {&TabBarController::_personalActionButtonDidClick, "S_TOOLTIP_MORE"},
+      {&TabBarController::_teamActionButtonDidClick, "S_TOOLTIP_TEAM"},
+  };
+  for (const auto& [open, name] : menus) {
+    SCOPED_TRACE(name);
+    (bar.*open)();
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(WaitFor([&menu] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu != nullptr;
+    }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(menu.data())->text(QAccessible::Name),
+              qtTrId(name));
+    menu->close();
+    ASSERT_TRUE(WaitFor([&menu] { return menu.isNull(); })) << "the menu goes as it closes";
+  }
 }
 
 TEST_F(TabBarControllerTest, TheEntryColumnSitsBelowTheLogoAndIsBuiltOncePerAppearance) {

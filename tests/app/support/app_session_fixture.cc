@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/kit/BXKWebImageManager.h"
+#include "app/kit/TeamNames.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCTeam.h"
@@ -50,6 +51,7 @@ void AppSessionTest::TearDown() {
     if (serviceStarted()) service().ReadAvailableEvents();
   });
   recorder_.reset();
+  TeamNames::set({});
   BXCDirector::resetDefaultDirector(nullptr);
   XmppClient::ResetSharedClient(nullptr);
   DrainEvents();

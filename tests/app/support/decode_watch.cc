@@ -12,6 +12,8 @@ DecodeWatch::DecodeWatch() {
     const std::lock_guard<std::mutex> lock(mutex_);
     sizes_.push_back(decoded.size());
     onMainThread_ += QThread::currentThread() == QCoreApplication::instance()->thread();
+    // A thread that inherits its priority runs at the GUI thread's.
+    atGuiPriority_ += QThread::currentThread()->priority() >= QThread::NormalPriority;
   });
 }
 
@@ -25,6 +27,11 @@ std::vector<QSize> DecodeWatch::sizes() const {
 int DecodeWatch::onMainThread() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return onMainThread_;
+}
+
+int DecodeWatch::atGuiPriority() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return atGuiPriority_;
 }
 
 }  // namespace brixo::test

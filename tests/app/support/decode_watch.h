@@ -8,8 +8,8 @@
 
 namespace brixo::test {
 
-// Every picture decoded while it lives: its size and whether the GUI thread
-// decoded it.
+// Every picture decoded while it lives: its size, whether the GUI thread
+// decoded it and at what priority.
 class DecodeWatch {
  public:
   DecodeWatch();
@@ -20,11 +20,14 @@ class DecodeWatch {
   std::vector<QSize> sizes() const;
   int count() const { return static_cast<int>(sizes().size()); }
   int onMainThread() const;
+  // Decodes on a thread of the GUI thread's priority or above.
+  int atGuiPriority() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<QSize> sizes_;
   int onMainThread_ = 0;
+  int atGuiPriority_ = 0;
 };
 
 }  // namespace brixo::test

@@ -145,6 +145,14 @@ inline std::vector<std::string> HeaderValues(const Json& request, const std::str
   return values;
 }
 
+// The boundary a multipart request's one content type names; "" for none.
+inline std::string FormBoundaryOf(const Json& request) {
+  static const std::string kPrefix = "multipart/form-data; boundary=";
+  const std::vector<std::string> types = HeaderValues(request, "Content-type");
+  if (types.size() != 1 || !types.front().starts_with(kPrefix)) return "";
+  return types.front().substr(kPrefix.size());
+}
+
 // The names the client chose; the transport's own Host, Accept and
 // Content-Length are left out.
 inline std::vector<std::string> OwnHeaderNames(const Json& request) {

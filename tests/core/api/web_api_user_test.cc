@@ -15,7 +15,6 @@ namespace {
 constexpr char kMembersPath[] = "/api/team/members";
 constexpr char kPresencePath[] = "/api/team/members/state";
 constexpr char kAvatarPath[] = "/avatar/upload";
-constexpr char kBoundary[] = "----VvhLubAfmfFesfzdykUI0Y1dlVrJGgPFm3";
 
 std::vector<std::string> Uids(const WebApi::Models<User>& users) {
   std::vector<std::string> uids;
@@ -271,17 +270,17 @@ TEST_F(WebApiUserTest, RobotMenusTakeOwnerAndServiceFromTheReply) {
   ASSERT_TRUE(CompletedOnce(calls));
 }
 
-std::string AvatarForm(const std::string& size, const std::string& content_type,
-                       const std::string& picture) {
-  const auto part = [](const std::string& name, const std::string& value) {
-    return "--" + std::string(kBoundary) + "\r\nContent-Disposition: form-data; name=\"" + name +
-           "\"\r\n\r\n" + value + "\r\n";
+std::string AvatarForm(const std::string& boundary, const std::string& size,
+                       const std::string& content_type, const std::string& picture) {
+  const auto part = [&boundary](const std::string& name, const std::string& value) {
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+           value + "\r\n";
   };
   return part("x", "0") + part("y", "0") + part("width", size) + part("height", size) + "--" +
-         kBoundary +
+         boundary +
          "\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"image_name\"\r\n"
          "Content-Type: " +
-         content_type + "\r\n\r\n" + picture + "\r\n--" + kBoundary + "--\r\n";
+         content_type + "\r\n\r\n" + picture + "\r\n--" + boundary + "--\r\n";
 }
 
 TEST_F(WebApiUserTest, AvatarFormArrivesByteExactAtTheFileBox) {
@@ -319,12 +318,12 @@ TEST_F(WebApiUserTest, AvatarFormArrivesByteExactAtTheFileBox) {
     ASSERT_TRUE(CompletedOnce(calls));
     EXPECT_EQ(key.size(), 24u) << key;
 
-    const std::string expected = AvatarForm(test.size_text, test.content_type, picture);
     const Json request = RequestEvent("POST", kAvatarPath);
+    const std::string boundary = FormBoundaryOf(request);
+    EXPECT_EQ(boundary.size(), 32u) << boundary;
+    const std::string expected = AvatarForm(boundary, test.size_text, test.content_type, picture);
     EXPECT_EQ(json::Text(request, "host"), kBoxHost);
     EXPECT_EQ(json::Text(request, "body"), expected);
-    EXPECT_EQ(HeaderValues(request, "Content-type"),
-              std::vector<std::string>{"multipart/form-data; boundary=" + std::string(kBoundary)});
     EXPECT_EQ(HeaderValues(request, "Content-Length"),
               std::vector<std::string>{std::to_string(expected.size())});
     EXPECT_TRUE(json::Bool(request, "signature_ok"));

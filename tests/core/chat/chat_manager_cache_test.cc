@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,64 @@ TEST_F(ChatManagerCacheTest, SavedMessageSurvivesARestartAndReadsBackAsStored) {
   EXPECT_TRUE(back->enableMarkdown);
   EXPECT_EQ(back->clientMessageID, "0");
   EXPECT_EQ(back->channelID, "");
+}
+
+// Only kinds go through the 32-bit conversion; numbers do not compile there.
+template <typename T>
+concept ConvertsFromWire = requires {
+  FromWire<T>(int64_t{0});
+};
+static_assert(ConvertsFromWire<ContentType> && ConvertsFromWire<MessageState>);
+static_assert(!ConvertsFromWire<int64_t> && !ConvertsFromWire<int32_t> && !ConvertsFromWire<bool> &&
+              !ConvertsFromWire<double>);
+
+// Times are whole seconds of 64 bits from the wire to the cache and back,
+// past 2038 too: a stanza's "tstamp" and a reply's "created_at" alike.
+TEST_F(ChatManagerCacheTest, TimesFromStanzasAndRepliesKeepTheirValueThroughTheCache) {
+  const struct {
+    const char* wire;
+    int64_t seconds;
+  } cases[] = {
+      {"0", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483648},
+      {"2200000000.500", 2200000000},
+      {"1099511627776", 1099511627776},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wire);
+    Message stanza;
+    ASSERT_TRUE(stanza.InitWithXmppXmlOrDie(
+        std::string(R"(<message type="groupchat" id="s)") + c.wire +
+        R"(" from="c1@channel.brixo.test/u2" to="u1@brixo.test/device-1"><body>hi</body>)"
+        R"(<bx_ft>1</bx_ft><bx_tt>1</bx_tt><bx_type>1</bx_type><tstamp>)" +
+        c.wire + "</tstamp></message>"));
+    Message reply;
+    ASSERT_TRUE(reply.InitWithJsonOrDie(std::string(R"({"_id": "j)") + c.wire +
+                                        R"(", "from": {"uid": "u2", "type": 1}, )"
+                                        R"("to": {"id": "c1", "type": 1}, "type": 1, )"
+                                        R"("body": {"content": "hi"}, "created_at": )" +
+                                        c.wire + "}"));
+    EXPECT_EQ(stanza.createdAt, c.seconds);
+    EXPECT_EQ(reply.createdAt, c.seconds);
+    ASSERT_TRUE(chat().SaveMessageToCache(stanza));
+    ASSERT_TRUE(chat().SaveMessageToCache(reply));
+  }
+  Restart();
+  Rows stored;
+  for (const auto& c : cases) {
+    for (const char* prefix : {"j", "s"})
+      stored.push_back({prefix + std::string(c.wire), std::to_string(c.seconds)});
+  }
+  Rows back;
+  for (const auto& message : chat().FetchMessagesFromCache(
+           "c1", 0, std::numeric_limits<long>::max(), 100, nullptr, nullptr, false)) {
+    back.push_back({message->messageID, std::to_string(message->createdAt)});
+  }
+  std::sort(stored.begin(), stored.end());
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, stored);
+  EXPECT_EQ(Select("select messageId, timestamp from message_c1 order by messageId"), stored);
 }
 
 TEST_F(ChatManagerCacheTest, IdlessMessagesAreStoredUnderTheirLocalIdAndSameIdsReplace) {

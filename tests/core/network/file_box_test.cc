@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 using test::IsEvent;
 using test::IsRequest;
 
-const std::string kBoundary = "----------V2ymHFg03ehbqgZCaKO6jy";
+const std::string kMultipartType = "multipart/form-data; boundary=";
 const std::string kBox = "https://box.brixo.test";
 
 std::string VoiceBytes() {
@@ -116,15 +116,6 @@ TEST_F(FileBoxTest, VoiceUploadArrivesByteExactWithSignedHeadersInWireOrder) {
   ASSERT_TRUE(event);
   EXPECT_EQ(json::Text(*event, "host"), "box.brixo.test");
   EXPECT_TRUE(json::Bool(*event, "signature_ok"));
-  const std::string expected_body =
-      "--" + kBoundary + "\r\n" +
-      "Content-Disposition: form-data; name=\"file\"; filename=\"file\"\r\n"
-      "Content-Type: audio/amr\r\n\r\n" +
-      VoiceBytes() + "\r\n--" + kBoundary + "\r\n" +
-      "Content-Disposition: form-data; name=\"name\"\r\n\r\n"
-      "file\r\n--" +
-      kBoundary + "--\r\n";
-  EXPECT_EQ(json::Text(*event, "body"), expected_body);
 
   std::vector<std::string> names;
   std::map<std::string, std::string> values;
@@ -137,8 +128,20 @@ TEST_F(FileBoxTest, VoiceUploadArrivesByteExactWithSignedHeadersInWireOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"Content-Length", "Content-type", "access-token",
                                              "addition", "app-key", "client-version", "device-id",
                                              "signature", "store-from", "timestamp", "version"}));
+  // Each form draws a boundary of its own, which the content type names.
+  ASSERT_TRUE(values["Content-type"].starts_with(kMultipartType)) << values["Content-type"];
+  const std::string boundary = values["Content-type"].substr(kMultipartType.size());
+  EXPECT_EQ(boundary.size(), 32u);
+  const std::string expected_body =
+      "--" + boundary + "\r\n" +
+      "Content-Disposition: form-data; name=\"file\"; filename=\"file\"\r\n"
+      "Content-Type: audio/amr\r\n\r\n" +
+      VoiceBytes() + "\r\n--" + boundary + "\r\n" +
+      "Content-Disposition: form-data; name=\"name\"\r\n\r\n"
+      "file\r\n--" +
+      boundary + "--\r\n";
+  EXPECT_EQ(json::Text(*event, "body"), expected_body);
   EXPECT_EQ(values["Content-Length"], std::to_string(expected_body.size()));
-  EXPECT_EQ(values["Content-type"], "multipart/form-data; boundary=" + kBoundary);
   EXPECT_EQ(values["addition"], "2-c1");
   EXPECT_EQ(values["version"], std::string(1, '\x01'));
 

@@ -10,6 +10,7 @@
 
 #include "core/director/director.h"
 #include "core/network/http_utils.h"
+#include "core/network/transfer_watch.h"
 #include "core/user/token.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
@@ -67,10 +68,11 @@ class HttpClientTest : public test::ServiceFixture {
   }
 
   // Sends and pumps the main queue until the one completion came.
-  std::unique_ptr<HttpResponse> SendAndWait(std::unique_ptr<HttpRequest> request) {
+  std::unique_ptr<HttpResponse> SendAndWait(std::unique_ptr<HttpRequest> request,
+                                            HttpClient* client = HttpClient::SharedClient()) {
     std::unique_ptr<HttpResponse> response;
     int calls = 0;
-    HttpClient::SharedClient()->Send(std::move(request), [&](std::unique_ptr<HttpResponse> got) {
+    client->Send(std::move(request), [&](std::unique_ptr<HttpResponse> got) {
       EXPECT_TRUE(MainQueue::IsMainThread());
       ++calls;
       response = std::move(got);
@@ -248,6 +250,31 @@ TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
       EXPECT_EQ(response->body, "");
       EXPECT_NE(response->error, "");
     }
+  }
+}
+
+// A reply that trickles below the floor fails like a silent one, however
+// long it would go on; a reply above it is not cut, however long it takes.
+TEST_F(HttpClientTest, RepliesUnderTheSpeedFloorFailAsTooSlow) {
+  const struct {
+    const char* mode;
+    int interval_ms;
+    bool ok;
+  } cases[] = {
+      {"trickle", 100, false}, {"silent", 0, false}, {"slow", 0, true}, {"normal", 0, true}};
+  HttpClient client;
+  client.set_timeout(Scaled(60s));
+  // Ten bytes a second trickle; a slow reply sends its halves a moment apart.
+  client.set_low_speed_limit(100, Scaled(500ms));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Json route = {{"mode", c.mode}, {"body", {{"code", 200}, {"data", "abcdef"}}}};
+    if (c.interval_ms > 0) route["interval_ms"] = c.interval_ms;
+    Route("GET", "/api/floor", route);
+    const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/floor"), &client);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->ok, c.ok);
+    EXPECT_EQ(response->error, c.ok ? "" : TransferWatch::kTooSlow);
   }
 }
 

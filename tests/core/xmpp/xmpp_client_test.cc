@@ -382,6 +382,47 @@ long ResetPeakResident() {
   return ResidentKiB("VmRSS");
 }
 
+// gloox cannot read a character reference above U+FFFF: each arrives as its
+// character, and one in an attribute costs the connection no more.
+TEST_F(XmppClientTest, CharacterReferencesAboveTheBasicPlaneArriveAndTheConnectionStays) {
+  auto client = NewClient();
+  ConnectionStateRecorder recorder(client.get());
+  MessageTextRecorder heard;
+  client->AddConnectionStateHandler(&recorder);
+  client->AddMessageHandler(&heard);
+  ExpectSignedIn(*client);
+  const size_t bound = Count(IsConnection("xmpp", "bound"));
+  const struct {
+    std::string wire;
+    std::string text;
+  } cases[] = {
+      {"&#x10000;", "\U00010000"},
+      {"&#128512;", "\U0001F600"},
+      {"&#x1F600;", "\U0001F600"},
+      {"a&#x10FFFF;&#65;&#xFFFD;&amp;b", "a\U0010FFFFA\uFFFD&b"},
+  };
+  std::vector<std::string> sent;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wire);
+    const std::string id = "ref" + std::to_string(sent.size());
+    SendRaw({{DirectMessageStanza("from='u2@brixo.test/desk' to='u1@brixo.test' id='" + id +
+                                      "' client_message_id='" + c.wire + "'",
+                                  c.wire, "<tstamp>1700000000.000</tstamp>"),
+              1}});
+    sent.push_back(c.text);
+    ASSERT_TRUE(Pump([&] { return heard.texts().size() == sent.size(); }));
+    EXPECT_EQ(heard.texts().back(), c.text);
+  }
+  bool pinged = false;
+  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &pinged), 1);
+  EXPECT_TRUE(pinged);
+  EXPECT_TRUE(recorder.states().empty());
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound);
+  EXPECT_FALSE(service().TakeEvent(IsConnection("xmpp", "closed")));
+  client->RemoveMessageHandler(&heard);
+  client->RemoveConnectionStateHandler(&recorder);
+}
+
 // Stanzas the server relays from anyone: one that would take the connection
 // down with it costs only itself.
 TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
@@ -497,45 +538,51 @@ std::vector<int64_t> ReconnectWaits(const LogCapture& capture) {
   return waits;
 }
 
-// Another connection of the same address takes the session back as soon as
-// this one returns: a connect is no recovery, and the waits keep growing as
-// after an outage, with the reason told to the listeners. An ordinary loss
-// later starts again from the first wait.
-TEST_F(XmppClientTest, AReplacedSessionWaitsLongerEachTimeAndSaysWhy) {
-  constexpr uint32_t kFirst = 100;
+// The user's other sign-in took the session: taking the address back would
+// only start a fight, so the client stays off, says why, and waits to be
+// asked. Asked, it signs in again; an ordinary loss later reconnects by itself.
+TEST_F(XmppClientTest, AReplacedSessionStaysOffUntilAskedAndSaysWhy) {
   const LogCapture capture;
   auto client = NewClient();
-  client->reconnectBackoffFirstMilliseconds = kFirst;
-  client->reconnectBackoffLongestMilliseconds = 100 * kFirst;
+  client->reconnectBackoffFirstMilliseconds = 1;
   ConnectionStateRecorder recorder(client.get());
   client->AddConnectionStateHandler(&recorder);
   ExpectSignedIn(*client);
-  const auto reconnected = [&](size_t bound) {
-    return Pump([&] {
-      const auto states = recorder.states();
-      return Count(IsConnection("xmpp", "bound")) > bound && !states.empty() &&
-             states.back() == XmppClient::kConnected;
-    });
-  };
-  for (const char* mode : {"conflict", "conflict", "conflict", "graceful"}) {
-    SCOPED_TRACE(mode);
-    const size_t bound = Count(IsConnection("xmpp", "bound"));
-    Kick(mode);
-    ASSERT_TRUE(reconnected(bound));
-  }
-  client->RemoveConnectionStateHandler(&recorder);
+  const size_t bound = Count(IsConnection("xmpp", "bound"));
 
+  Kick("conflict");
+  ASSERT_TRUE(WaitChanges(recorder, 1));
+  // Long enough for many reconnects a millisecond apart.
+  Pump([] { return false; }, Scaled(milliseconds(500)));
+  ASSERT_EQ(recorder.changes().size(), 1u);
+  EXPECT_EQ(recorder.changes()[0].state, XmppClient::kDisconnected);
+  EXPECT_EQ(recorder.changes()[0].error, XmppClient::kErrorReplaced);
+  EXPECT_EQ(client->state(), XmppClient::kDisconnected);
+  EXPECT_EQ(client->error(), XmppClient::kErrorReplaced);
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound);
+  EXPECT_TRUE(ReconnectWaits(capture).empty());
+
+  SignInResult asked;
+  client->Reconnect([&asked](bool ok, XmppClient::AuthResult) {
+    ++asked.calls;
+    asked.ok = ok;
+  });
+  ASSERT_TRUE(Pump([&] { return asked.calls > 0; }));
+  EXPECT_TRUE(asked.ok);
+  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound + 1);
+
+  Kick("graceful");
+  ASSERT_TRUE(Pump([&] {
+    return Count(IsConnection("xmpp", "bound")) == bound + 2 &&
+           recorder.states().back() == XmppClient::kConnected;
+  }));
+  client->RemoveConnectionStateHandler(&recorder);
   std::vector<XmppClient::ConnectionError> reasons;
   for (const auto& change : recorder.changes()) {
     if (change.state == XmppClient::kDisconnected) reasons.push_back(change.error);
   }
-  EXPECT_THAT(reasons, ElementsAre(XmppClient::kErrorReplaced, XmppClient::kErrorReplaced,
-                                   XmppClient::kErrorReplaced, XmppClient::kErrorClosed));
-  const std::vector<int64_t> waits = ReconnectWaits(capture);
-  ASSERT_EQ(waits.size(), 4u);
-  EXPECT_LE(waits[0], kFirst);
-  EXPECT_GE(waits[2], 2 * kFirst) << "the third replaced session waits four times the first";
-  EXPECT_LE(waits[3], kFirst) << "a loss of another kind starts again";
+  EXPECT_THAT(reasons, ElementsAre(XmppClient::kErrorReplaced, XmppClient::kErrorClosed));
+  EXPECT_EQ(ReconnectWaits(capture).size(), 1u);
 }
 
 TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {

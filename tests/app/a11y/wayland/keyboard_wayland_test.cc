@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/kit/BXKUtils.h"
+#include "app/kit/CoveredControls.h"
+#include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/tab_walk.h"
 #include "tests/app/support/x_input.h"
 
 // The keyboard and the composer's menu as a Wayland client of a Weston of
@@ -58,6 +62,49 @@ TEST_F(WaylandKeyboardTest, CtrlPeriodOpensTheEmojiPicker) {
   const QString emoji = page->buttons().at(1)->text();
   Keys({"Return"});
   EXPECT_TRUE(WaitFor([&] { return Input().toPlainText() == emoji; }));
+  EXPECT_TRUE(SignOut());
+}
+
+// With each side panel open, Tab stops only on what is drawn, never under
+// the panel; Escape gives the keyboard back to the button that opened it.
+// The keys go to the app itself, once the compositor's seat gave it the
+// keyboard.
+TEST_F(WaylandKeyboardTest, NothingUnderASidePanelTakesTheKeyboard) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
+  ASSERT_TRUE(BXKUtils::isWaylandSession());
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  QWidget& window = *Chat().view()->window();
+  const auto tab = [] {
+    QWidget* const focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QTest::keyClick(focus, Qt::Key_Tab);
+    return true;
+  };
+  for (const QString& opener : {QStringLiteral("_boxButton"), QStringLiteral("_membersButton")}) {
+    SCOPED_TRACE(opener.toStdString());
+    auto* const button = window.findChild<QPushButton*>(opener);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return button->hasFocus(); }));
+    QTest::keyClick(button, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] {
+      const QWidget* const focus = QApplication::focusWidget();
+      return PanelSettled() && focus &&
+             Chat().childNavigationController()->view()->isAncestorOf(focus);
+    }));
+    const QWidget& panel = *Chat().childNavigationController()->view();
+    int stops = 0;
+    EXPECT_TRUE(TabAround(tab, [&](QWidget& focus) {
+      ++stops;
+      EXPECT_FALSE(CoveredControls::covers(panel, focus)) << Describe(&focus) << " is hidden";
+    })) << "Tab did not come round";
+    EXPECT_GT(stops, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return button->hasFocus(); }))
+        << "the keyboard is on " << Describe(QApplication::focusWidget());
+    ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
+  }
   EXPECT_TRUE(SignOut());
 }
 

@@ -1,6 +1,8 @@
 """Prints, as JSON, what the AT-SPI tree of the process PID shows: for each
 showing window its name and the interactive elements that have no name, and
-the texts of its text objects."""
+the texts of its text objects. With a second argument "X,Y,W,H" (a panel's
+place on the screen), also the focusable elements outside the object of
+that place whose middle (of the part that shows) it covers."""
 import json
 import sys
 
@@ -19,7 +21,43 @@ def interactive(node, states):
     return node.getRole() in INTERACTIVE or states.contains(pyatspi.STATE_FOCUSABLE)
 
 
-def walk(node, found, depth=0):
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
+
+
+def intersect(a, b):
+    left, top = max(a[0], b[0]), max(a[1], b[1])
+    right, bottom = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return (left, top, max(0, right - left), max(0, bottom - top))
+
+
+def under(cover, box):
+    middle_x, middle_y = box[0] + box[2] // 2, box[1] + box[3] // 2
+    return (cover[0] <= middle_x < cover[0] + cover[2]
+            and cover[1] <= middle_y < cover[1] + cover[3])
+
+
+def check_covered(node, states, found, cover, clip):
+    """The part of the screen `node` leaves its children to draw in; None
+    when the walk goes no further below it: not into the cover."""
+    if cover is None:
+        return clip
+    try:
+        box = extents(node)
+    except NotImplementedError:
+        return clip
+    if box == cover:
+        return None
+    # What shows of it is what its ancestors leave it, as with its drawing.
+    shown = box if clip is None else intersect(box, clip)
+    if (states.contains(pyatspi.STATE_FOCUSABLE) and shown[2] > 0 and shown[3] > 0
+            and under(cover, shown)):
+        found["covered"].append("%s '%s'" % (node.getRoleName(), node.name))
+    return shown
+
+
+def walk(node, found, cover, clip=None, depth=0):
     if node is None or depth > 60:
         return
     states = node.getState()
@@ -27,25 +65,29 @@ def walk(node, found, depth=0):
         return
     if interactive(node, states) and not (node.name or "").strip():
         found["unnamed"].append("%s (%s)" % (node.getRoleName(), node.description))
+    clip = check_covered(node, states, found, cover, clip)
+    if cover is not None and clip is None:
+        return
     try:
         text = node.queryText()
         found["texts"].append(text.getText(0, text.characterCount))
     except NotImplementedError:
         pass
     for index in range(node.childCount):
-        walk(node.getChildAtIndex(index), found, depth + 1)
+        walk(node.getChildAtIndex(index), found, cover, clip, depth + 1)
 
 
 def main():
     pid = int(sys.argv[1])
+    cover = tuple(int(n) for n in sys.argv[2].split(",")) if len(sys.argv) > 2 else None
     windows = []
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         if app is None or app.get_process_id() != pid:
             continue
         for window in app:
-            found = {"name": window.name, "unnamed": [], "texts": []}
-            walk(window, found)
+            found = {"name": window.name, "unnamed": [], "texts": [], "covered": []}
+            walk(window, found, cover)
             if window.getState().contains(pyatspi.STATE_SHOWING):
                 windows.append(found)
     json.dump({"windows": windows}, sys.stdout)

@@ -18,12 +18,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
+#include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/SubdomainViewController.h"
@@ -55,13 +58,20 @@ bool RunToEnd(const QString& program, const QStringList& arguments, QByteArray* 
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The showing windows of this process as pyatspi reads them.
-QJsonArray ReadTree() {
+// The showing windows of this process as pyatspi reads them; with a
+// `cover`, a panel on the screen, also what focusable elements it hides.
+QJsonArray ReadTree(const QRect& cover = {}) {
   QByteArray output;
   const QString script = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/atspi_tree.py");
-  EXPECT_TRUE(
-      RunToEnd(Python(), {script, QString::number(QCoreApplication::applicationPid())}, &output))
-      << output.constData();
+  QStringList arguments = {script, QString::number(QCoreApplication::applicationPid())};
+  if (!cover.isNull()) {
+    arguments.append(QStringLiteral("%1,%2,%3,%4")
+                         .arg(cover.x())
+                         .arg(cover.y())
+                         .arg(cover.width())
+                         .arg(cover.height()));
+  }
+  EXPECT_TRUE(RunToEnd(Python(), arguments, &output)) << output.constData();
   return QJsonDocument::fromJson(output).object().value("windows").toArray();
 }
 
@@ -120,6 +130,56 @@ TEST(FocusSpokenFirstTest, AFieldTabbedIntoIsFocusedBeforeItsTextIsSelected) {
   EXPECT_EQ(Told::events.front(), QAccessible::Focus) << told;
 }
 
+// Three rows of a label each.
+class ThreeRows : public BXKTableViewDataSource {
+ public:
+  int numberOfRows(BXKTableView&) override { return 3; }
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
+    auto view = std::make_unique<BXKTableRowView>();
+    view->setAccessibleName(QStringLiteral("row %1").arg(row));
+    return view;
+  }
+  int heightOfRow(BXKTableView&, int) override { return 30; }
+};
+
+// Everything the screen reader is told of focus, in order.
+struct FocusTold {
+  static void Hear(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus) told.push_back(event->accessibleInterface());
+  }
+  static inline std::vector<QAccessibleInterface*> told;
+};
+
+// Tab into a list: the screen reader hears of the list, then of its row, and
+// so ends on the row, which it reads.
+TEST(ListFocusTest, TabIntoAListTellsOfItsRowLast) {
+  if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
+  QWidget window;
+  auto* const field = new QLineEdit(&window);
+  auto* const table = new BXKTableView(&window);
+  ThreeRows rows;
+  table->setDataSource(&rows);
+  table->setGeometry(0, 40, 200, 100);
+  table->reloadData();
+  window.resize(200, 140);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  FocusTold::told.clear();
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&FocusTold::Hear);
+  QTest::keyClick(field, Qt::Key_Tab);
+  ASSERT_TRUE(table->hasFocus());
+  BXKTableRowView* const row = table->rowViewAtRow(table->currentRow(), false);
+  ASSERT_NE(row, nullptr);
+  QAccessibleInterface* const rowFace = QAccessible::queryAccessibleInterface(row);
+  const bool rowLast =
+      WaitFor([&] { return !FocusTold::told.empty() && FocusTold::told.back() == rowFace; });
+  QAccessible::installUpdateHandler(previous);
+  EXPECT_TRUE(rowLast) << FocusTold::told.size() << " focus events";
+  table->setDataSource(nullptr);
+}
+
 // The tree once the app's windows show in it: a bridge that connected a
 // moment ago may not have registered them yet.
 QJsonArray ShowingWindows() {
@@ -139,6 +199,22 @@ void Report(const char* scene, const QJsonArray& windows) {
     std::cout << scene << ": window '" << window["name"].toString().toStdString() << "', "
               << window["unnamed"].toArray().size() << " unnamed interactive elements\n";
   }
+}
+
+// The focusable elements a panel hides, as "role 'name'".
+QStringList Covered(const QJsonArray& windows) {
+  QStringList covered;
+  for (const QJsonValue& window : windows) {
+    for (const QJsonValue& element : window["covered"].toArray())
+      covered.append(element.toString());
+  }
+  return covered;
+}
+
+// The side panel open over the pane, on the screen.
+QRect PanelOnScreen(const ChatViewController& chat) {
+  const QWidget& panel = *chat.childNavigationController()->view();
+  return {panel.mapToGlobal(QPoint(0, 0)), panel.size()};
 }
 
 QStringList Texts(const QJsonArray& windows) {
@@ -225,11 +301,38 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   Report("file detail", windows);
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   EXPECT_FALSE(detail->commentTextField()->accessibleName().isEmpty());
+  // A screen reader says the detail as a named dialog as the keyboard enters.
+  QAccessibleInterface* const detailFace = QAccessible::queryAccessibleInterface(detail->view());
+  EXPECT_EQ(detailFace->role(), QAccessible::Dialog);
+  EXPECT_EQ(detailFace->text(QAccessible::Name), qtTrId("S_BOX_TITLE_FILE_DETAIL"));
+  windows = ReadTree(PanelOnScreen(Chat()));
+  std::cout << "file detail: " << Covered(windows).size()
+            << " focusable elements covered by the panel\n";
+  EXPECT_EQ(Covered(windows).join('\n').toStdString(), "");
+
+  // The member list: nothing it hides can take the keyboard either.
+  QTest::mouseClick(Chat().view()->findChild<QPushButton*>(QStringLiteral("_membersButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] {
+    return PanelSettled() && qobject_cast<ChannelMembersViewController*>(
+                                 Chat().childNavigationController()->topViewController());
+  }));
+  windows = ReadTree(PanelOnScreen(Chat()));
+  std::cout << "member list: " << Covered(windows).size()
+            << " focusable elements covered by the panel\n";
+  EXPECT_EQ(Covered(windows).join('\n').toStdString(), "");
 
   Chat().emojiButtonClick();
   ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
   windows = ShowingWindows();
   Report("emoji picker", windows);
+  if (QWidget* const picker = QApplication::activePopupWidget()) {
+    QWidget* const emoji = picker->findChild<QWidget*>(QStringLiteral("EmojiViewController"));
+    ASSERT_NE(emoji, nullptr);
+    QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(emoji);
+    EXPECT_EQ(face->role(), QAccessible::Dialog);
+    EXPECT_EQ(face->text(QAccessible::Name), qtTrId("S_TOOLTIP_EMOJI"));
+  }
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   if (QWidget* const picker = QApplication::activePopupWidget()) picker->close();
   EXPECT_TRUE(SignOut());

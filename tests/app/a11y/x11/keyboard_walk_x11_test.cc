@@ -23,6 +23,7 @@
 #include "app/chat/EmojiViewController.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -32,6 +33,7 @@
 #include "app/shell/MainViewController.h"
 #include "core/utils/json.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
+#include "tests/app/support/tab_walk.h"
 #include "tests/app/support/x_input.h"
 
 // The app from the sign-in to a message, an emoji and the side panels with
@@ -85,55 +87,6 @@ bool PressUntil(const QString& key, const std::function<bool()>& reached) {
     if (!keys.Press(key)) return false;
   }
   return reached();
-}
-
-// `widget`'s frame in its window, and the part of the window the widgets
-// around it leave it to draw in.
-std::pair<QRect, QRect> FrameAndRoom(const QWidget& widget) {
-  const QWidget& window = *widget.window();
-  QRect room = window.rect();
-  for (const QWidget* outer = widget.parentWidget(); outer && outer != &window;
-       outer = outer->parentWidget()) {
-    room &= QRect(outer->mapTo(&window, QPoint(0, 0)), outer->size());
-  }
-  return {QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size()), room};
-}
-
-// Whether `widget` is drawn on the screen: shown, and the middle of it
-// inside the room it has in its window (a control may lose an edge, as the
-// search field its blank foot; a list taller than its room shows as much as
-// the room does).
-bool Drawn(const QWidget& widget) {
-  if (!widget.isVisible()) return false;
-  const auto [frame, room] = FrameAndRoom(widget);
-  if (!frame.intersects(room)) return false;
-  const QPoint middle = frame.center();
-  const bool across =
-      frame.width() > room.width() || (middle.x() >= room.left() && middle.x() <= room.right());
-  const bool down =
-      frame.height() > room.height() || (middle.y() >= room.top() && middle.y() <= room.bottom());
-  return across && down;
-}
-
-std::string Where(const QWidget& widget) {
-  const auto [frame, room] = FrameAndRoom(widget);
-  return QStringLiteral(" at %1,%2 %3x%4 in room %5,%6 %7x%8")
-      .arg(frame.x())
-      .arg(frame.y())
-      .arg(frame.width())
-      .arg(frame.height())
-      .arg(room.x())
-      .arg(room.y())
-      .arg(room.width())
-      .arg(room.height())
-      .toStdString();
-}
-
-std::string Describe(const QWidget* widget) {
-  if (!widget) return "nothing";
-  return (QString::fromLatin1(widget->metaObject()->className()) + " '" + widget->objectName() +
-          "' '" + widget->accessibleName() + "'")
-      .toStdString();
 }
 
 // Pixels of the window's picture in `widget`'s place, as the X server has them.
@@ -197,21 +150,10 @@ class KeyboardWalkTest : public KeyboardSignInTest {
   // Presses Tab until the keyboard is back where it started, asserting that
   // each control it stops on is drawn whole; `each` sees every stop.
   void TabAroundTheWindow(const std::function<void(QWidget&)>& each) {
-    const QWidget* const start = QApplication::focusWidget();
-    ASSERT_NE(start, nullptr);
-    int stops = 0;
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     KeysTaken keys;
-    do {
-      const QWidget* const before = QApplication::focusWidget();
-      ASSERT_TRUE(keys.Press(QStringLiteral("Tab"))) << "the app missed a Tab";
-      QWidget* const focus = QApplication::focusWidget();
-      ASSERT_NE(focus, nullptr);
-      ASSERT_NE(focus, before) << "Tab left the keyboard on " << Describe(before);
-      EXPECT_TRUE(Drawn(*focus)) << "Tab reached " << Describe(focus) << Where(*focus)
-                                 << ", which is not drawn on the screen";
-      each(*focus);
-    } while (QApplication::focusWidget() != start && ++stops < kMostTabs * 3);
-    EXPECT_EQ(QApplication::focusWidget(), start) << "Tab did not come round";
+    EXPECT_TRUE(TabAround([&keys] { return keys.Press(QStringLiteral("Tab")); }, each))
+        << "Tab did not come round, or the app missed one";
   }
 
   // Return on `button` opens what Space opens: `opened` tells, `close`
@@ -375,6 +317,52 @@ TEST_F(KeyboardWalkTest, TabStopsOnlyOnWhatIsDrawn) {
   }));
   Keys({"Escape"});
   EXPECT_TRUE(FocusReaches(QStringLiteral("_boxButton")));
+  EXPECT_TRUE(SignOut());
+}
+
+// With the files box or the member list open, Tab goes round the window and
+// stops on nothing the panel hides; Escape gives the keyboard back to the
+// button that opened it, and what the panel hid takes Tab again.
+TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  QWidget& window = *Chat().view()->window();
+  const QStringList hidden = {QStringLiteral("_settingButton"), QStringLiteral("_leaveButton"),
+                              QStringLiteral("_emojiButton")};
+  for (const QString& opener : {QStringLiteral("_boxButton"), QStringLiteral("_membersButton")}) {
+    SCOPED_TRACE(opener.toStdString());
+    window.findChild<QPushButton*>(opener)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusReaches(opener));
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] {
+      const QWidget* const focus = QApplication::focusWidget();
+      return PanelSettled() && focus &&
+             Chat().childNavigationController()->view()->isAncestorOf(focus);
+    }));
+    const QWidget& panel = *Chat().childNavigationController()->view();
+    for (const QString& name : hidden) {
+      const QWidget* const control = window.findChild<QWidget*>(name);
+      EXPECT_TRUE(control && CoveredControls::covers(panel, *control))
+          << name.toStdString() << " is under the panel in this window";
+    }
+    int stops = 0;
+    TabAroundTheWindow([&](QWidget& focus) {
+      ++stops;
+      EXPECT_FALSE(CoveredControls::covers(panel, focus)) << Describe(&focus) << " is hidden";
+    });
+    EXPECT_GT(stops, 2);
+    ASSERT_TRUE(PressUntil(QStringLiteral("Tab"),
+                           [&] { return panel.isAncestorOf(QApplication::focusWidget()); }));
+    Keys({"Escape"});
+    ASSERT_TRUE(FocusReaches(opener));
+    ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
+    QStringList reached;
+    TabAroundTheWindow([&](QWidget& focus) { reached.append(focus.objectName()); });
+    for (const QString& name : hidden) {
+      EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " is back after the panel";
+    }
+  }
   EXPECT_TRUE(SignOut());
 }
 

@@ -1,28 +1,42 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/files/BoxDefaultCellView.h"
+#include "app/files/BoxViewController.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKTableRowView.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
+#include "app/sessions/SessionItem.h"
+#include "app/sessions/SessionViewController.h"
 #include "app/shell/MainViewController.h"
+#include "cocoa/BXCEntity.h"
 #include "cocoa/BXCUser.h"
+#include "cocoa/Chat/BXCMessage.h"
 #include "core/utils/json.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
+#include "tests/app/support/url_sink.h"
 #include "tests/app/support/x_input.h"
 
 // What the screen reader orca says of the app: orca runs on the virtual X
@@ -143,6 +157,22 @@ class OrcaTest : public KeyboardSignInTest {
            << orca_->spoken().join('\n').toStdString();
   }
 
+  BXKTextView& Input() const {
+    return *Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
+  }
+
+  // Opens #general and puts the keyboard in its input, once orca read it.
+  void OpenGeneralAndReadTheInput() {
+    ClickConversation(QStringLiteral("c1"));
+    ASSERT_EQ(Chat().channelID(), QStringLiteral("c1"));
+    QWidget& window = *Input().window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Input().setFocus();
+    // Orca follows the keyboard into the input before anything else is said.
+    ASSERT_NO_FATAL_FAILURE(WaitForOrcaToReadTheFocus(kCatchUpWait));
+  }
+
   std::unique_ptr<Orca> orca_;
   // How many lines orca had said once it read the last focused field.
   qsizetype fieldRead_ = 0;
@@ -160,15 +190,8 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
   }
   const QString password = QString::fromStdString(json::Text(Credentials(), "password"));
 
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_EQ(Chat().channelID(), QStringLiteral("c1"));
-  BXKTextView& input = *Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
-  QWidget& window = *input.window();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  input.setFocus();
-  // Orca follows the keyboard into the input before anything else is said.
-  ASSERT_NO_FATAL_FAILURE(WaitForOrcaToReadTheFocus(kCatchUpWait));
+  ASSERT_NO_FATAL_FAILURE(OpenGeneralAndReadTheInput());
+  BXKTextView& input = Input();
   // Nothing of the password was read out: none of its letters on a line of
   // its own after orca read the password field.
   const QStringList afterPassword = orca_->spoken().mid(passwordRead);
@@ -243,6 +266,111 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
       << said.join('\n').toStdString();
   EXPECT_FALSE(orca_->spoken().contains(QStringLiteral("notification.")))
       << "an empty notice was read";
+  EXPECT_TRUE(SignOut());
+  std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
+}
+
+// Presses `key` until `reached`, each press once the app had time to take it.
+bool PressUntil(const QString& key, const std::function<bool()>& reached) {
+  for (int press = 0; press < 30 && !reached(); ++press) {
+    Keys({key});
+    WaitFor(reached, std::chrono::milliseconds(500));
+  }
+  return reached();
+}
+
+// From the keyboard alone: the files box's list, a file's detail, the
+// emoji picker, a menu, the conversation list and a conversation each say
+// their name or current row as they open or the keyboard enters them, and
+// a message's link is heard and followed.
+TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink) {
+  ASSERT_NE(SignInFromTheKeyboard(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenGeneralAndReadTheInput());
+  BXKTextView& input = Input();
+  QWidget& window = *input.window();
+  const auto expectSaid = [this](const QString& text, qsizetype mark) {
+    const QStringList said = orca_->waitToSay(text, mark);
+    EXPECT_TRUE(AnyLineContains(said, text)) << text.toStdString() << " not in:\n"
+                                             << said.join('\n').toStdString();
+  };
+
+  // A link arrives; the keyboard goes into the messages and onto it.
+  Deliver(ChannelStanza("orca-link", "c1", "u2", "Read [https://brixo.test/notes|the notes] now"));
+  ASSERT_TRUE(WaitFor([&] {
+    return !Chat().chatDatas().empty() && Chat().chatDatas().back()->message() &&
+           Chat().chatDatas().back()->message()->messageID() == "orca-link";
+  }));
+  BXKTableView& messages = *Chat().chatTableView();
+  ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"), [&] { return messages.hasFocus(); }));
+  qsizetype mark = orca_->spoken().size();
+  Keys({QStringLiteral("Tab")});
+  expectSaid(QStringLiteral("the notes"), mark);
+  {
+    const UrlSink sink;
+    Keys({QStringLiteral("Return")});
+    EXPECT_TRUE(WaitFor([&] { return !sink.opened.empty(); }));
+    EXPECT_EQ(sink.opened.empty() ? QUrl() : sink.opened.front(),
+              QUrl(QStringLiteral("https://brixo.test/notes")));
+  }
+
+  // The files box's list entered by Tab reads its row; Return opens the
+  // file's detail, which is named.
+  window.findChild<QPushButton*>(QStringLiteral("_boxButton"))->setFocus(Qt::TabFocusReason);
+  const qsizetype boxMark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
+  auto* const box =
+      qobject_cast<BoxViewController*>(Chat().childNavigationController()->topViewController());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !box->entities().empty(); }));
+  mark = orca_->spoken().size();
+  ASSERT_TRUE(PressUntil(QStringLiteral("Tab"), [&] { return box->tableView()->hasFocus(); }));
+  const QString file = bxk::shownName(box->entities().front()->name());
+  expectSaid(file, mark);
+  // The panel opened without its files' dates read as loose texts.
+  const auto* const firstFile =
+      dynamic_cast<BoxDefaultCellView*>(box->tableView()->rowViewAtRow(0, false));
+  ASSERT_NE(firstFile, nullptr);
+  const QStringList opened = orca_->spoken().mid(boxMark);
+  EXPECT_FALSE(AnyLineContains(opened, QStringLiteral("dialog ") + firstFile->dateLabel()->text()))
+      << opened.join('\n').toStdString();
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
+  expectSaid(qtTrId("S_BOX_TITLE_FILE_DETAIL"), mark);
+  Keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
+
+  // The emoji picker and the presence menu are named as they open.
+  input.setFocus();
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("ctrl+period")});
+  expectSaid(qtTrId("S_TOOLTIP_EMOJI"), mark);
+  Keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(WaitFor([&] { return input.hasFocus(); }));
+  window.findChild<QPushButton*>(QStringLiteral("_userStatusButton"))->setFocus(Qt::TabFocusReason);
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
+  expectSaid(qtTrId("S_TOOLTIP_STATUS"), mark);
+  Keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+  // The conversation list entered by Tab reads its row; a conversation
+  // opened from it says its name.
+  input.setFocus();
+  BXKTableView& list = List().sessionOutlineView();
+  mark = orca_->spoken().size();
+  ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"), [&] { return list.hasFocus(); }));
+  BXKTableRowView* const current = list.rowViewAtRow(list.currentRow(), false);
+  ASSERT_NE(current, nullptr);
+  const QString row = QAccessible::queryAccessibleInterface(current)->text(QAccessible::Name);
+  expectSaid(row.left(row.indexOf(',')), mark);
+  const int random = List().sessionItem().rowForChannelID(QStringLiteral("c2"));
+  ASSERT_TRUE(PressUntil(QStringLiteral("Down"), [&] { return list.currentRow() == random; }) ||
+              PressUntil(QStringLiteral("Up"), [&] { return list.currentRow() == random; }));
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c2"); }));
+  expectSaid(QStringLiteral("random"), mark);
   EXPECT_TRUE(SignOut());
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
 }
