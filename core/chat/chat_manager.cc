@@ -521,9 +521,7 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
                                                                    nullptr);
     return;
   }
-  const Conversation to{local->toType,
-                        local->toType == ChannelType::kChannel ? channel_id : local->toID};
-  client->SendTextMessage(stanza, to, local->clientMessageID, std::move(delivered));
+  client->SendTextMessage(stanza, local->Addressee(), local->clientMessageID, std::move(delivered));
 }
 
 void ChatManager::PostTextMessage(const std::string& text, ChannelType kind,

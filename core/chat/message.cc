@@ -297,6 +297,10 @@ std::string Message::ChannelID() const {
   return "";
 }
 
+Conversation Message::Addressee() const {
+  return {toType, toType == ChannelType::kChannel ? channelID : toID};
+}
+
 std::string Message::ServiceId() const { return stanzaType == kStanzaHeadline ? uid : ""; }
 
 std::unique_ptr<Attachment> Message::GetAttachment() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/chat/conversation.h"
 #include "core/chat/message_kinds.h"
 #include "core/utils/json.h"
 
@@ -67,6 +68,8 @@ class Message {
   // The conversation: the channel id of a channel message, the session id of a
   // direct message, else empty.
   std::string ChannelID() const;
+  // Where the message is sent: its channel, or the peer of a direct message.
+  Conversation Addressee() const;
   // The sending service of a headline, else empty.
   std::string ServiceId() const;
   // Null when the attachment text does not read.
