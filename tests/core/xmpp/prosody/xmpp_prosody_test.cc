@@ -255,6 +255,8 @@ TEST_F(XmppProsodyTest, AMessageNestedTooDeepFromAPeerIsDroppedAndTheNextArrives
   LogCapture capture;
   const std::shared_ptr<Director> director = InstallTestDirector(MakeTempDir("cache"));
   const std::shared_ptr<XmppClient> recipient = SignedInClient("u1", "dev1");
+  // A client the director did not start is given its store by hand.
+  recipient->SetStore(director);
   ConnectionStateRecorder recorder(recipient.get());
   MessageTextRecorder heard;
   recipient->AddConnectionStateHandler(&recorder);
