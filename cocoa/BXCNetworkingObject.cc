@@ -71,7 +71,11 @@ struct UploadOutcome {
 
 // Tells the front how many body bytes went out, from the request's worker.
 std::function<void(int64_t, int64_t)> ProgressReporter(std::weak_ptr<BXCUploadSession> session) {
-  return [session = std::move(session)](int64_t sent, int64_t total) {
+  // libcurl reports the same count again while nothing moves: only a step
+  // on is news. The worker alone calls this.
+  return [session = std::move(session), last = int64_t{-1}](int64_t sent, int64_t total) mutable {
+    if (sent == last) return;
+    last = sent;
     brixo::MainQueue::Post([session, total, sent] {
       const auto alive = session.lock();
       if (!alive) return;
