@@ -82,10 +82,7 @@ void frameFocus(QWidget* focused) {
     return;
   }
   if (!ring) ring = new BXKFocusRing(focused);
-  ring->setParent(focused);
-  ring->setGeometry(focused->rect());
-  ring->show();
-  ring->raise();
+  ring->frame(*focused);
 }
 
 }  // namespace
