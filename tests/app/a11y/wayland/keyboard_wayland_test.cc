@@ -246,6 +246,9 @@ TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
     window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
     EXPECT_TRUE(WaitFor([&] { return CompositorShot() != tall; }));
   }
+  // A seat's pointer rests on the compositor's bar, where no window is: over
+  // the window its shape and the tooltips it raises would change too.
+  if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
   const QImage before = SettledShot();
   ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
   UploadFileViewController* const sheet = PasteAPicture();
