@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -253,7 +254,12 @@ TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
   ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
   UploadFileViewController* const sheet = PasteAPicture();
   ASSERT_NE(sheet, nullptr);
-  const QWidget& panel = *sheet->windowController()->window();
+  QWidget& panel = *sheet->windowController()->window();
+  // Read as the sheet it was as a window of its own.
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(&panel);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::Dialog);
+  EXPECT_EQ(face->text(QAccessible::Name), qtTrId("S_ACCESSIBLE_UPLOAD_SHEET"));
   const double scale = window.devicePixelRatio();
   const int least = qRound(24 * scale);
   QRect dimmed;
