@@ -95,8 +95,8 @@ bool Curl::LimitReplySize() {
   return SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ReplyBuffer::kLimit));
 }
 
-bool Curl::PerformOrDie(int64_t* status) {
-  result_ = curl_easy_perform(handle_);
+bool Curl::Finished(CURLcode result, int64_t* status) {
+  result_ = result;
   if (result_ != CURLE_OK) return false;
   long code = 0;
   const CURLcode read = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
