@@ -61,7 +61,10 @@ bool Curl::ConfigureCurlOrDie(const TransferSettings& settings, char* error_buff
   const bool configured =
       SetOption(CURLOPT_ERRORBUFFER, error_buffer) &&
       SetOption(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout.count())) &&
-      SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+      SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count())) &&
+      // A connection per transfer: a server that stops taking connections
+      // fails the next request, which no connection kept open carries past it.
+      SetOption(CURLOPT_FORBID_REUSE, 1L);
   // Time-outs must not raise signals in worker threads.
   SetOption(CURLOPT_NOSIGNAL, 1L);
   return configured;
