@@ -54,7 +54,6 @@ class HttpTransfer {
   std::unique_ptr<HttpRequest> request_;
   const Preparation prepare_;
   Completion completion_;
-  Curl curl_;
   ReplyBuffer body_;
   std::string headers_;
   char error_[CURL_ERROR_SIZE] = {};
@@ -68,6 +67,8 @@ class HttpTransfer {
   std::string error_text_;
   bool file_failed_ = false;
   bool failed_early_ = false;
+  // Last, so that the handle goes before everything it points into.
+  Curl curl_;
 };
 
 }  // namespace brixo
