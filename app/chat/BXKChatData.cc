@@ -131,48 +131,45 @@ BXKChatData::~BXKChatData() = default;
 
 std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
     const std::shared_ptr<BXCMessage>& message, int maxWidth) {
-  if (!message) return nullptr;
-  const BXCMessageFromType from = message->fromType();
-  if (from != BXCMessageFromTypeUser && from != BXCMessageFromTypeService &&
-      from != BXCMessageFromTypeEntity) {
-    return nullptr;
-  }
+  if (!message || message->rowKind() == BXCMessageRowKindNone) return nullptr;
   auto data = contentFor(message, maxWidth - kContentLeft);
   data->source_ = message;
   data->maxWidth_ = maxWidth;
+  data->kind_ = message->rowKind();
   return data;
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMessage>& message,
                                                      int width) {
   const QString text = QString::fromStdString(message->text());
-  switch (message->contentType()) {
-    case BXCMessageContentTypeText:
+  switch (message->rowKind()) {
+    case BXCMessageRowKindText:
       return dataWithText(text, width);
-    case BXCMessageContentTypeActivity:
+    case BXCMessageRowKindActivity:
       return createWithActivityContent(text, width);
-    case BXCMessageContentTypeLinkPreview:
+    case BXCMessageRowKindLinkPreview:
       return createWithParsedURL(message->entity(), text, width);
-    case BXCMessageContentTypeImage:
+    case BXCMessageRowKindImage:
       return dataWithUploadedImage(message->entity(), width);
-    case BXCMessageContentTypeFile:
+    case BXCMessageRowKindFile:
       return dataWithUploadedFileMessage(*message, width);
-    case BXCMessageContentTypeDocument:
-    case BXCMessageContentTypeSnippet:
-    case BXCMessageContentTypeDocumentLike:
+    case BXCMessageRowKindDocument:
       return dataWithSnippetMessage(*message, width);
-    case BXCMessageContentTypeMail:
+    case BXCMessageRowKindMail:
       return createWithMail(message->entity(), width);
-    case BXCMessageContentTypeComment:
+    case BXCMessageRowKindComment:
       return commentData(*message, width);
-    case BXCMessageContentTypeAttachmentCard:
+    case BXCMessageRowKindCard:
       return createWithTitle(cardOf(*message), width);
-    case BXCMessageContentTypeVoice:
+    case BXCMessageRowKindVoice:
       return createWithVoiceMessage(*message, width);
-    default:
-      message->setText(qtTrId("S_CHAT_NOT_SUPPORTED_MESSAGE").toStdString());
-      return dataWithText(QString::fromStdString(message->text()), width);
+    case BXCMessageRowKindNone:
+    case BXCMessageRowKindDayHeader:
+    case BXCMessageRowKindUnsupported:
+      break;
   }
+  message->setText(qtTrId("S_CHAT_NOT_SUPPORTED_MESSAGE").toStdString());
+  return dataWithText(QString::fromStdString(message->text()), width);
 }
 
 void BXKChatData::setMaxWidth(int maxWidth) {

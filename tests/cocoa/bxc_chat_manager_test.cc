@@ -394,14 +394,16 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
   EXPECT_TRUE(recorder_->Take().empty());
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
 
-  // An id that cannot name a file, or none at all: delivered without a file.
+  // An id that cannot name a file, none at all, or a file that is no
+  // recording: delivered without a file, as its row is no voice bubble.
   Inject(VoiceStanza("a3", R"({"_id":"../x"})"));
   Inject(VoiceStanza("a4", "not json"));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 3; },
+  Inject(VoiceStanza("a5", R"({"_id":"f1","name":"plan.pdf","type":6})"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 4; },
                                   kSessionWait));
   MainQueue::RunUntilIdle();
-  EXPECT_EQ(recorder_->Take(),
-            (std::vector<std::string>{"direct:a3:no file", "direct:a4:no file"}));
+  EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"direct:a3:no file", "direct:a4:no file",
+                                                         "direct:a5:no file"}));
   for (const Json& request : RequestEvents()) {
     const std::string target = json::Text(request, "target");
     if (target.rfind("/entities/", 0) == 0) {
@@ -416,6 +418,7 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
   Route("GET", "/entities/*", {{"raw", "#!AMR\n<frames>"}});
   const auto voice = [](const std::string& file_id) {
     const auto message = BXCMessage::create();
+    message->setFromType(BXCMessageFromTypeUser);
     message->setContentType(ContentType::kVoice);
     message->setEntityJSON(Json{{"_id", file_id}}.dump());
     return message;
