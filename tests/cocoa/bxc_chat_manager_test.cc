@@ -111,13 +111,15 @@ class Recorder : public BXCChatManagerDelegate {
 };
 
 // Registered after the fronts: once it heard a message where the fronts'
-// helpers hear it (a stored one after the store, any other on arrival),
-// they have handled it.
+// helpers hear it (a stored one after the store, a feed message as a feed,
+// an error on arrival), they have handled it. A feed message is heard on
+// arrival too, before the fronts' helpers read it as a feed.
 class MessageWitness : public MessageHandler {
  public:
   void HandleMessage(const Message& message) override {
-    if (message.IsFeedMessage() || message.IsErrorMessage()) ++heard;
+    if (message.IsErrorMessage()) ++heard;
   }
+  void HandleFeedMessage(const Message&) override { ++heard; }
   void HandleDirectMessage(const Message&) override { ++heard; }
   void HandleChannelMessage(const Message&) override { ++heard; }
   std::atomic<int> heard{0};
