@@ -189,7 +189,7 @@ void ChatViewController::viewDidLoad() {
   auto* const emojiShortcut = new QShortcut(QKeySequence(kEmojiShortcut), view());
   connect(emojiShortcut, &QShortcut::activated, this, &ChatViewController::emojiButtonClick);
   nameControls();
-  captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
+  captureEndToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
         if (self) self->didEndCapture(notification);
       });

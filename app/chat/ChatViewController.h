@@ -20,7 +20,7 @@
 #include "app/chat/MentionMap.h"
 #include "app/chat/SelectContactsViewControllerDelegate.h"
 #include "app/chat/UploadPreparation.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTextDelegate.h"
 #include "app/kit/Views/BXKTextViewDelegate.h"
@@ -226,7 +226,7 @@ class ChatViewController : public ViewController,
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
-  NotificationCenter::Token captureEndToken_;
+  ScreenNotificationCenter::Token captureEndToken_;
   std::unique_ptr<SelectContactsViewController> contactsVC_;
   MentionMap postFormatDict_;
 };
