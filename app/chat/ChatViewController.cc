@@ -103,7 +103,9 @@ ChatViewController::~ChatViewController() {
 
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
-BXKAnnouncementView* ChatViewController::conversationNotice() const { return conversationNotice_; }
+BXKAnnouncementView* ChatViewController::conversationAnnouncement() const {
+  return conversationAnnouncement_;
+}
 
 BXKNavigationController* ChatViewController::childNavigationController() const {
   return sidePanel_.navigationController();
@@ -133,8 +135,9 @@ void ChatViewController::setupUi(QWidget* root) {
   rowsTable_->attach(*chatTableView_, *chatScrollView_);
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
-  arrivalNotice_ = std::make_unique<ChatArrivalNotice>(*root, [this] { return newestRowText(); });
-  conversationNotice_ = new BXKAnnouncementView(root);
+  arrivalAnnouncement_ =
+      std::make_unique<ChatArrivalAnnouncement>(*root, [this] { return newestRowText(); });
+  conversationAnnouncement_ = new BXKAnnouncementView(root);
 }
 
 void ChatViewController::viewDidLoad() {
@@ -247,11 +250,11 @@ void ChatViewController::resetData(BXCChannelType channelType, const QString& ch
     input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
   rows_->reopen();
-  arrivalNotice_->reset();
+  arrivalAnnouncement_->reset();
   chatScrollView_->scrollRefreshEnded();
   const bool opened = channelID != channelID_;
   reloadData(channelType, channelID, kFirstPageCount, true);
-  if (opened) conversationNotice_->announce(ui_->_channelNameLabel->text());
+  if (opened) conversationAnnouncement_->announce(ui_->_channelNameLabel->text());
 }
 
 void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID,
@@ -324,7 +327,7 @@ void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessag
 
 void ChatViewController::messageArrived(const std::shared_ptr<BXCMessage>& message) {
   rows_->append(message);
-  if (arrivalNotice_) arrivalNotice_->messageArrived();
+  if (arrivalAnnouncement_) arrivalAnnouncement_->messageArrived();
 }
 
 std::optional<QString> ChatViewController::newestRowText() const {

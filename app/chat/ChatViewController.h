@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/ChatArrivalNotice.h"
+#include "app/chat/ChatArrivalAnnouncement.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -161,9 +161,9 @@ class ChatViewController : public ViewController,
   SelectContactsViewController* contactsViewController() const { return contactsVC_.get(); }
   const MentionMap& postFormatDict() const { return postFormatDict_; }
   // What tells a screen reader of arrivals in the open conversation.
-  BXKAnnouncementView* arrivalNotice() const { return arrivalNotice_->view(); }
+  BXKAnnouncementView* arrivalAnnouncement() const { return arrivalAnnouncement_->view(); }
   // What tells a screen reader which conversation opened.
-  BXKAnnouncementView* conversationNotice() const;
+  BXKAnnouncementView* conversationAnnouncement() const;
   // A resize or full-screen change of the window is settling; the rows are
   // rebuilt when it has.
   bool rebuildPending() const { return resizeSettle_.isActive(); }
@@ -211,8 +211,8 @@ class ChatViewController : public ViewController,
   // The rows the table shows.
   ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
-  std::unique_ptr<ChatArrivalNotice> arrivalNotice_;
-  QPointer<BXKAnnouncementView> conversationNotice_;
+  std::unique_ptr<ChatArrivalAnnouncement> arrivalAnnouncement_;
+  QPointer<BXKAnnouncementView> conversationAnnouncement_;
 
   BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;
