@@ -15,6 +15,7 @@
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
+#include "app/chat/ChatBarsLook.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatRowsTable.h"
 #include "app/chat/ChatUploadProgress.h"
@@ -39,7 +40,6 @@
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/LabelTruncation.h"
-#include "app/sessions/SessionRowLook.h"
 #include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -59,7 +59,6 @@ namespace {
 constexpr char kEmojiShortcut[] = "Ctrl+.";
 constexpr int kMembersPanelWidth = 330;
 constexpr int kFilesPanelWidth = 300;
-constexpr int kInputFontSize = 15;
 const QString kTwoSpaces = QStringLiteral("  ");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
@@ -147,50 +146,8 @@ void ChatViewController::viewDidLoad() {
     chat->addDelegateForDirectMessage(bridge_);
     chat->addDelegateForChannelMessage(bridge_);
   }
-  BXKButton& star = *ui_->_starButton;
-  star.setImage(BXKImage::named(QStringLiteral("ico_chat_star")), BXKControlStateNormal);
-  star.setImage(BXKImage::named(QStringLiteral("ico_chat_star_h")), BXKControlStateHovered);
-  star.setImage(BXKImage::named(QStringLiteral("ico_chat_starred")), BXKControlStateSelected);
-  star.addTarget([this] { starButtonDidClick(); });
-  star.setToggle(true);
-  connect(ui_->_leaveButton, &QPushButton::clicked, this, &ChatViewController::leaveButtonDidClick);
-  connect(ui_->_callButton, &QPushButton::clicked, this, &ChatViewController::callButtonDidClick);
-  connect(ui_->_settingButton, &QPushButton::clicked, this,
-          &ChatViewController::settingButtonDidClick);
-  connect(ui_->_membersButton, &QPushButton::clicked, this,
-          &ChatViewController::membersButtonDidClick);
-  connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
-  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
-          &ChatViewController::snipButtonDidClick);
-  ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
-  ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
-
-  session_row_look::setFillColor(ui_->_toolBarView, chatToolbarBackgroundColor());
-  session_row_look::setFillColor(ui_->_textInputBackgroundView, chatToolbarBackgroundColor());
-  session_row_look::setFillColor(ui_->_toolBarSplitLineView, splitLineColor());
-  session_row_look::setFillColor(ui_->_inputViewSplitLineView, splitLineColor());
-  BXKTextView& input = *ui_->_chatInputView;
-  QPalette palette = input.palette();
-  palette.setColor(QPalette::Base, chatToolbarBackgroundColor());
-  input.setPalette(palette);
-  QFont font = input.font();
-  font.setPixelSize(kInputFontSize);
-  input.setFont(font);
-  input.setCanDragIn(true);
-
-  connect(ui_->_uploadButton, &QPushButton::clicked, this,
-          &ChatViewController::uploadFileButtonDidClick);
-  connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
-  // A click on an input bar button leaves the keyboard in the input; Tab
-  // still reaches them.
-  for (QPushButton* button : {ui_->_uploadButton, ui_->_emojiButton, ui_->_screenShotButton}) {
-    button->setFocusPolicy(Qt::TabFocus);
-  }
-  // Opened on the press itself, not by the button's animated click a moment
-  // later: a Wayland compositor lets a popup take the keyboard only with the
-  // serial of the input event that is still the latest.
-  auto* const emojiShortcut = new QShortcut(QKeySequence(kEmojiShortcut), view());
-  connect(emojiShortcut, &QShortcut::activated, this, &ChatViewController::emojiButtonClick);
+  chat_bars_look::dress(*ui_);
+  connectButtons();
   nameControls();
   captureEndToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
@@ -205,6 +162,27 @@ void ChatViewController::viewDidLoad() {
     });
   });
   followWindow();
+}
+
+void ChatViewController::connectButtons() {
+  ui_->_starButton->addTarget([this] { starButtonDidClick(); });
+  connect(ui_->_leaveButton, &QPushButton::clicked, this, &ChatViewController::leaveButtonDidClick);
+  connect(ui_->_callButton, &QPushButton::clicked, this, &ChatViewController::callButtonDidClick);
+  connect(ui_->_settingButton, &QPushButton::clicked, this,
+          &ChatViewController::settingButtonDidClick);
+  connect(ui_->_membersButton, &QPushButton::clicked, this,
+          &ChatViewController::membersButtonDidClick);
+  connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
+          &ChatViewController::snipButtonDidClick);
+  connect(ui_->_uploadButton, &QPushButton::clicked, this,
+          &ChatViewController::uploadFileButtonDidClick);
+  connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
+  // Opened on the press itself, not by the button's animated click a moment
+  // later: a Wayland compositor lets a popup take the keyboard only with the
+  // serial of the input event that is still the latest.
+  auto* const emojiShortcut = new QShortcut(QKeySequence(kEmojiShortcut), view());
+  connect(emojiShortcut, &QShortcut::activated, this, &ChatViewController::emojiButtonClick);
 }
 
 void ChatViewController::nameControls() {
@@ -720,7 +698,7 @@ void ChatViewController::openContactsPopup() {
   caret.setPosition(chatInputView_->textCursor().selectionStart());
   const QRect rect = chatInputView_->cursorRect(caret);
   const QRect anchor(chatInputView_->viewport()->mapTo(view(), rect.topLeft()), rect.size());
-  picker->anchorToCaret(anchor, kInputFontSize);
+  picker->anchorToCaret(anchor, chat_bars_look::kInputFontSize);
   popup->show();
   popup->raise();
   contactsVC_ = std::move(picker);

@@ -174,6 +174,7 @@ class ChatViewController : public ViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void connectButtons();
   // Tooltips and accessible names of the controls that show no words.
   void nameControls();
   void setupViewWithChannelType(BXCChannelType channelType);
