@@ -13,7 +13,7 @@
 #include "app/capture/SnipWindowController.h"
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void SnipManager::endCapture(const QImage& picture) {
   clearController();
   QVariantMap userInfo;
   if (!picture.isNull()) userInfo.insert(QStringLiteral("image"), picture);
-  NotificationCenter::defaultCenter().post(kNotifyCaptureEnd, {}, userInfo);
+  ScreenNotificationCenter::defaultCenter().post(kNotifyCaptureEnd, {}, userInfo);
 }
 
 void SnipManager::clearController() {

@@ -83,7 +83,7 @@ bool SnipWindowController::startCaptureWithScreen(const QRect& screen) {
   snipView_->setGeometry(0, 0, screen.width(), screen.height());
   window_->setMouseDelegate(this, this);
   snipView_->setupTrackingArea(screen);
-  mouseChangeToken_ = NotificationCenter::defaultCenter().addObserver(
+  mouseChangeToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
       kNotifyMouseLocationChange,
       [this](const Notification& notification) { onNotifyMouseChange(notification); });
   showWindow();
@@ -111,7 +111,7 @@ void SnipWindowController::captureAppScreen() {
     return;
   }
   redrawView({});
-  NotificationCenter::defaultCenter().post(
+  ScreenNotificationCenter::defaultCenter().post(
       kNotifyMouseLocationChange, {},
       {{kContextKey, QVariant::fromValue(static_cast<QObject*>(this))}});
 }

@@ -11,7 +11,7 @@
 #include "app/capture/MouseEventProtocol.h"
 #include "app/capture/SnipSelection.h"
 #include "app/capture/SnipView.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 
 class SnipWindow;
 
@@ -73,7 +73,7 @@ class SnipWindowController : public QObject, public MouseEventProtocol {
   QPointF rectBeginPoint_;
   QPointF rectEndPoint_;
   bool rectDrawing_ = false;
-  NotificationCenter::Token mouseChangeToken_;
+  ScreenNotificationCenter::Token mouseChangeToken_;
 };
 
 #endif  // BRIXO_APP_CAPTURE_SNIP_WINDOW_CONTROLLER_H_

@@ -5,7 +5,7 @@
 #include "app/channels/RoundedCorners.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/LabelTruncation.h"
 #include "ui_ChannelAddMemberCell.h"
 
@@ -28,6 +28,6 @@ QLabel* ChannelAddMemberCell::usernameLabel() const { return ui_->usernameLabel;
 QPushButton* ChannelAddMemberCell::inviteButton() const { return ui_->_inviteButton; }
 
 void ChannelAddMemberCell::_inviteButtonDidClick() {
-  NotificationCenter::defaultCenter().post(channelInviteButtonDidClickNotification(),
-                                           QVariant::fromValue<QObject*>(this));
+  ScreenNotificationCenter::defaultCenter().post(channelInviteButtonDidClickNotification(),
+                                                 QVariant::fromValue<QObject*>(this));
 }

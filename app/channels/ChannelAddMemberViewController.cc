@@ -60,7 +60,7 @@ void ChannelAddMemberViewController::viewDidLoad() {
   const bool group = _channel && !_channel->isPublicChannel();
   view()->setWindowTitle(qtTrId(group ? "S_GROUP_ADD_MEMBER" : "S_CHANNEL_ADD_MEMBER"));
   const QPointer<ChannelAddMemberViewController> screen(this);
-  inviteObserver_ = NotificationCenter::defaultCenter().addObserver(
+  inviteObserver_ = ScreenNotificationCenter::defaultCenter().addObserver(
       channelInviteButtonDidClickNotification(), [screen](const Notification& notification) {
         if (screen) screen->_inviteButtonDidClick(notification);
       });

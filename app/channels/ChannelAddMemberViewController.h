@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 
@@ -53,7 +53,7 @@ class ChannelAddMemberViewController : public ViewController, public BXKTableVie
   std::shared_ptr<BXCChannel> _channel;
   Users _usersNotInChannel;
   Users _usersDataSource;
-  NotificationCenter::Token inviteObserver_;
+  ScreenNotificationCenter::Token inviteObserver_;
 };
 
 #endif  // BRIXO_APP_CHANNELS_CHANNEL_ADD_MEMBER_VIEW_CONTROLLER_H_

@@ -15,7 +15,7 @@
 #include "app/kit/Accessibility.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -200,7 +200,7 @@ void ChannelMembersViewController::openDirectMessage(const std::shared_ptr<BXCUs
         if (screen) {
           screen->didOpenDirectMessage(IMID);
         } else {
-          NotificationCenter::defaultCenter().post(dmDidOpenNotification(), IMID);
+          ScreenNotificationCenter::defaultCenter().post(dmDidOpenNotification(), IMID);
         }
       },
       [](const BXCError& error) {
@@ -209,7 +209,7 @@ void ChannelMembersViewController::openDirectMessage(const std::shared_ptr<BXCUs
 }
 
 void ChannelMembersViewController::didOpenDirectMessage(const QString& IMID) {
-  NotificationCenter::defaultCenter().post(dmDidOpenNotification(), IMID);
+  ScreenNotificationCenter::defaultCenter().post(dmDidOpenNotification(), IMID);
   if (BXKNavigationController* const navigation = navigationController()) {
     navigation->popViewControllerAnimated(true);
   }

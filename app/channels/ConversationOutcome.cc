@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/ViewController/WindowController.h"
 
@@ -11,7 +11,7 @@ namespace conversation_outcome {
 void closeThenAnnounce(const QPointer<ViewController>& controller, const QString& notification,
                        const QString& conversationID) {
   if (controller) closeWindowOf(*controller);
-  NotificationCenter::defaultCenter().post(notification, conversationID);
+  ScreenNotificationCenter::defaultCenter().post(notification, conversationID);
 }
 
 BXCFailureBlock logFailure(const char* prefix) {

@@ -6,7 +6,7 @@
 
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/LabelTruncation.h"
 #include "app/sessions/SessionRowLook.h"
 #include "ui_JoinCellView.h"
@@ -31,8 +31,8 @@ QWidget* JoinCellView::splitLine() const { return ui_->splitLine; }
 QPushButton* JoinCellView::joinButton() const { return ui_->_joinButton; }
 
 void JoinCellView::joinButtonDidClick() {
-  NotificationCenter::defaultCenter().post(kind_.clickNotification(),
-                                           QVariant::fromValue<QObject*>(this));
+  ScreenNotificationCenter::defaultCenter().post(kind_.clickNotification(),
+                                                 QVariant::fromValue<QObject*>(this));
 }
 
 void JoinCellView::paintEvent(QPaintEvent* event) {

@@ -68,7 +68,7 @@ void JoinListViewController::viewDidLoad() {
   shown_ = base_;
   if (!kind_.refillsOnAppearance) ui_->_tableView->reloadData();
   view()->setWindowTitle(qtTrId(kind_.titleKey));
-  NotificationCenter& center = NotificationCenter::defaultCenter();
+  ScreenNotificationCenter& center = ScreenNotificationCenter::defaultCenter();
   observers_.push_back(center.addObserver(
       kind_.rowClickNotification(),
       [this](const Notification& notification) { joinButtonDidClick(notification); }));

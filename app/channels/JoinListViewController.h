@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "app/kit/Views/BXKTableViewDelegate.h"
@@ -103,7 +103,7 @@ class JoinListViewController : public ViewController,
   // Taken once, when the view loads; searches filter it.
   Channels base_;
   Channels shown_;
-  std::vector<NotificationCenter::Token> observers_;
+  std::vector<ScreenNotificationCenter::Token> observers_;
 };
 
 #endif  // BRIXO_APP_CHANNELS_JOIN_LIST_VIEW_CONTROLLER_H_

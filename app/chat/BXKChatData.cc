@@ -260,7 +260,7 @@ void BXKChatData::releaseView() {
 // (or another bubble starting) is heard here.
 void BXKChatData::keepPlayingUntilStopped() {
   voicePlaying_ = true;
-  voiceStopToken_ = NotificationCenter::defaultCenter().addObserver(
+  voiceStopToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
       kBXKChatVoiceMessageViewStopAnimating, [weak = weak_from_this()](const Notification&) {
         const auto self = weak.lock();
         if (!self) return;

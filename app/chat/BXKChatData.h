@@ -22,7 +22,7 @@
 #include "app/chat/BXKAttributedLabelDelegate.h"
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/BXKChatVoiceMessageViewDelegate.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "cocoa/Chat/BXCMessage.h"
 
@@ -259,7 +259,7 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   // What the user left in the last view: its selection, a playing bubble.
   std::optional<std::pair<int, int>> selection_;
   bool voicePlaying_ = false;
-  NotificationCenter::Token voiceStopToken_;
+  ScreenNotificationCenter::Token voiceStopToken_;
   std::weak_ptr<BXKChatDataDelegate> delegate_;
   std::shared_ptr<BXCMessage> message_;
   bool isSectionHeader_ = false;

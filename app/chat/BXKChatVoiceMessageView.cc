@@ -116,7 +116,7 @@ BXKChatVoiceMessageView::BXKChatVoiceMessageView(double duration, const QString&
   label->setPalette(palette);
   durationLabel_ = label;
 
-  stopToken_ = NotificationCenter::defaultCenter().addObserver(
+  stopToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
       kBXKChatVoiceMessageViewStopAnimating, [this](const Notification&) { stopAnimating(); });
 }
 
@@ -135,7 +135,7 @@ void BXKChatVoiceMessageView::voiceButtonDidClick() {
     if (delegate) delegate->chatVoiceMessageViewShouldStopPlaying(*this);
     return;
   }
-  NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
+  ScreenNotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
   speakerImageView_->startAnimating();
   isAnimating_ = true;
   if (delegate) delegate->chatVoiceMessageViewShouldPlayVoice(*this, voiceFilePath_);

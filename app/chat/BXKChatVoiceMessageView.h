@@ -9,7 +9,7 @@
 
 #include "app/chat/BXKChatVoiceMessageViewDelegate.h"
 #include "app/chat/BXKImageView.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/BXKButton.h"
 
 // posted with no object: every voice bubble stops its speaker.
@@ -60,7 +60,7 @@ class BXKChatVoiceMessageView : public QWidget {
   QPointer<QLabel> durationLabel_;
   bool isAnimating_ = false;
   std::weak_ptr<BXKChatVoiceMessageViewDelegate> delegate_;
-  NotificationCenter::Token stopToken_;
+  ScreenNotificationCenter::Token stopToken_;
 };
 
 #endif  // BRIXO_APP_CHAT_BXK_CHAT_VOICE_MESSAGE_VIEW_H_

@@ -15,6 +15,7 @@
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/chat/BXKChatData.h"
+#include "app/chat/ChatBarsLook.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatRowsTable.h"
 #include "app/chat/ChatUploadProgress.h"
@@ -39,7 +40,6 @@
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/LabelTruncation.h"
-#include "app/sessions/SessionRowLook.h"
 #include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -59,7 +59,6 @@ namespace {
 constexpr char kEmojiShortcut[] = "Ctrl+.";
 constexpr int kMembersPanelWidth = 330;
 constexpr int kFilesPanelWidth = 300;
-constexpr int kInputFontSize = 15;
 const QString kTwoSpaces = QStringLiteral("  ");
 const QString kChatToMembersSegue = QStringLiteral("chat2members");
 const QString kChatToChannelSettingSegue = QStringLiteral("chat2channelsetting");
@@ -103,7 +102,9 @@ ChatViewController::~ChatViewController() {
 
 BXKTableView* ChatViewController::chatTableView() const { return chatTableView_; }
 
-BXKAnnouncementView* ChatViewController::conversationNotice() const { return conversationNotice_; }
+BXKAnnouncementView* ChatViewController::conversationAnnouncement() const {
+  return conversationAnnouncement_;
+}
 
 BXKNavigationController* ChatViewController::childNavigationController() const {
   return sidePanel_.navigationController();
@@ -133,8 +134,9 @@ void ChatViewController::setupUi(QWidget* root) {
   rowsTable_->attach(*chatTableView_, *chatScrollView_);
   chatViewport_->installEventFilter(this);
   root->installEventFilter(this);
-  arrivalNotice_ = std::make_unique<ChatArrivalNotice>(*root, [this] { return newestRowText(); });
-  conversationNotice_ = new BXKAnnouncementView(root);
+  arrivalAnnouncement_ =
+      std::make_unique<ChatArrivalAnnouncement>(*root, [this] { return newestRowText(); });
+  conversationAnnouncement_ = new BXKAnnouncementView(root);
 }
 
 void ChatViewController::viewDidLoad() {
@@ -144,52 +146,10 @@ void ChatViewController::viewDidLoad() {
     chat->addDelegateForDirectMessage(bridge_);
     chat->addDelegateForChannelMessage(bridge_);
   }
-  BXKButton& star = *ui_->_starButton;
-  star.setImage(BXKImage::named(QStringLiteral("ico_chat_star")), BXKControlStateNormal);
-  star.setImage(BXKImage::named(QStringLiteral("ico_chat_star_h")), BXKControlStateHovered);
-  star.setImage(BXKImage::named(QStringLiteral("ico_chat_starred")), BXKControlStateSelected);
-  star.addTarget([this] { starButtonDidClick(); });
-  star.setToggle(true);
-  connect(ui_->_leaveButton, &QPushButton::clicked, this, &ChatViewController::leaveButtonDidClick);
-  connect(ui_->_callButton, &QPushButton::clicked, this, &ChatViewController::callButtonDidClick);
-  connect(ui_->_settingButton, &QPushButton::clicked, this,
-          &ChatViewController::settingButtonDidClick);
-  connect(ui_->_membersButton, &QPushButton::clicked, this,
-          &ChatViewController::membersButtonDidClick);
-  connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
-  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
-          &ChatViewController::snipButtonDidClick);
-  ui_->_boxButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_box"))));
-  ui_->_settingButton->setIcon(QIcon(BXKImage::named(QStringLiteral("ico_chat_setting"))));
-
-  session_row_look::setFillColor(ui_->_toolBarView, chatToolbarBackgroundColor());
-  session_row_look::setFillColor(ui_->_textInputBackgroundView, chatToolbarBackgroundColor());
-  session_row_look::setFillColor(ui_->_toolBarSplitLineView, splitLineColor());
-  session_row_look::setFillColor(ui_->_inputViewSplitLineView, splitLineColor());
-  BXKTextView& input = *ui_->_chatInputView;
-  QPalette palette = input.palette();
-  palette.setColor(QPalette::Base, chatToolbarBackgroundColor());
-  input.setPalette(palette);
-  QFont font = input.font();
-  font.setPixelSize(kInputFontSize);
-  input.setFont(font);
-  input.setCanDragIn(true);
-
-  connect(ui_->_uploadButton, &QPushButton::clicked, this,
-          &ChatViewController::uploadFileButtonDidClick);
-  connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
-  // A click on an input bar button leaves the keyboard in the input; Tab
-  // still reaches them.
-  for (QPushButton* button : {ui_->_uploadButton, ui_->_emojiButton, ui_->_screenShotButton}) {
-    button->setFocusPolicy(Qt::TabFocus);
-  }
-  // Opened on the press itself, not by the button's animated click a moment
-  // later: a Wayland compositor lets a popup take the keyboard only with the
-  // serial of the input event that is still the latest.
-  auto* const emojiShortcut = new QShortcut(QKeySequence(kEmojiShortcut), view());
-  connect(emojiShortcut, &QShortcut::activated, this, &ChatViewController::emojiButtonClick);
+  chat_bars_look::dress(*ui_);
+  connectButtons();
   nameControls();
-  captureEndToken_ = NotificationCenter::defaultCenter().addObserver(
+  captureEndToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
         if (self) self->didEndCapture(notification);
       });
@@ -202,6 +162,27 @@ void ChatViewController::viewDidLoad() {
     });
   });
   followWindow();
+}
+
+void ChatViewController::connectButtons() {
+  ui_->_starButton->addTarget([this] { starButtonDidClick(); });
+  connect(ui_->_leaveButton, &QPushButton::clicked, this, &ChatViewController::leaveButtonDidClick);
+  connect(ui_->_callButton, &QPushButton::clicked, this, &ChatViewController::callButtonDidClick);
+  connect(ui_->_settingButton, &QPushButton::clicked, this,
+          &ChatViewController::settingButtonDidClick);
+  connect(ui_->_membersButton, &QPushButton::clicked, this,
+          &ChatViewController::membersButtonDidClick);
+  connect(ui_->_boxButton, &QPushButton::clicked, this, &ChatViewController::boxButtonDidClick);
+  connect(ui_->_screenShotButton, &QPushButton::clicked, this,
+          &ChatViewController::snipButtonDidClick);
+  connect(ui_->_uploadButton, &QPushButton::clicked, this,
+          &ChatViewController::uploadFileButtonDidClick);
+  connect(ui_->_emojiButton, &QPushButton::clicked, this, &ChatViewController::emojiButtonClick);
+  // Opened on the press itself, not by the button's animated click a moment
+  // later: a Wayland compositor lets a popup take the keyboard only with the
+  // serial of the input event that is still the latest.
+  auto* const emojiShortcut = new QShortcut(QKeySequence(kEmojiShortcut), view());
+  connect(emojiShortcut, &QShortcut::activated, this, &ChatViewController::emojiButtonClick);
 }
 
 void ChatViewController::nameControls() {
@@ -247,11 +228,11 @@ void ChatViewController::resetData(BXCChannelType channelType, const QString& ch
     input.setPlainText(draft ? bxk::toQString(draft->text()) : QString());
   }
   rows_->reopen();
-  arrivalNotice_->reset();
+  arrivalAnnouncement_->reset();
   chatScrollView_->scrollRefreshEnded();
   const bool opened = channelID != channelID_;
   reloadData(channelType, channelID, kFirstPageCount, true);
-  if (opened) conversationNotice_->announce(ui_->_channelNameLabel->text());
+  if (opened) conversationAnnouncement_->announce(ui_->_channelNameLabel->text());
 }
 
 void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID,
@@ -324,7 +305,7 @@ void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessag
 
 void ChatViewController::messageArrived(const std::shared_ptr<BXCMessage>& message) {
   rows_->append(message);
-  if (arrivalNotice_) arrivalNotice_->messageArrived();
+  if (arrivalAnnouncement_) arrivalAnnouncement_->messageArrived();
 }
 
 std::optional<QString> ChatViewController::newestRowText() const {
@@ -717,7 +698,7 @@ void ChatViewController::openContactsPopup() {
   caret.setPosition(chatInputView_->textCursor().selectionStart());
   const QRect rect = chatInputView_->cursorRect(caret);
   const QRect anchor(chatInputView_->viewport()->mapTo(view(), rect.topLeft()), rect.size());
-  picker->anchorToCaret(anchor, kInputFontSize);
+  picker->anchorToCaret(anchor, chat_bars_look::kInputFontSize);
   popup->show();
   popup->raise();
   contactsVC_ = std::move(picker);

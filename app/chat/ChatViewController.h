@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/ChatArrivalNotice.h"
+#include "app/chat/ChatArrivalAnnouncement.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatSidePanel.h"
 #include "app/chat/ChatViewControllerDelegate.h"
@@ -20,7 +20,7 @@
 #include "app/chat/MentionMap.h"
 #include "app/chat/SelectContactsViewControllerDelegate.h"
 #include "app/chat/UploadPreparation.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTextDelegate.h"
 #include "app/kit/Views/BXKTextViewDelegate.h"
@@ -161,9 +161,9 @@ class ChatViewController : public ViewController,
   SelectContactsViewController* contactsViewController() const { return contactsVC_.get(); }
   const MentionMap& postFormatDict() const { return postFormatDict_; }
   // What tells a screen reader of arrivals in the open conversation.
-  BXKAnnouncementView* arrivalNotice() const { return arrivalNotice_->view(); }
+  BXKAnnouncementView* arrivalAnnouncement() const { return arrivalAnnouncement_->view(); }
   // What tells a screen reader which conversation opened.
-  BXKAnnouncementView* conversationNotice() const;
+  BXKAnnouncementView* conversationAnnouncement() const;
   // A resize or full-screen change of the window is settling; the rows are
   // rebuilt when it has.
   bool rebuildPending() const { return resizeSettle_.isActive(); }
@@ -174,6 +174,7 @@ class ChatViewController : public ViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void connectButtons();
   // Tooltips and accessible names of the controls that show no words.
   void nameControls();
   void setupViewWithChannelType(BXCChannelType channelType);
@@ -211,8 +212,8 @@ class ChatViewController : public ViewController,
   // The rows the table shows.
   ChatRows* const rows_;
   ChatVoicePlayer voicePlayer_;
-  std::unique_ptr<ChatArrivalNotice> arrivalNotice_;
-  QPointer<BXKAnnouncementView> conversationNotice_;
+  std::unique_ptr<ChatArrivalAnnouncement> arrivalAnnouncement_;
+  QPointer<BXKAnnouncementView> conversationAnnouncement_;
 
   BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;
@@ -226,7 +227,7 @@ class ChatViewController : public ViewController,
   // Only its own resizes count: popups, menus and alerts are windows too.
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
-  NotificationCenter::Token captureEndToken_;
+  ScreenNotificationCenter::Token captureEndToken_;
   std::unique_ptr<SelectContactsViewController> contactsVC_;
   MentionMap postFormatDict_;
 };

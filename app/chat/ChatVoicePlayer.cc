@@ -1,7 +1,7 @@
 #include "app/chat/ChatVoicePlayer.h"
 
 #include "app/chat/BXKChatVoiceMessageView.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "cocoa/BXCAudioHelper.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr double kRecordDuration = 59.1;
 class AudioBridge : public BXCAudioHelperDelegate {
  public:
   void audioHelperDidFinishedPlaying(BXCAudioHelper& /*helper*/) override {
-    NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
+    ScreenNotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
   }
 };
 

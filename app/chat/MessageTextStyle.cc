@@ -111,44 +111,49 @@ void MessageTextStyle::apply(const BXCMessageCheckingResult& result, qsizetype s
   }
 }
 
+QTextCharFormat MessageTextStyle::runFormat(const QTextCharFormat& base, int color,
+                                            int link) const {
+  QTextCharFormat format = base;
+  if (color >= 0) format.setForeground(colors_[static_cast<size_t>(color)].color);
+  if (link >= 0) {
+    format.setAnchor(true);
+    format.setAnchorHref(links_[static_cast<size_t>(link)].href);
+    format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+  }
+  return format;
+}
+
+// A colour's image is added to the document once (`added` names those
+// added), however often it shows.
+void MessageTextStyle::insertSwatch(QTextCursor& cursor, QSet<QString>& added,
+                                    const QString& colorText, qreal swatchSide) {
+  const QColor color = bxk::colorWithHexString(colorText);
+  const QString name = QStringLiteral("bxk-swatch:%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
+  if (!added.contains(name)) {
+    QImage swatch(QSize(qRound(swatchSide), qRound(swatchSide)), QImage::Format_ARGB32);
+    swatch.fill(color);
+    cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), swatch);
+    added.insert(name);
+  }
+  QTextImageFormat format;
+  format.setName(name);
+  format.setWidth(swatchSide);
+  format.setHeight(swatchSide);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+}
+
 void MessageTextStyle::write(QTextDocument& document, const QFont& font, qreal swatchSide) const {
   const qsizetype size = display_.size();
   const std::vector<int> colorOwner = lastOwners(colors_, size);
   const std::vector<int> linkOwner = lastOwners(links_, size);
   const QTextCharFormat plain = fontFormat(font, false);
   const QTextCharFormat bold = fontFormat(font, true);
-  const auto formatOf = [&](bool isBold, int color, int link) {
-    QTextCharFormat format = isBold ? bold : plain;
-    if (color >= 0) format.setForeground(colors_[static_cast<size_t>(color)].color);
-    if (link >= 0) {
-      format.setAnchor(true);
-      format.setAnchorHref(links_[static_cast<size_t>(link)].href);
-      format.setUnderlineStyle(QTextCharFormat::NoUnderline);
-    }
-    return format;
-  };
 
   document.clear();
   document.setDefaultFont(font);
   QTextCursor cursor(&document);
   cursor.beginEditBlock();
   QSet<QString> swatchNames;
-  const auto insertSwatch = [&](const QString& colorText) {
-    const QColor color = bxk::colorWithHexString(colorText);
-    const QString name = QStringLiteral("bxk-swatch:%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
-    if (!swatchNames.contains(name)) {
-      QImage swatch(QSize(qRound(swatchSide), qRound(swatchSide)), QImage::Format_ARGB32);
-      swatch.fill(color);
-      document.addResource(QTextDocument::ImageResource, QUrl(name), swatch);
-      swatchNames.insert(name);
-    }
-    QTextImageFormat format;
-    format.setName(name);
-    format.setWidth(swatchSide);
-    format.setHeight(swatchSide);
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
-  };
-
   auto swatch = swatches_.begin();
   int boldDepth = 0;
   qsizetype runStart = 0;
@@ -161,14 +166,17 @@ void MessageTextStyle::write(QTextDocument& document, const QFont& font, qreal s
         linkOwner[static_cast<size_t>(at)] != linkOwner[static_cast<size_t>(at - 1)];
     if (changes) {
       if (at > runStart) {
-        cursor.insertText(display_.mid(runStart, at - runStart),
-                          formatOf(boldDepth > 0, colorOwner[static_cast<size_t>(runStart)],
-                                   linkOwner[static_cast<size_t>(runStart)]));
+        cursor.insertText(
+            display_.mid(runStart, at - runStart),
+            runFormat(boldDepth > 0 ? bold : plain, colorOwner[static_cast<size_t>(runStart)],
+                      linkOwner[static_cast<size_t>(runStart)]));
       }
       runStart = at;
     }
     if (swatchHere) {
-      for (const QString& colorText : swatch->second) insertSwatch(colorText);
+      for (const QString& colorText : swatch->second) {
+        insertSwatch(cursor, swatchNames, colorText, swatchSide);
+      }
       ++swatch;
     }
     boldDepth = depth;

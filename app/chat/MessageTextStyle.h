@@ -3,7 +3,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSet>
 #include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <map>
 #include <optional>
@@ -39,6 +42,10 @@ class MessageTextStyle {
   void apply(const BXCMessageCheckingResult& result, qsizetype start, qsizetype end);
   // Whether a swatch stands inside [start, end), which splits that text.
   bool splitBySwatch(qsizetype start, qsizetype end) const;
+  // `base` with the colour and the link of the results that own a run.
+  QTextCharFormat runFormat(const QTextCharFormat& base, int color, int link) const;
+  static void insertSwatch(QTextCursor& cursor, QSet<QString>& added, const QString& colorText,
+                           qreal swatchSide);
 
   QString display_;
   // The colours a result asks for, in order; later ones win.

@@ -4,7 +4,7 @@
 
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/LabelTruncation.h"
 #include "ui_OpenDMCellView.h"
 
@@ -27,6 +27,6 @@ std::unique_ptr<OpenDMCellView> OpenDMCellView::make() {
 }
 
 void OpenDMCellView::_messgesButtonDidClick() {
-  NotificationCenter::defaultCenter().post(openDMButtonDidClickNotification(),
-                                           QVariant::fromValue(static_cast<QObject*>(this)));
+  ScreenNotificationCenter::defaultCenter().post(openDMButtonDidClickNotification(),
+                                                 QVariant::fromValue(static_cast<QObject*>(this)));
 }

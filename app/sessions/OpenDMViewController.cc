@@ -65,7 +65,7 @@ void OpenDMViewController::viewDidLoad() {
   }
   usersDataSource_ = usersNotInSession_;
   view()->setWindowTitle(qtTrId("S_SESSION_OPEN_DM_TITLE"));
-  observer_ = NotificationCenter::defaultCenter().addObserver(
+  observer_ = ScreenNotificationCenter::defaultCenter().addObserver(
       openDMButtonDidClickNotification(),
       [this](const Notification& notification) { _messagesButtonDidClick(notification); });
   ui_->_contactsTableView->reloadData();
@@ -140,8 +140,8 @@ void OpenDMViewController::openIM(const QString& userID) {
   IMs->createIMWithUID(
       userID.toStdString(),
       [self](const std::shared_ptr<BXCIM>& IM) {
-        NotificationCenter::defaultCenter().post(dmDidOpenNotification(),
-                                                 QString::fromStdString(IM->IMID()));
+        ScreenNotificationCenter::defaultCenter().post(dmDidOpenNotification(),
+                                                       QString::fromStdString(IM->IMID()));
         if (!self) return;
         if (const std::shared_ptr<WindowController> window = self->windowController()) {
           window->close();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 
@@ -53,7 +53,7 @@ class OpenDMViewController : public ViewController, public BXKTableViewDataSourc
   std::unique_ptr<Ui::OpenDMViewController> ui_;
   std::vector<std::shared_ptr<BXCUser>> usersNotInSession_;
   std::vector<std::shared_ptr<BXCUser>> usersDataSource_;
-  NotificationCenter::Token observer_;
+  ScreenNotificationCenter::Token observer_;
 };
 
 #endif  // BRIXO_APP_SESSIONS_OPEN_DM_VIEW_CONTROLLER_H_

@@ -144,7 +144,7 @@ void SessionViewController::viewWillAppear() {
 }
 
 void SessionViewController::observeAppNotifications() {
-  NotificationCenter& center = NotificationCenter::defaultCenter();
+  ScreenNotificationCenter& center = ScreenNotificationCenter::defaultCenter();
   const auto on = [this, &center](const QString& name, auto handler) {
     observers_.push_back(center.addObserver(name, std::move(handler)));
   };

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/chat/ChatViewControllerDelegate.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKSearchFieldDelegate.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
@@ -193,7 +193,7 @@ class SessionViewController : public ViewController,
   BXCConnectionState connectionState_ = BXCConnectionStateConnected;
   bool bannerShown_ = false;
   bool replaced_ = false;
-  std::vector<NotificationCenter::Token> observers_;
+  std::vector<ScreenNotificationCenter::Token> observers_;
   std::shared_ptr<SessionViewControllerBridge> bridge_;
   std::weak_ptr<BXCChatManager> chatManager_;
   std::weak_ptr<BXCUserManager> userManager_;

@@ -15,7 +15,7 @@
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DockBadge.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
 #include "app/shell/MainViewController.h"
@@ -41,7 +41,7 @@ bool anyWindowIsVisible() {
   });
 }
 
-void post(const QString& name) { NotificationCenter::defaultCenter().post(name); }
+void post(const QString& name) { ScreenNotificationCenter::defaultCenter().post(name); }
 
 }  // namespace
 

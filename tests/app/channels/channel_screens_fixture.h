@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -181,11 +181,11 @@ class ChannelScreensTest : public AppSessionTest {
 class NotificationLog {
  public:
   explicit NotificationLog(const QString& name)
-      : token_(NotificationCenter::defaultCenter().addObserver(name,
-                                                               [this](const Notification& posted) {
-                                                                 objects_.push_back(posted.object);
-                                                                 if (onPost_) onPost_();
-                                                               })) {}
+      : token_(ScreenNotificationCenter::defaultCenter().addObserver(
+            name, [this](const Notification& posted) {
+              objects_.push_back(posted.object);
+              if (onPost_) onPost_();
+            })) {}
 
   const std::vector<QVariant>& objects() const { return objects_; }
   void setOnPost(std::function<void()> onPost) { onPost_ = std::move(onPost); }
@@ -193,7 +193,7 @@ class NotificationLog {
  private:
   std::vector<QVariant> objects_;
   std::function<void()> onPost_;
-  NotificationCenter::Token token_;
+  ScreenNotificationCenter::Token token_;
 };
 
 }  // namespace brixo::test

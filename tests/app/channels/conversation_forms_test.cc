@@ -11,7 +11,7 @@
 
 #include "app/channels/ConversationFormViewController.h"
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
@@ -64,7 +64,7 @@ class ConversationFormsTest : public AppSessionTest {
     auto* const form =
         qobject_cast<ConversationFormViewController*>(window_->contentViewController());
     QPointer<QWidget> formWindow = window_->window();
-    observer_ = NotificationCenter::defaultCenter().addObserver(
+    observer_ = ScreenNotificationCenter::defaultCenter().addObserver(
         kind.notification(), [this, formWindow](const Notification& notification) {
           posts_.push_back({notification.object.toString(), formWindow && formWindow->isVisible()});
         });
@@ -87,7 +87,7 @@ class ConversationFormsTest : public AppSessionTest {
   }
 
   std::shared_ptr<WindowController> window_;
-  NotificationCenter::Token observer_;
+  ScreenNotificationCenter::Token observer_;
   std::vector<Post> posts_;
 };
 

@@ -20,7 +20,7 @@
 #include "app/channels/JoinListViewController.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "cocoa/BXCChannel.h"
@@ -230,10 +230,12 @@ TEST_F(JoinListsTest, JoinClosesTheListThenAnnouncesOnceAndARefusalOnlyLogs) {
     SCOPED_TRACE(kind->scene);
     std::vector<std::pair<QString, bool>> posts;
     QPointer<QWidget> listWindow;
-    const NotificationCenter::Token observer = NotificationCenter::defaultCenter().addObserver(
-        kind->joinNotification(), [&](const Notification& notification) {
-          posts.emplace_back(notification.object.toString(), listWindow && listWindow->isVisible());
-        });
+    const ScreenNotificationCenter::Token observer =
+        ScreenNotificationCenter::defaultCenter().addObserver(
+            kind->joinNotification(), [&](const Notification& notification) {
+              posts.emplace_back(notification.object.toString(),
+                                 listWindow && listWindow->isVisible());
+            });
 
     auto refusing = ShowList(*kind);
     ASSERT_NE(list_, nullptr);
@@ -296,13 +298,15 @@ TEST_F(JoinListsTest, ChannelCreatedFromItsListClosesTheFormThenTheListButNotAGr
   QPointer<QWidget> channelListWindow;
   std::vector<QString> seen;
   // Added before the lists', so it sees the moment of the post.
-  const NotificationCenter::Token observer = NotificationCenter::defaultCenter().addObserver(
-      channelDidCreateNotification(), [&](const Notification& notification) {
-        seen.push_back(notification.object.toString() +
-                       (formWindow && formWindow->isVisible() ? " form shown" : " form closed") +
-                       (channelListWindow && channelListWindow->isVisible() ? ", list shown"
-                                                                            : ", list closed"));
-      });
+  const ScreenNotificationCenter::Token observer =
+      ScreenNotificationCenter::defaultCenter().addObserver(
+          channelDidCreateNotification(), [&](const Notification& notification) {
+            seen.push_back(
+                notification.object.toString() +
+                (formWindow && formWindow->isVisible() ? " form shown" : " form closed") +
+                (channelListWindow && channelListWindow->isVisible() ? ", list shown"
+                                                                     : ", list closed"));
+          });
   const auto groups = ShowList(kGroupList);
   const auto channels = ShowList(kChannelList);
   ASSERT_NE(list_, nullptr);

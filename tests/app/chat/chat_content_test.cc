@@ -28,7 +28,7 @@
 #include "app/kit/BXKMovingPicture.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageDownloader.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKView.h"
 #include "cocoa/BXCAttachmentField.h"
@@ -274,7 +274,7 @@ TEST_F(ChatContentTest, OneBubblePlaysAtATime) {
 
   ClickAt(*b.voiceButton(), QPointF(10, 10));
   recorder->calls.clear();
-  NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
+  ScreenNotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
   EXPECT_FALSE(b.isAnimating());
   EXPECT_EQ(b.speakerImageView()->image(), lastFrame);
   EXPECT_TRUE(recorder->calls.empty()) << "the end of playback tells no delegate";
@@ -289,7 +289,7 @@ class ChatVoicePlayerTest : public AppTest {
     auto config = std::make_shared<ServiceConfig>(*TestServiceConfig());
     config->Set("audio_sink", "fakesink sync=true", "test");
     ServiceConfig::Install(config);
-    stops_ = NotificationCenter::defaultCenter().addObserver(
+    stops_ = ScreenNotificationCenter::defaultCenter().addObserver(
         kBXKChatVoiceMessageViewStopAnimating, [this](const Notification&) { ++stopped_; });
   }
   void TearDown() override {
@@ -298,7 +298,7 @@ class ChatVoicePlayerTest : public AppTest {
   }
 
   int stopped_ = 0;
-  NotificationCenter::Token stops_;
+  ScreenNotificationCenter::Token stops_;
 };
 
 TEST_F(ChatVoicePlayerTest, TheHelperComesOnFirstUseAndKeepsNoPath) {

@@ -17,7 +17,7 @@
 #include "app/chat/BXKChatDataDelegate.h"
 #include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/kit/BackgroundWork.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/Chat/BXCMessage.h"
@@ -220,7 +220,7 @@ TEST_F(ChatDataTest, ARowMeasuresWithoutAViewAndWhatTheUserDidOutlivesIt) {
   row->releaseView();
   EXPECT_TRUE(bubble()->isAnimating()) << "made again while its message plays";
   row->releaseView();
-  NotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
+  ScreenNotificationCenter::defaultCenter().post(kBXKChatVoiceMessageViewStopAnimating);
   EXPECT_FALSE(bubble()->isAnimating()) << "playback ended while it had no view";
 }
 

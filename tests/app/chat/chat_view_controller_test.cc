@@ -991,16 +991,16 @@ TEST_F(ChatViewControllerTest, TheKeyboardReachesAndOpensAMessagesLinks) {
 TEST_F(ChatViewControllerTest, OpeningAConversationSaysItsName) {
   const auto& name = Outlet<QLabel>("_channelNameLabel");
   chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
-  BXKAnnouncementView& notice = *chat_->conversationNotice();
-  EXPECT_TRUE(notice.lastAnnouncement().contains(QStringLiteral("dev")));
-  EXPECT_EQ(notice.lastAnnouncement(), name.text());
-  const int told = notice.announcements();
+  BXKAnnouncementView& announcement = *chat_->conversationAnnouncement();
+  EXPECT_TRUE(announcement.lastAnnouncement().contains(QStringLiteral("dev")));
+  EXPECT_EQ(announcement.lastAnnouncement(), name.text());
+  const int told = announcement.announcements();
   chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
-  EXPECT_EQ(notice.announcements(), told);
+  EXPECT_EQ(announcement.announcements(), told);
   chat_->resetData(BXCChannelTypeIM, QStringLiteral("d2"));
-  EXPECT_EQ(notice.announcements(), told + 1);
-  EXPECT_TRUE(notice.lastAnnouncement().contains(QStringLiteral("Ann")));
-  EXPECT_EQ(notice.lastAnnouncement(), name.text());
+  EXPECT_EQ(announcement.announcements(), told + 1);
+  EXPECT_TRUE(announcement.lastAnnouncement().contains(QStringLiteral("Ann")));
+  EXPECT_EQ(announcement.lastAnnouncement(), name.text());
 }
 
 TEST_F(ChatViewControllerTest, APopoverWithoutARectangleOpensAtTheRememberedAnchor) {

@@ -27,7 +27,7 @@
 #include "app/chat/UploadFileChooser.h"
 #include "app/files/UploadFileSource.h"
 #include "app/files/UploadFileViewController.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "tests/app/support/chat_pane_fixture.h"
 
@@ -132,7 +132,7 @@ TEST_F(ChatViewInputsTest, DroppedPastedCapturedAndChosenFilesOpenTheSheet) {
   const QString path = Write("report.final.pdf", "%PDF body");
   chat_->didDragInFile(*input_, QUrl::fromLocalFile(folder_));
   chat_->didDragInFile(*input_, QUrl::fromLocalFile(folder_ + "/missing.txt"));
-  NotificationCenter::defaultCenter().post(kNotifyCaptureEnd);  // cancelled
+  ScreenNotificationCenter::defaultCenter().post(kNotifyCaptureEnd);  // cancelled
   EXPECT_TRUE(Sheets().empty());
   EXPECT_EQ(app().alerts().size(), 2);
 
@@ -141,8 +141,8 @@ TEST_F(ChatViewInputsTest, DroppedPastedCapturedAndChosenFilesOpenTheSheet) {
   QImage picture(6, 4, QImage::Format_RGB32);
   picture.fill(Qt::green);
   chat_->didPasteImage(*input_, picture);
-  NotificationCenter::defaultCenter().post(kNotifyCaptureEnd, {},
-                                           {{QStringLiteral("image"), picture}});
+  ScreenNotificationCenter::defaultCenter().post(kNotifyCaptureEnd, {},
+                                                 {{QStringLiteral("image"), picture}});
   UploadFileChooser::setChooser([&](QWidget*, UploadFileChooser::Chosen chosen) {
     chosen(Write("a b.txt", "text"), folder_);
   });

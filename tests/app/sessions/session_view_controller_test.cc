@@ -19,7 +19,7 @@
 #include "app/kit/BXKNotificationCenter.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DockBadge.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKSearchField.h"
@@ -81,7 +81,7 @@ class SessionViewControllerTest : public SessionListTest {
   std::shared_ptr<BXCChatManager> Chat() const { return BXCChatManager::sharedManager(); }
 
   void Post(const QString& name, const QVariant& object = {}) {
-    NotificationCenter::defaultCenter().post(name, object);
+    ScreenNotificationCenter::defaultCenter().post(name, object);
   }
 
   QLineEdit& SearchText() const {

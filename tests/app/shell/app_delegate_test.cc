@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
@@ -85,9 +85,10 @@ TEST_F(AppDelegateTest, ASecondLaunchPostsBeforeTheClosedMainWindowReappears) {
   EXPECT_EQ(quitRequests_, 0) << "closing the main window leaves the app running";
 
   std::vector<bool> posts;
-  const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
-      dockIconDidClickNotification(),
-      [&](const Notification&) { posts.push_back(main->window()->isVisible()); });
+  const ScreenNotificationCenter::Token token =
+      ScreenNotificationCenter::defaultCenter().addObserver(
+          dockIconDidClickNotification(),
+          [&](const Notification&) { posts.push_back(main->window()->isVisible()); });
   SingleInstance second(name);
   ASSERT_TRUE(second.handOver());
   ASSERT_TRUE(WaitFor([&] { return !posts.empty(); }));
@@ -119,11 +120,12 @@ TEST_F(AppDelegateTest, ReopenPostsFirstAndStatusItemClickShowsFirst) {
     brixo::test::AppRecorder windows;
     const std::shared_ptr<WindowController> window = defaultWindowOf(test.defaultScene);
     std::vector<bool> posts;
-    const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
-        test.notification, [&](const Notification& notification) {
-          EXPECT_FALSE(notification.object.isValid());
-          posts.push_back(window && window->window()->isVisible());
-        });
+    const ScreenNotificationCenter::Token token =
+        ScreenNotificationCenter::defaultCenter().addObserver(
+            test.notification, [&](const Notification& notification) {
+              EXPECT_FALSE(notification.object.isValid());
+              posts.push_back(window && window->window()->isVisible());
+            });
     test.event(*delegate_);
     EXPECT_EQ(posts, test.visibleWhenPosted);
     if (window) {
@@ -222,9 +224,9 @@ TEST_F(AppDelegateTest, OnlyAChatActivityReachesTheMainWindowWhenItIsTheDefault)
 TEST_F(AppDelegateTest, ActivationAndResignationPostInTheOrderTheyHappen) {
   emit qApp->applicationStateChanged(Qt::ApplicationInactive);
   QStringList posted;
-  std::vector<NotificationCenter::Token> tokens;
+  std::vector<ScreenNotificationCenter::Token> tokens;
   for (const QString& name : {appDidBecomeActiveNotification(), appDidResignActiveNotification()}) {
-    tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+    tokens.push_back(ScreenNotificationCenter::defaultCenter().addObserver(
         name, [&posted](const Notification& notification) { posted.append(notification.name); }));
   }
   const brixo::test::MessageCapture messages;

@@ -46,7 +46,7 @@ std::vector<FakeScreenSource::Screen> TwoScreens() {
 }
 
 CaptureDriver::CaptureDriver()
-    : token_(NotificationCenter::defaultCenter().addObserver(
+    : token_(ScreenNotificationCenter::defaultCenter().addObserver(
           kNotifyCaptureEnd, [this](const Notification& notification) {
             captureEnds_.push_back(notification.userInfo);
           })) {

@@ -11,7 +11,7 @@
 
 #include "app/capture/ScreenSource.h"
 #include "app/capture/SnipManager.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 
 class SnipView;
 class SnipWindow;
@@ -95,7 +95,7 @@ class CaptureDriver {
 
   QPointF pointer_;
   std::vector<QVariantMap> captureEnds_;
-  NotificationCenter::Token token_;
+  ScreenNotificationCenter::Token token_;
 };
 
 inline SnipManager& snipManager() { return *SnipManager::sharedManager(); }

@@ -216,6 +216,45 @@ class XmppClientTest : public ServiceFixture {
     };
   }
 
+  // A signed-in client whose connection states and heard texts are recorded;
+  // `bound` counts the connections the service had bound by then.
+  struct ListenedClient {
+    explicit ListenedClient(std::shared_ptr<XmppClient> signed_in)
+        : client(std::move(signed_in)), states(client.get()) {
+      client->AddConnectionStateHandler(&states);
+      client->AddMessageHandler(&heard);
+    }
+    ~ListenedClient() {
+      client->RemoveMessageHandler(&heard);
+      client->RemoveConnectionStateHandler(&states);
+    }
+    ListenedClient(const ListenedClient&) = delete;
+    ListenedClient& operator=(const ListenedClient&) = delete;
+
+    const std::shared_ptr<XmppClient> client;
+    ConnectionStateRecorder states;
+    MessageTextRecorder heard;
+    size_t bound = 0;
+  };
+
+  std::unique_ptr<ListenedClient> SignInListened() {
+    auto listened = std::make_unique<ListenedClient>(NewClient());
+    ExpectSignedIn(*listened->client);
+    listened->bound = Count(IsConnection("xmpp", "bound"));
+    return listened;
+  }
+
+  // The stream is still in step on the same connection: a ping comes back,
+  // no listener heard of a change, and the service bound or closed none.
+  void ExpectSameConnection(const ListenedClient& listened) {
+    bool pinged = false;
+    EXPECT_EQ(Request([&](auto done) { listened.client->SendPingToServer(done); }, &pinged), 1);
+    EXPECT_TRUE(pinged);
+    EXPECT_TRUE(listened.states.states().empty());
+    EXPECT_EQ(Count(IsConnection("xmpp", "bound")), listened.bound);
+    EXPECT_FALSE(service().TakeEvent(IsConnection("xmpp", "closed")));
+  }
+
   void ExpectSignedIn(XmppClient& client) {
     const SignInResult outcome = SignIn(client);
     EXPECT_EQ(outcome.calls, 1);
@@ -385,13 +424,8 @@ long ResetPeakResident() {
 // gloox cannot read a character reference above U+FFFF: each arrives as its
 // character, and one in an attribute costs the connection no more.
 TEST_F(XmppClientTest, CharacterReferencesAboveTheBasicPlaneArriveAndTheConnectionStays) {
-  auto client = NewClient();
-  ConnectionStateRecorder recorder(client.get());
-  MessageTextRecorder heard;
-  client->AddConnectionStateHandler(&recorder);
-  client->AddMessageHandler(&heard);
-  ExpectSignedIn(*client);
-  const size_t bound = Count(IsConnection("xmpp", "bound"));
+  const std::unique_ptr<ListenedClient> listened = SignInListened();
+  const MessageTextRecorder& heard = listened->heard;
   const struct {
     std::string wire;
     std::string text;
@@ -413,27 +447,15 @@ TEST_F(XmppClientTest, CharacterReferencesAboveTheBasicPlaneArriveAndTheConnecti
     ASSERT_TRUE(Pump([&] { return heard.texts().size() == sent.size(); }));
     EXPECT_EQ(heard.texts().back(), c.text);
   }
-  bool pinged = false;
-  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &pinged), 1);
-  EXPECT_TRUE(pinged);
-  EXPECT_TRUE(recorder.states().empty());
-  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound);
-  EXPECT_FALSE(service().TakeEvent(IsConnection("xmpp", "closed")));
-  client->RemoveMessageHandler(&heard);
-  client->RemoveConnectionStateHandler(&recorder);
+  ExpectSameConnection(*listened);
 }
 
 // Stanzas the server relays from anyone: one that would take the connection
 // down with it costs only itself.
 TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
   LogCapture capture;
-  auto client = NewClient();
-  ConnectionStateRecorder recorder(client.get());
-  MessageTextRecorder heard;
-  client->AddConnectionStateHandler(&recorder);
-  client->AddMessageHandler(&heard);
-  ExpectSignedIn(*client);
-  const size_t bound = Count(IsConnection("xmpp", "bound"));
+  const std::unique_ptr<ListenedClient> listened = SignInListened();
+  const MessageTextRecorder& heard = listened->heard;
 
   // What earlier tests of the program left resident counts in the peak, not
   // in what the skip added to it.
@@ -453,13 +475,7 @@ TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
   std::printf("peak resident memory while skipping: %.1f MB, %.1f MB of it before\n", peak / 1024.0,
               before / 1024.0);
   EXPECT_THAT(heard.texts(), ElementsAre("first", "second", "third"));
-  // A ping still comes back: the stream is in step.
-  bool pinged = false;
-  EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &pinged), 1);
-  EXPECT_TRUE(pinged);
-  EXPECT_TRUE(recorder.states().empty());
-  EXPECT_EQ(Count(IsConnection("xmpp", "bound")), bound);
-  EXPECT_FALSE(service().TakeEvent(IsConnection("xmpp", "closed")));
+  ExpectSameConnection(*listened);
   std::vector<std::string> skips;
   for (const auto& [level, line] : capture.lines()) {
     if (line.rfind("XMPP stanza skipped", 0) == 0) skips.push_back(line);
@@ -472,8 +488,6 @@ TEST_F(XmppClientTest, StanzasOverTheLimitsAreSkippedAndTheStreamGoesOn) {
   if (!kSanitized) {
     EXPECT_LT(peak - before, 16 * 1024);
   }
-  client->RemoveMessageHandler(&heard);
-  client->RemoveConnectionStateHandler(&recorder);
 }
 
 // The service's XMPP port restarts: with five sends waiting for their echo,

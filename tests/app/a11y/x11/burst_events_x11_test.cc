@@ -99,7 +99,7 @@ class BurstEventsTest : public DemoWalkTest {
   EventListener listener_;
 };
 
-// 500 messages arriving in the open conversation are one notice to a screen
+// 500 messages arriving in the open conversation are one announcement to a screen
 // reader, and the rows in view: making, moving and hiding the rows off
 // screen, one for each message, says nothing.
 TEST_F(BurstEventsTest, FiveHundredArrivalsInTheOpenConversationSendAtMostFiftyEvents) {
@@ -121,7 +121,7 @@ TEST_F(BurstEventsTest, FiveHundredArrivalsInTheOpenConversationSendAtMostFiftyE
   ASSERT_TRUE(Mark(marker, QStringLiteral("burst begins")));
 
   const size_t rowsBefore = Chat().rows().rows().size();
-  const int noticesBefore = Chat().arrivalNotice()->announcements();
+  const int announcementsBefore = Chat().arrivalAnnouncement()->announcements();
   constexpr int kPerDelivery = 50;
   for (int sent = 0; sent < kBurst; sent += kPerDelivery) {
     std::string stanzas;
@@ -135,11 +135,11 @@ TEST_F(BurstEventsTest, FiveHundredArrivalsInTheOpenConversationSendAtMostFiftyE
       [&] {
         return Chat().rows().rows().size() >= rowsBefore + kBurst &&
                !Chat().rows().hasArrivalsToShow() &&
-               Chat().arrivalNotice()->announcements() > noticesBefore;
+               Chat().arrivalAnnouncement()->announcements() > announcementsBefore;
       },
       kAppWait * 2));
-  const QString notice =
-      Chat().arrivalNotice()->lastAnnouncement().replace('\n', ' ').replace('\t', ' ');
+  const QString announcement =
+      Chat().arrivalAnnouncement()->lastAnnouncement().replace('\n', ' ').replace('\t', ' ');
   DrainEvents();
   ASSERT_TRUE(Mark(marker, QStringLiteral("burst ends")));
 
@@ -152,12 +152,13 @@ TEST_F(BurstEventsTest, FiveHundredArrivalsInTheOpenConversationSendAtMostFiftyE
   std::string told;
   for (auto it = byType.cbegin(); it != byType.cend(); ++it)
     told += it.key().toStdString() + ": " + std::to_string(it.value()) + "\n";
-  // The notice itself was heard (named or shown): the listener heard the
+  // The announcement itself was heard (named or shown): the listener heard the
   // app all along.
-  const bool heardNotice = std::any_of(during.begin(), during.end(), [&](const QString& line) {
-    return line.section('\t', 1, 1) == notice || line.section('\t', 2, 2) == notice;
-  });
-  EXPECT_TRUE(heardNotice) << notice.toStdString() << "\n" << told;
+  const bool heardAnnouncement =
+      std::any_of(during.begin(), during.end(), [&](const QString& line) {
+        return line.section('\t', 1, 1) == announcement || line.section('\t', 2, 2) == announcement;
+      });
+  EXPECT_TRUE(heardAnnouncement) << announcement.toStdString() << "\n" << told;
   EXPECT_LE(during.size(), kMostEvents) << told;
   std::cout << "events of " << kBurst << " arrivals: " << during.size() << "\n" << told;
 }

@@ -28,7 +28,7 @@
 #include "app/chat/ChatViewController.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/BXKUtils.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/capture_driver.h"
@@ -415,9 +415,10 @@ TEST_F(BadPortalAnswerTest, EndsTheCaptureWithNoPictureAndNoPanel) {
       answer.set(*portal, pictures);
     }
     std::vector<QVariantMap> ends;
-    const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
-        kNotifyCaptureEnd,
-        [&ends](const Notification& notification) { ends.push_back(notification.userInfo); });
+    const ScreenNotificationCenter::Token token =
+        ScreenNotificationCenter::defaultCenter().addObserver(
+            kNotifyCaptureEnd,
+            [&ends](const Notification& notification) { ends.push_back(notification.userInfo); });
     const MessageCapture log;
     const qsizetype alertsBefore = app().alerts().size();
     manager().startCapture();
@@ -454,8 +455,9 @@ TEST_F(BadPortalAnswerTest, APortalThatNeverAnswersEndsTheCaptureAndTellsTheUser
   ASSERT_TRUE(portal.registered());
   portal.holdAnswers();
   int ends = 0;
-  const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
-      kNotifyCaptureEnd, [&ends](const Notification&) { ++ends; });
+  const ScreenNotificationCenter::Token token =
+      ScreenNotificationCenter::defaultCenter().addObserver(
+          kNotifyCaptureEnd, [&ends](const Notification&) { ++ends; });
   manager().startCapture();
   ASSERT_TRUE(WaitFor([&] { return portal.requests() == 1; }));
   ASSERT_TRUE(WaitFor([] { return !manager().isWorking(); }));

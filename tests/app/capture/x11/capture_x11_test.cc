@@ -72,7 +72,7 @@ class CaptureOnXTest : public brixo::test::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     if (HasFatalFailure()) return;
-    token_ = NotificationCenter::defaultCenter().addObserver(
+    token_ = ScreenNotificationCenter::defaultCenter().addObserver(
         kNotifyCaptureEnd,
         [this](const Notification& notification) { ends_.push_back(notification.userInfo); });
     eyes_.start(QStringLiteral("xeyes"),
@@ -101,7 +101,7 @@ class CaptureOnXTest : public brixo::test::AppTest {
 
   QProcess eyes_;
   std::vector<QVariantMap> ends_;
-  NotificationCenter::Token token_;
+  ScreenNotificationCenter::Token token_;
 };
 
 TEST_F(CaptureOnXTest, TheWindowListIsReadBeforeAnyPanelShows) {

@@ -212,7 +212,7 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
            json::Text(sent.back(), "xml").find("<body>Hello orca</body>") != std::string::npos;
   }));
 
-  // One message, then a burst of three: one notice each.
+  // One message, then a burst of three: one announcement each.
   Deliver(ChannelStanza("orca-1", "c1", "u2", "Deploy is green"));
   QStringList said = orca_->waitToSay(QStringLiteral("Deploy is green"), mark);
   EXPECT_EQ(CountContaining(said, QStringLiteral("notification")), 1)
@@ -265,7 +265,7 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
   EXPECT_TRUE(AnyLineContains(said, title + QStringLiteral(" dialog")))
       << said.join('\n').toStdString();
   EXPECT_FALSE(orca_->spoken().contains(QStringLiteral("notification.")))
-      << "an empty notice was read";
+      << "an empty announcement was read";
   EXPECT_TRUE(SignOut());
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
 }

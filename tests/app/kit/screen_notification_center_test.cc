@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/kit/Constants.h"
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 
 namespace {
 
-TEST(NotificationCenterTest, PostedRowViewReachesTheObserversInOrderBeforePostReturns) {
-  NotificationCenter& center = NotificationCenter::defaultCenter();
+TEST(ScreenNotificationCenterTest, PostedRowViewReachesTheObserversInOrderBeforePostReturns) {
+  ScreenNotificationCenter& center = ScreenNotificationCenter::defaultCenter();
   QLabel row(QStringLiteral("general"));
   QStringList heard;
   QWidget* received = nullptr;
@@ -38,8 +38,8 @@ TEST(NotificationCenterTest, PostedRowViewReachesTheObserversInOrderBeforePostRe
                                 "general"}));
 }
 
-TEST(NotificationCenterTest, ObjectAndUserInfoArriveUnchanged) {
-  NotificationCenter center;
+TEST(ScreenNotificationCenterTest, ObjectAndUserInfoArriveUnchanged) {
+  ScreenNotificationCenter center;
   std::optional<Notification> heard;
   const auto token =
       center.addObserver(channelDidCreateNotification(),
@@ -50,15 +50,15 @@ TEST(NotificationCenterTest, ObjectAndUserInfoArriveUnchanged) {
   EXPECT_EQ(heard->userInfo.value("k").toInt(), 7);
 }
 
-TEST(NotificationCenterTest, DestroyedTokensGetNoCallEvenInTheMiddleOfAPost) {
-  NotificationCenter center;
+TEST(ScreenNotificationCenterTest, DestroyedTokensGetNoCallEvenInTheMiddleOfAPost) {
+  ScreenNotificationCenter center;
   const QString name = dmDidOpenNotification();
   QStringList heard;
-  std::optional<NotificationCenter::Token> later;
-  std::vector<NotificationCenter::Token> added;
+  std::optional<ScreenNotificationCenter::Token> later;
+  std::vector<ScreenNotificationCenter::Token> added;
 
   auto gone = center.addObserver(name, [&](const Notification&) { heard << "gone"; });
-  gone = NotificationCenter::Token();
+  gone = ScreenNotificationCenter::Token();
   const auto first = center.addObserver(name, [&](const Notification&) {
     heard << "first";
     later.reset();  // unregisters the third observer before its turn
@@ -74,11 +74,11 @@ TEST(NotificationCenterTest, DestroyedTokensGetNoCallEvenInTheMiddleOfAPost) {
   EXPECT_EQ(heard, QStringList({"first", "added"}));
 }
 
-TEST(NotificationCenterTest, MovedTokenKeepsItsObserverAndOutlivingTheCenterIsSafe) {
-  NotificationCenter::Token kept;
+TEST(ScreenNotificationCenterTest, MovedTokenKeepsItsObserverAndOutlivingTheCenterIsSafe) {
+  ScreenNotificationCenter::Token kept;
   int calls = 0;
   {
-    NotificationCenter center;
+    ScreenNotificationCenter center;
     auto token =
         center.addObserver(groupDidJoinNotification(), [&](const Notification&) { ++calls; });
     kept = std::move(token);

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_CHAT_CHAT_ARRIVAL_NOTICE_H_
-#define BRIXO_APP_CHAT_CHAT_ARRIVAL_NOTICE_H_
+#ifndef BRIXO_APP_CHAT_CHAT_ARRIVAL_ANNOUNCEMENT_H_
+#define BRIXO_APP_CHAT_CHAT_ARRIVAL_ANNOUNCEMENT_H_
 
 #include <QPointer>
 #include <QString>
@@ -12,19 +12,19 @@ class BXKAnnouncementView;
 class QWidget;
 
 // Tells a screen reader of messages arriving in the open conversation: one
-// notice for a burst, once no message has come for `quiet`, reading the
+// announcement for a burst, once no message has come for `quiet`, reading the
 // newest row as it is drawn (with how many came, when more than one did).
-class ChatArrivalNotice {
+class ChatArrivalAnnouncement {
  public:
   static constexpr std::chrono::milliseconds kQuiet{300};
 
   // The newest row's spoken text; none while its row is still to be made.
   using NewestRowText = std::function<std::optional<QString>()>;
 
-  ChatArrivalNotice(QWidget& host, NewestRowText newestRowText,
-                    std::chrono::milliseconds quiet = kQuiet);
-  ChatArrivalNotice(const ChatArrivalNotice&) = delete;
-  ChatArrivalNotice& operator=(const ChatArrivalNotice&) = delete;
+  ChatArrivalAnnouncement(QWidget& host, NewestRowText newestRowText,
+                          std::chrono::milliseconds quiet = kQuiet);
+  ChatArrivalAnnouncement(const ChatArrivalAnnouncement&) = delete;
+  ChatArrivalAnnouncement& operator=(const ChatArrivalAnnouncement&) = delete;
 
   void messageArrived();
   // Forgets a burst not yet told: the conversation changed.
@@ -40,4 +40,4 @@ class ChatArrivalNotice {
   int arrived_ = 0;
 };
 
-#endif  // BRIXO_APP_CHAT_CHAT_ARRIVAL_NOTICE_H_
+#endif  // BRIXO_APP_CHAT_CHAT_ARRIVAL_ANNOUNCEMENT_H_

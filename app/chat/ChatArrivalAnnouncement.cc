@@ -1,4 +1,4 @@
-#include "app/chat/ChatArrivalNotice.h"
+#include "app/chat/ChatArrivalAnnouncement.h"
 
 #include <QAccessible>
 #include <QWidget>
@@ -6,8 +6,8 @@
 
 #include "app/kit/Views/BXKAnnouncementView.h"
 
-ChatArrivalNotice::ChatArrivalNotice(QWidget& host, NewestRowText newestRowText,
-                                     std::chrono::milliseconds quiet)
+ChatArrivalAnnouncement::ChatArrivalAnnouncement(QWidget& host, NewestRowText newestRowText,
+                                                 std::chrono::milliseconds quiet)
     : view_(new BXKAnnouncementView(&host)), newestRowText_(std::move(newestRowText)) {
   view_->lower();
   quiet_.setSingleShot(true);
@@ -15,21 +15,21 @@ ChatArrivalNotice::ChatArrivalNotice(QWidget& host, NewestRowText newestRowText,
   QObject::connect(&quiet_, &QTimer::timeout, view_, [this] { tell(); });
 }
 
-BXKAnnouncementView* ChatArrivalNotice::view() const { return view_; }
+BXKAnnouncementView* ChatArrivalAnnouncement::view() const { return view_; }
 
-// Without a screen reader nothing is counted: the notice would go unheard.
-void ChatArrivalNotice::messageArrived() {
+// Without a screen reader nothing is counted: the announcement would go unheard.
+void ChatArrivalAnnouncement::messageArrived() {
   if (!QAccessible::isActive()) return;
   ++arrived_;
   quiet_.start();
 }
 
-void ChatArrivalNotice::reset() {
+void ChatArrivalAnnouncement::reset() {
   arrived_ = 0;
   quiet_.stop();
 }
 
-void ChatArrivalNotice::tell() {
+void ChatArrivalAnnouncement::tell() {
   if (arrived_ == 0 || !view_) return;
   const std::optional<QString> newest = newestRowText_();
   if (!newest) {

@@ -1,5 +1,5 @@
-#ifndef BRIXO_APP_KIT_NOTIFICATION_CENTER_H_
-#define BRIXO_APP_KIT_NOTIFICATION_CENTER_H_
+#ifndef BRIXO_APP_KIT_SCREEN_NOTIFICATION_CENTER_H_
+#define BRIXO_APP_KIT_SCREEN_NOTIFICATION_CENTER_H_
 
 #include <QString>
 #include <QVariant>
@@ -12,7 +12,7 @@
 // Screens that do not hold each other talk through named notifications.
 // Observers run at once, on the posting thread (the GUI thread), in the order
 // they were added.
-class NotificationCenter {
+class ScreenNotificationCenter {
   struct Registry;
 
  public:
@@ -29,7 +29,7 @@ class NotificationCenter {
     Token& operator=(const Token&) = delete;
 
    private:
-    friend class NotificationCenter;
+    friend class ScreenNotificationCenter;
     Token(std::weak_ptr<Registry> registry, int id);
     void reset();
 
@@ -37,12 +37,12 @@ class NotificationCenter {
     int id_ = 0;
   };
 
-  static NotificationCenter& defaultCenter();
+  static ScreenNotificationCenter& defaultCenter();
 
-  NotificationCenter();
-  ~NotificationCenter();
-  NotificationCenter(const NotificationCenter&) = delete;
-  NotificationCenter& operator=(const NotificationCenter&) = delete;
+  ScreenNotificationCenter();
+  ~ScreenNotificationCenter();
+  ScreenNotificationCenter(const ScreenNotificationCenter&) = delete;
+  ScreenNotificationCenter& operator=(const ScreenNotificationCenter&) = delete;
 
   [[nodiscard]] Token addObserver(const QString& name, Observer observer);
   void post(const QString& name, const QVariant& object = {}, const QVariantMap& userInfo = {});
@@ -51,4 +51,4 @@ class NotificationCenter {
   std::shared_ptr<Registry> registry_;
 };
 
-#endif  // BRIXO_APP_KIT_NOTIFICATION_CENTER_H_
+#endif  // BRIXO_APP_KIT_SCREEN_NOTIFICATION_CENTER_H_

@@ -1,9 +1,9 @@
-#include "app/kit/NotificationCenter.h"
+#include "app/kit/ScreenNotificationCenter.h"
 
 #include <utility>
 #include <vector>
 
-struct NotificationCenter::Registry {
+struct ScreenNotificationCenter::Registry {
   struct Entry {
     int id;
     QString name;
@@ -20,15 +20,16 @@ struct NotificationCenter::Registry {
   }
 };
 
-NotificationCenter::Token::Token(std::weak_ptr<Registry> registry, int id)
+ScreenNotificationCenter::Token::Token(std::weak_ptr<Registry> registry, int id)
     : registry_(std::move(registry)), id_(id) {}
 
-NotificationCenter::Token::~Token() { reset(); }
+ScreenNotificationCenter::Token::~Token() { reset(); }
 
-NotificationCenter::Token::Token(Token&& other) noexcept
+ScreenNotificationCenter::Token::Token(Token&& other) noexcept
     : registry_(std::move(other.registry_)), id_(std::exchange(other.id_, 0)) {}
 
-NotificationCenter::Token& NotificationCenter::Token::operator=(Token&& other) noexcept {
+ScreenNotificationCenter::Token& ScreenNotificationCenter::Token::operator=(
+    Token&& other) noexcept {
   if (this != &other) {
     reset();
     registry_ = std::move(other.registry_);
@@ -37,7 +38,7 @@ NotificationCenter::Token& NotificationCenter::Token::operator=(Token&& other) n
   return *this;
 }
 
-void NotificationCenter::Token::reset() {
+void ScreenNotificationCenter::Token::reset() {
   if (const std::shared_ptr<Registry> registry = registry_.lock()) {
     std::erase_if(registry->entries,
                   [this](const Registry::Entry& entry) { return entry.id == id_; });
@@ -46,23 +47,24 @@ void NotificationCenter::Token::reset() {
   id_ = 0;
 }
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
+ScreenNotificationCenter& ScreenNotificationCenter::defaultCenter() {
+  static ScreenNotificationCenter center;
   return center;
 }
 
-NotificationCenter::NotificationCenter() : registry_(std::make_shared<Registry>()) {}
+ScreenNotificationCenter::ScreenNotificationCenter() : registry_(std::make_shared<Registry>()) {}
 
-NotificationCenter::~NotificationCenter() = default;
+ScreenNotificationCenter::~ScreenNotificationCenter() = default;
 
-NotificationCenter::Token NotificationCenter::addObserver(const QString& name, Observer observer) {
+ScreenNotificationCenter::Token ScreenNotificationCenter::addObserver(const QString& name,
+                                                                      Observer observer) {
   const int id = registry_->next_id++;
   registry_->entries.push_back({id, name, std::make_shared<const Observer>(std::move(observer))});
   return Token(registry_, id);
 }
 
-void NotificationCenter::post(const QString& name, const QVariant& object,
-                              const QVariantMap& userInfo) {
+void ScreenNotificationCenter::post(const QString& name, const QVariant& object,
+                                    const QVariantMap& userInfo) {
   const Notification notification{name, object, userInfo};
   // Observers may add or remove observers; walk a copy, and skip one whose
   // token went away meanwhile.
