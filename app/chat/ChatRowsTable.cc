@@ -126,7 +126,7 @@ void ChatRowsTable::selectionDidChange(BXKTableView& tableView) {
   if (const auto entity = message->entity()) entitySelected_(entity);
 }
 
-// A screen reader hears of arrivals from their notice, not from the view
+// A screen reader hears of arrivals from their announcement, not from the view
 // following each slice of a burst down.
 void ChatRowsTable::rowsDidAppend(int count) {
   if (!table_ || !scrollView_) return;
