@@ -131,18 +131,20 @@ BXKChatData::~BXKChatData() = default;
 
 std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
     const std::shared_ptr<BXCMessage>& message, int maxWidth) {
-  if (!message || message->rowKind() == BXCMessageRowKindNone) return nullptr;
-  auto data = contentFor(message, maxWidth - kContentLeft);
+  // Deciding the kind reads the message's file, so it is decided once.
+  const BXCMessageRowKind kind = message ? message->rowKind() : BXCMessageRowKindNone;
+  if (kind == BXCMessageRowKindNone) return nullptr;
+  auto data = contentFor(message, kind, maxWidth - kContentLeft);
   data->source_ = message;
   data->maxWidth_ = maxWidth;
-  data->kind_ = message->rowKind();
+  data->kind_ = kind;
   return data;
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMessage>& message,
-                                                     int width) {
+                                                     BXCMessageRowKind kind, int width) {
   const QString text = QString::fromStdString(message->text());
-  switch (message->rowKind()) {
+  switch (kind) {
     case BXCMessageRowKindText:
       return dataWithText(text, width);
     case BXCMessageRowKindActivity:
@@ -174,7 +176,7 @@ std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMe
 
 void BXKChatData::setMaxWidth(int maxWidth) {
   if (maxWidth == maxWidth_ || !source_) return;
-  const auto fresh = contentFor(source_, maxWidth - kContentLeft);
+  const auto fresh = contentFor(source_, kind_, maxWidth - kContentLeft);
   make_ = std::move(fresh->make_);
   measure_ = std::move(fresh->measure_);
   prepare_ = std::move(fresh->prepare_);

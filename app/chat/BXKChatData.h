@@ -223,9 +223,9 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   };
   static std::shared_ptr<BXKChatData> createWithLongActivity(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
-  // The content of `message` for content width `width`.
+  // The content of `message`, of row kind `kind`, for content width `width`.
   static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
-                                                 int width);
+                                                 BXCMessageRowKind kind, int width);
   static Made cardView(const Card& card, const CardTexts& texts, int maxWidth);
   // A text row's content: `label` at the top left, `labelSize` big, and the
   // status icons after it on its last line.
