@@ -211,14 +211,8 @@ std::string ChannelManager::MemberTableNameOfChannel(const Channel& channel) {
 }
 
 std::set<std::string> ChannelManager::ExistingTables() const {
-  const sql::FieldSet name(std::vector<sql::Field>{sql::Field("name", sql::kTypeText)});
-  sql::Table schema(MainDatabaseHandler(), "sqlite_master", name);
-  std::set<std::string> names;
-  if (!schema.query("select name from sqlite_master where type = 'table'")) return names;
-  for (int i = 0; i < schema.recordCount(); ++i) {
-    names.insert(schema.getRecord(i)->getValue(0)->asString());
-  }
-  return names;
+  const std::vector<std::string> names = sql::Table::names(MainDatabaseHandler());
+  return {names.begin(), names.end()};
 }
 
 bool ChannelManager::SaveMembersToCache(const Channel& channel) const {

@@ -65,20 +65,10 @@ std::unique_ptr<Message> WithLocalIdIfMissing(const Message& message) {
   return copy;
 }
 
-struct StatementCloser {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-
 std::vector<std::string> ConversationTableNames(sqlite3* handle) {
-  std::vector<std::string> names;
-  sqlite3_stmt* prepared = nullptr;
-  const char kQuery[] =
-      "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'message\\_%' ESCAPE '\\'";
-  if (sqlite3_prepare_v2(handle, kQuery, -1, &prepared, nullptr) != SQLITE_OK) return names;
-  const std::unique_ptr<sqlite3_stmt, StatementCloser> statement(prepared);
-  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
-  }
+  std::vector<std::string> names = sql::Table::names(handle);
+  std::erase_if(
+      names, [](const std::string& name) { return !name.starts_with(kConversationTablePrefix); });
   return names;
 }
 

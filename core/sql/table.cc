@@ -56,6 +56,16 @@ bool Table::exists() {
   return readCount(statement, &count) && count > 0;
 }
 
+std::vector<std::string> Table::names(sqlite3* handle) {
+  Table schema(handle, "sqlite_master", FieldSet({Field("name", kTypeText)}));
+  std::vector<std::string> names;
+  if (!schema.query("select name from sqlite_master where type = 'table'")) return names;
+  for (int i = 0; i < schema.recordCount(); ++i) {
+    names.push_back(schema.getRecord(i)->getValue(0)->asString());
+  }
+  return names;
+}
+
 bool Table::query(const std::string& sql) { return record_set_.query(sql); }
 
 bool Table::open() { return record_set_.query(selectAll()); }

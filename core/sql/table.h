@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/sql/field_set.h"
 #include "core/sql/record.h"
@@ -63,6 +64,8 @@ class Table {
   bool copyRecords(const Table& source);
   bool backup(Table& source);
 
+  // The names of the database's tables.
+  static std::vector<std::string> names(sqlite3* handle);
   static std::unique_ptr<Table> createFromDefinition(sqlite3* handle, const std::string& name,
                                                      const std::string& definition);
 
