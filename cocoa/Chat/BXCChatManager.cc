@@ -15,6 +15,7 @@
 #include "core/api/feedback.h"
 #include "core/api/web_api.h"
 #include "core/chat/chat_manager.h"
+#include "core/chat/row_kind.h"
 #include "core/director/director.h"
 #include "core/utils/clock.h"
 #include "core/utils/main_queue.h"
@@ -44,7 +45,6 @@ int32_t ClampedCountFrom(uint64_t count) {
 
 long SecondsFrom(double time) { return static_cast<long>(BXCTruncatedInt64(time)); }
 
-// A file id that names the same file in any folder: [A-Za-z0-9_-]+.
 uint64_t CountIn(const std::map<std::string, uint64_t>& counters, const std::string& cid) {
   const auto found = counters.find(cid);
   return found == counters.end() ? 0 : found->second;
@@ -136,10 +136,10 @@ void BXCChatManager::RouteMessage(const std::shared_ptr<BXCMessage>& message) {
   BXC_LOG("Unknown message");
 }
 
-bool BXCChatManager::IsMine(const BXCMessage& message) {
+bool BXCChatManager::CountsAsUnread(const BXCMessage& message) {
   const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
   const std::shared_ptr<BXCUser> me = director ? director->me() : nullptr;
-  return me && message.uid() == me->userID();
+  return brixo::CountsAsUnread(message.coreMessage(), me ? me->userID() : "");
 }
 
 void BXCChatManager::RouteDirectMessage(const std::shared_ptr<BXCMessage>& message) {
@@ -151,7 +151,7 @@ void BXCChatManager::RouteDirectMessage(const std::shared_ptr<BXCMessage>& messa
     return;
   }
   BXC_LOG("direct message not from me");
-  if (!IsMine(*message)) addNumUnread(1, message->IMID());
+  if (CountsAsUnread(*message)) addNumUnread(1, message->IMID());
   directMessageDelegates_.forEach(
       [&](BXCChatManagerDelegate& delegate) { delegate.didReceiveDirectMessage(*this, message); });
 }
@@ -160,9 +160,9 @@ void BXCChatManager::RouteChannelMessage(const std::shared_ptr<BXCMessage>& mess
   BXC_LOG("channel message");
   // The sender address of a channel message names the channel.
   const std::string cid = message->fromID();
-  // What the user sent, from any device, is never unread: the core's pair
-  // counts the same way.
-  if (!IsMine(*message)) {
+  // What the user sent, from any device, and what no row shows are never
+  // unread: the core's pair counts the same way.
+  if (CountsAsUnread(*message)) {
     if (message->isMentionedMe()) addNumUnread(1, cid);
     addNumAllUnread(1, cid);
   }

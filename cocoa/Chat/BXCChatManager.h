@@ -225,8 +225,8 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   // the front is still there.
   static void PostRoute(std::weak_ptr<BXCChatManager> front, std::shared_ptr<BXCMessage> message);
   void RouteMessage(const std::shared_ptr<BXCMessage>& message);
-  // Sent by the signed-in user, from this device or another.
-  static bool IsMine(const BXCMessage& message);
+  // Shown as a row and not sent by the signed-in user from any device.
+  static bool CountsAsUnread(const BXCMessage& message);
   void RouteDirectMessage(const std::shared_ptr<BXCMessage>& message);
   void RouteChannelMessage(const std::shared_ptr<BXCMessage>& message);
   // _notifyNumUnreadChangedInChannel:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/api/web_api.h"
+#include "core/chat/row_kind.h"
 #include "core/director/director.h"
 #include "core/director/scoped_transaction.h"
 #include "core/sql/sql_common.h"
@@ -324,7 +325,11 @@ unsigned int ChatManager::NumUnreadInChannelFromCache(const std::string& channel
     const auto table = ConversationTable(channel_id);
     if (!table->exists()) return 0u;
     table->open(std::string(kMessageRead) + "=0");
-    return static_cast<unsigned int>(table->recordCount());
+    const Messages rows = MessagesFromRows(*table);
+    const std::shared_ptr<const User> me = director()->me();
+    const std::string my_uid = me ? me->uid() : "";
+    return static_cast<unsigned int>(std::count_if(
+        rows.begin(), rows.end(), [&](const auto& row) { return CountsAsUnread(*row, my_uid); }));
   });
 }
 

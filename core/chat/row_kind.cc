@@ -74,10 +74,16 @@ bool IsPlainFileId(const std::string& id) {
   });
 }
 
+bool HasRow(const Message& message) {
+  return !message.IsFeedMessage() && !message.IsErrorMessage() && IsRowSender(message.fromType);
+}
+
+bool CountsAsUnread(const Message& message, const std::string& my_uid) {
+  return HasRow(message) && message.uid != my_uid;
+}
+
 RowKind RowKindOf(const Message& message) {
-  if (message.IsFeedMessage() || message.IsErrorMessage()) return RowKind::kNone;
-  if (!IsRowSender(message.fromType)) return RowKind::kNone;
-  return KindOfContent(message);
+  return HasRow(message) ? KindOfContent(message) : RowKind::kNone;
 }
 
 }  // namespace brixo

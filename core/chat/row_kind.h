@@ -16,6 +16,14 @@ class Message;
 // row says the message cannot be shown.
 RowKind RowKindOf(const Message& message);
 
+// Whether any row shows the message (RowKindOf is not kNone): what the
+// unread counts may count. Reads no file.
+bool HasRow(const Message& message);
+
+// Whether the message raises an unread count: a row shows it, and the user
+// `my_uid` did not send it from any device.
+bool CountsAsUnread(const Message& message, const std::string& my_uid);
+
 // Letters, digits, "_" and "-" only: an id that names one file of the box
 // and no path.
 bool IsPlainFileId(const std::string& id);

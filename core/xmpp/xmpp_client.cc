@@ -12,6 +12,7 @@
 
 #include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
+#include "core/chat/row_kind.h"
 #include "core/director/director.h"
 #include "core/user/token.h"
 #include "core/utils/clock.h"
@@ -643,15 +644,15 @@ void XmppClient::DispatchReceivedMessage(const Message& message) {
   SaveReceivedMessage(store_, message, false);
   const std::string channel_id = message.ChannelID();
   const uint64_t pair = MemoryCache::SharedCache()->NumUnread(channel_id);
-  const bool from_me = message.uid == uid_;
+  const bool counted = CountsAsUnread(message, uid_);
   if (message.IsToIM()) {
     message_handlers_.ForEach(
         [&](MessageHandler& handler) { handler.HandleDirectMessage(message); });
-    if (!from_me) RaiseNumUnread(channel_id, pair, true);
+    if (counted) RaiseNumUnread(channel_id, pair, true);
   } else if (message.IsToChannel()) {
     message_handlers_.ForEach(
         [&](MessageHandler& handler) { handler.HandleChannelMessage(message); });
-    if (!from_me) RaiseNumUnread(channel_id, pair, message.IsMentionedMe());
+    if (counted) RaiseNumUnread(channel_id, pair, message.IsMentionedMe());
   }
 }
 

@@ -370,6 +370,33 @@ TEST_F(BXCChatManagerTest, IncomingMessagesAreRoutedToDelegatesAndCountersOnTheM
   EXPECT_EQ(recorder_->manager, chat_.get());
 }
 
+// The counters count what a row shows, as the core's pair does: a message of
+// a sender kind no row draws is still routed, but is never unread.
+TEST_F(BXCChatManagerTest, OnlyMessagesARowShowsRaiseTheCounters) {
+  const struct {
+    const char* sender_kind;
+    uint64_t counted;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 1}, {"3", 1}, {"4", 0}, {"99", 0}, {"4294967295", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("sender kind ") + c.sender_kind);
+    const std::string n = c.sender_kind;
+    const std::string tail =
+        "<bx_type>1</bx_type><bx_ft>" + n + "</bx_ft><tstamp>1700000100.750</tstamp></message>";
+    Inject("<message type='chat' id='dk" + n +
+           "' from='u2@brixo.test/phone' to='u1@brixo.test' client_id='phone'>"
+           "<body>hi</body><bx_tt>2</bx_tt><bx_sid>sk" +
+           n + "</bx_sid>" + tail);
+    Inject("<message type='groupchat' id='gk" + n + "' from='ck" + n +
+           "@channel.brixo.test/u2' to='u1@brixo.test' client_id='phone'>"
+           "<body>look @u1</body><bx_tt>1</bx_tt>" +
+           tail);
+    EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"direct:dk" + n, "channel:gk" + n}));
+    EXPECT_EQ(chat_->numUnreadInChannelFromCache("sk" + n), c.counted);
+    EXPECT_EQ(chat_->numUnreadInChannelFromCache("ck" + n), c.counted);
+    EXPECT_EQ(chat_->numAllUnreadInChannelFromCache("ck" + n), c.counted);
+  }
+}
+
 TEST_F(BXCChatManagerTest, ADelegateFindsTheMessageItHearsOfInTheCache) {
   const auto reader = std::make_shared<CacheReader>();
   chat_->addDelegateForDirectMessage(reader);
@@ -553,6 +580,8 @@ TEST_F(BXCChatManagerTest, MarkingReadInTheBackgroundNeverWaitsForTheDatabase) {
     const auto message = BXCMessage::textMessageWithToChannel("c1", "unread", true);
     message->setMessageID(id);
     const std::unique_ptr<Message> unread = message->coreMessage().Clone();
+    // Another member's: the user's own are never unread.
+    unread->uid = "u2";
     unread->read = false;
     ASSERT_TRUE(core.SaveMessageToCache(*unread, 0));
   }

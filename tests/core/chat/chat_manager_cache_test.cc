@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -268,6 +269,33 @@ TEST_F(ChatManagerCacheTest, MarkingReadWritesOnlyTheUnreadRows) {
   Restart();
   EXPECT_EQ(Select("select messageId, read from message_c1 order by timestamp"),
             (Rows{{"m10", "1"}, {"m20", "1"}, {"m30", "1"}, {"m40", "0"}}));
+}
+
+// An unread row counts only when a row shows it and another member sent it.
+TEST_F(ChatManagerCacheTest, UnreadRowsCountOnlyWhatARowShowsAndNeverTheUsersOwn) {
+  const struct {
+    const char* name;
+    int64_t from_type;
+    const char* uid;
+    unsigned int counted;
+  } cases[] = {
+      {"no sender kind", 0, "u2", 0},      {"a member", 1, "u2", 1},
+      {"a service", 2, "u2", 1},           {"a file", 3, "u2", 1},
+      {"sender kind 4", 4, "u2", 0},       {"an unknown sender kind", 99, "u2", 0},
+      {"the largest", INT32_MAX, "u2", 0}, {"a negative one", -1, "u2", 0},
+      {"the user's own", 1, "u1", 0},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string channel = "k" + std::to_string(i++);
+    Message message = ChannelMessage(channel, "m1", 10);
+    message.fromType = FromWire<FromType>(c.from_type);
+    message.uid = c.uid;
+    message.read = false;
+    ASSERT_TRUE(chat().SaveMessageToCache(message));
+    EXPECT_EQ(chat().NumUnreadInChannelFromCache(channel), c.counted);
+  }
 }
 
 TEST_F(ChatManagerCacheTest, ReadCursorStarAndStateReachOnlyTheirRows) {

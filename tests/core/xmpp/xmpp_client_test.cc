@@ -708,6 +708,53 @@ TEST_F(XmppClientTest, ArrivingMessagesRaiseTheUnreadPairOfTheirConversation) {
   }
 }
 
+// Only a message a row shows is unread: the sender kinds no row draws raise
+// no pair, direct or in a channel; a row that says it cannot be shown does.
+TEST_F(XmppClientTest, OnlyMessagesARowShowsRaiseTheUnreadPair) {
+  auto client = NewClient();
+  ExpectSignedIn(*client);
+  const std::string domain = service().domain();
+  const struct {
+    const char* name;
+    std::string sender_kind;
+    std::string content;
+    uint64_t counted;
+  } cases[] = {
+      {"no sender kind", "0", "1", 0},
+      {"a member", "1", "1", 1},
+      {"a service", "2", "1", 1},
+      {"a file", "3", "6", 1},
+      {"sender kind 4", "4", "1", 0},
+      {"an unknown sender kind", "99", "1", 0},
+      {"the wire's -1", "4294967295", "1", 0},
+      {"none given", "", "1", 0},
+      {"content no row draws, shown as such", "1", "14", 1},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(i++);
+    const std::string kinds = "<bx_ft>" + c.sender_kind + "</bx_ft><bx_type>" + c.content +
+                              "</bx_type><bx_entity>{\"_id\":\"f1\"}</bx_entity>" +
+                              "<tstamp>1700000000.000</tstamp>";
+    const std::string direct = "<message type='chat' id='d" + n + "' from='u2@" + domain +
+                               "/desk' to='u1@" + domain + "'><body>hi</body><bx_tt>2</bx_tt>" +
+                               "<bx_sid>im-k" + n + "</bx_sid>" + kinds + "</message>";
+    const std::string channel = "<message type='groupchat' id='g" + n + "' from='c-k" + n +
+                                "@channel." + domain + "/u2' to='u1@" + domain +
+                                "'><body>hi</body><bx_tt>1</bx_tt>" + kinds + "</message>";
+    for (const std::string& xml : {direct, channel}) {
+      ASSERT_EQ(
+          json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"), 1);
+    }
+    // The ping's answer follows the messages on the stream.
+    bool ok = false;
+    EXPECT_EQ(Request([&](auto done) { client->SendPingToServer(done); }, &ok), 1);
+    EXPECT_EQ(client->NumUnreadInChannelFromMemCache("im-k" + n), c.counted << 32 | c.counted);
+    EXPECT_EQ(client->NumUnreadInChannelFromMemCache("c-k" + n), c.counted << 32);
+  }
+}
+
 // The user's other device may pick the same client message id: its message
 // is no acknowledgement of this device's send.
 // Copies that carry the pending send's client message id but are not its
