@@ -624,9 +624,10 @@ void ChatManager::GetNumUnreadFromServer(PostCompletion completion) const {
           bool ok, const std::string& error, UnreadMessageMap unread) {
         const auto client = XmppClient::SharedClient();
         if (ok && client && Director::Generation() == generation) {
+          // A count below zero is none, not four billion.
           for (const auto& [channel_id, counts] : unread) {
-            client->SetNumUnread(channel_id, static_cast<uint32_t>(counts.show),
-                                 static_cast<uint32_t>(counts.unread), true);
+            client->SetNumUnread(channel_id, static_cast<uint32_t>(std::max(counts.show, 0)),
+                                 static_cast<uint32_t>(std::max(counts.unread, 0)), true);
           }
         }
         if (completion) completion(ok, error);

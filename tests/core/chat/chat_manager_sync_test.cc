@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -308,7 +309,9 @@ TEST_F(ChatManagerSyncTest, ServerUnreadCountsReplaceThePairsAndReachTheListener
   Reply("GET", "/api/messages/unread",
         {{"code", 200},
          {"data", Json::array({{{"ref_id", "unread-c2"}, {"show", 0}, {"unread", 5}},
-                               {{"ref_id", "unread-c1"}, {"show", 2}, {"unread", 3}}})}});
+                               {{"ref_id", "unread-c1"}, {"show", 2}, {"unread", 3}},
+                               {{"ref_id", "unread-c3"}, {"show", -1}, {"unread", INT32_MIN}},
+                               {{"ref_id", "unread-c4"}, {"show", INT32_MAX}, {"unread", 7}}})}});
   const auto [ok, error] =
       Await<ChatManager::PostCompletion>([&](auto done) { chat().GetNumUnreadFromServer(done); });
   chat().RemoveNumUnreadHandler(&recorder);
@@ -316,8 +319,10 @@ TEST_F(ChatManagerSyncTest, ServerUnreadCountsReplaceThePairsAndReachTheListener
   EXPECT_TRUE(ok) << error;
   const uint64_t c1 = (uint64_t{3} << 32) + 2;
   const uint64_t c2 = uint64_t{5} << 32;
+  const uint64_t c4 = (uint64_t{7} << 32) + INT32_MAX;
   EXPECT_EQ(recorder.changes,
-            (std::vector<std::pair<std::string, uint64_t>>{{"unread-c1", c1}, {"unread-c2", c2}}));
+            (std::vector<std::pair<std::string, uint64_t>>{
+                {"unread-c1", c1}, {"unread-c2", c2}, {"unread-c3", 0}, {"unread-c4", c4}}));
   EXPECT_EQ(chat().NumUnreadInChannelFromMemCache("unread-c1"), c1);
   EXPECT_EQ(chat().NumUnreadInChannelFromMemCache("unread-c2"), c2);
 }
