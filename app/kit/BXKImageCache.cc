@@ -82,14 +82,21 @@ void BXKImageCache::storeDownloadedData(const QByteArray& data, const QString& k
 
 BXKWebImage BXKImageCache::queryPictureForKey(const QString& key, QSize drawn,
                                               qint64 maxPixels) const {
+  return queryPicturesForKey(key, {drawn}, maxPixels).front();
+}
+
+std::vector<BXKWebImage> BXKImageCache::queryPicturesForKey(const QString& key,
+                                                            const std::vector<QSize>& sizes,
+                                                            qint64 maxPixels) const {
   QFile file(cachePathForKey(key));
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly)) return std::vector<BXKWebImage>(sizes.size());
   QFile animation(animationPathForKey(key));
   if (animation.open(QIODevice::ReadOnly)) {
-    BXKWebImage moving = BXKWebImage::decode(animation.readAll(), maxPixels, drawn);
-    if (!moving.image.isNull()) return moving;
+    std::vector<BXKWebImage> moving =
+        BXKWebImage::decodeSizes(animation.readAll(), maxPixels, sizes);
+    if (!moving.empty() && !moving.front().image.isNull()) return moving;
   }
-  return BXKWebImage::decode(file.readAll(), maxPixels, drawn);
+  return BXKWebImage::decodeSizes(file.readAll(), maxPixels, sizes);
 }
 
 QString BXKImageCache::animationPathForKey(const QString& key) const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <functional>
+#include <vector>
 
 #include "app/kit/BXKWebImage.h"
 
@@ -35,6 +36,9 @@ class BXKImageCache {
   // thread (a worker) at the size drawn; null when not cached, unreadable
   // or over `maxPixels`.
   BXKWebImage queryPictureForKey(const QString& key, QSize drawn, qint64 maxPixels) const;
+  // The same at each of `sizes`, from one read and one decode.
+  std::vector<BXKWebImage> queryPicturesForKey(const QString& key, const std::vector<QSize>& sizes,
+                                               qint64 maxPixels) const;
   // queryImageForKey: reads and decodes at full size on the caller's thread;
   // null when not cached.
   QImage queryImageForKey(const QString& key) const;

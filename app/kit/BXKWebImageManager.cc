@@ -1,5 +1,7 @@
 #include "app/kit/BXKWebImageManager.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <utility>
 
 #include "app/kit/BXKImageCache.h"
@@ -31,17 +33,36 @@ void BXKWebImageManager::downloadPictureWithURL(const QUrl& url, QSize drawn,
   if (waiting.size() == 1) readDisk(url, load);
 }
 
+void BXKWebImageManager::readDisk(const QUrl& url, const Load& load) {
+  std::vector<Load>& waiting = reads_[load.key];
+  waiting.push_back(load);
+  if (waiting.size() > 1) return;
+  // A turn later: the views that ask in the same pass share one read and
+  // one decode, as they share a download.
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [this, url, key = load.key] { readDiskFor(url, key); });
+}
+
 // Even a cached picture is decoded on a worker: at full size a large one
 // would hold the window for a second.
-void BXKWebImageManager::readDisk(const QUrl& url, const Load& load) {
-  bxk::runInBackground<BXKWebImage>(
-      [load] {
-        return BXKImageCache::sharedImageCache().queryPictureForKey(
-            load.key, load.drawn, BXKWebImageDownloader::kMaxPixels);
+void BXKWebImageManager::readDiskFor(const QUrl& url, const QString& key) {
+  std::vector<Load> waiting = std::move(reads_[key]);
+  reads_.erase(key);
+  std::vector<QSize> sizes;
+  for (const Load& load : waiting) sizes.push_back(load.drawn);
+  bxk::runInBackground<std::vector<BXKWebImage>>(
+      [key, sizes = std::move(sizes)] {
+        return BXKImageCache::sharedImageCache().queryPicturesForKey(
+            key, sizes, BXKWebImageDownloader::kMaxPixels);
       },
-      [this, url, load](BXKWebImage cached) {
-        if (cached.image.isNull()) return download(url, load);
-        finish(loadKeyOf(load), cached);
+      [this, url, waiting = std::move(waiting)](std::vector<BXKWebImage> cached) {
+        for (size_t i = 0; i < waiting.size(); ++i) {
+          if (cached[i].image.isNull()) {
+            download(url, waiting[i]);
+          } else {
+            finish(loadKeyOf(waiting[i]), cached[i]);
+          }
+        }
       },
       bxk::decodePool());
 }

@@ -17,8 +17,9 @@
 // them (device pixels): pictures decoded at that size just before come from
 // memory at once; else the disk cache is read and decoded on a worker, else
 // the address is downloaded, stored and decoded on a worker. Requests for an
-// address and size already loading join it, and an address downloads and
-// decodes once whatever sizes wait for it. Main thread only.
+// address and size already loading join it, and an address is read from the
+// disk or downloaded, and decoded, once whatever sizes wait for it. Main
+// thread only.
 class BXKWebImageManager {
  public:
   using Completed = std::function<void(const QImage& image)>;
@@ -45,6 +46,7 @@ class BXKWebImageManager {
   };
 
   void readDisk(const QUrl& url, const Load& load);
+  void readDiskFor(const QUrl& url, const QString& key);
   void download(const QUrl& url, const Load& load);
   void downloaded(const QString& key, const QByteArray& data);
   void finish(const QString& loadKey, const BXKWebImage& picture);
@@ -53,7 +55,9 @@ class BXKWebImageManager {
   BXKImageMemoryCache memory_;
   // What waits for each address and size being loaded.
   std::map<QString, std::vector<PictureCompleted>> loads_;
-  // The loads waiting for each address being downloaded.
+  // The loads waiting for each address being read from the disk, and
+  // being downloaded.
+  std::map<QString, std::vector<Load>> reads_;
   std::map<QString, std::vector<Load>> downloads_;
 };
 

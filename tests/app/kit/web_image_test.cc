@@ -293,8 +293,9 @@ TEST_F(WebImageTest, PicturesAreDecodedAtTheSizeDrawnOnAWorkerFromTheDiskCache) 
 }
 
 // Rows, the member list, the sidebar and the header each draw the same
-// avatar, some at the same size, while it downloads.
-TEST_F(WebImageTest, ViewsAskingAtOnceShareOneDownloadAndOneDecodeWhateverTheirSizes) {
+// avatar, some at the same size, while it downloads, and again from the disk
+// once the app starts anew.
+TEST_F(WebImageTest, ViewsAskingAtOnceShareOneDownloadOrReadAndOneDecodeWhateverTheirSizes) {
   QImage large(300, 200, QImage::Format_RGB32);
   large.fill(Qt::green);
   ServePicture("/pics/avatar.png", Png(large));
@@ -308,23 +309,28 @@ TEST_F(WebImageTest, ViewsAskingAtOnceShareOneDownloadAndOneDecodeWhateverTheirS
       {QSize(70, 70), QSize(70, 46)},    {QSize(24, 48), QSize(24, 16)},
       {QSize(150, 20), QSize(30, 20)},   {QSize(70, 70), QSize(70, 46)},
       {QSize(900, 900), QSize(300, 200)}};
-  const DecodeWatch decodes;
-  std::vector<Outcome> outcomes(views.size());
-  for (size_t i = 0; i < views.size(); ++i) {
-    BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), views[i].drawn,
-                                                             Into(outcomes[i]));
+  for (const char* const from : {"downloaded", "from the disk"}) {
+    SCOPED_TRACE(from);
+    BXKWebImageManager::sharedManager().clearMemory();
+    const DecodeWatch decodes;
+    std::vector<Outcome> outcomes(views.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+      BXKWebImageManager::sharedManager().downloadImageWithURL(QUrl(address), views[i].drawn,
+                                                               Into(outcomes[i]));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+      return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; });
+    }));
+    for (size_t i = 0; i < views.size(); ++i) {
+      EXPECT_EQ(outcomes[i].image.size(), views[i].shown) << i;
+      EXPECT_EQ(ColorOf(outcomes[i].image), QColor(Qt::green)) << i;
+    }
+    EXPECT_EQ(RequestsFor("/pics/avatar.png"), 1);
+    EXPECT_EQ(decodes.sizes(), std::vector<QSize>{QSize(300, 200)}) << "one decode, at the largest";
+    EXPECT_EQ(decodes.onMainThread(), 0);
+    EXPECT_EQ(decodes.atGuiPriority(), 0);
+    EXPECT_TRUE(WaitFor([&address] { return Cached(address); }));
   }
-  ASSERT_TRUE(WaitFor([&] {
-    return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; });
-  }));
-  for (size_t i = 0; i < views.size(); ++i) {
-    EXPECT_EQ(outcomes[i].image.size(), views[i].shown) << i;
-    EXPECT_EQ(ColorOf(outcomes[i].image), QColor(Qt::green)) << i;
-  }
-  EXPECT_EQ(RequestsFor("/pics/avatar.png"), 1);
-  EXPECT_EQ(decodes.sizes(), std::vector<QSize>{QSize(300, 200)}) << "one decode, at the largest";
-  EXPECT_EQ(decodes.onMainThread(), 0);
-  EXPECT_EQ(decodes.atGuiPriority(), 0);
 }
 
 // A photo-like picture: a JPEG of it is no smaller as a PNG.
