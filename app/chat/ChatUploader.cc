@@ -67,6 +67,8 @@ void ChatUploader::prepareSheet(ViewController* destination) {
   auto* const sheet = dynamic_cast<UploadFileViewController*>(destination);
   if (!sheet) return;
   sheet->setDelegate(this);
+  sheetChannelID_ = channelID_;
+  sheetChannelType_ = channelType_;
   if (!pendingUpload_) return;
   if (!pendingUpload_->fileOffer) {
     sheet->prepareForUploadField(pendingUpload_->data, pendingUpload_->fileName,
@@ -85,13 +87,13 @@ void ChatUploader::setConversation(const QString& channelID, BXCChannelType chan
 void ChatUploader::uploadFile(UploadFileViewController&, const QByteArray& data,
                               const QString& fileName, const QString& fileTitle,
                               const QString& fileExtension) {
-  uploadFile(data, fileName, fileTitle, fileExtension, channelID_, channelType_);
+  uploadFile(data, fileName, fileTitle, fileExtension, sheetChannelID_, sheetChannelType_);
 }
 
 void ChatUploader::uploadFileAtPath(UploadFileViewController&, const BXCFileOffer& file,
                                     const QString& fileName, const QString& fileTitle,
                                     const QString& fileExtension) {
-  uploadFileAtPath(file, fileName, fileTitle, fileExtension, channelID_, channelType_);
+  uploadFileAtPath(file, fileName, fileTitle, fileExtension, sheetChannelID_, sheetChannelType_);
 }
 
 bool ChatUploader::uploadFile(const QByteArray& data, const QString& fileName,

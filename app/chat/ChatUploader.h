@@ -59,10 +59,11 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   void setPendingUpload(std::optional<UploadPreparation> upload);
   // Fills the sheet when `destination` is one and hears its upload.
   void prepareSheet(ViewController* destination);
-  // The conversation open now, which the sheet's upload goes into.
+  // The conversation open now, which a sheet opened from now on uploads into.
   void setConversation(const QString& channelID, BXCChannelType channelType);
   // uploadFileViewController:uploadFile:fileName:fileTitle:fileExtension:
-  // uploads into the conversation open now; dropped while one runs.
+  // uploads into the conversation the sheet was opened in, though another
+  // may have opened since; dropped while one runs.
   void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
                   const QString& fileTitle, const QString& fileExtension) override;
   // The same for a file on disk (uploadFileAtPath below).
@@ -106,6 +107,9 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   std::optional<UploadPreparation> pendingUpload_;
   QString channelID_;
   BXCChannelType channelType_ = BXCChannelTypeNone;
+  // The conversation the sheet last prepared was opened in.
+  QString sheetChannelID_;
+  BXCChannelType sheetChannelType_ = BXCChannelTypeNone;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_UPLOADER_H_

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/chat/ChatUploader.h"
+#include "app/files/UploadFileViewController.h"
 #include "cocoa/BXCFileOffer.h"
 #include "cocoa/BXCNetworkingObject.h"
 #include "core/network/file_body_reader.h"
@@ -113,6 +114,23 @@ TEST_F(ChatUploaderTest, ConfirmShowsTheBarSendsOneUploadForTheGivenConversation
     EXPECT_EQ(moves[index].first, std::lround(moves[index].second * 1000));
   }
   EXPECT_TRUE(app().alerts().isEmpty());
+}
+
+// Another conversation may open while the sheet is up (from a notification,
+// or another window): the sheet's file still goes where it was offered.
+TEST_F(ChatUploaderTest, ASheetUploadsIntoTheConversationItWasOpenedIn) {
+  uploader_->setConversation(QStringLiteral("c1"), BXCChannelTypeChannel);
+  UploadFileViewController sheet;
+  uploader_->prepareSheet(&sheet);
+  uploader_->setConversation(QStringLiteral("s7"), BXCChannelTypeIM);
+  UploadFileViewControllerDelegate& delegate = *uploader_;
+  delegate.uploadFile(sheet, "bytes", QStringLiteral("a.pdf"), QStringLiteral("a.pdf"),
+                      QStringLiteral("pdf"));
+  ASSERT_TRUE(Ended());
+  const std::vector<Json> uploads = Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(brixo::test::HeaderValues(uploads.front(), "addition"),
+            std::vector<std::string>{"1-c1"});
 }
 
 TEST_F(ChatUploaderTest, AFailedUploadEndsLikeASuccessfulOne) {
