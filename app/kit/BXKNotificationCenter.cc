@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QVariantMap>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -64,26 +65,51 @@ QString Shortened(const QString& text, int length) {
   return end < text.size() ? text.left(end) + QChar(0x2026) : text;
 }
 
-// The message's one-line text with each mention's name drawn as names are
-// everywhere else; the first mentions only, since a message may hold
-// thousands.
+// `preview` with each of `mentions` ("@name") drawn as names are everywhere
+// else, in one pass: a name drawn is not read again (a second mention of a
+// name with a marker added a second marker), and where one name begins
+// another the longer is taken.
+QString WithShownNames(const QString& preview, QStringList mentions) {
+  std::sort(mentions.begin(), mentions.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  QString shown;
+  shown.reserve(preview.size());
+  for (qsizetype at = 0; at < preview.size();) {
+    const QStringView rest = QStringView(preview).mid(at);
+    const auto mention = rest.startsWith(QLatin1Char('@'))
+                             ? std::find_if(mentions.cbegin(), mentions.cend(),
+                                            [rest](const QString& m) { return rest.startsWith(m); })
+                             : mentions.cend();
+    if (mention == mentions.cend()) {
+      shown += preview.at(at++);
+      continue;
+    }
+    shown += QLatin1Char('@') + bxk::shownName(mention->mid(1));
+    at += mention->size();
+  }
+  return shown;
+}
+
+// The message's one-line text with its mentions' names drawn as names are;
+// the first names only, since a message may hold thousands.
 QString PreviewWithShownNames(const BXCMessage& message) {
   constexpr int kMentions = 50;
-  QString preview = QString::fromStdString(message.preview());
+  const QString preview = QString::fromStdString(message.preview());
   const auto formatter = BXCMessageFormatter::defaultFormatter();
   if (!formatter || message.text().empty()) return preview;
-  int mentions = 0;
+  QStringList mentions;
   formatter->enumerateMatchesInString(
       message.text(), [&](const BXCMessageCheckingResult& result, unsigned, bool* stop,
                           const BXCMessageFormatter::DisplayText&) {
         const QString shown = QString::fromStdString(result.displayString());
-        if (result.type() != BXCMessageCheckingTypeUser || !shown.startsWith(QLatin1Char('@'))) {
+        if (result.type() != BXCMessageCheckingTypeUser || !shown.startsWith(QLatin1Char('@')) ||
+            shown.size() < 2 || mentions.contains(shown)) {
           return;
         }
-        preview.replace(shown, QLatin1Char('@') + bxk::shownName(shown.mid(1)));
-        *stop = ++mentions == kMentions;
+        mentions.append(shown);
+        *stop = mentions.size() == kMentions;
       });
-  return preview;
+  return WithShownNames(preview, std::move(mentions));
 }
 
 QString ChannelName(const std::string& channelID) {

@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKNotificationCenter.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "tests/app/support/app_session_fixture.h"
@@ -226,13 +228,19 @@ TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLi
       {{"users",
         {{{"uid", "u3"}, {"name", "eve"}, {"display_name", "Eve\nBob\nsays"}},
          {{"uid", "u4"}, {"name", "long"}, {"display_name", Repeated("n", 10000).toStdString()}},
-         {{"uid", "u5"}, {"name", "acc"}, {"display_name", accents.toStdString()}}}},
+         {{"uid", "u5"}, {"name", "acc"}, {"display_name", accents.toStdString()}},
+         {{"uid", "u6"}, {"name", "ann"}, {"display_name", "Ann"}},
+         {{"uid", "u7"}, {"name", "anna"}, {"display_name", "Ann\u0430"}}}},
        {"channels",
         {{{"_id", "c3"}, {"name", Repeated("c", 10000).toStdString()}},
          {{"_id", "c4"}, {"name", "line1\nline2\u2028line3"}},
          {{"_id", "c5"}, {"name", family.toStdString()}}}}});
   const std::shared_ptr<BXCMessage> mention = Message(kToIM, "u2", "im1", "@Eve\u2028Bob hi");
   mention->setText("[@u3|Eve\u2028Bob] hi");
+  // A name that mixes scripts, twice, and a name it begins with.
+  const std::shared_ptr<BXCMessage> mentions =
+      Message(kToIM, "u2", "im1", "@Ann\u0430 @Ann\u0430 @Ann hi");
+  mentions->setText("[@u7|Ann\u0430] [@u7|Ann\u0430] [@u6|Ann] hi");
   struct Case {
     const char* name;
     std::shared_ptr<BXCMessage> message;
@@ -252,6 +260,7 @@ TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLi
        "Eve[U+000A]Bob[U+000A]says\nhi"},
       {"long sender name", Message(kToIM, "u4", "im1", "hi"), "nnn", "hi"},
       {"mention of a name with line breaks", mention, "Bob", "@Eve[U+2028]Bob hi"},
+      {"mentions of a marked name", mentions, "Bob", "@Ann\u0430 \u26A0 @Ann\u0430 \u26A0 @Ann hi"},
       {"sender of one long character", Message(kToChannel, "u5", "c1", "hi"), "general", "a\u0301"},
   };
   StartServer();
@@ -276,6 +285,41 @@ TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLi
     }
     // The sender's line and the message's: one break between them.
     EXPECT_EQ(shown.body.count(QLatin1Char('\n')), c.bodyStart.count(QLatin1Char('\n')));
+  }
+}
+
+// Whatever names a message mentions, and however often, each mention reads
+// once as its shown name: seeded mixes of names that begin one another, carry
+// the marker or hidden characters.
+TEST_F(DesktopNotificationTest, EachMentionReadsOnceAsItsShownName) {
+  const std::vector<std::pair<std::string, std::string>> users = {
+      {"u6", "Ann"},        {"u7", "Ann\u0430"}, {"u11", "Ann\u0430 Lee"},
+      {"u8", "Ann\u200Bx"}, {"u9", "Bo"},        {"u10", "Bob B"}};
+  Json cached = Json::array();
+  for (const auto& [uid, name] : users) {
+    cached.push_back({{"uid", uid}, {"name", uid}, {"display_name", name}});
+  }
+  FillCaches({{"users", cached}});
+  std::mt19937 random(97);
+  StartServer();
+  for (int round = 0; round < 24; ++round) {
+    std::string text;
+    std::string preview;
+    QString expected;
+    for (int count = 1 + static_cast<int>(random() % 4); count > 0; --count) {
+      const auto& [uid, name] = users[random() % users.size()];
+      text += "[@" + uid + "|" + name + "] ";
+      preview += "@" + name + " ";
+      expected +=
+          QLatin1Char('@') + bxk::shownName(QString::fromStdString(name)) + QLatin1Char(' ');
+    }
+    SCOPED_TRACE(preview);
+    const std::shared_ptr<BXCMessage> message = Message(kToIM, "u2", "im1", preview + "hi");
+    message->setText(text + "hi");
+    center_ = NewCenter();
+    ASSERT_TRUE(NotifyAndWait(message, round + 1));
+    EXPECT_EQ(server_->shown().back().body.toStdString(),
+              (expected + QStringLiteral("hi")).toStdString());
   }
 }
 
