@@ -81,7 +81,11 @@ bool Curl::SetHeaders(const HttpRequest& request) {
   return header_list_ == nullptr || SetOption(CURLOPT_HTTPHEADER, header_list_);
 }
 
-// Only the schemes allowed (https unless asked), the peer always verified.
+// Only the schemes allowed (https unless asked), the peer always verified
+// against the settings' CA file alone, or the system's bundle without one.
+// No CA folder: with one, libcurl parses the CA file again for each
+// connection; without, it keeps the parsed file on the transfer loop's multi
+// handle for a day, and reads it sooner only when another file is named.
 bool Curl::SetTrust(const TransferSettings& settings) {
   for (const std::string& entry : settings.connect_to) {
     curl_slist* grown = curl_slist_append(connect_to_list_, entry.c_str());
@@ -91,6 +95,7 @@ bool Curl::SetTrust(const TransferSettings& settings) {
   return SetOption(CURLOPT_PROTOCOLS_STR, settings.protocols.c_str()) &&
          SetOption(CURLOPT_SSL_VERIFYPEER, 1L) && SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
          (settings.ca_file.empty() || SetOption(CURLOPT_CAINFO, settings.ca_file.c_str())) &&
+         SetOption(CURLOPT_CAPATH, static_cast<const char*>(nullptr)) &&
          (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -456,6 +457,41 @@ TEST_F(HttpClientTest, ATricklingReplyFailsWithoutHoldingTheOthers) {
 
 // A certificate of another CA, or of the test CA for another host: neither a
 // request nor an upload reaches the service, and each fails once.
+// The CA file is parsed once for all transfers: one replaced in place keeps
+// the trust it was read with, while a setting that names another file takes
+// effect with the next request.
+TEST_F(HttpClientTest, TheCaFileIsReadOnceAndANewlyNamedFileTakesEffect) {
+  Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+  const std::string folder = test::MakeTempDir("trust");
+  const auto copy = [&folder](const std::string& source, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+  };
+  const auto trust = [](const std::string& path) {
+    ServiceConfig config = *ServiceConfig::Current();
+    ASSERT_TRUE(config.Set("ca_file", path, "test"));
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  };
+  const auto probe = [this] {
+    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok;
+  };
+
+  const std::string first = copy(TestService::CaFile(), "first.pem");
+  trust(first);
+  EXPECT_TRUE(probe());
+  copy(TestService::OtherCaFile(), "first.pem");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(probe()) << i;
+
+  trust(copy(TestService::OtherCaFile(), "other.pem"));
+  EXPECT_FALSE(probe());
+  // Named again, the replaced file is read again.
+  trust(first);
+  EXPECT_FALSE(probe());
+  trust(copy(TestService::CaFile(), "second.pem"));
+  EXPECT_TRUE(probe());
+}
+
 class HttpClientUntrustedTest : public HttpClientTest,
                                 public testing::WithParamInterface<TestService::Certificate> {
  protected:
