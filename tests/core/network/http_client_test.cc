@@ -457,6 +457,50 @@ TEST_F(HttpClientTest, ATricklingReplyFailsWithoutHoldingTheOthers) {
 
 // A certificate of another CA, or of the test CA for another host: neither a
 // request nor an upload reaches the service, and each fails once.
+// WhenIdle waits for every request of the process, a held one too, and for
+// the completions before it: one that sends again defers it. It runs once.
+TEST_F(HttpClientTest, WhenIdleRunsOnceAfterTheLastRequestAndItsCompletion) {
+  Route("GET", "/api/held", {{"hold", true}, {"body", {{"code", 200}}}});
+  Route("GET", "/api/quick", {{"body", {{"code", 200}}}});
+  HttpClient& client = *HttpClient::SharedClient();
+  std::map<std::string, int> done;
+  const auto count = [&done](const std::string& name) {
+    return [&done, name](std::unique_ptr<HttpResponse>) { ++done[name]; };
+  };
+  int idle = 0;
+  std::map<std::string, int> done_when_idle;
+  const auto note_idle = [&] {
+    EXPECT_TRUE(MainQueue::IsMainThread());
+    ++idle;
+    done_when_idle = done;
+  };
+
+  client.Send(MakeRequest(HttpRequest::GET, "/api/quick"), [&](std::unique_ptr<HttpResponse>) {
+    ++done["first"];
+    client.Send(MakeRequest(HttpRequest::GET, "/api/quick?n=2"), count("sent again"));
+  });
+  HttpClient::WhenIdle(note_idle);
+  // The wait's first look then comes before the completion on the queue.
+  HttpClient::WaitForRunningRequests(Scaled(20s));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 0; }, Scaled(20s)));
+  EXPECT_EQ(done_when_idle, (std::map<std::string, int>{{"first", 1}, {"sent again", 1}}));
+
+  client.set_timeout(Scaled(60s));
+  client.Send(MakeRequest(HttpRequest::GET, "/api/held"), count("held"));
+  ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/api/held")));
+  HttpClient::WhenIdle(note_idle);
+  client.Send(MakeRequest(HttpRequest::GET, "/api/quick?n=3"), count("beside"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return done["beside"] > 0; }, Scaled(20s)));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(idle, 1);
+  ASSERT_TRUE(json::Bool(
+      service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/held"}}), "ok"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 1; }, Scaled(20s)));
+  EXPECT_EQ(done_when_idle["held"], 1);
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(idle, 2);
+}
+
 // The CA file is parsed once for all transfers: one replaced in place keeps
 // the trust it was read with, while a setting that names another file takes
 // effect with the next request.
