@@ -1,12 +1,16 @@
 #include "core/network/http_client.h"
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/director/director.h"
@@ -534,6 +538,43 @@ TEST_F(HttpClientTest, TheCaFileIsReadOnceAndANewlyNamedFileTakesEffect) {
   EXPECT_FALSE(probe());
   trust(copy(TestService::CaFile(), "second.pem"));
   EXPECT_TRUE(probe());
+}
+
+// A folder of authorities found by their subject hash, as the system's is.
+std::string AuthorityFolderWith(const std::string& ca_file) {
+  const std::string folder = test::MakeTempDir("authorities");
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ca_file.c_str(), "r"), &std::fclose);
+  std::unique_ptr<X509, void (*)(X509*)> ca(PEM_read_X509(file.get(), nullptr, nullptr, nullptr),
+                                            &X509_free);
+  char name[16];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca.get()));
+  std::filesystem::copy_file(ca_file, folder + "/" + name);
+  return folder;
+}
+
+// The settings' CA file is an extra authority: the system's stay trusted.
+TEST_F(HttpClientTest, TheCaFileIsTrustedBesideTheSystemsAuthorities) {
+  Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+  const auto trust = [](const std::string& path) {
+    ServiceConfig config = *ServiceConfig::Current();
+    ASSERT_TRUE(config.Set("ca_file", path, "test"));
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  };
+  const auto probe = [this] {
+    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok;
+  };
+  const std::string extra = test::MakeTempDir("extra") + "/other.pem";
+  std::filesystem::copy_file(TestService::OtherCaFile(), extra);
+
+  setenv("SSL_CERT_DIR", AuthorityFolderWith(TestService::CaFile()).c_str(), 1);
+  trust(extra);
+  EXPECT_TRUE(probe());
+  trust("");
+  EXPECT_TRUE(probe());
+  unsetenv("SSL_CERT_DIR");
+  std::filesystem::copy_file(extra, extra + ".again");
+  trust(extra + ".again");
+  EXPECT_FALSE(probe());
 }
 
 class HttpClientUntrustedTest : public HttpClientTest,
