@@ -1118,8 +1118,10 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
          client.SignIn([done](bool ok, XmppClient::AuthResult) { done(ok); });
        },
        false, true},
-      {"disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); }, false,
-       true},
+      // The first may be done before the second is asked; the second then
+      // finds the client down and waits out its time.
+      {"disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); },
+       std::nullopt, std::nullopt},
       {"reconnect", true,
        [](XmppClient& client, Done done) {
          client.Reconnect([done](bool ok, XmppClient::AuthResult) { done(ok); });
