@@ -46,6 +46,10 @@ void BXCWaitForBackgroundThreads() {
   brixo::HttpClient::WaitForRunningRequests(kRequestStopWait);
 }
 
+void BXCWhenNetworkIdle(std::function<void()> then) {
+  brixo::HttpClient::WhenIdle(std::move(then));
+}
+
 BXCServiceSettings BXCCurrentServiceSettings() {
   const auto config = brixo::ServiceConfig::Current();
   return {config->service_domain(), config->box_host(), config->object_storage_url(),

@@ -31,6 +31,11 @@ void BXCInstallMainQueueExecutor(std::shared_ptr<BXCMainQueueExecutor> executor)
 // end on their own, so none outlives the program's static objects.
 void BXCWaitForBackgroundThreads();
 
+// Calls `then` once on the main queue when no HTTP request of the process is
+// left and every completion before it has run: one that sends again defers
+// it to the end of that request.
+void BXCWhenNetworkIdle(std::function<void()> then);
+
 // The service settings in force that the app reads.
 struct BXCServiceSettings {
   std::string service_domain;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/network/trust_store.h"
 #include "core/utils/log.h"
 #include "core/utils/service_config.h"
 
@@ -81,16 +82,37 @@ bool Curl::SetHeaders(const HttpRequest& request) {
   return header_list_ == nullptr || SetOption(CURLOPT_HTTPHEADER, header_list_);
 }
 
-// Only the schemes allowed (https unless asked), the peer always verified.
+namespace {
+
+// Hands the connection the process's shared trust store; `ca_file` is the
+// transfer's own copy of the settings' file name.
+CURLcode InstallTrust(CURL*, void* context, void* ca_file) {
+  return TrustStore::Install(static_cast<SSL_CTX*>(context), *static_cast<std::string*>(ca_file))
+             ? CURLE_OK
+             : CURLE_SSL_CACERT_BADFILE;
+}
+
+}  // namespace
+
+// Only the schemes allowed (https unless asked), the peer always verified
+// against the system's authorities and the settings' extra CA file, from the
+// process's one trust store. libcurl loads no CA file or folder and caches no
+// store of its own: it would parse them again, or keep a store across a
+// change of the settings.
 bool Curl::SetTrust(const TransferSettings& settings) {
   for (const std::string& entry : settings.connect_to) {
     curl_slist* grown = curl_slist_append(connect_to_list_, entry.c_str());
     if (grown == nullptr) return false;
     connect_to_list_ = grown;
   }
+  ca_file_ = settings.ca_file;
+  const char* const none = nullptr;
   return SetOption(CURLOPT_PROTOCOLS_STR, settings.protocols.c_str()) &&
          SetOption(CURLOPT_SSL_VERIFYPEER, 1L) && SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
-         (settings.ca_file.empty() || SetOption(CURLOPT_CAINFO, settings.ca_file.c_str())) &&
+         SetOption(CURLOPT_CAINFO, none) && SetOption(CURLOPT_CAPATH, none) &&
+         SetOption(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
+         SetOption(CURLOPT_SSL_CTX_FUNCTION, &InstallTrust) &&
+         SetOption(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&ca_file_)) &&
          (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
 }
 

@@ -96,6 +96,8 @@ class Curl {
   CURL* handle_ = nullptr;
   curl_slist* header_list_ = nullptr;
   curl_slist* connect_to_list_ = nullptr;
+  // Read by the trust callback while the transfer connects.
+  std::string ca_file_;
   CURLcode result_ = CURLE_OK;
 };
 

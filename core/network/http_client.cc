@@ -44,6 +44,10 @@ void HttpClient::WaitForRunningRequests(std::chrono::milliseconds limit) {
   TransferLoop::Shared()->WaitUntilIdle(limit);
 }
 
+void HttpClient::WhenIdle(std::function<void()> then) {
+  TransferLoop::Shared()->WhenIdle(std::move(then));
+}
+
 void HttpClient::Send(std::unique_ptr<HttpRequest> request, Completion completion) {
   Send(std::move(request), nullptr, std::move(completion));
 }

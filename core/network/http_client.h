@@ -28,6 +28,10 @@ class HttpClient {
   // For the end of the program: waits up to `limit` for the requests still
   // running, so that none outlives the static objects they use.
   static void WaitForRunningRequests(std::chrono::milliseconds limit);
+  // Calls `then` once on the main queue when no request of the process is
+  // left and every completion before has run; a completion that sends again
+  // defers it to the end of that request.
+  static void WhenIdle(std::function<void()> then);
 
   HttpClient() = default;
   HttpClient(const HttpClient&) = delete;

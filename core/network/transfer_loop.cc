@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/utils/main_queue.h"
+
 namespace brixo {
 namespace {
 
@@ -50,6 +52,34 @@ void TransferLoop::WaitUntilIdle(std::chrono::milliseconds limit) {
   idle_.wait_for(lock, limit, [this] { return !running_; });
 }
 
+// A transfer's completion is posted before the loop goes idle. So a look
+// posted before the loop last went idle may run ahead of completions still
+// on the queue: it looks again from the queue's end.
+void TransferLoop::WhenIdle(std::function<void()> then) {
+  uint64_t posted_idles = 0;
+  bool posted_idle = false;
+  {
+    std::lock_guard lock(mutex_);
+    posted_idles = idles_;
+    posted_idle = !running_;
+  }
+  MainQueue::Post(
+      [self = shared_from_this(), then = std::move(then), posted_idles, posted_idle]() mutable {
+        std::unique_lock lock(self->mutex_);
+        if (self->running_) {
+          self->idle_waiters_.push_back(std::move(then));
+          return;
+        }
+        const bool settled = posted_idle && posted_idles == self->idles_;
+        lock.unlock();
+        if (settled) {
+          then();
+        } else {
+          self->WhenIdle(std::move(then));
+        }
+      });
+}
+
 void TransferLoop::Run() {
   while (TakeAdded()) {
     int still_running = 0;
@@ -62,14 +92,22 @@ void TransferLoop::Run() {
 // False, with the loop marked idle, once nothing is left to run.
 bool TransferLoop::TakeAdded() {
   std::vector<std::unique_ptr<HttpTransfer>> added;
+  std::vector<std::function<void()>> waiters;
+  bool idle = false;
   {
     std::lock_guard lock(mutex_);
     added.swap(added_);
-    if (added.empty() && active_.empty()) {
+    idle = added.empty() && active_.empty();
+    if (idle) {
       running_ = false;
+      ++idles_;
       idle_.notify_all();
-      return false;
+      waiters.swap(idle_waiters_);
     }
+  }
+  if (idle) {
+    for (auto& then : waiters) WhenIdle(std::move(then));
+    return false;
   }
   for (auto& transfer : added) Begin(std::move(transfer));
   return true;

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,9 @@ class TransferLoop : public std::enable_shared_from_this<TransferLoop> {
   void Add(std::unique_ptr<HttpTransfer> transfer);
   // Waits up to `limit` until every transfer added has completed.
   void WaitUntilIdle(std::chrono::milliseconds limit);
+  // Calls `then` once on the main queue when no transfer is left and the
+  // completions posted before have run; one of them sending again defers it.
+  void WhenIdle(std::function<void()> then);
 
  private:
   void Run();
@@ -44,6 +49,10 @@ class TransferLoop : public std::enable_shared_from_this<TransferLoop> {
   std::condition_variable idle_;
   std::vector<std::unique_ptr<HttpTransfer>> added_;
   bool running_ = false;
+  // How often the loop went idle: a wait posted since then is behind its
+  // completions.
+  uint64_t idles_ = 0;
+  std::vector<std::function<void()>> idle_waiters_;
   // The loop's thread alone touches these.
   std::map<CURL*, std::unique_ptr<HttpTransfer>> active_;
 };

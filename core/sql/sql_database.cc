@@ -11,6 +11,10 @@ namespace sql {
 
 namespace {
 constexpr int kBusyTimeoutMillis = 5000;
+// Each connection caches at most 512 KiB of pages, not SQLite's 2000: the
+// pages start-up reads would stay resident, and one read again comes from
+// the system's file cache.
+constexpr char kCacheSize[] = "PRAGMA cache_size=-512";
 }  // namespace
 
 Database::Database() {
@@ -29,6 +33,9 @@ bool Database::open(const std::string& path) {
     // Another connection to the file (a reader, a second session of the same
     // user) holds its lock only briefly: a write waits for it instead of failing.
     sqlite3_busy_timeout(handle, kBusyTimeoutMillis);
+    // Outside the statement cache, and whatever it returns: a file that is no
+    // database fails at the start-up check, as it always did.
+    sqlite3_exec(handle, kCacheSize, nullptr, nullptr, nullptr);
     return true;
   }
   err_msg_ = sqlite3_errmsg(handle);

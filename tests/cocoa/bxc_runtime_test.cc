@@ -79,6 +79,21 @@ TEST_F(BXCRuntimeTest, AnInstalledExecutorCarriesTheMainQueueUntilReplacedByNull
   EXPECT_EQ(ran.size(), 3u);
 }
 
+// With no request under way, the wait ends on the main queue, not in the call.
+TEST_F(BXCRuntimeTest, TheNetworkIdleWaitEndsOnTheMainQueue) {
+  auto executor = std::make_shared<RecordingExecutor>();
+  BXCInstallMainQueueExecutor(executor);
+  int calls = 0;
+  BXCWhenNetworkIdle([&calls, &executor] {
+    EXPECT_TRUE(executor->IsMainThread());
+    ++calls;
+  });
+  EXPECT_EQ(calls, 0);
+  executor->RunAll();
+  executor->RunAll();
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(BXCRuntimeTest, SettingsAreTheOnesInForce) {
   auto config = ServiceConfig::Load("", [](const char*) -> const char* { return nullptr; });
   config.Set("service_domain", "chat.example", "test");

@@ -1,11 +1,16 @@
 #include "core/network/http_client.h"
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/director/director.h"
@@ -456,6 +461,122 @@ TEST_F(HttpClientTest, ATricklingReplyFailsWithoutHoldingTheOthers) {
 
 // A certificate of another CA, or of the test CA for another host: neither a
 // request nor an upload reaches the service, and each fails once.
+// WhenIdle waits for every request of the process, a held one too, and for
+// the completions before it: one that sends again defers it. It runs once.
+TEST_F(HttpClientTest, WhenIdleRunsOnceAfterTheLastRequestAndItsCompletion) {
+  Route("GET", "/api/held", {{"hold", true}, {"body", {{"code", 200}}}});
+  Route("GET", "/api/quick", {{"body", {{"code", 200}}}});
+  HttpClient& client = *HttpClient::SharedClient();
+  std::map<std::string, int> done;
+  const auto count = [&done](const std::string& name) {
+    return [&done, name](std::unique_ptr<HttpResponse>) { ++done[name]; };
+  };
+  int idle = 0;
+  std::map<std::string, int> done_when_idle;
+  const auto note_idle = [&] {
+    EXPECT_TRUE(MainQueue::IsMainThread());
+    ++idle;
+    done_when_idle = done;
+  };
+
+  client.Send(MakeRequest(HttpRequest::GET, "/api/quick"), [&](std::unique_ptr<HttpResponse>) {
+    ++done["first"];
+    client.Send(MakeRequest(HttpRequest::GET, "/api/quick?n=2"), count("sent again"));
+  });
+  HttpClient::WhenIdle(note_idle);
+  // The wait's first look then comes before the completion on the queue.
+  HttpClient::WaitForRunningRequests(Scaled(20s));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 0; }, Scaled(20s)));
+  EXPECT_EQ(done_when_idle, (std::map<std::string, int>{{"first", 1}, {"sent again", 1}}));
+
+  client.set_timeout(Scaled(60s));
+  client.Send(MakeRequest(HttpRequest::GET, "/api/held"), count("held"));
+  ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/api/held")));
+  HttpClient::WhenIdle(note_idle);
+  client.Send(MakeRequest(HttpRequest::GET, "/api/quick?n=3"), count("beside"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return done["beside"] > 0; }, Scaled(20s)));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(idle, 1);
+  ASSERT_TRUE(json::Bool(
+      service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/held"}}), "ok"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 1; }, Scaled(20s)));
+  EXPECT_EQ(done_when_idle["held"], 1);
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(idle, 2);
+}
+
+// The CA file is parsed once for all transfers: one replaced in place keeps
+// the trust it was read with, while a setting that names another file takes
+// effect with the next request.
+TEST_F(HttpClientTest, TheCaFileIsReadOnceAndANewlyNamedFileTakesEffect) {
+  Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+  const std::string folder = test::MakeTempDir("trust");
+  const auto copy = [&folder](const std::string& source, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+  };
+  const auto trust = [](const std::string& path) {
+    ServiceConfig config = *ServiceConfig::Current();
+    ASSERT_TRUE(config.Set("ca_file", path, "test"));
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  };
+  const auto probe = [this] {
+    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok;
+  };
+
+  const std::string first = copy(TestService::CaFile(), "first.pem");
+  trust(first);
+  EXPECT_TRUE(probe());
+  copy(TestService::OtherCaFile(), "first.pem");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(probe()) << i;
+
+  trust(copy(TestService::OtherCaFile(), "other.pem"));
+  EXPECT_FALSE(probe());
+  // Named again, the replaced file is read again.
+  trust(first);
+  EXPECT_FALSE(probe());
+  trust(copy(TestService::CaFile(), "second.pem"));
+  EXPECT_TRUE(probe());
+}
+
+// A folder of authorities found by their subject hash, as the system's is.
+std::string AuthorityFolderWith(const std::string& ca_file) {
+  const std::string folder = test::MakeTempDir("authorities");
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ca_file.c_str(), "r"), &std::fclose);
+  std::unique_ptr<X509, void (*)(X509*)> ca(PEM_read_X509(file.get(), nullptr, nullptr, nullptr),
+                                            &X509_free);
+  char name[16];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca.get()));
+  std::filesystem::copy_file(ca_file, folder + "/" + name);
+  return folder;
+}
+
+// The settings' CA file is an extra authority: the system's stay trusted.
+TEST_F(HttpClientTest, TheCaFileIsTrustedBesideTheSystemsAuthorities) {
+  Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+  const auto trust = [](const std::string& path) {
+    ServiceConfig config = *ServiceConfig::Current();
+    ASSERT_TRUE(config.Set("ca_file", path, "test"));
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  };
+  const auto probe = [this] {
+    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok;
+  };
+  const std::string extra = test::MakeTempDir("extra") + "/other.pem";
+  std::filesystem::copy_file(TestService::OtherCaFile(), extra);
+
+  setenv("SSL_CERT_DIR", AuthorityFolderWith(TestService::CaFile()).c_str(), 1);
+  trust(extra);
+  EXPECT_TRUE(probe());
+  trust("");
+  EXPECT_TRUE(probe());
+  unsetenv("SSL_CERT_DIR");
+  std::filesystem::copy_file(extra, extra + ".again");
+  trust(extra + ".again");
+  EXPECT_FALSE(probe());
+}
+
 class HttpClientUntrustedTest : public HttpClientTest,
                                 public testing::WithParamInterface<TestService::Certificate> {
  protected:

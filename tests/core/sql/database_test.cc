@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -38,6 +39,32 @@ TEST(DatabaseTest, RowsSurviveCloseAndReopen) {
   ASSERT_NE(table.getRecordByKeyId(1), nullptr);
   EXPECT_EQ(table.getTopRecord()->getValue("title")->asString(), "stays");
   EXPECT_EQ(table.getRecordByKeyId(2), nullptr);
+}
+
+// However much a connection reads, its page cache holds at most 512 KiB.
+TEST(DatabaseTest, TheCacheOfPagesReadStaysSmall) {
+  const std::string path = MakeTempDir("db") + "/large.db";
+  sql::Database database;
+  ASSERT_TRUE(database.open(path));
+  sqlite3* const handle = database.getHandle();
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TABLE t (text TEXT); BEGIN;"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 2000) INSERT INTO t SELECT printf('%.2000c', 'x') FROM n;"
+                         "COMMIT;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  database.close();
+  ASSERT_TRUE(database.open(path));
+  ASSERT_EQ(sqlite3_exec(database.getHandle(), "SELECT sum(length(text)) FROM t", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  int used = 0;
+  int highest = 0;
+  ASSERT_EQ(sqlite3_db_status(database.getHandle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0),
+            SQLITE_OK);
+  EXPECT_GT(used, 256 * 1024) << "the scan went past the cache";
+  EXPECT_LE(used, 600 * 1024);
 }
 
 TEST(DatabaseTest, TransactionsCommitAndRollBack) {
