@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
+
+#include "core/network/trust_store.h"
 
 namespace brixo {
 namespace {
@@ -79,14 +80,6 @@ int TlsUnixTime(const ASN1_TIME* time) {
   return static_cast<int>(seconds);
 }
 
-// The system's trust without loading its bundle: OpenSSL's certificate
-// folder (or SSL_CERT_DIR), read one issuer at a time as chains need them.
-bool TrustSystemFolder(SSL_CTX* context) {
-  const char* folder = std::getenv(X509_get_default_cert_dir_env());
-  if (folder == nullptr || *folder == '\0') folder = X509_get_default_cert_dir();
-  return SSL_CTX_load_verify_dir(context, folder) == 1;
-}
-
 }  // namespace
 
 void XmppTls::SslFree::operator()(SSL* ssl) const { SSL_free(ssl); }
@@ -115,11 +108,10 @@ void XmppTls::setClientCert(const std::string& clientKey, const std::string& cli
 std::unique_ptr<SSL_CTX, XmppTls::ContextFree> XmppTls::NewContext() const {
   std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
   if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1) return {};
-  bool trusted = true;
-  for (const std::string& file : m_cacerts) {
-    trusted = trusted && SSL_CTX_load_verify_file(context.get(), file.c_str()) == 1;
-  }
-  if (m_cacerts.empty()) trusted = TrustSystemFolder(context.get());
+  // The process's one trust store: the system's authorities and the
+  // settings' extra CA file, which is the one file the client names.
+  bool trusted = m_cacerts.size() <= 1 &&
+                 TrustStore::Install(context.get(), m_cacerts.empty() ? "" : m_cacerts.front());
   if (!m_clientCerts.empty() && !m_clientKey.empty()) {
     trusted =
         trusted && SSL_CTX_use_certificate_chain_file(context.get(), m_clientCerts.c_str()) == 1 &&

@@ -14,9 +14,9 @@ namespace brixo {
 // holds one TLS stack and no parsed copy of the system trust list.
 // Ciphertext goes through memory BIOs: gloox feeds what the socket read to
 // decrypt() and sends what handleEncryptedData gets. Every connection is
-// verified: with CA files set only they are trusted, else the system's
-// certificate folder (looked up per issuer, never loaded whole). The peer
-// must be named by the TLS name given, over TLS 1.2 or later. The handshake
+// verified against the process's trust store, as HTTP's are: the system's
+// authorities (looked up per issuer, never loaded whole) and the settings'
+// extra CA file. The peer must be named by the TLS name given, over TLS 1.2 or later. The handshake
 // result's CertInfo names every check that failed, for onTLSConnect to
 // refuse. Used on one thread, as the client that owns it.
 class XmppTls : public gloox::TLSBase {

@@ -49,6 +49,9 @@ class TestService {
   // The test PKI made at build time.
   static std::string CaFile();
   static std::string OtherCaFile();
+  // A new folder of authorities holding `ca_file`'s certificate under its
+  // subject hash, as the system's folder holds its own (for SSL_CERT_DIR).
+  static std::string AuthorityFolderWith(const std::string& ca_file);
 
   ~TestService();
   TestService(const TestService&) = delete;

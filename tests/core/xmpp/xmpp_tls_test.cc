@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "support/bare_xmpp_client.h"
+#include "support/test_environment.h"
 #include "support/test_service.h"
 
 namespace brixo::test {
@@ -59,6 +62,24 @@ TEST(XmppTlsTest, EachCertificateFaultIsNamedAndOnlyATrustedNameSignsIn) {
     EXPECT_EQ(service->TakeEvent(IsConnection("xmpp", "auth")).has_value(),
               c.status == gloox::CertOk);
   }
+}
+
+// The CA file is an extra authority: the system's stay trusted beside it.
+TEST(XmppTlsTest, TheCaFileIsTrustedBesideTheSystemsAuthorities) {
+  TestService::Options options;
+  options.scenario = TestService::BasicScenario();
+  const std::unique_ptr<TestService> service = TestService::Start(options);
+  ASSERT_NE(service, nullptr);
+  // A name of its own, so the store is built anew with the folder below.
+  const std::string extra = MakeTempDir("extra") + "/other.pem";
+  std::filesystem::copy_file(TestService::OtherCaFile(), extra);
+  setenv("SSL_CERT_DIR", TestService::AuthorityFolderWith(TestService::CaFile()).c_str(), 1);
+  BareXmppClient client(*service, "u1", "xmpp-u1", "desk", extra, BareXmppClient::Tls::kProduct);
+  const bool signed_in = client.SignIn();
+  unsetenv("SSL_CERT_DIR");
+  EXPECT_TRUE(signed_in);
+  ASSERT_TRUE(client.cert_info().has_value());
+  EXPECT_EQ(client.cert_info()->status, gloox::CertOk);
 }
 
 }  // namespace
