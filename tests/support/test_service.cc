@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,7 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "core/utils/json_writer.h"
@@ -48,6 +53,8 @@ std::string CertificateName(TestService::Certificate certificate) {
       return "other-server";
     case TestService::Certificate::kWrongHost:
       return "wrong-host";
+    case TestService::Certificate::kExpired:
+      return "expired";
     case TestService::Certificate::kServer:
       break;
   }
@@ -130,6 +137,17 @@ Json TestService::BasicScenario() {
 std::string TestService::CaFile() { return PkiFile("ca.pem"); }
 
 std::string TestService::OtherCaFile() { return PkiFile("other-ca.pem"); }
+
+std::string TestService::AuthorityFolderWith(const std::string& ca_file) {
+  const std::string folder = MakeTempDir("authorities");
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ca_file.c_str(), "r"), &std::fclose);
+  const std::unique_ptr<X509, void (*)(X509*)> ca(
+      PEM_read_X509(file.get(), nullptr, nullptr, nullptr), &X509_free);
+  char name[16];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca.get()));
+  std::filesystem::copy_file(ca_file, folder + "/" + name);
+  return folder;
+}
 
 bool TestService::Spawn(const std::string& scenario_path, Certificate certificate) {
   int to_child[2];

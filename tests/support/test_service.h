@@ -26,7 +26,7 @@ class TestService {
   using Predicate = std::function<bool(const Json& event)>;
   static constexpr std::chrono::milliseconds kWait{5000};
 
-  enum class Certificate { kServer, kOtherCa, kWrongHost };
+  enum class Certificate { kServer, kOtherCa, kWrongHost, kExpired };
 
   struct Options {
     // Inline scenario; missing "domain", "box_host", "app_key", "app_secret"
@@ -49,6 +49,9 @@ class TestService {
   // The test PKI made at build time.
   static std::string CaFile();
   static std::string OtherCaFile();
+  // A new folder of authorities holding `ca_file`'s certificate under its
+  // subject hash, as the system's folder holds its own (for SSL_CERT_DIR).
+  static std::string AuthorityFolderWith(const std::string& ca_file);
 
   ~TestService();
   TestService(const TestService&) = delete;

@@ -1,8 +1,6 @@
 #include "core/network/http_client.h"
 
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <chrono>
 #include <cstdio>
@@ -540,18 +538,6 @@ TEST_F(HttpClientTest, TheCaFileIsReadOnceAndANewlyNamedFileTakesEffect) {
   EXPECT_TRUE(probe());
 }
 
-// A folder of authorities found by their subject hash, as the system's is.
-std::string AuthorityFolderWith(const std::string& ca_file) {
-  const std::string folder = test::MakeTempDir("authorities");
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ca_file.c_str(), "r"), &std::fclose);
-  std::unique_ptr<X509, void (*)(X509*)> ca(PEM_read_X509(file.get(), nullptr, nullptr, nullptr),
-                                            &X509_free);
-  char name[16];
-  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca.get()));
-  std::filesystem::copy_file(ca_file, folder + "/" + name);
-  return folder;
-}
-
 // The settings' CA file is an extra authority: the system's stay trusted.
 TEST_F(HttpClientTest, TheCaFileIsTrustedBesideTheSystemsAuthorities) {
   Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
@@ -566,7 +552,7 @@ TEST_F(HttpClientTest, TheCaFileIsTrustedBesideTheSystemsAuthorities) {
   const std::string extra = test::MakeTempDir("extra") + "/other.pem";
   std::filesystem::copy_file(TestService::OtherCaFile(), extra);
 
-  setenv("SSL_CERT_DIR", AuthorityFolderWith(TestService::CaFile()).c_str(), 1);
+  setenv("SSL_CERT_DIR", TestService::AuthorityFolderWith(TestService::CaFile()).c_str(), 1);
   trust(extra);
   EXPECT_TRUE(probe());
   trust("");
