@@ -13,6 +13,18 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # Names that mix scripts are found by ICU's spoof checker.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 
+# moc reads every header a header includes, for the macros and metatypes it
+# declares: through Qt's own headers that takes over a second a file, nearly
+# all of a cold build's automoc time. moc knows Qt's macros itself, so it reads
+# the project's headers alone; what it then leaves out of its output (an
+# include, a fallback registration of a Qt argument type) our headers give, as
+# they include the Qt types they name.
+get_target_property(BRIXO_QT_MOC Qt6::moc LOCATION)
+set(BRIXO_MOC ${PROJECT_BINARY_DIR}/moc_own_headers)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/moc_own_headers.in ${BRIXO_MOC} @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
+
 set(BRIXO_APP_DIR ${PROJECT_SOURCE_DIR}/app)
 set(BRIXO_SCREEN_FOLDERS shell sessions chat channels files capture)
 set(BRIXO_APP_MAINS ${BRIXO_APP_DIR}/shell/main.cc ${BRIXO_APP_DIR}/gallery/brixo_gallery.cc)
@@ -47,7 +59,8 @@ target_link_libraries(brixo_gallery_scenes PUBLIC brixo_screens)
 foreach(library brixo_kit brixo_screens brixo_gallery_scenes)
   brixo_unity_target(${library} LIB)
   # A text of a Designer file is its key (<string>S_LOGIN</string>), looked up by qtTrId.
-  set_target_properties(${library} PROPERTIES AUTOMOC ON AUTOUIC ON AUTOUIC_OPTIONS --idbased)
+  set_target_properties(${library} PROPERTIES AUTOMOC ON AUTOMOC_EXECUTABLE ${BRIXO_MOC} AUTOUIC ON
+    AUTOUIC_OPTIONS --idbased)
   # The Designer files of the scenes sit next to their controllers.
   set_property(TARGET ${library} PROPERTY AUTOUIC_SEARCH_PATHS ${BRIXO_APP_DIR})
   target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -12,8 +12,10 @@ endif()
 # A developer's warm cache then serves CI on the same machine; never required.
 find_program(BRIXO_CCACHE ccache)
 if(BRIXO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_C_COMPILER_LAUNCHER ${BRIXO_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${BRIXO_CCACHE})
+  # ccache caches a compile that uses a precompiled header (the app's tests)
+  # only with this sloppiness; it changes no other compile's key.
+  set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${BRIXO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 
 # mold links the test programs several times faster than the default linker.
