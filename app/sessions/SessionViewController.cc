@@ -34,6 +34,7 @@
 #include "app/sessions/SessionIMCellView.h"
 #include "app/sessions/SessionRowViewFactory.h"
 #include "app/sessions/SessionSearchCellView.h"
+#include "app/sessions/SessionSections.h"
 #include "app/sessions/SessionViewControllerBridge.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -61,14 +62,6 @@ constexpr uint32_t kBannerTitleColor = 0xB08237;
 constexpr int kBannerFontSize = 15;
 
 double now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-bool isPublicChannel(const std::shared_ptr<BXCChannel>& channel) {
-  return channel->isPublicChannel() && channel->isJoined();
-}
-
-bool isOpenGroup(const std::shared_ptr<BXCChannel>& channel) {
-  return !channel->isPublicChannel() && channel->isJoined() && !channel->isDisabled();
-}
 
 }  // namespace
 
@@ -139,7 +132,7 @@ void SessionViewController::viewDidLoad() {
 void SessionViewController::viewWillAppear() {
   ViewController::viewWillAppear();
   if (hasLoaded_) return;
-  _selectRow(SessionItem::firstRow());
+  afterLoad([this] { _selectRow(SessionItem::firstRow()); });
   hasLoaded_ = true;
 }
 
@@ -211,33 +204,34 @@ void SessionViewController::styleBanner() {
 
 // --- Loading and selection
 
-void SessionViewController::loadSessionsFromCache() {
-  const std::shared_ptr<BXCChannelManager> channelManager = BXCChannelManager::defaultManager();
-  const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
-  const SessionItem::Channels channels =
-      channelManager ? channelManager->fetchChannelsFromCache() : SessionItem::Channels{};
-  const SessionItem::IMs IMs = IMManager ? IMManager->fetchIMsFromCache() : SessionItem::IMs{};
-  channels_.clear();
-  groups_.clear();
-  IMs_.clear();
-  starreds_.clear();
-  for (const auto& channel : channels) {
-    if (isPublicChannel(channel) && !channel->isStarred()) channels_.push_back(channel);
-    if (isPublicChannel(channel) && channel->isStarred()) starreds_.emplace_back(channel);
-  }
-  for (const auto& IM : IMs) {
-    if (IM->isStarred()) {
-      starreds_.emplace_back(IM);
-    } else {
-      IMs_.push_back(IM);
+// Read off the GUI thread: only the newest read is shown, what waited runs
+// once against it, and a list destroyed meanwhile hears nothing.
+void SessionViewController::loadSessionsFromCache(std::function<void()> then) {
+  const uint64_t load = ++loads_;
+  if (then) waitingForLoad_.push_back(std::move(then));
+  BXCConversationListReader::readInBackground([self = QPointer(this), load](Contents contents) {
+    if (!self || load != self->loads_) return;
+    self->shownLoad_ = load;
+    self->showContents(contents);
+    for (const std::function<void()>& next : std::exchange(self->waitingForLoad_, {})) {
+      if (self) next();
     }
-  }
-  for (const auto& channel : channels) {
-    if (isOpenGroup(channel) && !channel->isStarred()) groups_.push_back(channel);
-    if (isOpenGroup(channel) && channel->isStarred()) starreds_.emplace_back(channel);
-  }
+  });
+}
+
+void SessionViewController::afterLoad(std::function<void()> then) {
+  if (shownLoad_ == loads_) return then();
+  waitingForLoad_.push_back(std::move(then));
+}
+
+void SessionViewController::showContents(const Contents& contents) {
+  SessionSections sections = SessionSections::of(contents);
+  starreds_ = std::move(sections.starreds);
+  channels_ = std::move(sections.channels);
+  IMs_ = std::move(sections.IMs);
+  groups_ = std::move(sections.groups);
   sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
-  TeamNames::reload();  // before the rows draw their names
+  TeamNames::setFromCache(contents);  // before the rows draw their names
   rebuildItems();
 }
 
@@ -251,10 +245,16 @@ void SessionViewController::rebuildItems() {
   }
 }
 
-void SessionViewController::reloadSessions() {
+void SessionViewController::reloadSessions(std::function<void()> then) {
   // The list shows every conversation again, and the search row says so.
   searchText_.clear();
-  loadSessionsFromCache();
+  loadSessionsFromCache([this, then = std::move(then)] {
+    showReloaded();
+    if (then) then();
+  });
+}
+
+void SessionViewController::showReloaded() {
   int row = SessionItem::firstRow();
   // A remembered conversation that left the list (left on the server) hands
   // the selection to the first one: the table keeps its row number, so the
@@ -309,7 +309,7 @@ int SessionViewController::_rowIndexByChannelID(const QString& channelID) const 
 
 void SessionViewController::selectChannel(BXCChannelType channelType, const QString& channelID) {
   markChannelAsRead(channelType, channelID);
-  _selectRow(_rowIndexByChannelID(channelID));
+  afterLoad([this, channelID] { _selectRow(_rowIndexByChannelID(channelID)); });
 }
 
 void SessionViewController::markChannelAsRead(BXCChannelType channelType,
@@ -491,11 +491,12 @@ void SessionViewController::controlTextDidChange(QLineEdit& field) {
 
 void SessionViewController::applySearchText(const QString& typed) {
   searchText_ = typed;
-  loadSessionsFromCache();
-  sessionItem_->filter(typed);
-  rebuildItems();
-  reloadTable();
-  QTimer::singleShot(0, this, [this] { focusSearchField(); });
+  loadSessionsFromCache([this, typed] {
+    sessionItem_->filter(typed);
+    rebuildItems();
+    reloadTable();
+    QTimer::singleShot(0, this, [this] { focusSearchField(); });
+  });
 }
 
 // The reload made a new search row; the typing goes on in it.
@@ -684,11 +685,12 @@ void SessionViewController::_applicationDidBecomeActive() {
 void SessionViewController::_applicationDidResignActive() { APPIsVisible_ = false; }
 
 void SessionViewController::_channelDidJoin(const Notification& notification) {
-  reloadSessions();
-  if (notification.object.typeId() != QMetaType::QString) return;
-  const int row = sessionItem_->rowForChannelID(notification.object.toString());
-  _selectRow(row);
-  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+  if (notification.object.typeId() != QMetaType::QString) return reloadSessions();
+  reloadSessions([this, channelID = notification.object.toString()] {
+    const int row = sessionItem_->rowForChannelID(channelID);
+    _selectRow(row);
+    if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+  });
 }
 
 void SessionViewController::didActivateNotification(const QString& channelID) {

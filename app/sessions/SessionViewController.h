@@ -22,6 +22,7 @@
 #include "app/sessions/ConversationRef.h"
 #include "app/sessions/SessionItem.h"
 #include "app/sessions/SessionViewControllerDelegate.h"
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCDirector.h"
 
 namespace Ui {
@@ -70,13 +71,21 @@ class SessionViewController : public ViewController,
   void viewDidLoad() override;
   void viewWillAppear() override;
 
-  // selectChannel:channelID: marks it read and selects its row.
+  // selectChannel:channelID: marks it read and selects its row, once the
+  // list shows the read of the cache on its way.
   void selectChannel(BXCChannelType channelType, const QString& channelID);
   // handleConnectToXMPPStateChange: the banner follows the state.
   void handleConnectToXMPPStateChange(BXCConnectionState state);
 
-  void reloadSessions();
-  void loadSessionsFromCache();
+  using Contents = BXCConversationListReader::Contents;
+  // Reads the cache again; `then` runs once the rows show what it read.
+  void reloadSessions(std::function<void()> then = {});
+  void loadSessionsFromCache(std::function<void()> then);
+  // Runs `then` at once, or when the read on its way is shown.
+  void afterLoad(std::function<void()> then);
+  void showContents(const Contents& contents);
+  // Keeps the selected conversation selected, or falls back to the first.
+  void showReloaded();
   void _refreshSessionOutlineViewViaNetwork(std::function<void()> completion = {});
   void _selectRow(int row);
   int _rowIndexByChannelID(const QString& channelID) const;
@@ -188,6 +197,10 @@ class SessionViewController : public ViewController,
   // The model's items in row order.
   std::vector<SessionItem::Item> items_;
   QString searchText_;
+  // Counts the cache reads started: only the newest is shown.
+  uint64_t loads_ = 0;
+  uint64_t shownLoad_ = 0;
+  std::vector<std::function<void()>> waitingForLoad_;
   bool APPIsVisible_ = true;
   bool hasLoaded_ = false;
   BXCConnectionState connectionState_ = BXCConnectionStateConnected;

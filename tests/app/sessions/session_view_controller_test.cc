@@ -29,8 +29,10 @@
 #include "app/sessions/SessionSearchCellView.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "support/database_holder.h"
 #include "tests/app/support/conversation_refs.h"
 #include "tests/app/support/notification_server.h"
 #include "tests/app/support/session_list_fixture.h"
@@ -167,7 +169,9 @@ TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRememb
                     list_->sessionOutlineView().rectOfRow(5).center());
   EXPECT_EQ(SelectedRow(), 8);
 
-  list_->reloadSessions();
+  bool reloaded = false;
+  list_->reloadSessions([&reloaded] { reloaded = true; });
+  ASSERT_TRUE(WaitFor([&reloaded] { return reloaded; }));
   EXPECT_EQ(SelectedRow(), 8) << "the remembered conversation stays selected";
   list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("g3"));
   EXPECT_EQ(SelectedRow(), 4);
@@ -219,6 +223,36 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
 
   EXPECT_EQ(delegate_.heard, heard) << "searching selects nothing";
   EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
+}
+
+// The list reads the cache off the GUI thread: a reload returns while the
+// database is held elsewhere and shows its rows once the database is free;
+// what waited for an older read runs against the newer one; a list
+// destroyed before its read ends hears nothing of it.
+TEST_F(SessionViewControllerTest, TheCacheIsReadOffTheGuiThreadAndALostListHearsNothing) {
+  MakeList();
+  const QStringList everything = RowTexts();
+  Post(channelDidJoinNotification(), QStringLiteral("g1"));
+  bool reloaded = false;
+  {
+    DatabaseHolder holder(kAppWait);
+    list_->reloadSessions([&reloaded] { reloaded = true; });
+    EXPECT_TRUE(holder.StillHeld()) << "the cache was read on the GUI thread";
+    EXPECT_FALSE(reloaded);
+  }
+  ASSERT_TRUE(WaitFor([&reloaded] { return reloaded; }));
+  EXPECT_EQ(RowTexts(), everything);
+  EXPECT_EQ(list_->selectedChannel(), Conv(1, "g1")) << "the join's read was overtaken, not lost";
+
+  bool heardWhenGone = false;
+  {
+    DatabaseHolder holder(kAppWait);
+    list_->reloadSessions([&heardWhenGone] { heardWhenGone = true; });
+    list_.reset();
+  }
+  BXCConversationListReader::waitForReads();
+  DrainEvents();
+  EXPECT_FALSE(heardWhenGone);
 }
 
 // A channel made or joined, or a direct message opened, lists everything
@@ -457,14 +491,14 @@ TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
     ASSERT_TRUE(WaitFor([&done] { return done; }));
   };
   star(true);
-  EXPECT_EQ(list_->sessionItem().rowForChannelID("c2"), 3);
+  ASSERT_TRUE(WaitFor([this] { return list_->sessionItem().rowForChannelID("c2") == 3; }));
   EXPECT_EQ(SelectedRow(), 3);
   star(false);
+  ASSERT_TRUE(WaitFor([this] { return list_->sessionItem().rowForChannelID("c2") > 4; }));
   EXPECT_EQ(SelectedRow(), list_->sessionItem().rowForChannelID("c2"));
-  EXPECT_GT(SelectedRow(), 4);
 
   Post(dmDidOpenNotification(), QStringLiteral("d3"));
-  EXPECT_EQ(SelectedRow(), 3);
+  ASSERT_TRUE(WaitFor([this] { return SelectedRow() == 3; }));
   Post(groupDidJoinNotification(), 42);
   EXPECT_EQ(SelectedRow(), 3) << "no text: only the remembered conversation";
 
