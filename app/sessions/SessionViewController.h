@@ -146,6 +146,9 @@ class SessionViewController : public ViewController,
   BXKButton& menuAddButton() const;
   QLabel& teamNameLabel() const;
   const SessionItem& sessionItem() const { return *sessionItem_; }
+  // The reads of the cache started, and whether the newest is still to show.
+  uint64_t cacheReads() const { return loads_; }
+  bool cacheReadOnItsWay() const { return shownLoad_ != loads_; }
   const std::optional<ConversationRef>& selectedChannel() const { return selectedChannel_; }
   BXCConnectionState connectionState() const { return connectionState_; }
 
