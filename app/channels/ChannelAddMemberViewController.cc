@@ -76,8 +76,11 @@ void ChannelAddMemberViewController::_setupApperance() {
   ui_->_searchField->setAccessibleName(ui_->_searchField->placeholderText());
   ui_->_cancelButton->setText(bxk::literalTitle(qtTrId("S_BUTTON_TITLE_CANCEL")));
   RoundedCorners::apply(*ui_->_membersTableView, largeCornerRadius());
-  QWidget* const window = view()->window();
-  if (window != view()) window->setFixedSize(window->size());
+  // The sheet's own frame: inside its window, view()->window() is that window.
+  const auto sheet = windowController();
+  if (QWidget* const window = sheet ? sheet->window() : nullptr) {
+    window->setFixedSize(window->size());
+  }
 }
 
 void ChannelAddMemberViewController::_setupDataSource() {

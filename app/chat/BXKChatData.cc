@@ -131,53 +131,52 @@ BXKChatData::~BXKChatData() = default;
 
 std::shared_ptr<BXKChatData> BXKChatData::chatDataWithMesage(
     const std::shared_ptr<BXCMessage>& message, int maxWidth) {
-  if (!message) return nullptr;
-  const BXCMessageFromType from = message->fromType();
-  if (from != BXCMessageFromTypeUser && from != BXCMessageFromTypeService &&
-      from != BXCMessageFromTypeEntity) {
-    return nullptr;
-  }
-  auto data = contentFor(message, maxWidth - kContentLeft);
+  // Deciding the kind reads the message's file, so it is decided once.
+  const BXCMessageRowKind kind = message ? message->rowKind() : BXCMessageRowKindNone;
+  if (kind == BXCMessageRowKindNone) return nullptr;
+  auto data = contentFor(message, kind, maxWidth - kContentLeft);
   data->source_ = message;
   data->maxWidth_ = maxWidth;
+  data->kind_ = kind;
   return data;
 }
 
 std::shared_ptr<BXKChatData> BXKChatData::contentFor(const std::shared_ptr<BXCMessage>& message,
-                                                     int width) {
+                                                     BXCMessageRowKind kind, int width) {
   const QString text = QString::fromStdString(message->text());
-  switch (message->contentType()) {
-    case BXCMessageContentTypeText:
+  switch (kind) {
+    case BXCMessageRowKindText:
       return dataWithText(text, width);
-    case BXCMessageContentTypeActivity:
+    case BXCMessageRowKindActivity:
       return createWithActivityContent(text, width);
-    case BXCMessageContentTypeLinkPreview:
+    case BXCMessageRowKindLinkPreview:
       return createWithParsedURL(message->entity(), text, width);
-    case BXCMessageContentTypeImage:
+    case BXCMessageRowKindImage:
       return dataWithUploadedImage(message->entity(), width);
-    case BXCMessageContentTypeFile:
+    case BXCMessageRowKindFile:
       return dataWithUploadedFileMessage(*message, width);
-    case BXCMessageContentTypeDocument:
-    case BXCMessageContentTypeSnippet:
-    case BXCMessageContentTypeDocumentLike:
+    case BXCMessageRowKindDocument:
       return dataWithSnippetMessage(*message, width);
-    case BXCMessageContentTypeMail:
+    case BXCMessageRowKindMail:
       return createWithMail(message->entity(), width);
-    case BXCMessageContentTypeComment:
+    case BXCMessageRowKindComment:
       return commentData(*message, width);
-    case BXCMessageContentTypeAttachmentCard:
+    case BXCMessageRowKindCard:
       return createWithTitle(cardOf(*message), width);
-    case BXCMessageContentTypeVoice:
+    case BXCMessageRowKindVoice:
       return createWithVoiceMessage(*message, width);
-    default:
-      message->setText(qtTrId("S_CHAT_NOT_SUPPORTED_MESSAGE").toStdString());
-      return dataWithText(QString::fromStdString(message->text()), width);
+    case BXCMessageRowKindNone:
+    case BXCMessageRowKindDayHeader:
+    case BXCMessageRowKindUnsupported:
+      break;
   }
+  message->setText(qtTrId("S_CHAT_NOT_SUPPORTED_MESSAGE").toStdString());
+  return dataWithText(QString::fromStdString(message->text()), width);
 }
 
 void BXKChatData::setMaxWidth(int maxWidth) {
   if (maxWidth == maxWidth_ || !source_) return;
-  const auto fresh = contentFor(source_, maxWidth - kContentLeft);
+  const auto fresh = contentFor(source_, kind_, maxWidth - kContentLeft);
   make_ = std::move(fresh->make_);
   measure_ = std::move(fresh->measure_);
   prepare_ = std::move(fresh->prepare_);

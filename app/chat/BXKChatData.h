@@ -53,9 +53,8 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   BXKChatData(const BXKChatData&) = delete;
   BXKChatData& operator=(const BXKChatData&) = delete;
 
-  // chatDataWithMesage:maxWidth: null unless the message comes from a user,
-  // a service or a file event. The message of an unknown content
-  // type gets the not-supported text.
+  // chatDataWithMesage:maxWidth: null for a message whose row kind is none.
+  // The message of a kind no row draws gets the not-supported text.
   static std::shared_ptr<BXKChatData> chatDataWithMesage(const std::shared_ptr<BXCMessage>& message,
                                                          int maxWidth);
   // initWithDate:
@@ -131,6 +130,11 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   const std::shared_ptr<BXCMessage>& message() const { return message_; }
   void setMessage(std::shared_ptr<BXCMessage> message) { message_ = std::move(message); }
   bool isSectionHeader() const { return isSectionHeader_; }
+  // What the row shows: a day header, the kind its message was made as, or
+  // none for a row made from a view.
+  BXCMessageRowKind rowKind() const {
+    return isSectionHeader_ ? BXCMessageRowKindDayHeader : kind_;
+  }
   void setIsSectionHeader(bool isSectionHeader) { isSectionHeader_ = isSectionHeader; }
   std::shared_ptr<BXKChatDataDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<BXKChatDataDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -219,9 +223,9 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   };
   static std::shared_ptr<BXKChatData> createWithLongActivity(const QString& text, int maxWidth);
   static std::shared_ptr<BXKChatData> withoutView();
-  // The content of `message` for content width `width`.
+  // The content of `message`, of row kind `kind`, for content width `width`.
   static std::shared_ptr<BXKChatData> contentFor(const std::shared_ptr<BXCMessage>& message,
-                                                 int width);
+                                                 BXCMessageRowKind kind, int width);
   static Made cardView(const Card& card, const CardTexts& texts, int maxWidth);
   // A text row's content: `label` at the top left, `labelSize` big, and the
   // status icons after it on its last line.
@@ -259,6 +263,7 @@ class BXKChatData : public BXKAttributedLabelDelegate,
   std::weak_ptr<BXKChatDataDelegate> delegate_;
   std::shared_ptr<BXCMessage> message_;
   bool isSectionHeader_ = false;
+  BXCMessageRowKind kind_ = BXCMessageRowKindNone;
 };
 
 #endif  // BRIXO_APP_CHAT_BXK_CHAT_DATA_H_

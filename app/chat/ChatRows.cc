@@ -21,10 +21,13 @@ bool byCreation(const std::shared_ptr<BXCMessage>& a, const std::shared_ptr<BXCM
   return a->createdAt() < b->createdAt();
 }
 
-// A row made for `before` serves `after` unchanged.
+// A row made for `before` serves `after` unchanged: the same kind made from
+// the same parts.
 bool sameContent(const BXCMessage& before, const BXCMessage& after) {
-  return before.state() == after.state() && before.contentType() == after.contentType() &&
-         before.text() == after.text() && before.createdAt() == after.createdAt();
+  return before.state() == after.state() && before.rowKind() == after.rowKind() &&
+         before.text() == after.text() && before.createdAt() == after.createdAt() &&
+         before.entityJSON() == after.entityJSON() &&
+         before.attachmentJSON() == after.attachmentJSON();
 }
 
 // Number of neighbouring pairs, in the page's order, on different days.
@@ -245,12 +248,8 @@ void ChatRows::showArrivedRows() {
     if (made > 0 && std::chrono::steady_clock::now() >= until) break;
     const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
     auto row = rowFor(message);
-    if (!row) {
-      row = BXKChatData::createWithView(nullptr, QMargins());
-      row->setMessage(message);
-      row->setDate(message->createdAt());
-      row->setDelegate(rowDelegate_);
-    }
+    // Left out as a rebuild leaves it out, with no day header of its own.
+    if (!row) continue;
     showStatusOf(*row, *message);
     // Measured here, so the slice's time holds the measuring too.
     row->contentHeight();

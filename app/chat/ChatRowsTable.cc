@@ -21,10 +21,11 @@ constexpr int kSectionHeaderRowHeight = 40;
 constexpr int kRowBelowContent = 25;
 constexpr int kEmptyRowHeight = 1;
 
-// Message kinds whose selected row opens the file's detail.
-const std::set<BXCMessageContentType> kFileContentTypes = {
-    BXCMessageContentTypeImage,   BXCMessageContentTypeFile,          BXCMessageContentTypeDocument,
-    BXCMessageContentTypeSnippet, BXCMessageContentTypeUnshownEntity, BXCMessageContentTypeComment};
+// Rows that show a file, whose selection opens its detail as the file's
+// name does; a row that says it cannot show its message offers no file.
+const std::set<BXCMessageRowKind> kFileRowKinds = {BXCMessageRowKindImage, BXCMessageRowKindFile,
+                                                   BXCMessageRowKindDocument,
+                                                   BXCMessageRowKindComment};
 
 }  // namespace
 
@@ -119,12 +120,13 @@ void ChatRowsTable::selectionDidChange(BXKTableView& tableView) {
   const int row = tableView.selectedRow();
   if (row < 0 || row >= numberOfRows(tableView)) return;
   tableView.deselectAll();
-  const auto& message = rows_->rows()[static_cast<size_t>(row)]->message();
-  if (!message || !kFileContentTypes.count(message->contentType())) return;
+  const auto& data = rows_->rows()[static_cast<size_t>(row)];
+  const auto& message = data->message();
+  if (!message || !kFileRowKinds.count(data->rowKind())) return;
   if (const auto entity = message->entity()) entitySelected_(entity);
 }
 
-// A screen reader hears of arrivals from their notice, not from the view
+// A screen reader hears of arrivals from their announcement, not from the view
 // following each slice of a burst down.
 void ChatRowsTable::rowsDidAppend(int count) {
   if (!table_ || !scrollView_) return;

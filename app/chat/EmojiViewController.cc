@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -74,9 +76,30 @@ void EmojiViewController::setupUi(QWidget* root) {
           [this] { _categoryChangedViaSegmentsBar(); });
 }
 
+// The first emoji takes the keyboard once the picker is drawn. Drawing its
+// hundreds of emoji keeps the app from answering a screen reader for a
+// while on a slow machine, and a screen reader that cannot ask about a
+// focus at once drops it: the picker was never read.
 void EmojiViewController::viewDidAppear() {
   ViewController::viewDidAppear();
-  if (pageView_) pageView_->focusFirstButton();
+  if (drawn_) {
+    if (pageView_) pageView_->focusFirstButton();
+    return;
+  }
+  focusWhenDrawn_ = true;
+}
+
+bool EmojiViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view() && event->type() == QEvent::Paint && !drawn_) {
+    drawn_ = true;
+    // A loop turn later: the page's buttons are drawn in the same pass.
+    if (focusWhenDrawn_) {
+      QTimer::singleShot(0, this, [this] {
+        if (pageView_) pageView_->focusFirstButton();
+      });
+    }
+  }
+  return ViewController::eventFilter(watched, event);
 }
 
 QScrollArea* EmojiViewController::scrollView() const { return ui_->scrollView; }

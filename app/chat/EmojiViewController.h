@@ -65,8 +65,9 @@ class EmojiViewController : public ViewController, public EmojiPageViewDelegate 
 
  protected:
   void setupUi(QWidget* root) override;
-  // The keyboard starts on the first emoji.
+  // The keyboard starts on the first emoji, once the picker is drawn.
   void viewDidAppear() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _setupSegmentedControl();
@@ -80,6 +81,8 @@ class EmojiViewController : public ViewController, public EmojiPageViewDelegate 
   QPointer<EmojiPageView> pageView_;
   QJsonObject emojis_;
   QString category_;
+  bool drawn_ = false;
+  bool focusWhenDrawn_ = false;
 };
 
 #endif  // BRIXO_APP_CHAT_EMOJI_VIEW_CONTROLLER_H_

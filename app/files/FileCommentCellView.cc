@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QStringList>
 
 #include "app/files/FileAvatar.h"
 #include "app/files/FileLabelLook.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
@@ -18,6 +20,11 @@ FileCommentCellView::FileCommentCellView(QWidget* parent)
   FileLabelLook::setTextColor(ui_->creatorLabel, bxk::colorWithHexRGB(0xCBD1D7));
   FileLabelLook::setTextColor(ui_->dateLabel, bxk::colorWithHexRGB(0xBCC6D6));
   FileLabelLook::setTextColor(ui_->contentLabel, bxk::colorWithHexRGB(0x2D3E50));
+  // The comment reads as one line; its date, read apart, was a loose text of
+  // the file's detail.
+  for (QLabel* const label : {ui_->creatorLabel, ui_->dateLabel, ui_->contentLabel}) {
+    bxk::setDecorative(*label);
+  }
 }
 
 FileCommentCellView::~FileCommentCellView() = default;
@@ -30,6 +37,11 @@ void FileCommentCellView::setComment(const BXCComment& comment) {
   ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(comment.createdAt()))));
   ui_->contentLabel->setText(QString::fromStdString(comment.content()));
+  QStringList spoken;
+  for (const QLabel* const label : {ui_->creatorLabel, ui_->dateLabel, ui_->contentLabel}) {
+    if (!label->text().isEmpty()) spoken.append(label->text());
+  }
+  setAccessibleName(spoken.join(QStringLiteral(", ")));
 }
 
 QLabel* FileCommentCellView::avatarImageView() const { return ui_->avatarImageView; }

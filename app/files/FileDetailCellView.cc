@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSize>
+#include <QStringList>
 #include <QtMath>
 
 #include "app/chat/BXKImageView.h"
@@ -11,6 +12,7 @@
 #include "app/files/FileAvatar.h"
 #include "app/files/FileLabelLook.h"
 #include "app/files/FilePreviewView.h"
+#include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
@@ -51,6 +53,12 @@ FileDetailCellView::FileDetailCellView(QWidget* parent)
   ui_->_descBackView->setBackgroundColor(bxk::colorWithHexRGB(0xF5F7F9));
   for (QLabel* label : {ui_->descLabel, ui_->_commentWordLabel, ui_->commentsNumLabel})
     FileLabelLook::setTextColor(label, bxk::colorWithHexRGB(0xBBC4CC));
+  // The header reads as one line, the file first: its labels, read apart,
+  // were the detail's loose texts, dates and sizes without the file.
+  for (QLabel* const label : {ui_->creatorNameLabel, ui_->dateLabel, ui_->fileTitleLabel,
+                              ui_->descLabel, ui_->_commentWordLabel, ui_->commentsNumLabel}) {
+    bxk::setDecorative(*label);
+  }
   connect(ui_->downloadButton, &QPushButton::clicked, this,
           &FileDetailCellView::_downloadButtonDidClick);
 }
@@ -88,6 +96,7 @@ void FileDetailCellView::layoutWithEntity(const std::shared_ptr<BXCEntity>& enti
                           bxk::toQString(entity->ext()).toUpper());
   const size_t comments = entity->comments().size();
   ui_->commentsNumLabel->setText(QString::number(comments));
+  setAccessibleName(spokenLine());
   for (QWidget* widget :
        {static_cast<QWidget*>(ui_->_commentWordLabel), static_cast<QWidget*>(ui_->_bottomLineView),
         static_cast<QWidget*>(ui_->commentsNumLabel)})
@@ -107,6 +116,15 @@ void FileDetailCellView::layoutWithEntity(const std::shared_ptr<BXCEntity>& enti
     default:
       layoutPicture(*entity);
   }
+}
+
+QString FileDetailCellView::spokenLine() const {
+  QStringList spoken;
+  for (const QLabel* const label :
+       {ui_->fileTitleLabel, ui_->descLabel, ui_->creatorNameLabel, ui_->dateLabel}) {
+    if (!label->text().isEmpty()) spoken.append(label->text());
+  }
+  return spoken.join(QStringLiteral(", "));
 }
 
 void FileDetailCellView::_downloadButtonDidClick() {
@@ -137,6 +155,7 @@ void FileDetailCellView::layoutFile(const BXCEntity& entity) {
   icon->setAlignment(Qt::AlignCenter);
   icon.release();
   auto name = std::make_unique<BXKLabel>(box.get());
+  bxk::setDecorative(*name);
   name->setGeometry(60, 0, 220, kFileBoxHeight);
   QFont font = name->font();
   font.setPixelSize(14);

@@ -35,6 +35,9 @@ class FileDetailCellView : public BXKTableRowView {
   // layoutWithEntity:
   void layoutWithEntity(const std::shared_ptr<BXCEntity>& entity);
   void _downloadButtonDidClick();
+  // What a screen reader says of the file: its name, size and kind, maker
+  // and date.
+  QString spokenLine() const;
 
   QLabel* creatorAvatarImageView() const;
   QLabel* creatorNameLabel() const;

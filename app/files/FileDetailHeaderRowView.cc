@@ -3,6 +3,8 @@
 #include "app/files/FileDetailCellView.h"
 
 FileDetailHeaderRowView::FileDetailHeaderRowView(FileDetailCellView& cell) : cell_(&cell) {
+  // The row is what a list entered by the keyboard reads: it says the file.
+  setAccessibleName(cell.spokenLine());
   cell.setParent(this);
   cell.setGeometry(rect());
   cell.show();

@@ -192,6 +192,8 @@ std::unique_ptr<BXKTableRowView> FileDetailViewController::rowView(BXKTableView&
     if (entity_) {
       headerCell_->layoutWithEntity(entity_);
       headerCell_->viewLayoutFinished = [this](double height) { headerDidLayout(height); };
+      // Heard as the detail opens, after its name: which file it is.
+      view()->setAccessibleDescription(headerCell_->spokenLine());
     }
     return std::make_unique<FileDetailHeaderRowView>(*headerCell_);
   }

@@ -82,10 +82,7 @@ void frameFocus(QWidget* focused) {
     return;
   }
   if (!ring) ring = new BXKFocusRing(focused);
-  ring->setParent(focused);
-  ring->setGeometry(focused->rect());
-  ring->show();
-  ring->raise();
+  ring->frame(*focused);
 }
 
 }  // namespace
@@ -130,7 +127,16 @@ QWidget* firstTabControl(QWidget& view) {
   return nullptr;
 }
 
-void setDecorative(QWidget& view) { view.setProperty(kDecorativeProperty, true); }
+void setDecorative(QWidget& view) {
+  installAccessibleFactory();
+  view.setProperty(kDecorativeProperty, true);
+  // A text set while the view was built made its interface already, as it
+  // was then: it is made again, as decoration.
+  QAccessibleInterface* const made = QAccessible::queryAccessibleInterface(&view);
+  if (made && !dynamic_cast<DecorativeAccessible*>(made)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+}
 
 void setDialog(QWidget& view) {
   installAccessibleFactory();

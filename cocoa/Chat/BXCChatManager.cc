@@ -1,6 +1,5 @@
 #include "cocoa/Chat/BXCChatManager.h"
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
@@ -17,7 +16,6 @@
 #include "core/api/web_api.h"
 #include "core/chat/chat_manager.h"
 #include "core/director/director.h"
-#include "core/entity/entity.h"
 #include "core/utils/clock.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/running_threads.h"
@@ -47,13 +45,6 @@ int32_t ClampedCountFrom(uint64_t count) {
 long SecondsFrom(double time) { return static_cast<long>(BXCTruncatedInt64(time)); }
 
 // A file id that names the same file in any folder: [A-Za-z0-9_-]+.
-bool IsPlainFileId(const std::string& id) {
-  return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-  });
-}
-
 uint64_t CountIn(const std::map<std::string, uint64_t>& counters, const std::string& cid) {
   const auto found = counters.find(cid);
   return found == counters.end() ? 0 : found->second;
@@ -340,16 +331,8 @@ void BXCChatManager::downloadVoiceMessage(const BXCMessage& message, PathBlock s
   });
 }
 
-bool BXCChatManager::HasPlainFileId(const BXCMessage& message) {
-  brixo::Entity entity;
-  return entity.InitWithJsonOrDie(message.entityJSON()) && IsPlainFileId(entity.id());
-}
-
 void BXCChatManager::DownloadVoice(ChatManager& chat, const BXCMessage& message, PathBlock success,
                                    BXCFailureBlock failure) {
-  // The core would keep only the id's last piece; an id of another form is
-  // not a file of the box.
-  if (message.contentType() == BXCMessageContentTypeVoice && !HasPlainFileId(message)) return;
   chat.DownloadVoiceMessage(message.coreMessage(),
                             [success = std::move(success), failure = std::move(failure)](
                                 bool ok, const std::string& path, const std::string& error) {

@@ -141,8 +141,8 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
                                 bool isToChannel, BXCSuccessBlock success,
                                 BXCFailureBlock failure) const;
   // downloadVoiceMessage:success:failure: a file already there succeeds on
-  // the calling thread. Neither callback runs for a message that is not a
-  // voice message or whose file id is not made of [A-Za-z0-9_-].
+  // the calling thread. Neither callback runs for a message whose rowKind
+  // is not a voice bubble.
   void downloadVoiceMessage(const BXCMessage& message, PathBlock success,
                             BXCFailureBlock failure) const;
 
@@ -219,8 +219,6 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
 
   explicit BXCChatManager(std::weak_ptr<brixo::Director> core);
   void RegisterHelper();
-  // Whether the voice message's file id can name a file of the voice folder.
-  static bool HasPlainFileId(const BXCMessage& message);
   static void DownloadVoice(brixo::ChatManager& chat, const BXCMessage& message, PathBlock success,
                             BXCFailureBlock failure);
   // _routeMessage: one task on the main queue, which routes `message` when

@@ -45,10 +45,9 @@ void BXCChatManagerListenerHelper::Deliver(const brixo::Message& coreMessage) co
   if (front_.expired() || !ChatOf(core_)) return;
   std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
   message->setRead(false);
-  // A voice message whose file id cannot name a file goes on without one:
-  // it must not vanish.
-  if (message->contentType() != BXCMessageContentTypeVoice ||
-      !BXCChatManager::HasPlainFileId(*message)) {
+  // Only a voice bubble waits for its file; any other row, also a voice
+  // message whose file cannot be played, goes on at once: it must not vanish.
+  if (message->rowKind() != BXCMessageRowKindVoice) {
     return BXCChatManager::PostRoute(front_, std::move(message));
   }
   // Routed only once its file is there; a failed download drops it. The

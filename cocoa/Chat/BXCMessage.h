@@ -8,6 +8,7 @@
 
 #include "cocoa/BXCTypes.h"
 #include "core/chat/message.h"
+#include "core/chat/row_kind.h"
 
 class BXCAction;
 class BXCAttachment;
@@ -53,6 +54,21 @@ inline constexpr BXCChatRowStatus BXCChatRowStatusFailed = BXCChatRowStatus::kFa
 
 // What a row shows for a message in `state`: none for a message sent.
 std::optional<BXCChatRowStatus> BXCChatRowStatusForMessageState(BXCMessageState state);
+
+using BXCMessageRowKind = brixo::RowKind;
+inline constexpr BXCMessageRowKind BXCMessageRowKindNone = BXCMessageRowKind::kNone;
+inline constexpr BXCMessageRowKind BXCMessageRowKindDayHeader = BXCMessageRowKind::kDayHeader;
+inline constexpr BXCMessageRowKind BXCMessageRowKindText = BXCMessageRowKind::kText;
+inline constexpr BXCMessageRowKind BXCMessageRowKindActivity = BXCMessageRowKind::kActivity;
+inline constexpr BXCMessageRowKind BXCMessageRowKindLinkPreview = BXCMessageRowKind::kLinkPreview;
+inline constexpr BXCMessageRowKind BXCMessageRowKindImage = BXCMessageRowKind::kImage;
+inline constexpr BXCMessageRowKind BXCMessageRowKindFile = BXCMessageRowKind::kFile;
+inline constexpr BXCMessageRowKind BXCMessageRowKindDocument = BXCMessageRowKind::kDocument;
+inline constexpr BXCMessageRowKind BXCMessageRowKindMail = BXCMessageRowKind::kMail;
+inline constexpr BXCMessageRowKind BXCMessageRowKindComment = BXCMessageRowKind::kComment;
+inline constexpr BXCMessageRowKind BXCMessageRowKindCard = BXCMessageRowKind::kCard;
+inline constexpr BXCMessageRowKind BXCMessageRowKindVoice = BXCMessageRowKind::kVoice;
+inline constexpr BXCMessageRowKind BXCMessageRowKindUnsupported = BXCMessageRowKind::kUnsupported;
 
 using BXCMessageFromType = brixo::FromType;
 inline constexpr BXCMessageFromType BXCMessageFromTypeUser = BXCMessageFromType::kUser;
@@ -187,6 +203,9 @@ class BXCMessage {
   // isToIM: a direct message. `sentByThisDevice`, when given, is always written.
   bool isToIM(bool* sentByThisDevice) const;
   bool isToChannel() const { return message_->IsToChannel(); }
+  // The row the message is shown as; the one place that reads the content
+  // type, sender kind and file together.
+  BXCMessageRowKind rowKind() const { return brixo::RowKindOf(*message_); }
   bool isFeedMessage() const { return message_->IsFeedMessage(); }
   bool isMentionedMe() const { return message_->IsMentionedMe(); }
   bool isFromMe() const { return message_->IsFromMe(); }

@@ -41,6 +41,30 @@ enum class ChatRowStatus : int32_t { kSending = 0, kFailed = 3 };
 // Who sent a message (`fromType`).
 enum class FromType : int32_t { kUser = 1, kService = 2, kEntity = 3 };
 
+// What a chat row shows of a message. Decided from the whole message in one
+// place (RowKindOf); every reader of a row asks it, never the content type.
+enum class RowKind : int32_t {
+  // No row: a sender no row draws, a feed or an error message.
+  kNone,
+  // Not a message: the header above a day's first row.
+  kDayHeader,
+  kText,
+  // A grey notice of something done in the conversation.
+  kActivity,
+  kLinkPreview,
+  kImage,
+  kFile,
+  // A document, snippet or what is shown like one: a caption with its name.
+  kDocument,
+  kMail,
+  kComment,
+  kCard,
+  kVoice,
+  // Shown as the text that the message cannot be shown: a content type no
+  // row draws, or a file row without its file.
+  kUnsupported,
+};
+
 // The kind of a conversation (`toType`; the web API's "ref_type").
 enum class ChannelType : int32_t {
   // No conversation (a list row such as a section title).

@@ -7,6 +7,7 @@
 
 #include "core/api/web_api.h"
 #include "core/chat/message.h"
+#include "core/chat/row_kind.h"
 #include "core/entity/entity.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
@@ -71,9 +72,9 @@ void VoiceFolder::Send(const std::string& file_path, const std::string& channel_
 }
 
 void VoiceFolder::Download(const Message& message, DownloadCompletion completion) const {
-  if (message.contentType != ContentType::kVoice) return;
+  // Only what its row plays: any other file is not fetched into this folder.
+  if (RowKindOf(message) != RowKind::kVoice) return;
   const std::string entity_id = EntityIdOf(message);
-  if (entity_id.empty()) return;
   const std::string path = FilePathFor(SafeBaseName(entity_id));
   if (FileUtils::SharedFileUtils()->IsFileExist(path)) {
     // Like every other path: the caller may be on the receive thread.

@@ -33,8 +33,8 @@ class VoiceFolder {
   void Send(const std::string& file_path, const std::string& channel_id, bool to_channel,
             SendCompletion completion) const;
   // Makes the file of a voice message present; the completion runs exactly
-  // once, on the main queue, also for a file already there. Any other
-  // message, or one without a usable entity id, is skipped without a completion.
+  // once, on the main queue, also for a file already there. A message whose
+  // row is not a voice bubble is skipped without a completion.
   void Download(const Message& message, DownloadCompletion completion) const;
 
  private:

@@ -61,7 +61,10 @@ bool Curl::ConfigureCurlOrDie(const TransferSettings& settings, char* error_buff
   const bool configured =
       SetOption(CURLOPT_ERRORBUFFER, error_buffer) &&
       SetOption(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout.count())) &&
-      SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+      SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count())) &&
+      // A connection per transfer: a server that stops taking connections
+      // fails the next request, which no connection kept open carries past it.
+      SetOption(CURLOPT_FORBID_REUSE, 1L);
   // Time-outs must not raise signals in worker threads.
   SetOption(CURLOPT_NOSIGNAL, 1L);
   return configured;
@@ -95,8 +98,8 @@ bool Curl::LimitReplySize() {
   return SetOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ReplyBuffer::kLimit));
 }
 
-bool Curl::PerformOrDie(int64_t* status) {
-  result_ = curl_easy_perform(handle_);
+bool Curl::Finished(CURLcode result, int64_t* status) {
+  result_ = result;
   if (result_ != CURLE_OK) return false;
   long code = 0;
   const CURLcode read = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);

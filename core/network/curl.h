@@ -12,7 +12,7 @@
 
 namespace brixo {
 
-// What every transfer is set up with; copied into the worker at send time.
+// What every transfer is set up with; copied into the transfer at send time.
 struct TransferSettings {
   // The given time-outs (0: none) with the trust and routing of the service settings.
   static TransferSettings FromServiceConfig(std::chrono::milliseconds timeout,
@@ -48,7 +48,7 @@ class Curl {
  public:
   using WriteFunction = size_t (*)(char* data, size_t size, size_t count, void* target);
 
-  // libcurl's global set-up, once per process, before the first worker starts.
+  // libcurl's global set-up, once per process, before the first transfer.
   static void EnsureGlobalInit();
 
   Curl();
@@ -74,8 +74,11 @@ class Curl {
   // Refuses a reply that announces more than ReplyBuffer::kLimit bytes.
   bool LimitReplySize();
 
-  // Runs the transfer; true only when it finished with status 200.
-  bool PerformOrDie(int64_t* status);
+  CURL* handle() const { return handle_; }
+
+  // Takes the result the transfer ended with; true only when it finished
+  // with status 200.
+  bool Finished(CURLcode result, int64_t* status);
   // Whether the last transfer was refused for its announced size.
   bool AnnouncedTooLarge() const { return result_ == CURLE_FILESIZE_EXCEEDED; }
 

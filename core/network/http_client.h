@@ -15,9 +15,10 @@ namespace brixo {
 
 struct TransferSettings;
 
-// Runs every request on a detached worker thread of its own over libcurl and
+// Runs every request on the process's one transfer loop over libcurl and
 // hands each response to the main queue, exactly once. Its settings hold for
-// the requests sent after they are set.
+// the requests sent after they are set; a client may go while its requests
+// still run.
 class HttpClient {
  public:
   using Completion = std::function<void(std::unique_ptr<HttpResponse>)>;
@@ -34,7 +35,7 @@ class HttpClient {
   virtual ~HttpClient() = default;
 
   void Send(std::unique_ptr<HttpRequest> request, Completion completion);
-  // As Send, with `prepare` run on the worker first, so that reading a
+  // As Send, with `prepare` run on the loop's thread first, so that reading a
   // reply of many megabytes never holds the main queue.
   using Preparation = std::function<void(const HttpResponse&)>;
   void Send(std::unique_ptr<HttpRequest> request, Preparation prepare, Completion completion);
@@ -67,9 +68,6 @@ class HttpClient {
   void set_plain_http_allowed(bool allowed) { plain_http_allowed_ = allowed; }
 
  private:
-  static void ProcessHttpRequest(const TransferSettings& settings,
-                                 std::unique_ptr<HttpRequest> request, const Preparation& prepare,
-                                 Completion completion);
   TransferSettings CurrentTransferSettings() const;
 
   std::chrono::milliseconds timeout_{30000};

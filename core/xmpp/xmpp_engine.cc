@@ -4,8 +4,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 #include "core/utils/running_threads.h"
 #include "core/xmpp/engine_client.h"
 
@@ -137,16 +135,13 @@ void XmppEngine::WaitForWork(int wait_ms) {
   const nfds_t count = socket >= 0 ? 2 : 1;
   if (poll(fds, count, wait_ms) <= 0) return;
   if (fds[0].revents & POLLIN) {
-    uint64_t wakes = 0;
-    static_cast<void>(read(wake_fd_, &wakes, sizeof wakes));
+    eventfd_t wakes = 0;
+    static_cast<void>(eventfd_read(wake_fd_, &wakes));
   }
   if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) client_->recv(0);
 }
 
-void XmppEngine::Wake() {
-  const uint64_t one = 1;
-  static_cast<void>(write(wake_fd_, &one, sizeof one));
-}
+void XmppEngine::Wake() { static_cast<void>(eventfd_write(wake_fd_, 1)); }
 
 void XmppEngine::Finish() {
   std::lock_guard lock(mutex_);

@@ -111,13 +111,15 @@ class Recorder : public BXCChatManagerDelegate {
 };
 
 // Registered after the fronts: once it heard a message where the fronts'
-// helpers hear it (a stored one after the store, any other on arrival),
-// they have handled it.
+// helpers hear it (a stored one after the store, a feed message as a feed,
+// an error on arrival), they have handled it. A feed message is heard on
+// arrival too, before the fronts' helpers read it as a feed.
 class MessageWitness : public MessageHandler {
  public:
   void HandleMessage(const Message& message) override {
-    if (message.IsFeedMessage() || message.IsErrorMessage()) ++heard;
+    if (message.IsErrorMessage()) ++heard;
   }
+  void HandleFeedMessage(const Message&) override { ++heard; }
   void HandleDirectMessage(const Message&) override { ++heard; }
   void HandleChannelMessage(const Message&) override { ++heard; }
   std::atomic<int> heard{0};
@@ -394,14 +396,16 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
   EXPECT_TRUE(recorder_->Take().empty());
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
 
-  // An id that cannot name a file, or none at all: delivered without a file.
+  // An id that cannot name a file, none at all, or a file that is no
+  // recording: delivered without a file, as its row is no voice bubble.
   Inject(VoiceStanza("a3", R"({"_id":"../x"})"));
   Inject(VoiceStanza("a4", "not json"));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 3; },
+  Inject(VoiceStanza("a5", R"({"_id":"f1","name":"plan.pdf","type":6})"));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 4; },
                                   kSessionWait));
   MainQueue::RunUntilIdle();
-  EXPECT_EQ(recorder_->Take(),
-            (std::vector<std::string>{"direct:a3:no file", "direct:a4:no file"}));
+  EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"direct:a3:no file", "direct:a4:no file",
+                                                         "direct:a5:no file"}));
   for (const Json& request : RequestEvents()) {
     const std::string target = json::Text(request, "target");
     if (target.rfind("/entities/", 0) == 0) {
@@ -416,6 +420,7 @@ TEST_F(BXCChatManagerTest, DownloadingAVoiceMessageTakesOnlyAPlainFileId) {
   Route("GET", "/entities/*", {{"raw", "#!AMR\n<frames>"}});
   const auto voice = [](const std::string& file_id) {
     const auto message = BXCMessage::create();
+    message->setFromType(BXCMessageFromTypeUser);
     message->setContentType(ContentType::kVoice);
     message->setEntityJSON(Json{{"_id", file_id}}.dump());
     return message;

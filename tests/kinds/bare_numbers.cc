@@ -80,6 +80,14 @@ void RowStatus() {
 #endif
 }
 
+void RowKind(const BXCMessage& message) {
+#if BRIXO_BARE_NUMBER == 12
+  (void)(message.rowKind() == 11);
+#else
+  (void)(message.rowKind() == BXCMessageRowKindVoice);
+#endif
+}
+
 }  // namespace
 
 int main() {
@@ -94,5 +102,6 @@ int main() {
   ConversationKind(message, channel);
   ContentKind(*row);
   RowStatus();
+  RowKind(*row);
   return ConnectionState(BXCConnectionStateConnected) ? 1 : 0;
 }

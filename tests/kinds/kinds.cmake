@@ -13,7 +13,8 @@ set(BRIXO_KIND_CASES
   "bare_numbers|8|conversation_kind_init|cannot convert 'int' to 'const BXCChannelType'"
   "bare_numbers|9|content_kind_compare|operand types are 'BXCMessageContentType' {aka [^}]+} and 'int'"
   "bare_numbers|10|content_kind_set|cannot convert 'int' to 'BXCMessageContentType'"
-  "bare_numbers|11|row_status_init|cannot convert 'int' to 'const BXCChatRowStatus'")
+  "bare_numbers|11|row_status_init|cannot convert 'int' to 'const BXCChatRowStatus'"
+  "bare_numbers|12|row_kind_compare|operand types are 'BXCMessageRowKind' {aka [^}]+} and 'int'")
 set(BRIXO_KIND_SOURCES bare_numbers)
 set(bare_numbers_FLAGS "-I${PROJECT_SOURCE_DIR}")
 if(BRIXO_BUILD_APP)

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/BXKUtils.h"
+#include "app/kit/ViewController/InWindowSheet.h"
+
 namespace {
 
 using Controllers = std::vector<std::shared_ptr<WindowController>>;
@@ -38,6 +41,19 @@ bool move(const std::shared_ptr<WindowController>& controller, Controllers& from
 std::function<void()>& anyWindowCloseHook() {
   static std::function<void()> hook;
   return hook;
+}
+
+// A Wayland client cannot place a window of its own, and the compositor
+// opens a dialog wherever it likes, not over its parent.
+std::unique_ptr<InWindowSheet> inWindowSheetOver(QWidget* parentWindow) {
+  if (!parentWindow || !BXKUtils::isWaylandSession()) return nullptr;
+  return std::make_unique<InWindowSheet>(*parentWindow);
+}
+
+QWidget* makeWindow(QWidget* parentWindow) {
+  auto window = std::make_unique<QWidget>(parentWindow, parentWindow ? Qt::Dialog : Qt::Window);
+  if (parentWindow) window->setWindowModality(Qt::WindowModal);
+  return window.release();
 }
 
 void releaseClosed() {
@@ -76,16 +92,13 @@ std::vector<std::shared_ptr<WindowController>> WindowController::openControllers
 }
 
 WindowController::WindowController(std::unique_ptr<ViewController> content, QWidget* parentWindow)
-    : content_(std::move(content)) {
-  const Qt::WindowFlags flags = parentWindow ? Qt::Dialog : Qt::Window;
-  auto window = std::make_unique<QWidget>(parentWindow, flags);
-  if (parentWindow) window->setWindowModality(Qt::WindowModal);
+    : content_(std::move(content)), sheet_(inWindowSheetOver(parentWindow)) {
+  window_ = sheet_ ? sheet_->panel() : makeWindow(parentWindow);
   if (content_) {
-    window->setWindowTitle(content_->view()->windowTitle());
-    content_->fillWindow(*window);
+    window_->setWindowTitle(content_->view()->windowTitle());
+    content_->fillWindow(*window_);
   }
-  window->installEventFilter(this);
-  window_ = window.release();
+  window_->installEventFilter(this);
 }
 
 WindowController::~WindowController() { delete window_.data(); }
@@ -101,6 +114,10 @@ void WindowController::showWindow() {
   if (!move(self, closedControllers(), shown) &&
       std::find(shown.begin(), shown.end(), self) == shown.end()) {
     shown.push_back(self);
+  }
+  if (sheet_) {
+    sheet_->present();
+    return;
   }
   if (!placed_) centreOverAnchor();
   window_->show();

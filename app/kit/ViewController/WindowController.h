@@ -9,6 +9,7 @@
 
 #include "app/kit/ViewController/ViewController.h"
 
+class InWindowSheet;
 class QWidget;
 
 // A window showing one scene. A shown window keeps its controller alive
@@ -19,7 +20,9 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
 
  public:
   static std::shared_ptr<WindowController> create(std::unique_ptr<ViewController> content);
-  // Window-modal over `parentWindow`.
+  // Modal over `parentWindow`. Where windows cannot be placed (Wayland),
+  // a panel drawn inside that window, centred over it (InWindowSheet);
+  // window() is then that panel.
   static std::shared_ptr<WindowController> createSheet(std::unique_ptr<ViewController> content,
                                                        QWidget* parentWindow);
   // The controllers of the windows shown and not closed since.
@@ -59,6 +62,7 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   std::function<void()> closeHook_;
   QPointer<QWidget> anchor_;
   bool placed_ = false;
+  std::unique_ptr<InWindowSheet> sheet_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_WINDOW_CONTROLLER_H_

@@ -7,7 +7,7 @@
 // Draws nothing and takes no input: a notification that assistive technology
 // reads when `announce` shows it, wherever the keyboard's focus is. A
 // screen reader speaks a notification as it appears, and the toolkit has
-// no event of its own for a spoken notice.
+// no event of its own for a spoken announcement.
 class BXKAnnouncementView : public QWidget {
   Q_OBJECT
 

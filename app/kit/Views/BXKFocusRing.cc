@@ -1,5 +1,6 @@
 #include "app/kit/Views/BXKFocusRing.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -11,6 +12,22 @@ BXKFocusRing::BXKFocusRing(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
+}
+
+void BXKFocusRing::frame(QWidget& control) {
+  if (QWidget* const framed = parentWidget()) framed->removeEventFilter(this);
+  setParent(&control);
+  control.installEventFilter(this);
+  setGeometry(control.rect());
+  show();
+  raise();
+}
+
+bool BXKFocusRing::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == parentWidget()) {
+    setGeometry(parentWidget()->rect());
+  }
+  return false;
 }
 
 void BXKFocusRing::paint(QPainter& painter, const QRect& rect, const QPalette& palette) {

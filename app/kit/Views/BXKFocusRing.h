@@ -15,11 +15,16 @@ class BXKFocusRing : public QWidget {
  public:
   explicit BXKFocusRing(QWidget* parent);
 
+  // Lies over `control` and keeps its size as the control's changes (a
+  // button whose title grows, a row the layout stretches).
+  void frame(QWidget& control);
+
   // Frames `rect` of a widget painting itself.
   static void paint(QPainter& painter, const QRect& rect, const QPalette& palette);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 #endif  // BRIXO_APP_KIT_VIEWS_BXK_FOCUS_RING_H_

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
@@ -55,15 +56,39 @@ TEST_F(ChatDataTest, TheDispatcherPicksTheRowBySenderAndContentKind) {
     ASSERT_NE(data->label(), nullptr);
     EXPECT_EQ(data->label()->stringValue(), kNotSupported);
     EXPECT_EQ(QString::fromStdString(message->text()), kNotSupported);
+    EXPECT_EQ(data->rowKind(), BXCMessageRowKindUnsupported);
+  }
+  // A file row without its file, or a voice message whose file the bubble
+  // could not play, says so instead.
+  const std::pair<uint64_t, const char*> withoutTheirFile[] = {{33, "null"},
+                                                               {33, R"({"_id": "a/v1"})"},
+                                                               {33, R"({"_id": "f1", "type": 6})"},
+                                                               {5, "null"},
+                                                               {6, "null"},
+                                                               {7, R"({"name": "plan.pdf"})"},
+                                                               {8, "{"}};
+  for (const auto& [type, entity] : withoutTheirFile) {
+    SCOPED_TRACE(entity);
+    SCOPED_TRACE(type);
+    const auto message = Message(1, type, "");
+    message->setEntityJSON(entity);
+    const auto data = Build(message);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(dynamic_cast<BXKChatVoiceMessageView*>(data->view()), nullptr);
+    ASSERT_NE(data->label(), nullptr);
+    EXPECT_EQ(data->label()->stringValue(), kNotSupported);
+    EXPECT_EQ(data->rowKind(), BXCMessageRowKindUnsupported);
   }
   for (const uint64_t type : {7U, 8U, 31U}) {
     SCOPED_TRACE(type);
     const auto message = Message(1, type, "snippet");
+    message->setEntityJSON(R"({"_id": "s1"})");
     const auto data = Build(message);
     ASSERT_NE(data, nullptr);
     ASSERT_NE(data->label(), nullptr);
     EXPECT_EQ(data->label()->stringValue(), QStringLiteral("uploaded "));
     EXPECT_EQ(message->text(), "snippet");
+    EXPECT_EQ(data->rowKind(), BXCMessageRowKindDocument);
   }
   for (const uint64_t from : {0U, 4U}) {
     EXPECT_EQ(Build(Message(from, 1, "hi")), nullptr) << from;
@@ -72,7 +97,12 @@ TEST_F(ChatDataTest, TheDispatcherPicksTheRowBySenderAndContentKind) {
     const auto data = Build(Message(from, 1, "hi"));
     ASSERT_NE(data, nullptr) << from;
     EXPECT_EQ(data->label()->stringValue(), QStringLiteral("hi")) << from;
+    EXPECT_EQ(data->rowKind(), BXCMessageRowKindText) << from;
   }
+  EXPECT_EQ(BXKChatData::createWithDate(0)->rowKind(), BXCMessageRowKindNone);
+  const auto header = BXKChatData::createWithDate(0);
+  header->setIsSectionHeader(true);
+  EXPECT_EQ(header->rowKind(), BXCMessageRowKindDayHeader);
   EXPECT_EQ(Build(nullptr), nullptr);
 }
 

@@ -4,12 +4,16 @@
 #include <QDateTime>
 #include <QTime>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/BXKChatDataDelegate.h"
+#include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/chat/ChatRows.h"
 #include "app/chat/ChatRowsDelegate.h"
 #include "app/kit/Views/BXKSpinner.h"
@@ -215,6 +219,103 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "changed 2",
                                                         "append 1", "append 1"}));
   EXPECT_EQ(rows_->cacheLoads(), 0);
+}
+
+// Messages as the wire may bring them: every sender and content number the
+// kinds know, unknown and extreme ones, files that are and are not
+// recordings, ids with paths, JSON that does not read, empty bodies.
+std::shared_ptr<BXCMessage> GeneratedMessage(std::mt19937& random, int n, double createdAt) {
+  const auto pick = [&random](const auto& values) {
+    return values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(random)];
+  };
+  const auto anyNumber = [&random] {
+    return std::uniform_int_distribution<int32_t>(std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max())(random);
+  };
+  const int32_t senders[] = {0, 1, 2, 3, 4, -1, anyNumber()};
+  const int32_t contents[] = {-1,
+                              0,
+                              1,
+                              2,
+                              3,
+                              4,
+                              6,
+                              7,
+                              8,
+                              12,
+                              14,
+                              22,
+                              31,
+                              33,
+                              33,
+                              40,
+                              std::numeric_limits<int32_t>::max(),
+                              std::numeric_limits<int32_t>::min(),
+                              anyNumber()};
+  const char* const entities[] = {
+      "null",
+      "",
+      "{",
+      R"({"_id": "v1", "addition": {"duration": 3}})",
+      R"({"_id": "v2", "ext": "amr"})",
+      R"({"_id": "a/v1"})",
+      R"({"_id": "..", "addition": {"duration": 3}})",
+      R"({"_id": 7})",
+      R"({"_id": "v3", "ext": "png"})",
+      R"({"_id": "f1", "name": "plan.pdf", "type": 6, "addition": {"ext": "pdf"}})",
+      R"({"_id": "s1", "name": "a|b", "type": 8})",
+  };
+  const char* const texts[] = {"", "hi", "[@u1|Ann]", "|", "\u202e!", "<b>x</b>"};
+  auto message = RowMessage("g" + std::to_string(n), createdAt, pick(texts));
+  message->setFromType(static_cast<BXCMessageFromType>(pick(senders)));
+  message->setContentType(static_cast<BXCMessageContentType>(pick(contents)));
+  message->setEntityJSON(pick(entities));
+  return message;
+}
+
+// Whatever a message holds, the rows made as it arrives and as the pane is
+// read again show it as the one kind decided for it, or leave it out both
+// times; only a voice row holds a voice bubble.
+TEST_F(ChatRowsTest, ArrivalsAndRebuildsShowEachMessageAsItsDecidedKind) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    rows_->show({});
+    std::vector<std::string> expected;
+    for (int n = 0; n < 40; ++n) {
+      auto message = GeneratedMessage(random, round * 40 + n, DayHour(1 + n / 15, 9));
+      const BXCMessageRowKind kind = message->rowKind();
+      if (kind != BXCMessageRowKindNone) {
+        expected.push_back(message->messageID() + ":" + std::to_string(static_cast<int>(kind)));
+      }
+      rows_->append(message);
+    }
+    ASSERT_TRUE(WaitFor([this] { return !rows_->hasArrivalsToShow(); }));
+    const auto shown = [this] {
+      std::vector<std::string> rows;
+      for (const auto& row : rows_->rows()) {
+        if (row->isSectionHeader()) continue;
+        EXPECT_EQ(row->rowKind(), row->message()->rowKind()) << row->message()->messageID();
+        rows.push_back(row->message()->messageID() + ":" +
+                       std::to_string(static_cast<int>(row->rowKind())));
+      }
+      return rows;
+    };
+    EXPECT_EQ(shown(), expected) << "as they arrived";
+    std::vector<bool> headers;
+    for (const auto& row : rows_->rows()) headers.push_back(row->isSectionHeader());
+    for (const auto& row : rows_->rows()) {
+      const BXCMessageRowKind kind = row->rowKind();
+      if (kind != BXCMessageRowKindVoice && kind != BXCMessageRowKindUnsupported) continue;
+      const bool bubble = dynamic_cast<BXKChatVoiceMessageView*>(row->view()) != nullptr;
+      EXPECT_EQ(bubble, kind == BXCMessageRowKindVoice) << row->message()->messageID();
+    }
+    rows_->rebuild();
+    EXPECT_EQ(shown(), expected) << "read again";
+    std::vector<bool> rebuiltHeaders;
+    for (const auto& row : rows_->rows()) rebuiltHeaders.push_back(row->isSectionHeader());
+    EXPECT_EQ(rebuiltHeaders, headers) << "the same day headers";
+  }
 }
 
 }  // namespace

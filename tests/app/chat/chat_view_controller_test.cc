@@ -783,6 +783,59 @@ TEST_F(ChatViewControllerTest, OnePanelAtATimeKeepsToTheRightEdge) {
   EXPECT_TRUE(WaitFor([&] { return Panels().empty(); }));
 }
 
+// Each row is the kind the object API decides for its message, and a row
+// opens a file's detail exactly when it shows a file.
+TEST_F(ChatViewControllerTest, EachRowShowsTheKindDecidedForItsMessage) {
+  const std::string pdf = R"({"_id": "e1", "name": "plan.pdf", "type": 6})";
+  const struct {
+    const char* id;
+    uint64_t contentType;
+    std::string entity;
+    BXCMessageRowKind kind;
+    bool opensFile;
+  } cases[] = {
+      {"text", 1, "null", BXCMessageRowKindText, false},
+      {"activity", 3, "null", BXCMessageRowKindActivity, false},
+      {"voice", 33, R"({"_id": "v1", "addition": {"duration": 3}})", BXCMessageRowKindVoice, false},
+      {"voice of a pdf", 33, pdf, BXCMessageRowKindUnsupported, false},
+      {"voice by a path", 33, R"({"_id": "a/v1"})", BXCMessageRowKindUnsupported, false},
+      {"file", 6, pdf, BXCMessageRowKindFile, true},
+      {"file without a file", 6, "null", BXCMessageRowKindUnsupported, false},
+      {"shown like a document", 31, pdf, BXCMessageRowKindDocument, true},
+      {"comment", 22, pdf, BXCMessageRowKindComment, true},
+      {"an entity no row draws", 14, pdf, BXCMessageRowKindUnsupported, false},
+      {"a number added later", 40, "null", BXCMessageRowKindUnsupported, false},
+  };
+  int minute = 0;
+  for (const auto& c : cases) {
+    auto message = Save("c1", c.id, At(14, 9, minute++), c.contentType);
+    message->setEntityJSON(c.entity);
+    BXCChatManager::sharedManager()->saveMessageToCache(*message);
+  }
+  auto unknownSender = Save("c1", "no sender kind", At(14, 9, minute++));
+  unknownSender->setFromType(static_cast<BXCMessageFromType>(0));
+  BXCChatManager::sharedManager()->saveMessageToCache(*unknownSender);
+
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  const auto& rows = chat_->chatDatas();
+  ASSERT_EQ(rows.size(), std::size(cases) + 1) << "one header; no row for no sender kind";
+  EXPECT_EQ(rows[0]->rowKind(), BXCMessageRowKindDayHeader);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.id);
+    const auto& row = rows[i + 1];
+    ASSERT_NE(row->message(), nullptr);
+    EXPECT_EQ(row->message()->messageID(), c.id);
+    EXPECT_EQ(row->rowKind(), c.kind);
+    EXPECT_EQ(row->rowKind(), row->message()->rowKind());
+    Table().selectRow(static_cast<int>(i + 1));
+    EXPECT_EQ(Table().selectedRow(), -1);
+    EXPECT_EQ(Panels().size(), c.opensFile ? 1U : 0U);
+    chat_->shouldChangeChannel(BXCChannelTypeChannel, QStringLiteral("c1"));
+    ASSERT_TRUE(WaitFor([&] { return Panels().empty(); }));
+  }
+}
+
 // With a side panel open (the members, the files box, a file's detail), Tab
 // goes round the pane without stopping on a control the panel hides, which
 // assistive technology reads as not focusable; Escape gives the keyboard

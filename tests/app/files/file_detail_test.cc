@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QtMath>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "app/files/FileDetailViewController.h"
 #include "app/files/FilePreviewView.h"
 #include "app/gallery/GalleryPictures.h"
+#include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Animation.h"
 #include "app/kit/BXKImageCache.h"
@@ -450,6 +454,50 @@ TEST_F(FileDetailTest, TheHeaderDescribesTheFileAndItsComments) {
   ASSERT_NE(uncached.fileView(), nullptr);
   EXPECT_EQ(uncached.fileContentView()->height(), 80);
   EXPECT_TRUE(uncached.fileTitleLabel()->isHidden());
+}
+
+// What a screen reader reads as loose texts of `root`: the static texts
+// under it, outside any list row.
+void LooseTexts(QAccessibleInterface& root, QStringList& texts) {
+  for (int index = 0; index < root.childCount(); ++index) {
+    QAccessibleInterface* const child = root.child(index);
+    if (!child || child->state().invisible) continue;
+    if (child->role() == QAccessible::StaticText && !child->text(QAccessible::Name).isEmpty()) {
+      texts.append(child->text(QAccessible::Name));
+    }
+    LooseTexts(*child, texts);
+  }
+}
+
+// The detail opens heard as its file: the dialog's description and its
+// rows each read as one line, the file first, and no date or size is read
+// apart from them.
+TEST_F(FileDetailTest, ADetailIsHeardAsItsFileWithNoLooseTexts) {
+  const QString date =
+      bxk::longDateFormatter().stringFromDate(QDateTime::fromSecsSinceEpoch(kCreatedAt));
+  for (const BXCEntityType type : {BXCEntityTypeFile, BXCEntityTypePicture}) {
+    SCOPED_TRACE(type == BXCEntityTypeFile ? "a file" : "a picture");
+    auto entity = Entity(type, "quarterly plan.txt");
+    entity->setComments({BXCComment::createWithContent("Looks good to me", "u2", kCreatedAt)});
+    FileDetailViewController& detail = OpenAlone(entity);
+    ASSERT_EQ(detail.tableView()->numberOfRows(), 2);
+    const QString line =
+        "quarterly plan.txt, " + detail.headerCell().descLabel()->text() + ", Bob, " + date;
+    QAccessibleInterface* const dialog = QAccessible::queryAccessibleInterface(detail.view());
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Description), line);
+    const auto read = [&](int row) {
+      return QAccessible::queryAccessibleInterface(detail.tableView()->rowViewAtRow(row, false))
+          ->text(QAccessible::Name);
+    };
+    EXPECT_EQ(read(0), line);
+    EXPECT_EQ(read(1), "Bob, " + date + ", Looks good to me");
+    QStringList loose;
+    LooseTexts(*dialog, loose);
+    EXPECT_TRUE(loose.isEmpty()) << loose.join(" | ").toStdString();
+    navigation_.reset();
+    host_.reset();
+  }
 }
 
 TEST_F(FileDetailTest, ADocumentLoadsAndReportsOnceAfterItsLayout) {

@@ -33,6 +33,7 @@ std::string ReadFile(const std::string& path) {
 
 Message VoiceMessage(const std::string& entity_json) {
   Message message;
+  message.fromType = FromType::kUser;
   message.contentType = ContentType::kVoice;
   message.entityJSON = entity_json;
   return message;
@@ -210,8 +211,6 @@ TEST_F(ChatManagerVoiceTest, DownloadSavesIntoTheVoiceFolderUnderASafeName) {
       {"v1", "/entities/v1", {{"raw", "amr-v1"}}, true, "v1.amr"},
       {"v404", "/entities/v404", nullptr, false, "v404.amr"},
       {"v500", "/entities/v500", {{"status", 500}, {"raw", "amr-v500"}}, false, "v500.amr"},
-      {"../../evil", "/entities/..%2F..%2Fevil", {{"raw", "amr-evil"}}, true, "evil.amr"},
-      {"a/b", "/entities/a%2Fb", {{"raw", "amr-b"}}, true, "b.amr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entity_id);
@@ -235,11 +234,22 @@ TEST_F(ChatManagerVoiceTest, DownloadSavesIntoTheVoiceFolderUnderASafeName) {
   }
 }
 
+// Only a voice bubble's file is fetched. An id with a path in it would land
+// on the file of the message its last piece names ("a/b" on "b").
 TEST_F(ChatManagerVoiceTest, MessagesWithoutAUsableVoiceFileAreSkippedSilently) {
   Message text = VoiceMessageWithId("t1");
   text.contentType = ContentType::kText;
-  const Message skipped[] = {text, VoiceMessage(R"({"_id":""})"), VoiceMessage(R"({"_id":".."})"),
-                             VoiceMessage(R"({"_id":"a/.."})"), VoiceMessage("not json")};
+  Message unknownSender = VoiceMessageWithId("t2");
+  unknownSender.fromType = FromType{0};
+  const Message skipped[] = {text,
+                             unknownSender,
+                             VoiceMessage(R"({"_id":""})"),
+                             VoiceMessage(R"({"_id":".."})"),
+                             VoiceMessage(R"({"_id":"a/.."})"),
+                             VoiceMessage(R"({"_id":"a/b"})"),
+                             VoiceMessage(R"({"_id":"../../evil"})"),
+                             VoiceMessage(R"({"_id":"f1","name":"plan.pdf","type":6})"),
+                             VoiceMessage("not json")};
   int calls = 0;
   for (const Message& message : skipped) {
     chat().DownloadVoiceMessage(message,

@@ -391,6 +391,69 @@ TEST_F(HttpClientTest, ParallelRequestsCompleteOnceEachOnTheMainThread) {
   for (int i = 0; i < kRequests; ++i) EXPECT_EQ(completions[i], 1) << i;
 }
 
+// Every request shares one transfer loop: a reply held back holds none of
+// the others, whichever client sent them, and a client may go before its
+// requests end. Each completes once, the held one when the service answers.
+TEST_F(HttpClientTest, RequestsBesideAHeldOneFinishAndOutliveTheirClient) {
+  Route("GET", "/api/held", {{"hold", true}, {"body", {{"code", 200}, {"data", "late"}}}});
+  Route("GET", "/api/quick", {{"body", {{"code", 200}}}});
+  constexpr int kQuick = 12;
+  std::map<std::string, int> calls;
+  std::map<std::string, bool> ok;
+  auto count = [&](const std::string& name) {
+    return [&, name](std::unique_ptr<HttpResponse> response) {
+      EXPECT_TRUE(MainQueue::IsMainThread());
+      ++calls[name];
+      ok[name] = response->ok;
+    };
+  };
+  {
+    HttpClient gone;
+    gone.set_timeout(Scaled(60s));
+    gone.Send(MakeRequest(HttpRequest::GET, "/api/held"), count("held"));
+    ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/api/held")));
+    for (int i = 0; i < kQuick; ++i) {
+      HttpClient* client = i % 2 == 0 ? &gone : HttpClient::SharedClient();
+      client->Send(MakeRequest(HttpRequest::GET, "/api/quick?n=" + std::to_string(i)),
+                   count("quick " + std::to_string(i)));
+    }
+  }
+  EXPECT_TRUE(
+      MainQueue::RunUntil([&] { return static_cast<int>(calls.size()) == kQuick; }, Scaled(20s)));
+  EXPECT_EQ(calls.count("held"), 0u);
+  ASSERT_TRUE(json::Bool(
+      service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/held"}}), "ok"));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls.count("held") > 0; }, Scaled(20s)));
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls.size(), static_cast<size_t>(kQuick + 1));
+  for (const auto& [name, times] : calls) {
+    EXPECT_EQ(times, 1) << name;
+    EXPECT_TRUE(ok[name]) << name;
+  }
+}
+
+// A trickling reply under the floor fails alone: the slow replies beside it
+// on the same loop go on and finish.
+TEST_F(HttpClientTest, ATricklingReplyFailsWithoutHoldingTheOthers) {
+  Route("GET", "/api/trickle",
+        {{"mode", "trickle"}, {"interval_ms", 100}, {"body", {{"code", 200}, {"data", "abcdef"}}}});
+  Route("GET", "/api/slow", {{"mode", "slow"}, {"body", {{"code", 200}, {"data", "abcdef"}}}});
+  HttpClient client;
+  client.set_timeout(Scaled(60s));
+  client.set_low_speed_limit(100, Scaled(500ms));
+  std::map<std::string, std::unique_ptr<HttpResponse>> responses;
+  const std::vector<std::string> paths = {"/api/trickle", "/api/slow", "/api/slow?again"};
+  for (const std::string& path : paths) {
+    client.Send(MakeRequest(HttpRequest::GET, path),
+                [&, path](std::unique_ptr<HttpResponse> got) { responses[path] = std::move(got); });
+  }
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return responses.size() == paths.size(); }, Scaled(60s)));
+  ASSERT_EQ(responses.size(), paths.size());
+  EXPECT_EQ(responses["/api/trickle"]->error, TransferWatch::kTooSlow);
+  EXPECT_TRUE(responses["/api/slow"]->ok);
+  EXPECT_TRUE(responses["/api/slow?again"]->ok);
+}
+
 // A certificate of another CA, or of the test CA for another host: neither a
 // request nor an upload reaches the service, and each fails once.
 class HttpClientUntrustedTest : public HttpClientTest,

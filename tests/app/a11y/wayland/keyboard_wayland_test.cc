@@ -1,23 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
+#include "app/chat/UploadFileChooser.h"
+#include "app/files/UploadFileViewController.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTextView.h"
+#include "tests/app/support/compositor_shot.h"
 #include "tests/app/support/demo_walk_fixture.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/app/support/x_input.h"
+#include "tests/support/test_environment.h"
 
 // The keyboard and the composer's menu as a Wayland client of a Weston of
 // its own (ctest label wayland). Where the compositor's seat is an X
@@ -26,6 +37,55 @@ namespace brixo::test {
 namespace {
 
 bool HasRealKeyboard() { return qEnvironmentVariableIsSet("DISPLAY"); }
+
+// Whether a pixel of a compositor picture went darker by much the same
+// factor in each channel, as under a sheet's cover; nothing is told of
+// one that was nearly black before.
+std::optional<bool> Dimmed(QRgb before, QRgb after) {
+  const int was = qRed(before) + qGreen(before) + qBlue(before);
+  const int is = qRed(after) + qGreen(after) + qBlue(after);
+  if (was < 60) return std::nullopt;
+  return is <= was * 0.85 && is >= was * 0.3;
+}
+
+// The rows and columns of `area` holding at least `least` pixels whose
+// dimming between the two pictures is `dimmed`, as one rectangle.
+QRect Extent(const QImage& before, const QImage& after, const QRect& area, int least, bool dimmed) {
+  std::vector<int> rows(area.height()), columns(area.width());
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* const was = reinterpret_cast<const QRgb*>(before.constScanLine(area.top() + y));
+    const auto* const is = reinterpret_cast<const QRgb*>(after.constScanLine(area.top() + y));
+    for (int x = 0; x < area.width(); ++x) {
+      if (Dimmed(was[area.left() + x], is[area.left() + x]) == dimmed) {
+        ++rows[y];
+        ++columns[x];
+      }
+    }
+  }
+  const auto span = [least](const std::vector<int>& counts) {
+    const auto full = [least](int count) { return count >= least; };
+    const auto first = std::find_if(counts.begin(), counts.end(), full);
+    const auto last = std::find_if(counts.rbegin(), counts.rend(), full);
+    if (first == counts.end()) return std::pair(0, -1);
+    return std::pair(int(first - counts.begin()), int(counts.rend() - last) - 1);
+  };
+  const auto [top, bottom] = span(rows);
+  const auto [left, right] = span(columns);
+  if (bottom < top || right < left) return {};
+  return QRect(QPoint(area.left() + left, area.top() + top),
+               QPoint(area.left() + right, area.top() + bottom));
+}
+
+// A picture of the compositor once two in a row are the same.
+QImage SettledShot() {
+  QImage shot = CompositorShot();
+  QImage previous;
+  WaitFor([&] {
+    previous = std::exchange(shot, CompositorShot());
+    return !shot.isNull() && shot == previous;
+  });
+  return shot;
+}
 
 class WaylandKeyboardTest : public DemoWalkTest {
  protected:
@@ -40,6 +100,19 @@ class WaylandKeyboardTest : public DemoWalkTest {
     if (!QTest::qWaitForWindowActive(window)) return false;
     Input().setFocus(Qt::OtherFocusReason);
     return WaitFor([this] { return Input().hasFocus(); });
+  }
+
+  void TearDown() override {
+    UploadFileChooser::setChooser({});
+    DemoWalkTest::TearDown();
+  }
+
+  // The sheet a pasted picture opens over the main window.
+  UploadFileViewController* PasteAPicture() {
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    Chat().didPasteImage(Input(), picture);
+    return WaitForSegue<UploadFileViewController>(QStringLiteral("chat2uploadfile"));
   }
 };
 
@@ -153,6 +226,118 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
         << frame.y() << "+" << frame.height() << " on a screen of " << screen.height();
     close();
   }
+  EXPECT_TRUE(SignOut());
+}
+
+// The compositor places a window where it likes, a dialog too: the sheet
+// is drawn inside its window, centred over it, the rest of the window
+// dimmed under it. Seen in the compositor's own pictures, before the sheet
+// and with it: the dimmed part is the window, the part not dimmed the sheet.
+TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
+  ASSERT_TRUE(BXKUtils::isWaylandSession());
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  QWidget& window = *Chat().view()->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The outputs of the two-output compositor are lower than the window: it
+  // is made to fit under the compositor's bar, so that the pictures hold
+  // all of it.
+  const int room = window.screen()->geometry().height() - 100;
+  if (window.height() > room) {
+    const QImage tall = SettledShot();
+    window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
+    EXPECT_TRUE(WaitFor([&] { return CompositorShot() != tall; }));
+  }
+  // A seat's pointer rests on the compositor's bar, where no window is: over
+  // the window its shape and the tooltips it raises would change too.
+  if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
+  const QImage before = SettledShot();
+  ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
+  UploadFileViewController* const sheet = PasteAPicture();
+  ASSERT_NE(sheet, nullptr);
+  QWidget& panel = *sheet->windowController()->window();
+  // Read as the sheet it was as a window of its own.
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(&panel);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::Dialog);
+  EXPECT_EQ(face->text(QAccessible::Name), qtTrId("S_ACCESSIBLE_UPLOAD_SHEET"));
+  const double scale = window.devicePixelRatio();
+  const int least = qRound(24 * scale);
+  QRect dimmed;
+  QRect drawn;
+  const double slack = 2 * scale;
+  const auto near = [slack, scale](const QSize& shown, const QSize& points) {
+    return std::abs(shown.width() - points.width() * scale) <= slack &&
+           std::abs(shown.height() - points.height() * scale) <= slack;
+  };
+  // The compositor shows the sheet once it has the window's next frame; a
+  // loaded machine may show a few frames on the way.
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage after = CompositorShot();
+    if (after.size() != before.size()) return false;
+    dimmed = Extent(before, after, after.rect(), least, true);
+    drawn = dimmed.isEmpty() ? QRect() : Extent(before, after, dimmed, least, false);
+    return near(dimmed.size(), window.size()) && near(drawn.size(), panel.size());
+  })) << "no window of "
+      << window.width() << " x " << window.height() << " dimmed around a sheet of " << panel.width()
+      << " x " << panel.height() << ": " << dimmed.width() << " x " << dimmed.height() << " around "
+      << drawn.width() << " x " << drawn.height();
+  const QPointF off = QRectF(drawn).center() - QRectF(dimmed).center();
+  EXPECT_LE(std::abs(off.x()), slack) << "sheet " << drawn.x() << "+" << drawn.width()
+                                      << " in a window " << dimmed.x() << "+" << dimmed.width();
+  EXPECT_LE(std::abs(off.y()), slack) << "sheet " << drawn.y() << "+" << drawn.height()
+                                      << " in a window " << dimmed.y() << "+" << dimmed.height();
+  sheet->windowController()->close();
+  EXPECT_TRUE(SignOut());
+}
+
+// With the sheet open, Tab walks its controls alone and a click on the
+// window's own controls reaches nothing; Escape closes it and gives the
+// keyboard back to the button that opened it.
+TEST_F(WaylandKeyboardTest, TheUploadSheetKeepsTheKeyboardAndThePointerToItself) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  const QString folder = QString::fromStdString(MakeTempDir("sheet"));
+  QFile file(folder + QStringLiteral("/notes.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("notes");
+  file.close();
+  UploadFileChooser::setChooser(
+      [&](QWidget*, UploadFileChooser::Chosen chosen) { chosen(file.fileName(), folder); });
+  QWidget& window = *Chat().view()->window();
+  auto* const opener = window.findChild<QPushButton*>(QStringLiteral("_uploadButton"));
+  opener->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return opener->hasFocus(); }));
+  QTest::keyClick(opener, Qt::Key_Return);
+  UploadFileViewController* const sheet =
+      WaitForSegue<UploadFileViewController>(QStringLiteral("chat2uploadfile"));
+  ASSERT_NE(sheet, nullptr);
+  const QPointer<QWidget> panel = sheet->windowController()->window();
+  ASSERT_TRUE(WaitFor([&] { return panel->isAncestorOf(QApplication::focusWidget()); }));
+
+  int stops = 0;
+  EXPECT_TRUE(TabAround(
+      [] {
+        QWidget* const focus = QApplication::focusWidget();
+        if (focus) QTest::keyClick(focus, Qt::Key_Tab);
+        return focus != nullptr;
+      },
+      [&](QWidget& focus) {
+        ++stops;
+        EXPECT_TRUE(panel->isAncestorOf(&focus)) << Describe(&focus) << " is outside the sheet";
+      }))
+      << "Tab did not come round";
+  EXPECT_GE(stops, 3) << "the name field, Cancel and Upload";
+
+  auto* const members = window.findChild<QPushButton*>(QStringLiteral("_membersButton"));
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                    members->mapTo(&window, members->rect().center()));
+  EXPECT_EQ(Chat().childNavigationController(), nullptr) << "the click opened the members";
+  EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(WaitFor([&] { return opener->hasFocus(); }))
+      << "the keyboard is on " << Describe(QApplication::focusWidget());
+  EXPECT_TRUE(!panel || !panel->isVisible());
   EXPECT_TRUE(SignOut());
 }
 

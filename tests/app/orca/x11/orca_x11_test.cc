@@ -270,6 +270,14 @@ TEST_F(OrcaTest, SpeaksTheWayInASentMessageArrivalsThePickersRowsAndTheFilesBox)
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
 }
 
+// What a screen reader reads of `list`'s current row.
+QString RowRead(BXKTableView& list) {
+  BXKTableRowView* const current = list.rowViewAtRow(list.currentRow(), false);
+  EXPECT_NE(current, nullptr);
+  return current ? QAccessible::queryAccessibleInterface(current)->text(QAccessible::Name)
+                 : QString();
+}
+
 // Presses `key` until `reached`, each press once the app had time to take it.
 bool PressUntil(const QString& key, const std::function<bool()>& reached) {
   for (int press = 0; press < 30 && !reached(); ++press) {
@@ -279,10 +287,10 @@ bool PressUntil(const QString& key, const std::function<bool()>& reached) {
   return reached();
 }
 
-// From the keyboard alone: the files box's list, a file's detail, the
-// emoji picker, a menu, the conversation list and a conversation each say
-// their name or current row as they open or the keyboard enters them, and
-// a message's link is heard and followed.
+// From the keyboard alone: the message list, the files box's list, a
+// file's detail (with its file), the emoji picker, a menu, the conversation
+// list and a conversation each say their name or current row as they open
+// or the keyboard enters them, and a message's link is heard and followed.
 TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink) {
   ASSERT_NE(SignInFromTheKeyboard(), nullptr);
   ASSERT_NO_FATAL_FAILURE(OpenGeneralAndReadTheInput());
@@ -294,17 +302,22 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
                                              << said.join('\n').toStdString();
   };
 
-  // A link arrives; the keyboard goes into the messages and onto it.
+  // A link arrives, heard as a notice; the keyboard goes into the messages,
+  // which read the message, and onto its link.
+  qsizetype mark = orca_->spoken().size();
   Deliver(ChannelStanza("orca-link", "c1", "u2", "Read [https://brixo.test/notes|the notes] now"));
   ASSERT_TRUE(WaitFor([&] {
     return !Chat().chatDatas().empty() && Chat().chatDatas().back()->message() &&
            Chat().chatDatas().back()->message()->messageID() == "orca-link";
   }));
+  expectSaid(QStringLiteral("notification"), mark);
   BXKTableView& messages = *Chat().chatTableView();
+  mark = orca_->spoken().size();
   ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"), [&] { return messages.hasFocus(); }));
-  qsizetype mark = orca_->spoken().size();
+  expectSaid(RowRead(messages), mark);
+  mark = orca_->spoken().size();
   Keys({QStringLiteral("Tab")});
-  expectSaid(QStringLiteral("the notes"), mark);
+  expectSaid(QStringLiteral("the notes link"), mark);
   {
     const UrlSink sink;
     Keys({QStringLiteral("Return")});
@@ -336,7 +349,7 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
       << opened.join('\n').toStdString();
   mark = orca_->spoken().size();
   Keys({QStringLiteral("Return")});
-  expectSaid(qtTrId("S_BOX_TITLE_FILE_DETAIL"), mark);
+  expectSaid(qtTrId("S_BOX_TITLE_FILE_DETAIL") + QStringLiteral(" dialog ") + file, mark);
   Keys({QStringLiteral("Escape")});
   ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
 
@@ -360,9 +373,7 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   BXKTableView& list = List().sessionOutlineView();
   mark = orca_->spoken().size();
   ASSERT_TRUE(PressUntil(QStringLiteral("shift+Tab"), [&] { return list.hasFocus(); }));
-  BXKTableRowView* const current = list.rowViewAtRow(list.currentRow(), false);
-  ASSERT_NE(current, nullptr);
-  const QString row = QAccessible::queryAccessibleInterface(current)->text(QAccessible::Name);
+  const QString row = RowRead(list);
   expectSaid(row.left(row.indexOf(',')), mark);
   const int random = List().sessionItem().rowForChannelID(QStringLiteral("c2"));
   ASSERT_TRUE(PressUntil(QStringLiteral("Down"), [&] { return list.currentRow() == random; }) ||

@@ -1,0 +1,113 @@
+#include "app/kit/ViewController/InWindowSheet.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QShortcut>
+#include <QWidget>
+#include <memory>
+
+#include "app/kit/Accessibility.h"
+#include "app/kit/CoveredControls.h"
+
+namespace {
+
+// The window shows through, darker, so that it reads as out of reach.
+constexpr QColor kCoverColour(0, 0, 0, 90);
+
+void fillWith(QWidget& widget, const QColor& colour) {
+  widget.setAutoFillBackground(true);
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, colour);
+  widget.setPalette(palette);
+}
+
+}  // namespace
+
+InWindowSheet::InWindowSheet(QWidget& hostWindow) : host_(&hostWindow) {
+  // The window deletes them with itself should it go first.
+  auto cover = std::make_unique<QWidget>(&hostWindow);
+  fillWith(*cover, kCoverColour);
+  cover->hide();
+  auto panel = std::make_unique<QWidget>(cover.get());
+  fillWith(*panel, Qt::white);
+  bxk::setDialog(*panel);
+  panel->installEventFilter(this);
+  panel_ = panel.release();
+  cover_ = cover.release();
+  hostWindow.installEventFilter(this);
+}
+
+InWindowSheet::~InWindowSheet() {
+  giveWindowBack();
+  if (host_) host_->removeEventFilter(this);
+  delete cover_.data();
+}
+
+void InWindowSheet::present() {
+  if (!host_ || !panel_) return;
+  if (!cover_->isVisible()) {
+    QWidget* const focus = QApplication::focusWidget();
+    focusBefore_ = focus && focus->window() == host_ ? focus : nullptr;
+    natural_ = panel_->size();
+  }
+  place();
+  cover_->show();
+  cover_->raise();
+  panel_->show();
+  takeWindow();
+  if (!panel_->isAncestorOf(QApplication::focusWidget())) {
+    if (QWidget* const first = bxk::firstTabControl(*panel_)) first->setFocus(Qt::TabFocusReason);
+  }
+}
+
+// Centred over the whole window, and no larger than it.
+void InWindowSheet::place() {
+  cover_->setGeometry(host_->rect());
+  QRect frame(QPoint(0, 0), natural_.boundedTo(host_->size()));
+  frame.moveCenter(cover_->rect().center());
+  panel_->setGeometry(frame);
+  if (covered_) covered_->update();
+}
+
+// What the cover hides takes no keyboard, and the window's own keys wait:
+// an Escape or Return of the window would be the sheet's.
+void InWindowSheet::takeWindow() {
+  if (!covered_) covered_ = new CoveredControls(*cover_);
+  for (QShortcut* const shortcut : host_->findChildren<QShortcut*>()) {
+    auto* const owner = qobject_cast<QWidget*>(shortcut->parent());
+    if (!shortcut->isEnabled() || (owner && panel_->isAncestorOf(owner)) || owner == panel_) {
+      continue;
+    }
+    shortcut->setEnabled(false);
+    silenced_.emplace_back(shortcut);
+  }
+}
+
+void InWindowSheet::giveWindowBack() {
+  if (covered_) {
+    covered_->release();
+    delete covered_.data();
+  }
+  for (const QPointer<QShortcut>& shortcut : std::exchange(silenced_, {})) {
+    if (shortcut) shortcut->setEnabled(true);
+  }
+  if (cover_) cover_->hide();
+  const QPointer<QWidget> before = std::exchange(focusBefore_, nullptr);
+  if (before && before->isVisible() && before->isEnabled()) before->setFocus(Qt::OtherFocusReason);
+}
+
+bool InWindowSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && event->type() == QEvent::Resize && cover_ && cover_->isVisible()) {
+    place();
+  } else if (watched == panel_ && event->type() == QEvent::Hide && panel_->isHidden()) {
+    // Closed, not hidden with its window: the window is the user's again.
+    giveWindowBack();
+  } else if (watched == panel_ && event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    panel_->close();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}

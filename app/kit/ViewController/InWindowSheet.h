@@ -1,0 +1,50 @@
+#ifndef BRIXO_APP_KIT_VIEW_CONTROLLER_IN_WINDOW_SHEET_H_
+#define BRIXO_APP_KIT_VIEW_CONTROLLER_IN_WINDOW_SHEET_H_
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <utility>
+#include <vector>
+
+class CoveredControls;
+class QShortcut;
+class QWidget;
+
+// A sheet drawn inside its window: a panel centred over the window, which a
+// dimmed cover under it keeps from the pointer and the keyboard while it
+// shows. Escape the content does not take closes it; closing gives the
+// keyboard back to the control that had it. The panel reads as a dialog
+// named by its title.
+class InWindowSheet : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit InWindowSheet(QWidget& hostWindow);
+  ~InWindowSheet() override;
+  InWindowSheet(const InWindowSheet&) = delete;
+  InWindowSheet& operator=(const InWindowSheet&) = delete;
+
+  // Holds the content; closing it (QWidget::close) closes the sheet.
+  QWidget* panel() const { return panel_.data(); }
+  void present();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void place();
+  void takeWindow();
+  void giveWindowBack();
+
+  QPointer<QWidget> host_;
+  QPointer<QWidget> cover_;
+  QPointer<QWidget> panel_;
+  QPointer<CoveredControls> covered_;
+  QPointer<QWidget> focusBefore_;
+  // The content's own size, kept when the window is too small for it.
+  QSize natural_;
+  std::vector<QPointer<QShortcut>> silenced_;
+};
+
+#endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_IN_WINDOW_SHEET_H_
