@@ -10,6 +10,7 @@
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCIM.h"
+#include "cocoa/BXCUser.h"
 #include "core/channel/channel_manager.h"
 #include "core/director/director.h"
 #include "support/database_holder.h"
@@ -80,6 +81,14 @@ TEST_F(BXCConversationListReaderTest, ReadsTheCacheOffTheCallingThreadAndAnswers
   ASSERT_TRUE(read);
   EXPECT_THAT(ChannelIds(*read), UnorderedElementsAre("c1"));
   EXPECT_THAT(IMIds(*read), UnorderedElementsAre("s2"));
+  {
+    // The session brings its other party: drawing its name reads no cache.
+    DatabaseHolder holder(kSessionWait);
+    const std::shared_ptr<BXCUser> peer = read->IMs.front()->user();
+    EXPECT_TRUE(holder.StillHeld()) << "the session's user was looked up in the cache";
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->userID(), "u2");
+  }
   const std::vector<std::string> users = UserIds(read->users);
   EXPECT_NE(std::find(users.begin(), users.end(), "u2"), users.end());
   EXPECT_NE(std::find(users.begin(), users.end(), "u3"), users.end());
