@@ -4,10 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "app/kit/WeakDelegate.h"
 #include "app/sessions/ConversationRef.h"
 #include "app/sessions/SessionItem.h"
+#include "app/sessions/SessionReadMarks.h"
 #include "app/sessions/SessionViewControllerDelegate.h"
 #include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCDirector.h"
@@ -71,29 +70,24 @@ class SessionViewController : public ViewController,
   void viewDidLoad() override;
   void viewWillAppear() override;
 
-  // selectChannel:channelID: marks it read and selects its row, once the
-  // list shows the read of the cache on its way.
+  // selectChannel:channelID: marks it read and selects its row; one the
+  // rows on their way may list is chosen now, and its row follows them.
   void selectChannel(BXCChannelType channelType, const QString& channelID);
   // handleConnectToXMPPStateChange: the banner follows the state.
   void handleConnectToXMPPStateChange(BXCConnectionState state);
 
   using Contents = BXCConversationListReader::Contents;
-  // Reads the cache again; `then` runs once the rows show what it read.
-  void reloadSessions(std::function<void()> then = {});
-  void loadSessionsFromCache(std::function<void()> then);
-  // Runs `then` at once, or when the read on its way is shown.
-  void afterLoad(std::function<void()> then);
-  void showContents(const Contents& contents);
-  // Keeps the selected conversation selected, or falls back to the first.
-  void showReloaded();
+  // Reads the cache again and, unless a conversation is chosen before the
+  // read is back, selects the remembered one again or the first.
+  void reloadSessions();
+  void loadSessionsFromCache();
   void _refreshSessionOutlineViewViaNetwork(std::function<void()> completion = {});
   void _selectRow(int row);
   int _rowIndexByChannelID(const QString& channelID) const;
   void markChannelAsRead(BXCChannelType channelType, const QString& channelID);
   // How long arrivals in the open conversation gather before their one
   // read mark.
-  static constexpr std::chrono::milliseconds kReadMarkDelay{200};
-  void setReadMarkDelay(std::chrono::milliseconds delay) { readMarkDelay_.setInterval(delay); }
+  void setReadMarkDelay(std::chrono::milliseconds delay) { readMarks_.setDelay(delay); }
 
   // The table's rows, heights and selection.
   int numberOfRows(BXKTableView& tableView) override;
@@ -157,6 +151,17 @@ class SessionViewController : public ViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showContents(const Contents& contents);
+  // After a read is shown: what was asked for while it was on its way.
+  void selectAfterLoad();
+  // Keeps the selected conversation selected, or falls back to the first.
+  void showReloaded();
+  // Selects the chosen conversation's row without telling anyone.
+  void followChosen();
+  void selectListed(const QString& channelID);
+  void selectAndShow(int row);
+  // A conversation is chosen: remembered, marked read, told to the delegate.
+  void choose(const ConversationRef& selected);
   void observeAppNotifications();
   void registerWithFramework();
   void unregisterFromFramework();
@@ -169,25 +174,9 @@ class SessionViewController : public ViewController,
   void placeListViews(bool animated);
   void afterClose(size_t sectionSize);
   void fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM);
-  // A message arrived in the open conversation: its counts go to 0 at once,
-  // the cache and the server hear of it once for a whole burst.
-  void markReadSoon(const ConversationRef& conversation, double arrivedAt);
   // A selection that changes sends the marks still waiting at once: what
   // arrives after the user left stays unread.
   void selectConversation(const ConversationRef& conversation);
-  void markPendingReads();
-  // The cache is marked read up to `readUntil` (seconds since 1970).
-  static void markRead(BXCChatManager& chat, BXCChannelType channelType, const QString& channelID,
-                       bool onServer, double readUntil);
-
-  // What a gathered read mark is for.
-  struct PendingRead {
-    BXCChannelType channelType = BXCChannelTypeNone;
-    // Whether an arrival counted as unread, so the server hears of it.
-    bool unread = false;
-    // The newest arrival seen: the cache is marked read up to it, never past.
-    double seenUntil = 0;
-  };
 
   std::unique_ptr<Ui::SessionViewController> ui_;
   WeakDelegate<SessionViewControllerDelegate> delegate_;
@@ -203,7 +192,19 @@ class SessionViewController : public ViewController,
   // Counts the cache reads started: only the newest is shown.
   uint64_t loads_ = 0;
   uint64_t shownLoad_ = 0;
-  std::vector<std::function<void()>> waitingForLoad_;
+  // Counts the conversations chosen: what a read was to select when it came
+  // back stands only while no choice followed it.
+  uint64_t choices_ = 0;
+  std::optional<uint64_t> reselectOwed_;
+  // A row asked for by id (a join, a notification) before the rows held it.
+  struct WantedRow {
+    QString channelID;
+    uint64_t choice = 0;
+  };
+  std::optional<WantedRow> wanted_;
+  bool refocusSearch_ = false;
+  // Set while the rows follow the chosen conversation.
+  bool following_ = false;
   bool APPIsVisible_ = true;
   bool hasLoaded_ = false;
   BXCConnectionState connectionState_ = BXCConnectionStateConnected;
@@ -214,9 +215,7 @@ class SessionViewController : public ViewController,
   std::weak_ptr<BXCChatManager> chatManager_;
   std::weak_ptr<BXCUserManager> userManager_;
   std::weak_ptr<BXCDirector> director_;
-  // By conversation id.
-  std::map<QString, PendingRead> pendingReads_;
-  QTimer readMarkDelay_;
+  SessionReadMarks readMarks_;
 };
 
 #endif  // BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_H_
