@@ -234,7 +234,8 @@ void SessionViewController::selectAfterLoad() {
   const std::optional<WantedRow> wanted = std::exchange(wanted_, std::nullopt);
   const int wantedRow = wanted ? _rowIndexByChannelID(wanted->channelID) : -1;
   if (wanted && wanted->choice == choices_ && wantedRow >= 0) {
-    selectAndShow(wantedRow);
+    landOn(wantedRow);
+    if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(wantedRow);
   } else if (reselect && *reselect == choices_) {
     showReloaded();
   } else {
@@ -280,6 +281,15 @@ void SessionViewController::showReloaded() {
     const QString& id = selectedChannel_->id;
     if (!_isNewChannel(id) || !_isNewIM(id)) row = sessionItem_->rowForChannelID(id);
   }
+  landOn(row);
+}
+
+// The pane announced the conversation shown when it was chosen: a read that
+// lands on it again only moves the rows there. Another one is told as chosen.
+void SessionViewController::landOn(int row) {
+  const bool shown =
+      row >= 0 && selectedChannel_ && sessionItem_->channelForRow(row).id == selectedChannel_->id;
+  if (shown) return followChosen();
   _selectRow(row);
 }
 

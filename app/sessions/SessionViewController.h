@@ -158,6 +158,8 @@ class SessionViewController : public ViewController,
   void showReloaded();
   // Selects the chosen conversation's row without telling anyone.
   void followChosen();
+  // Selects a row a read brought, telling only of a change of conversation.
+  void landOn(int row);
   void selectListed(const QString& channelID);
   void selectAndShow(int row);
   // A conversation is chosen: remembered, marked read, told to the delegate.

@@ -276,6 +276,31 @@ TEST_F(SessionViewControllerTest, DrawingWhatAReadBroughtReadsNoCache) {
   EXPECT_TRUE(holder.StillHeld()) << "the GUI thread waited for the cache";
 }
 
+// The pane announces a conversation when it changes: a reload whose read
+// lands with the same conversation still shown, from the server's listing or
+// any other, tells the pane nothing, however late it lands.
+TEST_F(SessionViewControllerTest, AReloadLandingOnTheConversationShownTellsThePaneNothing) {
+  MakeList();
+  for (const ConversationRef& shown : {Conv(1, "c1"), Conv(2, "d2")}) {
+    SCOPED_TRACE(shown.id.toStdString());
+    list_->selectChannel(shown.type, shown.id);
+    DrainEvents();
+    const std::vector<ConversationRef> heard = delegate_.heard;
+    std::optional<ListReadGate> gate(std::in_place, kAppWait);
+    list_->reloadSessions();
+    ASSERT_TRUE(gate->WaitForHeld(1));
+    gate.reset();
+    ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
+    bool listed = false;
+    list_->_refreshSessionOutlineViewViaNetwork([&listed] { listed = true; });
+    ASSERT_TRUE(WaitFor([&] { return listed && !list_->cacheReadOnItsWay(); }));
+    DrainEvents();
+    EXPECT_EQ(delegate_.heard, heard);
+    EXPECT_EQ(list_->selectedChannel(), shown);
+    EXPECT_EQ(SelectedRow(), list_->sessionItem().rowForChannelID(shown.id));
+  }
+}
+
 // A conversation chosen while the list's read is on its way stays chosen
 // when the read lands: the read selects its row and tells no one, whether
 // the conversation was clicked, handed over or asked for by a join; a join's

@@ -123,9 +123,10 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
 }
 
 bool DemoWalkTest::SignInListingLanded() {
-  // The list read the cache at start and again after the listing, and shows it.
+  // The list read the cache at start and again after the listing, shows it,
+  // and the pane shows the conversation it selected: the pane is told once.
   return RequestsTo("GET", "/api/channels?filter=all").size() == 1 && List().cacheReads() >= 2 &&
-         !List().cacheReadOnItsWay() && Chat().rows().cacheLoads() >= 2;
+         !List().cacheReadOnItsWay() && Chat().rows().cacheLoads() >= 1;
 }
 
 bool DemoWalkTest::PanelSettled() const {
