@@ -19,7 +19,14 @@ std::shared_ptr<BXCIM> BXCIM::IMWithCoreIM(const brixo::IM& im) {
   return createWithIMID(im.id(), im.creator(), im.to_uid(), im.starred());
 }
 
+std::shared_ptr<BXCIM> BXCIM::withUser(std::shared_ptr<BXCUser> user) const {
+  std::shared_ptr<BXCIM> copy(new BXCIM(std::make_unique<brixo::IM>(*im_)));
+  copy->keptUser_ = std::move(user);
+  return copy;
+}
+
 std::shared_ptr<BXCUser> BXCIM::user() const {
+  if (keptUser_) return *keptUser_;
   const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager();
   return users ? users->fetchUserFromCacheByUID(im_->to_uid()) : nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/im/im.h"
@@ -30,8 +31,12 @@ class BXCIM {
   // The other party's uid as stored, whether or not the user cache knows it.
   std::string toUID() const { return im_->to_uid(); }
   // The other party from the user cache, looked up on every call; null when
-  // not cached.
+  // not cached. A copy made by withUser answers the user it was given.
   std::shared_ptr<BXCUser> user() const;
+  // A copy that keeps `user` (null: not cached) as its other party, read off
+  // the main thread beside the session, so that no lookup reaches the cache
+  // on the main thread.
+  std::shared_ptr<BXCIM> withUser(std::shared_ptr<BXCUser> user) const;
   // The chat front's shown count for this session; 0 without a session.
   uint64_t numUnread() const;
   bool isStarred() const { return im_->starred(); }
@@ -44,6 +49,7 @@ class BXCIM {
   explicit BXCIM(std::unique_ptr<brixo::IM> im);
 
   std::unique_ptr<brixo::IM> im_;
+  std::optional<std::shared_ptr<BXCUser>> keptUser_;
 };
 
 #endif  // BRIXO_COCOA_BXC_IM_H_

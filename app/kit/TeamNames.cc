@@ -5,9 +5,7 @@
 
 #include "app/kit/Additions/StringAddition.h"
 #include "cocoa/BXCChannel.h"
-#include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCUser.h"
-#include "cocoa/BXCUserManager.h"
 
 namespace {
 
@@ -19,17 +17,11 @@ QHash<QString, QStringList>& namesBySkeleton() {
 
 }  // namespace
 
-void TeamNames::reload() {
+void TeamNames::setFromCache(const BXCConversationListReader::Contents& read) {
   std::vector<QString> names;
-  if (const auto users = BXCUserManager::defaultManager()) {
-    for (const auto& user : users->fetchUsersFromCache()) {
-      names.push_back(QString::fromStdString(user->displayName()));
-    }
-  }
-  if (const auto channels = BXCChannelManager::defaultManager()) {
-    for (const auto& channel : channels->fetchChannelsFromCache()) {
-      names.push_back(QString::fromStdString(channel->name()));
-    }
+  for (const auto& user : read.users) names.push_back(QString::fromStdString(user->displayName()));
+  for (const auto& channel : read.channels) {
+    names.push_back(QString::fromStdString(channel->name()));
   }
   set(names);
 }

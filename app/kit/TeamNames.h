@@ -4,14 +4,16 @@
 #include <QString>
 #include <vector>
 
+#include "cocoa/BXCConversationListReader.h"
+
 // The names of the signed-in team's members and channels, so that a name
 // drawn like another of them (the same skeleton as ICU's spoof checker
 // makes it, "gеneral" with a Cyrillic е beside "general") can be marked
 // wherever either shows. GUI thread only.
 class TeamNames {
  public:
-  // Reads the members' and channels' names from the object API's caches.
-  static void reload();
+  // The members' and channels' names of a read of the cache.
+  static void setFromCache(const BXCConversationListReader::Contents& read);
 
   // Replaces the names; an empty list forgets them (signed out).
   static void set(const std::vector<QString>& names);

@@ -177,6 +177,16 @@ int SessionItem::rowForUserIDInIM(const QString& userID) const {
   return -1;
 }
 
+void SessionItem::setStatusOfUser(const QString& userID, BXCStatusType status) {
+  std::vector<Item> candidates = asItems(IMs_);
+  candidates.insert(candidates.end(), starreds_.begin(), starreds_.end());
+  for (const Item& item : candidates) {
+    const auto* const im = IMOf(item);
+    const std::shared_ptr<BXCUser> user = im ? (*im)->user() : nullptr;
+    if (user && QString::fromStdString(user->userID()) == userID) user->setStatus(status);
+  }
+}
+
 void SessionItem::filter(const QString& text) {
   if (bxk::isBlank(text)) return;
   const QString lowered = text.toLower();

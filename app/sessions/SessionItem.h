@@ -19,8 +19,9 @@ class BXCUser;
 
 // The conversation list's model: four sections as one flat row table, with
 // lookups both ways and a name filter. Row 0 is the search row; each
-// non-empty section adds its title row and then its items. Counts, presence
-// and avatars are read from the framework on every call. Main thread.
+// non-empty section adds its title row and then its items. Counts are read
+// from the framework on every call; presence and avatars from the users the
+// direct messages bring (BXCIM::user). Main thread.
 class SessionItem {
  public:
   // A title text (the search row's included), a channel or group, or a
@@ -61,6 +62,9 @@ class SessionItem {
   int rowForChannelID(const QString& channelID) const;
   int firstUnreadRow() const;
   int rowForUserIDInIM(const QString& userID) const;
+  // The users the direct messages keep take a new presence, for the rows
+  // drawn later.
+  void setStatusOfUser(const QString& userID, BXCStatusType status);
   static int firstRow() { return 2; }
   // Keeps the items whose name holds `text`, ignoring case; a blank text
   // changes nothing.

@@ -1,12 +1,12 @@
 #include "app/sessions/SessionViewController.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -32,8 +32,10 @@
 #include "app/sessions/SessionGroupCellView.h"
 #include "app/sessions/SessionHeaderCellView.h"
 #include "app/sessions/SessionIMCellView.h"
+#include "app/sessions/SessionReadMarks.h"
 #include "app/sessions/SessionRowViewFactory.h"
 #include "app/sessions/SessionSearchCellView.h"
+#include "app/sessions/SessionSections.h"
 #include "app/sessions/SessionViewControllerBridge.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -60,32 +62,18 @@ constexpr uint32_t kBannerBackground = 0xFADFBB;
 constexpr uint32_t kBannerTitleColor = 0xB08237;
 constexpr int kBannerFontSize = 15;
 
-double now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-bool isPublicChannel(const std::shared_ptr<BXCChannel>& channel) {
-  return channel->isPublicChannel() && channel->isJoined();
-}
-
-bool isOpenGroup(const std::shared_ptr<BXCChannel>& channel) {
-  return !channel->isPublicChannel() && channel->isJoined() && !channel->isDisabled();
-}
-
 }  // namespace
 
 SessionViewController::SessionViewController()
     : ui_(std::make_unique<Ui::SessionViewController>()),
-      sessionItem_(std::make_unique<SessionItem>()) {
-  readMarkDelay_.setSingleShot(true);
-  readMarkDelay_.setInterval(kReadMarkDelay);
-  connect(&readMarkDelay_, &QTimer::timeout, this, &SessionViewController::markPendingReads);
-}
+      sessionItem_(std::make_unique<SessionItem>()) {}
 
 // The list goes with the view, after this object, or with a window that took
 // the view; it must not call back either way.
 SessionViewController::~SessionViewController() {
   unregisterFromFramework();
   // What arrived while the conversation was open stays read.
-  markPendingReads();
+  readMarks_.markPending();
   if (isViewLoaded()) {
     ui_->_sessionOutlineView->setDataSource(nullptr);
     ui_->_sessionOutlineView->setDelegate(nullptr);
@@ -139,7 +127,9 @@ void SessionViewController::viewDidLoad() {
 void SessionViewController::viewWillAppear() {
   ViewController::viewWillAppear();
   if (hasLoaded_) return;
-  _selectRow(SessionItem::firstRow());
+  // Otherwise the read on its way selects it, unless a conversation is
+  // chosen first.
+  if (!cacheReadOnItsWay()) _selectRow(SessionItem::firstRow());
   hasLoaded_ = true;
 }
 
@@ -172,6 +162,7 @@ void SessionViewController::registerWithFramework() {
     chat->addDelegateForChannelMessage(bridge_);
     chat->addDelegateForDirectMessage(bridge_);
     chatManager_ = chat;
+    readMarks_.setChatManager(chat);
   }
   if (const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager()) {
     users->addDelegateForPresence(bridge_);
@@ -211,34 +202,56 @@ void SessionViewController::styleBanner() {
 
 // --- Loading and selection
 
+// Read off the GUI thread: only the newest read is shown, and a list
+// destroyed meanwhile hears nothing.
 void SessionViewController::loadSessionsFromCache() {
-  const std::shared_ptr<BXCChannelManager> channelManager = BXCChannelManager::defaultManager();
-  const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
-  const SessionItem::Channels channels =
-      channelManager ? channelManager->fetchChannelsFromCache() : SessionItem::Channels{};
-  const SessionItem::IMs IMs = IMManager ? IMManager->fetchIMsFromCache() : SessionItem::IMs{};
-  channels_.clear();
-  groups_.clear();
-  IMs_.clear();
-  starreds_.clear();
-  for (const auto& channel : channels) {
-    if (isPublicChannel(channel) && !channel->isStarred()) channels_.push_back(channel);
-    if (isPublicChannel(channel) && channel->isStarred()) starreds_.emplace_back(channel);
-  }
-  for (const auto& IM : IMs) {
-    if (IM->isStarred()) {
-      starreds_.emplace_back(IM);
-    } else {
-      IMs_.push_back(IM);
-    }
-  }
-  for (const auto& channel : channels) {
-    if (isOpenGroup(channel) && !channel->isStarred()) groups_.push_back(channel);
-    if (isOpenGroup(channel) && channel->isStarred()) starreds_.emplace_back(channel);
-  }
+  const uint64_t load = ++loads_;
+  BXCConversationListReader::readInBackground([self = QPointer(this), load](Contents contents) {
+    if (!self || load != self->loads_) return;
+    self->shownLoad_ = load;
+    self->showContents(contents);
+    self->selectAfterLoad();
+  });
+}
+
+void SessionViewController::showContents(const Contents& contents) {
+  SessionSections sections = SessionSections::of(contents);
+  starreds_ = std::move(sections.starreds);
+  channels_ = std::move(sections.channels);
+  IMs_ = std::move(sections.IMs);
+  groups_ = std::move(sections.groups);
   sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
-  TeamNames::reload();  // before the rows draw their names
+  sessionItem_->filter(searchText_);
+  TeamNames::setFromCache(contents);  // before the rows draw their names
   rebuildItems();
+  reloadTable();
+}
+
+// A conversation chosen while the read was on its way stays chosen: the rows
+// follow it, and neither the chat pane nor its draft hear of the read.
+void SessionViewController::selectAfterLoad() {
+  const std::optional<uint64_t> reselect = std::exchange(reselectOwed_, std::nullopt);
+  const std::optional<WantedRow> wanted = std::exchange(wanted_, std::nullopt);
+  const int wantedRow = wanted ? _rowIndexByChannelID(wanted->channelID) : -1;
+  if (wanted && wanted->choice == choices_ && wantedRow >= 0) {
+    landOn(wantedRow);
+    if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(wantedRow);
+  } else if (reselect && *reselect == choices_) {
+    showReloaded();
+  } else {
+    followChosen();
+  }
+  if (std::exchange(refocusSearch_, false)) {
+    QTimer::singleShot(0, this, [this] { focusSearchField(); });
+  }
+}
+
+void SessionViewController::followChosen() {
+  if (!isViewLoaded()) return;
+  const QScopedValueRollback following(following_, true);
+  const int row = selectedChannel_ ? _rowIndexByChannelID(selectedChannel_->id) : -1;
+  if (row < 0) return ui_->_sessionOutlineView->deselectAll();
+  _selectRow(row);
 }
 
 void SessionViewController::rebuildItems() {
@@ -254,16 +267,29 @@ void SessionViewController::rebuildItems() {
 void SessionViewController::reloadSessions() {
   // The list shows every conversation again, and the search row says so.
   searchText_.clear();
+  reselectOwed_ = choices_;
   loadSessionsFromCache();
+}
+
+void SessionViewController::showReloaded() {
   int row = SessionItem::firstRow();
   // A remembered conversation that left the list (left on the server) hands
   // the selection to the first one: the table keeps its row number, so the
   // list would show another conversation than the chat pane.
+  // One the search hides stays chosen, with no row selected.
   if (selectedChannel_ && !selectedChannel_->id.isEmpty()) {
-    const int remembered = sessionItem_->rowForChannelID(selectedChannel_->id);
-    if (remembered >= 0) row = remembered;
+    const QString& id = selectedChannel_->id;
+    if (!_isNewChannel(id) || !_isNewIM(id)) row = sessionItem_->rowForChannelID(id);
   }
-  reloadTable();
+  landOn(row);
+}
+
+// The pane announced the conversation shown when it was chosen: a read that
+// lands on it again only moves the rows there. Another one is told as chosen.
+void SessionViewController::landOn(int row) {
+  const bool shown =
+      row >= 0 && selectedChannel_ && sessionItem_->channelForRow(row).id == selectedChannel_->id;
+  if (shown) return followChosen();
   _selectRow(row);
 }
 
@@ -309,68 +335,35 @@ int SessionViewController::_rowIndexByChannelID(const QString& channelID) const 
 
 void SessionViewController::selectChannel(BXCChannelType channelType, const QString& channelID) {
   markChannelAsRead(channelType, channelID);
-  _selectRow(_rowIndexByChannelID(channelID));
+  const int row = _rowIndexByChannelID(channelID);
+  if (row >= 0 || !cacheReadOnItsWay()) return _selectRow(row);
+  // Not listed yet: chosen now all the same, its row follows with the read.
+  choose(ConversationRef{channelType, channelID});
+}
+
+// A row the list may not show yet is selected now, or once the read on its
+// way lists it, unless another conversation is chosen first.
+void SessionViewController::selectListed(const QString& channelID) {
+  const int row = _rowIndexByChannelID(channelID);
+  if (row < 0 && cacheReadOnItsWay()) {
+    wanted_ = WantedRow{channelID, ++choices_};
+    return;
+  }
+  selectAndShow(row);
+}
+
+void SessionViewController::selectAndShow(int row) {
+  _selectRow(row);
+  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
 }
 
 void SessionViewController::markChannelAsRead(BXCChannelType channelType,
                                               const QString& channelID) {
-  const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager();
-  if (!chat) return;
-  const std::string id = channelID.toStdString();
-  const bool unread =
-      chat->numUnreadInChannelFromCache(id) > 0 || chat->numAllUnreadInChannelFromCache(id) > 0;
-  markRead(*chat, channelType, channelID, unread, now());
-}
-
-void SessionViewController::markRead(BXCChatManager& chat, BXCChannelType channelType,
-                                     const QString& channelID, bool onServer, double readUntil) {
-  const std::string id = channelID.toStdString();
-  if (onServer && channelType == BXCChannelTypeIM) {
-    chat.markReadCursorForIMOnServer(id, now(), {}, [channelID](const BXCError&) {
-      qCInfo(appLog, "Mark read cursor for IM %s failed", qPrintable(channelID));
-    });
-  } else if (onServer && channelType == BXCChannelTypeChannel) {
-    chat.markReadCursorForChannelOnServer(id, now(), {}, [channelID](const BXCError&) {
-      qCInfo(appLog, "Mark read cursor for channel %s failed", qPrintable(channelID));
-    });
-  }
-  // Off the GUI thread: through a burst the database is the receive
-  // thread's, a disk sync at a time.
-  chat.markReadCursorForChannelInCacheInBackground(id, readUntil);
-}
-
-// One write per conversation and burst: a write per message would hold the
-// GUI thread through a burst of thousands.
-void SessionViewController::markReadSoon(const ConversationRef& conversation, double arrivedAt) {
-  const std::shared_ptr<BXCChatManager> chat = chatManager_.lock();
-  if (!chat) return;
-  const std::string id = conversation.id.toStdString();
-  PendingRead& pending = pendingReads_[conversation.id];
-  pending.channelType = conversation.type;
-  pending.seenUntil = std::max(pending.seenUntil, arrivedAt);
-  if (chat->numUnreadInChannelFromCache(id) > 0) {
-    pending.unread = true;
-    chat->setNumUnread(0, id);
-  }
-  if (chat->numAllUnreadInChannelFromCache(id) > 0) {
-    pending.unread = true;
-    chat->setNumAllUnread(0, id);
-  }
-  if (!readMarkDelay_.isActive()) readMarkDelay_.start();
-}
-
-void SessionViewController::markPendingReads() {
-  readMarkDelay_.stop();
-  const std::map<QString, PendingRead> pending = std::exchange(pendingReads_, {});
-  const std::shared_ptr<BXCChatManager> chat = chatManager_.lock();
-  if (!chat) return;
-  for (const auto& [id, read] : pending) {
-    markRead(*chat, read.channelType, id, read.unread, read.seenUntil);
-  }
+  SessionReadMarks::markNow(channelType, channelID);
 }
 
 void SessionViewController::selectConversation(const ConversationRef& conversation) {
-  if (!selectedChannel_ || selectedChannel_->id != conversation.id) markPendingReads();
+  if (!selectedChannel_ || selectedChannel_->id != conversation.id) readMarks_.markPending();
   selectedChannel_ = conversation;
 }
 
@@ -391,9 +384,13 @@ bool SessionViewController::shouldSelectRow(BXKTableView&, int row) {
 void SessionViewController::selectionDidChange(BXKTableView& tableView) {
   const int row = tableView.selectedRow();
   if (row < 0) return;
-  const ConversationRef selected = sessionItem_->channelForRow(row);
-  selectConversation(selected);
   tableView.viewport()->update(tableView.rectOfRow(row));
+  if (!following_) choose(sessionItem_->channelForRow(row));
+}
+
+void SessionViewController::choose(const ConversationRef& selected) {
+  ++choices_;
+  selectConversation(selected);
   markChannelAsRead(selected.type, selected.id);
   if (SessionViewControllerDelegate* const listener = delegate()) {
     listener->didSelectChannelWithType(*this, selected.type, selected.id);
@@ -491,11 +488,8 @@ void SessionViewController::controlTextDidChange(QLineEdit& field) {
 
 void SessionViewController::applySearchText(const QString& typed) {
   searchText_ = typed;
+  refocusSearch_ = true;
   loadSessionsFromCache();
-  sessionItem_->filter(typed);
-  rebuildItems();
-  reloadTable();
-  QTimer::singleShot(0, this, [this] { focusSearchField(); });
 }
 
 // The reload made a new search row; the typing goes on in it.
@@ -527,7 +521,7 @@ void SessionViewController::numUnreadDidChangedInChannel(const QString& channelI
 void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
   const QString channelID = bxk::toQString(message.channelID());
   if (selectedChannel_ && selectedChannel_->id == channelID && APPIsVisible_) {
-    markReadSoon(*selectedChannel_, message.createdAt());
+    readMarks_.markSoon(*selectedChannel_, message.createdAt());
     if (const std::shared_ptr<BXCChatManager> chat = BXCChatManager::sharedManager()) {
       qCInfo(appLog, "Numunread : %llu", static_cast<unsigned long long>(chat->numUnread()));
       // What other conversations still hold stays on the badge.
@@ -547,7 +541,7 @@ void SessionViewController::didReceiveDirectMessage(const BXCMessage& message) {
 
 void SessionViewController::didReceiveChannelMessage(const BXCMessage& message) {
   if (selectedChannel_ && selectedChannel_->id == bxk::toQString(message.channelID())) {
-    markReadSoon(*selectedChannel_, message.createdAt());
+    readMarks_.markSoon(*selectedChannel_, message.createdAt());
   }
   if (_isNewChannel(bxk::toQString(message.fromID()))) _refreshSessionOutlineViewViaNetwork();
 }
@@ -578,6 +572,7 @@ bool SessionViewController::_isNewIM(const QString& IMID) const {
 }
 
 void SessionViewController::userStatusChanged(const BXCUser& user, BXCStatusType status) {
+  sessionItem_->setStatusOfUser(bxk::toQString(user.userID()), status);
   const int row = sessionItem_->rowForUserIDInIM(bxk::toQString(user.userID()));
   if (row < 0 || !isViewLoaded()) return;
   if (auto* const cell =
@@ -674,7 +669,10 @@ void SessionViewController::_dockIconDidClick() {
 
 void SessionViewController::_applicationDidBecomeActive() {
   const int row = isViewLoaded() ? ui_->_sessionOutlineView->selectedRow() : -1;
-  const ConversationRef selected = sessionItem_->channelForRow(row);
+  // A conversation chosen before the rows came in has no row yet.
+  const ConversationRef selected = cacheReadOnItsWay() && selectedChannel_
+                                       ? *selectedChannel_
+                                       : sessionItem_->channelForRow(row);
   selectConversation(selected);
   if (selected.type == BXCChannelTypeNone) return;
   markChannelAsRead(selected.type, selected.id);
@@ -685,17 +683,14 @@ void SessionViewController::_applicationDidResignActive() { APPIsVisible_ = fals
 
 void SessionViewController::_channelDidJoin(const Notification& notification) {
   reloadSessions();
-  if (notification.object.typeId() != QMetaType::QString) return;
-  const int row = sessionItem_->rowForChannelID(notification.object.toString());
-  _selectRow(row);
-  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+  if (notification.object.typeId() == QMetaType::QString) {
+    selectListed(notification.object.toString());
+  }
 }
 
 void SessionViewController::didActivateNotification(const QString& channelID) {
   WindowManager::sharedManager().bringToFront();
-  const int row = sessionItem_->rowForChannelID(channelID);
-  _selectRow(row);
-  if (isViewLoaded()) ui_->_sessionOutlineView->scrollRowToVisible(row);
+  selectListed(channelID);
   BXKNotificationCenter::defaultCenter().removeAllDelivered();
 }
 

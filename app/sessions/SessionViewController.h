@@ -4,10 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,7 +19,9 @@
 #include "app/kit/WeakDelegate.h"
 #include "app/sessions/ConversationRef.h"
 #include "app/sessions/SessionItem.h"
+#include "app/sessions/SessionReadMarks.h"
 #include "app/sessions/SessionViewControllerDelegate.h"
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCDirector.h"
 
 namespace Ui {
@@ -70,11 +70,15 @@ class SessionViewController : public ViewController,
   void viewDidLoad() override;
   void viewWillAppear() override;
 
-  // selectChannel:channelID: marks it read and selects its row.
+  // selectChannel:channelID: marks it read and selects its row; one the
+  // rows on their way may list is chosen now, and its row follows them.
   void selectChannel(BXCChannelType channelType, const QString& channelID);
   // handleConnectToXMPPStateChange: the banner follows the state.
   void handleConnectToXMPPStateChange(BXCConnectionState state);
 
+  using Contents = BXCConversationListReader::Contents;
+  // Reads the cache again and, unless a conversation is chosen before the
+  // read is back, selects the remembered one again or the first.
   void reloadSessions();
   void loadSessionsFromCache();
   void _refreshSessionOutlineViewViaNetwork(std::function<void()> completion = {});
@@ -83,8 +87,7 @@ class SessionViewController : public ViewController,
   void markChannelAsRead(BXCChannelType channelType, const QString& channelID);
   // How long arrivals in the open conversation gather before their one
   // read mark.
-  static constexpr std::chrono::milliseconds kReadMarkDelay{200};
-  void setReadMarkDelay(std::chrono::milliseconds delay) { readMarkDelay_.setInterval(delay); }
+  void setReadMarkDelay(std::chrono::milliseconds delay) { readMarks_.setDelay(delay); }
 
   // The table's rows, heights and selection.
   int numberOfRows(BXKTableView& tableView) override;
@@ -137,6 +140,9 @@ class SessionViewController : public ViewController,
   BXKButton& menuAddButton() const;
   QLabel& teamNameLabel() const;
   const SessionItem& sessionItem() const { return *sessionItem_; }
+  // The reads of the cache started, and whether the newest is still to show.
+  uint64_t cacheReads() const { return loads_; }
+  bool cacheReadOnItsWay() const { return shownLoad_ != loads_; }
   const std::optional<ConversationRef>& selectedChannel() const { return selectedChannel_; }
   BXCConnectionState connectionState() const { return connectionState_; }
 
@@ -145,6 +151,19 @@ class SessionViewController : public ViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showContents(const Contents& contents);
+  // After a read is shown: what was asked for while it was on its way.
+  void selectAfterLoad();
+  // Keeps the selected conversation selected, or falls back to the first.
+  void showReloaded();
+  // Selects the chosen conversation's row without telling anyone.
+  void followChosen();
+  // Selects a row a read brought, telling only of a change of conversation.
+  void landOn(int row);
+  void selectListed(const QString& channelID);
+  void selectAndShow(int row);
+  // A conversation is chosen: remembered, marked read, told to the delegate.
+  void choose(const ConversationRef& selected);
   void observeAppNotifications();
   void registerWithFramework();
   void unregisterFromFramework();
@@ -157,25 +176,9 @@ class SessionViewController : public ViewController,
   void placeListViews(bool animated);
   void afterClose(size_t sectionSize);
   void fillIMRow(BXKTableRowView& view, const std::shared_ptr<BXCIM>& IM);
-  // A message arrived in the open conversation: its counts go to 0 at once,
-  // the cache and the server hear of it once for a whole burst.
-  void markReadSoon(const ConversationRef& conversation, double arrivedAt);
   // A selection that changes sends the marks still waiting at once: what
   // arrives after the user left stays unread.
   void selectConversation(const ConversationRef& conversation);
-  void markPendingReads();
-  // The cache is marked read up to `readUntil` (seconds since 1970).
-  static void markRead(BXCChatManager& chat, BXCChannelType channelType, const QString& channelID,
-                       bool onServer, double readUntil);
-
-  // What a gathered read mark is for.
-  struct PendingRead {
-    BXCChannelType channelType = BXCChannelTypeNone;
-    // Whether an arrival counted as unread, so the server hears of it.
-    bool unread = false;
-    // The newest arrival seen: the cache is marked read up to it, never past.
-    double seenUntil = 0;
-  };
 
   std::unique_ptr<Ui::SessionViewController> ui_;
   WeakDelegate<SessionViewControllerDelegate> delegate_;
@@ -188,6 +191,22 @@ class SessionViewController : public ViewController,
   // The model's items in row order.
   std::vector<SessionItem::Item> items_;
   QString searchText_;
+  // Counts the cache reads started: only the newest is shown.
+  uint64_t loads_ = 0;
+  uint64_t shownLoad_ = 0;
+  // Counts the conversations chosen: what a read was to select when it came
+  // back stands only while no choice followed it.
+  uint64_t choices_ = 0;
+  std::optional<uint64_t> reselectOwed_;
+  // A row asked for by id (a join, a notification) before the rows held it.
+  struct WantedRow {
+    QString channelID;
+    uint64_t choice = 0;
+  };
+  std::optional<WantedRow> wanted_;
+  bool refocusSearch_ = false;
+  // Set while the rows follow the chosen conversation.
+  bool following_ = false;
   bool APPIsVisible_ = true;
   bool hasLoaded_ = false;
   BXCConnectionState connectionState_ = BXCConnectionStateConnected;
@@ -198,9 +217,7 @@ class SessionViewController : public ViewController,
   std::weak_ptr<BXCChatManager> chatManager_;
   std::weak_ptr<BXCUserManager> userManager_;
   std::weak_ptr<BXCDirector> director_;
-  // By conversation id.
-  std::map<QString, PendingRead> pendingReads_;
-  QTimer readMarkDelay_;
+  SessionReadMarks readMarks_;
 };
 
 #endif  // BRIXO_APP_SESSIONS_SESSION_VIEW_CONTROLLER_H_

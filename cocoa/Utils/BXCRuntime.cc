@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "core/director/director.h"
 #include "core/network/http_client.h"
@@ -41,6 +42,7 @@ void BXCInstallMainQueueExecutor(std::shared_ptr<BXCMainQueueExecutor> executor)
 
 void BXCWaitForBackgroundThreads() {
   BXCChatManager::waitForBackgroundWrites();
+  BXCConversationListReader::waitForReads();
   brixo::Director::WaitForBackgroundInits();
   brixo::XmppEngine::WaitForDetachedThreads();
   brixo::HttpClient::WaitForRunningRequests(kRequestStopWait);

@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,14 @@
 #include "app/sessions/SessionSearchCellView.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCConversationListReader.h"
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "support/database_holder.h"
+#include "support/list_read_gate.h"
 #include "tests/app/support/conversation_refs.h"
 #include "tests/app/support/notification_server.h"
 #include "tests/app/support/session_list_fixture.h"
@@ -168,6 +176,7 @@ TEST_F(SessionViewControllerTest, SelectionMarksReadOnlyWhatHasUnreadAndIsRememb
   EXPECT_EQ(SelectedRow(), 8);
 
   list_->reloadSessions();
+  ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
   EXPECT_EQ(SelectedRow(), 8) << "the remembered conversation stays selected";
   list_->selectChannel(BXCChannelTypeChannel, QStringLiteral("g3"));
   EXPECT_EQ(SelectedRow(), 4);
@@ -219,6 +228,142 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
 
   EXPECT_EQ(delegate_.heard, heard) << "searching selects nothing";
   EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
+}
+
+// The list reads the cache off the GUI thread: a reload returns while the
+// database is held elsewhere and shows its rows once the database is free;
+// a list destroyed before its read ends hears nothing of it.
+TEST_F(SessionViewControllerTest, TheCacheIsReadOffTheGuiThreadAndALostListHearsNothing) {
+  MakeList();
+  const QStringList everything = RowTexts();
+  {
+    DatabaseHolder holder(kAppWait);
+    list_->reloadSessions();
+    EXPECT_TRUE(holder.StillHeld()) << "the cache was read on the GUI thread";
+    EXPECT_TRUE(list_->cacheReadOnItsWay());
+  }
+  ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
+  EXPECT_EQ(RowTexts(), everything);
+
+  const size_t heard = delegate_.heard.size();
+  {
+    DatabaseHolder holder(kAppWait);
+    list_->reloadSessions();
+    list_.reset();
+  }
+  BXCConversationListReader::waitForReads();
+  DrainEvents();
+  EXPECT_EQ(delegate_.heard.size(), heard);
+}
+
+// What a read brings is drawn from what it read: the rows, the direct
+// messages' names and presence and the team's names reach no cache on the
+// GUI thread, which would wait here for the held database.
+TEST_F(SessionViewControllerTest, DrawingWhatAReadBroughtReadsNoCache) {
+  MakeList();
+  const QStringList everything = RowTexts();
+  ListReadGate gate(kAppWait);
+  list_->reloadSessions();
+  ASSERT_TRUE(gate.WaitForHeld(1));
+  DatabaseHolder holder(kAppWait);
+  gate.Release();
+  ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
+  list_->userStatusChanged(*BXCUser::createWithUserID("u2", "bob", "Bob", "", "", 0, 1, "", "", ""),
+                           BXCStatusTypeBusy);
+  list_->sessionOutlineView().reloadData();
+  DrainEvents();
+  EXPECT_EQ(RowTexts(), everything);
+  EXPECT_TRUE(holder.StillHeld()) << "the GUI thread waited for the cache";
+}
+
+// The pane announces a conversation when it changes: a reload whose read
+// lands with the same conversation still shown, from the server's listing or
+// any other, tells the pane nothing, however late it lands.
+TEST_F(SessionViewControllerTest, AReloadLandingOnTheConversationShownTellsThePaneNothing) {
+  MakeList();
+  for (const ConversationRef& shown : {Conv(1, "c1"), Conv(2, "d2")}) {
+    SCOPED_TRACE(shown.id.toStdString());
+    list_->selectChannel(shown.type, shown.id);
+    DrainEvents();
+    const std::vector<ConversationRef> heard = delegate_.heard;
+    std::optional<ListReadGate> gate(std::in_place, kAppWait);
+    list_->reloadSessions();
+    ASSERT_TRUE(gate->WaitForHeld(1));
+    gate.reset();
+    ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
+    bool listed = false;
+    list_->_refreshSessionOutlineViewViaNetwork([&listed] { listed = true; });
+    ASSERT_TRUE(WaitFor([&] { return listed && !list_->cacheReadOnItsWay(); }));
+    DrainEvents();
+    EXPECT_EQ(delegate_.heard, heard);
+    EXPECT_EQ(list_->selectedChannel(), shown);
+    EXPECT_EQ(SelectedRow(), list_->sessionItem().rowForChannelID(shown.id));
+  }
+}
+
+// A conversation chosen while the list's read is on its way stays chosen
+// when the read lands: the read selects its row and tells no one, whether
+// the conversation was clicked, handed over or asked for by a join; a join's
+// row the read brings is selected unless a choice followed the join.
+TEST_F(SessionViewControllerTest, AReadLandingLateFollowsTheConversationChosenMeanwhile) {
+  MakeList();
+  const auto click = [this](int row) {
+    QTest::mouseClick(list_->sessionOutlineView().viewport(), Qt::LeftButton, {},
+                      list_->sessionOutlineView().rectOfRow(row).center());
+  };
+  // Cached now, listed only by the reads started after.
+  const auto newChannel = [](const char* id) {
+    BXCChannelManager::defaultManager()->saveChannelToCache(
+        *BXCChannel::createWithChannelID(id, id, 1, "u1", true, true, false, false));
+  };
+  const auto join = [this, newChannel](const char* id) {
+    newChannel(id);
+    Post(channelDidJoinNotification(), QString::fromLatin1(id));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> choose;
+    ConversationRef chosen;
+  };
+  const std::vector<Case> cases = {
+      {"a click", [&] { click(8); }, Conv(2, "d2")},
+      {"a hand-over", [this] { list_->selectChannel(BXCChannelTypeChannel, "g3"); }, Conv(1, "g3")},
+      {"a hand-over of one not listed yet",
+       [this] {
+         BXCIMManager::defaultManager()->saveIMToCache(
+             *BXCIM::createWithIMID("d9", "u1", "u3", false));
+         list_->selectChannel(BXCChannelTypeIM, "d9");
+       },
+       Conv(2, "d9")},
+      {"a notification's click", [this] { list_->didActivateNotification("c2"); }, Conv(1, "c2")},
+      {"a click after a join",
+       [&] {
+         join("j1");
+         click(8);
+       },
+       Conv(2, "d2")},
+      {"a join alone", [&] { join("j2"); }, Conv(1, "j2")},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    list_->selectChannel(BXCChannelTypeChannel, "c1");
+    std::optional<ListReadGate> gate(std::in_place, kAppWait);
+    // Two reads on their way: only the newer lands.
+    list_->reloadSessions();
+    ASSERT_TRUE(gate->WaitForHeld(1));
+    list_->reloadSessions();
+    test.choose();
+    const std::vector<ConversationRef> heard = delegate_.heard;
+    gate.reset();
+    ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
+    DrainEvents();
+    std::vector<ConversationRef> expected = heard;
+    if (expected.back() != test.chosen) expected.push_back(test.chosen);
+    EXPECT_EQ(delegate_.heard, expected);
+    EXPECT_EQ(list_->selectedChannel(), test.chosen);
+    EXPECT_GE(SelectedRow(), 0);
+    EXPECT_EQ(SelectedRow(), list_->sessionItem().rowForChannelID(test.chosen.id));
+  }
 }
 
 // A channel made or joined, or a direct message opened, lists everything
@@ -457,14 +602,14 @@ TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {
     ASSERT_TRUE(WaitFor([&done] { return done; }));
   };
   star(true);
-  EXPECT_EQ(list_->sessionItem().rowForChannelID("c2"), 3);
+  ASSERT_TRUE(WaitFor([this] { return list_->sessionItem().rowForChannelID("c2") == 3; }));
   EXPECT_EQ(SelectedRow(), 3);
   star(false);
+  ASSERT_TRUE(WaitFor([this] { return list_->sessionItem().rowForChannelID("c2") > 4; }));
   EXPECT_EQ(SelectedRow(), list_->sessionItem().rowForChannelID("c2"));
-  EXPECT_GT(SelectedRow(), 4);
 
   Post(dmDidOpenNotification(), QStringLiteral("d3"));
-  EXPECT_EQ(SelectedRow(), 3);
+  ASSERT_TRUE(WaitFor([this] { return SelectedRow() == 3; }));
   Post(groupDidJoinNotification(), 42);
   EXPECT_EQ(SelectedRow(), 3) << "no text: only the remembered conversation";
 

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/chat/ChatViewController.h"
@@ -22,6 +24,7 @@
 #include "app/shell/UserActivity.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Utils/BXCRuntime.h"
+#include "support/list_read_gate.h"
 #include "tests/app/support/launcher_entry_listener.h"
 #include "tests/app/support/notification_server.h"
 #include "tests/app/support/session_list_fixture.h"
@@ -57,9 +60,12 @@ class MainViewControllerTest : public SessionListTest {
 
   // The main view, loaded and shown without a window of the platform, so
   // the app stays in the background.
+  // Shown, with the list's first read of the cache and the listing's reload
+  // back.
   void MakeMain() {
     ShowMain();
     ASSERT_TRUE(WaitFor([this] { return Listings("/api/channels?filter=all") == 1; }));
+    ASSERT_TRUE(WaitFor([this] { return ListReadsLanded(); }));
     DrainEvents();
   }
 
@@ -73,6 +79,17 @@ class MainViewControllerTest : public SessionListTest {
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->resize(960, 640);
     view->show();
+  }
+
+  bool ListReadsLanded() const { return List().cacheReads() >= 2 && !List().cacheReadOnItsWay(); }
+
+  void ClickRow(int row) const {
+    BXKTableView& table = List().sessionOutlineView();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.rectOfRow(row).center());
+  }
+
+  QTextEdit& Input() const {
+    return *Chat().view()->findChild<QTextEdit*>(QStringLiteral("_chatInputView"));
   }
 
   SessionViewController& List() const { return *main_->sessionViewController(); }
@@ -210,6 +227,47 @@ TEST_F(MainViewControllerTest, AHandedOverConversationOpensOnlyWhenEveryKeyIsRig
   EXPECT_EQ(List().sessionOutlineView().selectedRow(), 8);
   EXPECT_EQ(Chat().channelID(), QStringLiteral("d2"));
   EXPECT_EQ(ChatInput(), QStringLiteral("half a sentence"));
+}
+
+// The list's reads of the cache land on their own time: a conversation
+// handed over at start or picked while a read is on its way keeps the chat
+// pane and its draft when the read lands, the list's row follows it, and a
+// later pick switches the pane.
+TEST_F(MainViewControllerTest, AConversationChosenBeforeTheListsReadLandsKeepsThePane) {
+  std::optional<ListReadGate> gate(std::in_place, kAppWait);
+  ShowMain();
+  ASSERT_TRUE(WaitFor([this] { return Listings("/api/channels?filter=all") == 1; }));
+  ASSERT_TRUE(gate->WaitForHeld(1));
+  main_->restoreUserActivityState(
+      UserActivity{UserActivity::kChatViewType,
+                   {{"uid", QStringLiteral("u1")},
+                    {"channel_type", 2},
+                    {"channel_id", QStringLiteral("d2")},
+                    {"chat_input", QStringLiteral("half a sentence")}}});
+  gate.reset();
+  ASSERT_TRUE(WaitFor([this] { return ListReadsLanded(); }));
+  DrainEvents();
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("d2"));
+  EXPECT_EQ(ChatInput(), QStringLiteral("half a sentence"));
+  EXPECT_EQ(List().selectedChannel(), ConversationRef({BXCChannelTypeIM, QStringLiteral("d2")}));
+  EXPECT_EQ(List().sessionOutlineView().selectedRow(), 8);
+
+  gate.emplace(kAppWait);
+  List().reloadSessions();
+  ASSERT_TRUE(gate->WaitForHeld(1));
+  ClickRow(6);
+  ASSERT_EQ(Chat().channelID(), QStringLiteral("c2"));
+  QTest::keyClicks(&Input(), QStringLiteral("a draft"));
+  gate.reset();
+  ASSERT_TRUE(WaitFor([this] { return !List().cacheReadOnItsWay(); }));
+  DrainEvents();
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("c2"));
+  EXPECT_EQ(ChatInput(), QStringLiteral("a draft"));
+  EXPECT_EQ(List().sessionOutlineView().selectedRow(), 6);
+
+  ClickRow(10);
+  EXPECT_EQ(Chat().channelID(), QStringLiteral("g1"));
+  EXPECT_EQ(List().sessionOutlineView().selectedRow(), 10);
 }
 
 TEST_F(MainViewControllerTest, NothingReachesADeletedMainView) {

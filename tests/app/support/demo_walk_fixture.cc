@@ -123,8 +123,10 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
 }
 
 bool DemoWalkTest::SignInListingLanded() {
-  return RequestsTo("GET", "/api/channels?filter=all").size() == 1 &&
-         Chat().rows().cacheLoads() >= 2;
+  // The list read the cache at start and again after the listing, shows it,
+  // and the pane shows the conversation it selected: the pane is told once.
+  return RequestsTo("GET", "/api/channels?filter=all").size() == 1 && List().cacheReads() >= 2 &&
+         !List().cacheReadOnItsWay() && Chat().rows().cacheLoads() >= 1;
 }
 
 bool DemoWalkTest::PanelSettled() const {
@@ -150,6 +152,8 @@ ChatViewController& DemoWalkTest::Chat() const { return *main_->chatViewControll
 
 void DemoWalkTest::ClickConversation(const QString& channelID) const {
   BXKTableView& table = List().sessionOutlineView();
+  // The list shows the cache once its read is back.
+  WaitFor([&] { return List().sessionItem().rowForChannelID(channelID) >= 0; });
   const int row = List().sessionItem().rowForChannelID(channelID);
   ASSERT_GE(row, 0) << channelID.toStdString() << " is not listed";
   table.scrollRowToVisible(row);

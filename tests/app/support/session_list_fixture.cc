@@ -91,10 +91,11 @@ void SessionListTest::MakeList() {
   view->setAttribute(Qt::WA_DontShowOnScreen);
   view->resize(250, 700);
   view->show();
-  // Loading, appearing and the listings' reload each select the first row.
+  // The first read of the cache and the listings' reload both shown.
   ASSERT_TRUE(WaitFor([this] {
     return Listings("/api/sessions") == 1 && Listings("/api/channels?filter=all") == 1 &&
-           (delegate_.heard.size() >= 3 || !app().alerts().isEmpty());
+           ((list_->cacheReads() >= 2 && !list_->cacheReadOnItsWay() && !delegate_.heard.empty()) ||
+            !app().alerts().isEmpty());
   }));
   DrainEvents();
 }

@@ -24,6 +24,7 @@
 #include "app/files/BoxViewController.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
@@ -171,6 +172,14 @@ class OrcaTest : public KeyboardSignInTest {
     Input().setFocus();
     // Orca follows the keyboard into the input before anything else is said.
     ASSERT_NO_FATAL_FAILURE(WaitForOrcaToReadTheFocus(kCatchUpWait));
+    // The pane announced the conversation once, as the list first showed it
+    // on the way in; orca may read that out only after the focus, and the
+    // typing that follows must not hear it.
+    const BXKAnnouncementView& opened = *Chat().conversationAnnouncement();
+    ASSERT_EQ(opened.announcements(), 1);
+    const QString announced = QStringLiteral("notification ") + opened.accessibleName();
+    ASSERT_TRUE(AnyLineContains(orca_->waitToSay(announced, 0), announced))
+        << orca_->spoken().join('\n').toStdString();
   }
 
   std::unique_ptr<Orca> orca_;

@@ -1,0 +1,89 @@
+#include "cocoa/BXCConversationListReader.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include "cocoa/BXCIM.h"
+#include "cocoa/BXCTypes.h"
+#include "cocoa/BXCUser.h"
+#include "core/utils/main_queue.h"
+#include "core/utils/running_threads.h"
+
+namespace {
+
+constexpr std::chrono::seconds kReadWait{5};
+
+const std::shared_ptr<brixo::RunningThreads>& RunningReads() {
+  static const auto reads = std::make_shared<brixo::RunningThreads>();
+  return reads;
+}
+
+std::mutex& HookMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<void()>& BeforeAnswer() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void RunBeforeAnswer() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(HookMutex());
+    hook = BeforeAnswer();
+  }
+  if (hook) hook();
+}
+
+// Each session keeps its other party, so that drawing a row reads no cache.
+void KeepUsers(BXCConversationListReader::Contents& contents,
+               const std::shared_ptr<BXCUserManager>& users) {
+  std::map<std::string, std::shared_ptr<BXCUser>> byID;
+  for (const auto& user : contents.users) byID.emplace(user->userID(), user);
+  for (auto& IM : contents.IMs) {
+    const auto known = byID.find(IM->toUID());
+    if (known != byID.end()) {
+      IM = IM->withUser(known->second);
+    } else {
+      IM = IM->withUser(users ? users->fetchUserFromCacheByUID(IM->toUID()) : nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+void BXCConversationListReader::readInBackground(ContentsBlock done) {
+  std::shared_ptr<brixo::RunningThreads> reads = RunningReads();
+  reads->Started();
+  std::thread([channels = BXCChannelManager::defaultManager(), IMs = BXCIMManager::defaultManager(),
+               users = BXCUserManager::defaultManager(), reads, done = std::move(done)]() mutable {
+    Contents contents;
+    if (channels) contents.channels = channels->fetchChannelsFromCache();
+    if (IMs) contents.IMs = IMs->fetchIMsFromCache();
+    if (users) contents.users = users->fetchUsersFromCache();
+    KeepUsers(contents, users);
+    RunBeforeAnswer();
+    // The fronts are let go on the main queue, where they live.
+    brixo::MainQueue::Post([done = std::move(done), contents = std::move(contents),
+                            fronts = std::make_tuple(std::move(channels), std::move(IMs),
+                                                     std::move(users))]() mutable {
+      BXCInvoke(done, std::move(contents));
+    });
+    reads->Ended();
+  }).detach();
+}
+
+void BXCConversationListReader::waitForReads() { RunningReads()->WaitForAll(kReadWait); }
+
+void BXCConversationListReader::setBeforeAnswer(std::function<void()> hook) {
+  std::lock_guard lock(HookMutex());
+  BeforeAnswer() = std::move(hook);
+}

@@ -1,0 +1,35 @@
+#ifndef BRIXO_COCOA_BXC_CONVERSATION_LIST_READER_H_
+#define BRIXO_COCOA_BXC_CONVERSATION_LIST_READER_H_
+
+#include <functional>
+
+#include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCUserManager.h"
+
+// Reads what the conversation list shows from the cache of the installed
+// session on a thread of its own, so the main thread never waits on the
+// database; the result is handed to the main queue.
+class BXCConversationListReader {
+ public:
+  struct Contents {
+    BXCChannelManager::Channels channels;
+    BXCIMManager::IMs IMs;
+    // Every member, for the names the list's rows are compared with.
+    BXCUserManager::Users users;
+  };
+  using ContentsBlock = std::function<void(Contents contents)>;
+
+  // Reads with the fronts installed at the call; a front whose session was
+  // replaced meanwhile reads empty. Each session comes with its other party
+  // (BXCIM::withUser). `done` runs once, on the main queue.
+  static void readInBackground(ContentsBlock done);
+  // For the end of the program: waits a bounded time for reads still running.
+  static void waitForReads();
+  // For tests: runs on the reading thread once the cache is read, before the
+  // answer goes to the main queue, so that a test can hold answers back; an
+  // empty one takes it away.
+  static void setBeforeAnswer(std::function<void()> hook);
+};
+
+#endif  // BRIXO_COCOA_BXC_CONVERSATION_LIST_READER_H_
