@@ -322,6 +322,8 @@ std::unique_ptr<QWidget> BareList() {
   auto& rows = LayoutOf<QVBoxLayout>(*content);
   auto search = std::make_unique<QLineEdit>();
   search->setFixedHeight(kSearchRowHeight);
+  // The app's search field draws this text, and with it the font that has it.
+  search->setPlaceholderText(QStringLiteral("搜索"));
   rows.addWidget(search.release());
   AddSection(rows, QStringLiteral("STARRED"), true, kTypeChannel, true);
   AddSection(rows, QStringLiteral("CHANNELS"), false, kTypeChannel, true);
