@@ -86,6 +86,16 @@ class HttpClientTest : public test::ServiceFixture {
     return response;
   }
 
+  // Names `path` as the settings' CA file for the requests that follow.
+  static void TrustCaFile(const std::string& path) {
+    ServiceConfig config = *ServiceConfig::Current();
+    ASSERT_TRUE(config.Set("ca_file", path, "test"));
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+  }
+
+  // Whether a request to the routed probe succeeds.
+  bool Probe() { return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok; }
+
   // Whether any request reached the service, proven by a later one arriving alone.
   bool OnlyProbeArrived() {
     Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
@@ -514,53 +524,37 @@ TEST_F(HttpClientTest, TheCaFileIsReadOnceAndANewlyNamedFileTakesEffect) {
     std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
     return path;
   };
-  const auto trust = [](const std::string& path) {
-    ServiceConfig config = *ServiceConfig::Current();
-    ASSERT_TRUE(config.Set("ca_file", path, "test"));
-    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
-  };
-  const auto probe = [this] {
-    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok;
-  };
 
   const std::string first = copy(TestService::CaFile(), "first.pem");
-  trust(first);
-  EXPECT_TRUE(probe());
+  TrustCaFile(first);
+  EXPECT_TRUE(Probe());
   copy(TestService::OtherCaFile(), "first.pem");
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(probe()) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Probe()) << i;
 
-  trust(copy(TestService::OtherCaFile(), "other.pem"));
-  EXPECT_FALSE(probe());
+  TrustCaFile(copy(TestService::OtherCaFile(), "other.pem"));
+  EXPECT_FALSE(Probe());
   // Named again, the replaced file is read again.
-  trust(first);
-  EXPECT_FALSE(probe());
-  trust(copy(TestService::CaFile(), "second.pem"));
-  EXPECT_TRUE(probe());
+  TrustCaFile(first);
+  EXPECT_FALSE(Probe());
+  TrustCaFile(copy(TestService::CaFile(), "second.pem"));
+  EXPECT_TRUE(Probe());
 }
 
 // The settings' CA file is an extra authority: the system's stay trusted.
 TEST_F(HttpClientTest, TheCaFileIsTrustedBesideTheSystemsAuthorities) {
   Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
-  const auto trust = [](const std::string& path) {
-    ServiceConfig config = *ServiceConfig::Current();
-    ASSERT_TRUE(config.Set("ca_file", path, "test"));
-    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
-  };
-  const auto probe = [this] {
-    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->ok;
-  };
   const std::string extra = test::MakeTempDir("extra") + "/other.pem";
   std::filesystem::copy_file(TestService::OtherCaFile(), extra);
 
   setenv("SSL_CERT_DIR", TestService::AuthorityFolderWith(TestService::CaFile()).c_str(), 1);
-  trust(extra);
-  EXPECT_TRUE(probe());
-  trust("");
-  EXPECT_TRUE(probe());
+  TrustCaFile(extra);
+  EXPECT_TRUE(Probe());
+  TrustCaFile("");
+  EXPECT_TRUE(Probe());
   unsetenv("SSL_CERT_DIR");
   std::filesystem::copy_file(extra, extra + ".again");
-  trust(extra + ".again");
-  EXPECT_FALSE(probe());
+  TrustCaFile(extra + ".again");
+  EXPECT_FALSE(Probe());
 }
 
 class HttpClientUntrustedTest : public HttpClientTest,
