@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "core/xmpp/xmpp_tls.h"
-
 namespace brixo::test {
 namespace {
 
@@ -22,24 +20,18 @@ class BareXmppClient::Engine : public gloox::Client {
 
 BareXmppClient::BareXmppClient(const TestService& service, const std::string& uid,
                                const std::string& token, const std::string& resource,
-                               const std::string& ca_file, Tls tls)
+                               const std::string& ca_file)
     : full_jid_(uid + "@" + service.domain() + "/" + resource),
       client_(std::make_unique<Engine>(gloox::JID(full_jid_), token, service.xmpp_port())) {
   client_->setServer("127.0.0.1");
   client_->setTls(gloox::TLSRequired);
   client_->setCompression(false);
   // The certificate is checked for the logical host, as the product does.
-  const std::string host = "x1." + service.domain();
-  std::unique_ptr<gloox::TLSBase> layer;
-  if (tls == Tls::kProduct) {
-    layer = std::make_unique<XmppTls>(client_.get(), host);
-  } else {
-    layer = std::make_unique<gloox::TLSDefault>(client_.get(), host);
-  }
+  auto tls = std::make_unique<gloox::TLSDefault>(client_.get(), "x1." + service.domain());
   // Debian's gloox (GnuTLS) loads CA files only through setCACerts after init.
-  layer->init();
-  if (!ca_file.empty()) layer->setCACerts(gloox::StringList{ca_file});
-  client_->setEncryptionImpl(layer.release());
+  tls->init();
+  tls->setCACerts(gloox::StringList{ca_file});
+  client_->setEncryptionImpl(tls.release());
   client_->registerConnectionListener(this);
   client_->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaXmlIncoming, this);
 }
@@ -116,7 +108,7 @@ void BareXmppClient::onDisconnect(gloox::ConnectionError error) {
 }
 
 bool BareXmppClient::onTLSConnect(const gloox::CertInfo& info) {
-  cert_info_ = info;
+  tls_status_ = info.status;
   return info.status == gloox::CertOk;
 }
 
