@@ -2,12 +2,12 @@
 
 #include <gloox/connectiontcpbase.h>
 #include <gloox/tag.h>
-#include <gloox/tlsdefault.h>
 
 #include <utility>
 
 #include "core/utils/log.h"
 #include "core/xmpp/xmpp_client.h"
+#include "core/xmpp/xmpp_tls.h"
 
 namespace brixo {
 namespace {
@@ -50,7 +50,7 @@ EngineClient::EngineClient(const gloox::JID& jid, const std::string& password,
     : gloox::Client(jid, password, -1), owner_(std::move(owner)) {
   setTls(gloox::TLSRequired);
   setCompression(false);
-  auto tls = std::make_unique<gloox::TLSDefault>(this, tls_name);
+  auto tls = std::make_unique<XmppTls>(this, tls_name);
   tls->init();
   tls_ = tls.get();
   setEncryptionImpl(tls.release());
@@ -77,9 +77,8 @@ bool EngineClient::Open() {
   line_ends_.Reset();
   refusal_.reset();
   replaced_ = false;
-  // gloox drops the CA list at every disconnect, and ClientBase::setCACerts
-  // never reaches this TLS object.
-  if (!ca_file_.empty()) tls_->setCACerts(gloox::StringList{ca_file_});
+  // ClientBase::setCACerts never reaches this TLS object.
+  tls_->setCACerts(ca_file_.empty() ? gloox::StringList{} : gloox::StringList{ca_file_});
   return connect(false);
 }
 
@@ -91,6 +90,10 @@ int EngineClient::Socket() const {
 
 gloox::ConnectionError EngineClient::recv(int timeout) {
   const gloox::ConnectionError result = gloox::Client::recv(timeout);
+  if (tls_->broken() && !refusal_) {
+    log_warning("XMPP TLS stream broken");
+    refusal_ = gloox::ConnTlsFailed;
+  }
   // Not from inside the receive path: gloox would free the TLS object that
   // is handing us the data.
   if (refusal_ && state() != gloox::StateDisconnected) disconnect();

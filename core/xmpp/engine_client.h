@@ -13,13 +13,10 @@
 #include "core/xmpp/stanza_guard.h"
 #include "core/xmpp/xml_line_ends.h"
 
-namespace gloox {
-class TLSDefault;
-}
-
 namespace brixo {
 
 class XmppClient;
+class XmppTls;
 
 // The gloox client under XmppClient, used on its engine thread only.
 // Debian's gloox hands message, presence and iq stanzas to no registered
@@ -38,7 +35,7 @@ class EngineClient : public gloox::Client,
 
   // Where the TCP connection goes; -1 lets gloox find the port.
   void SetTarget(const std::string& server, int port);
-  // Trusted in addition to the system's authorities; empty adds none.
+  // The only authority trusted when set; empty trusts the system's.
   void SetCaFile(const std::string& ca_file) { ca_file_ = ca_file; }
 
   // Starts a connection without blocking on the stream; recv() carries it on.
@@ -68,7 +65,7 @@ class EngineClient : public gloox::Client,
   // The part of `data` the guard lets through; records a refusal.
   std::string Guarded(const std::string& data);
 
-  gloox::TLSDefault* tls_;  // owned by gloox::ClientBase
+  XmppTls* tls_;  // owned by gloox::ClientBase
   StanzaGuard guard_;
   XmlLineEnds line_ends_;
   std::vector<StanzaGuard::Skip> skipped_;

@@ -57,7 +57,8 @@ service.
      "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
      "delay:MS", "starttls": "on"|"off",
      "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https",
-     "read": "normal"|"slow"|"hold", "upload_limit": BYTES}
+     "read": "normal"|"slow"|"hold", "upload_limit": BYTES,
+     "tls": "normal"|"garbage"|"cut"}
         any subset of the keys; "accept" applies to "port", or both ports
         when "port" is missing. "stall" accepts and sends nothing (no TLS, no
         stream header); "refuse" closes the listening socket. "read": "slow"
@@ -66,14 +67,18 @@ service.
         reports {"event": "body_held", "conn", "target"} and takes its body
         only once "read" is set to something else. "upload_limit" (0: none):
         a file-box upload whose Content-Length is larger is read and answered
-        with HTTP 413 {"code": 413}.
+        with HTTP 413 {"code": 413}. "tls" is what the XMPP port does after
+        <proceed/>: the handshake, 4 KiB of noise in place of its hello (the
+        connection kept open until the client closes it), or the connection
+        closed once the client's hello has come.
     {"op": "release_held"}    delivers messages kept by echo "hold"
     {"op": "kick", "uid": UID | "jid": FULL_JID,
-     "mode": "graceful"|"conflict"|"abort"|"reset"}
+     "mode": "graceful"|"conflict"|"abort"|"reset"|"corrupt"}
         graceful: </stream:stream> and close; conflict: the same after a
         "conflict" stream error, as when another connection takes the JID;
         abort: drop the connection without a TLS close_notify; reset: TCP
-        reset (SO_LINGER 0)
+        reset (SO_LINGER 0); corrupt: a TLS record no key made, written
+        on the socket under TLS, the connection kept open and no more read
     {"op": "route", "method": M, "path": P, ...}
         adds a route or merges the given fields into the route with the same
         method, path, host and match_json; "hold": true keeps its requests
@@ -145,6 +150,7 @@ import base64
 import binascii
 import hashlib
 import itertools
+import os
 import json
 import socket
 import ssl
@@ -468,6 +474,9 @@ class XmppConnection:
     async def start_tls(self):
         self.send("<proceed xmlns='%s'/>" % NS_TLS)
         await self.writer.drain()
+        if self.service.tls_mode != "normal":
+            await self.break_handshake(self.service.tls_mode)
+            return
         self.parser = StreamParser()
         try:
             await self.writer.start_tls(self.service.tls_context)
@@ -478,6 +487,18 @@ class XmppConnection:
             raise ConnectionError("tls handshake failed") from error
         self.tls = True
         self.state("tls")
+
+    async def break_handshake(self, mode):
+        hello = await self.reader.read(65536)
+        self.event(event="error", error="tls %s after %d bytes" % (mode, len(hello)))
+        if mode == "garbage":
+            self.writer.write(b"<no tls here/>\n" * 273)
+            await self.writer.drain()
+            while await self.reader.read(65536):
+                pass
+        else:
+            self.writer.transport.abort()
+        self.finish("tls " + mode)
 
     def authenticate(self, node):
         try:
@@ -546,6 +567,12 @@ class XmppConnection:
                     sock.shutdown(socket.SHUT_WR)
                 except OSError:
                     pass  # the client already closed on the end of the stream
+        elif mode == "corrupt":
+            if sock is not None:
+                os.write(sock.fileno(), b"\x17\x03\x03\x00\x20" + b"\x00" * 32)
+            # Deaf to the client's alert: only the client can end it now.
+            self.writer.transport.pause_reading()
+            return
         elif mode == "reset":
             if sock is not None:
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -1042,6 +1069,7 @@ class Service:
         self.read_released.set()
         self.upload_limit = 0
         self.starttls = True
+        self.tls_mode = "normal"
         self.sessions = {}  # full JID -> XmppConnection
         self.xmpp_connections = set()  # every open one, bound or not
         self.held = []  # (xml, [XmppConnection])
@@ -1329,7 +1357,7 @@ class Service:
         choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all"),
                    "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
                    "accept": ("normal", "stall", "refuse"),
-                   "read": ("normal", "slow", "hold")}
+                   "read": ("normal", "slow", "hold"), "tls": ("normal", "garbage", "cut")}
         for key, allowed in choices.items():
             if key in command and command[key] not in allowed:
                 raise ValueError("bad %s %r" % (key, command[key]))
@@ -1341,6 +1369,7 @@ class Service:
         self.echo = command.get("echo", self.echo)
         self.presence = command.get("presence", self.presence)
         self.read = command.get("read", self.read)
+        self.tls_mode = command.get("tls", self.tls_mode)
         if self.read == "hold":
             self.read_released.clear()
         else:

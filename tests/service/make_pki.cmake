@@ -6,6 +6,8 @@
 #   wrong-host.pem/.key       signed by the test CA for another host only
 #   other-ca.pem              a second CA
 #   other-server.pem/.key     the names of server.pem, signed by the second CA
+#   expired.pem/.key          the names of server.pem, signed by the test CA, expired
+#                             the day before it was made
 # Subject names stay short: the XMPP library keeps only 64 bytes of them.
 file(MAKE_DIRECTORY ${DIR})
 
@@ -23,12 +25,17 @@ function(make_ca name subject)
       -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign)
 endfunction()
 
+# An extra argument is the days of validity (default 3650; -1 makes it expired).
 function(make_server name ca serial subject names)
+  set(days 3650)
+  if(ARGC GREATER 5)
+    set(days ${ARGV5})
+  endif()
   run(req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ${name}.key
       -out ${name}.csr -subj ${subject} -addext subjectAltName=${names}
       -addext basicConstraints=critical,CA:FALSE -addext extendedKeyUsage=serverAuth)
   run(x509 -req -in ${name}.csr -CA ${ca}.pem -CAkey ${ca}.key -set_serial ${serial}
-      -days 3650 -copy_extensions copyall -out ${name}.pem)
+      -days ${days} -copy_extensions copyall -out ${name}.pem)
   file(REMOVE ${DIR}/${name}.csr)
 endfunction()
 
@@ -39,3 +46,4 @@ make_ca(other-ca "/CN=Brixo Other CA")
 make_server(server ca 1001 "/CN=${DOMAIN}" ${names})
 make_server(wrong-host ca 1002 "/CN=wrong.invalid" "DNS:wrong.invalid")
 make_server(other-server other-ca 1003 "/CN=${DOMAIN}" ${names})
+make_server(expired ca 1004 "/CN=${DOMAIN}" ${names} -1)

@@ -11,6 +11,7 @@ set(BRIXO_TEST_PKI_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/make_pki.cmake)
 add_custom_command(
   OUTPUT ${BRIXO_TEST_PKI_DIR}/ca.pem ${BRIXO_TEST_PKI_DIR}/server.pem
          ${BRIXO_TEST_PKI_DIR}/other-server.pem ${BRIXO_TEST_PKI_DIR}/wrong-host.pem
+         ${BRIXO_TEST_PKI_DIR}/expired.pem
   COMMAND ${CMAKE_COMMAND} -DOPENSSL=${BRIXO_OPENSSL} -DDIR=${BRIXO_TEST_PKI_DIR}
           -DDOMAIN=${BRIXO_TEST_DOMAIN} -P ${BRIXO_TEST_PKI_SCRIPT}
   DEPENDS ${BRIXO_TEST_PKI_SCRIPT}

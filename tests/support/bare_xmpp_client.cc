@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/xmpp/xmpp_tls.h"
+
 namespace brixo::test {
 namespace {
 
@@ -20,18 +22,24 @@ class BareXmppClient::Engine : public gloox::Client {
 
 BareXmppClient::BareXmppClient(const TestService& service, const std::string& uid,
                                const std::string& token, const std::string& resource,
-                               const std::string& ca_file)
+                               const std::string& ca_file, Tls tls)
     : full_jid_(uid + "@" + service.domain() + "/" + resource),
       client_(std::make_unique<Engine>(gloox::JID(full_jid_), token, service.xmpp_port())) {
   client_->setServer("127.0.0.1");
   client_->setTls(gloox::TLSRequired);
   client_->setCompression(false);
   // The certificate is checked for the logical host, as the product does.
-  auto tls = std::make_unique<gloox::TLSDefault>(client_.get(), "x1." + service.domain());
+  const std::string host = "x1." + service.domain();
+  std::unique_ptr<gloox::TLSBase> layer;
+  if (tls == Tls::kProduct) {
+    layer = std::make_unique<XmppTls>(client_.get(), host);
+  } else {
+    layer = std::make_unique<gloox::TLSDefault>(client_.get(), host);
+  }
   // Debian's gloox (GnuTLS) loads CA files only through setCACerts after init.
-  tls->init();
-  tls->setCACerts(gloox::StringList{ca_file});
-  client_->setEncryptionImpl(tls.release());
+  layer->init();
+  if (!ca_file.empty()) layer->setCACerts(gloox::StringList{ca_file});
+  client_->setEncryptionImpl(layer.release());
   client_->registerConnectionListener(this);
   client_->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaXmlIncoming, this);
 }
@@ -108,7 +116,7 @@ void BareXmppClient::onDisconnect(gloox::ConnectionError error) {
 }
 
 bool BareXmppClient::onTLSConnect(const gloox::CertInfo& info) {
-  tls_status_ = info.status;
+  cert_info_ = info;
   return info.status == gloox::CertOk;
 }
 

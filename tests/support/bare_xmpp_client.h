@@ -20,8 +20,9 @@ namespace brixo::test {
 
 // A plain gloox client of the local test service: a peer for tests, or a
 // way to watch the service from outside the code under test. It verifies
-// the service's certificate against `ca_file` and runs on the calling
-// thread only: PumpUntil drives it. Debian's gloox hands "jabber:client"
+// the service's certificate against `ca_file` (none: the system's trust)
+// with gloox's own TLS or the product's, and runs on the calling thread
+// only: PumpUntil drives it. Debian's gloox hands "jabber:client"
 // stanzas to no TagHandler, so incoming stanzas are taken from its log of
 // incoming XML.
 class BareXmppClient : public gloox::ConnectionListener,
@@ -29,10 +30,11 @@ class BareXmppClient : public gloox::ConnectionListener,
                        public gloox::TagHandler {
  public:
   using Tags = std::vector<std::unique_ptr<gloox::Tag>>;
+  enum class Tls { kGloox, kProduct };
 
   BareXmppClient(const TestService& service, const std::string& uid, const std::string& token,
                  const std::string& resource = "desk",
-                 const std::string& ca_file = TestService::CaFile());
+                 const std::string& ca_file = TestService::CaFile(), Tls tls = Tls::kGloox);
   ~BareXmppClient() override;
   BareXmppClient(const BareXmppClient&) = delete;
   BareXmppClient& operator=(const BareXmppClient&) = delete;
@@ -59,7 +61,9 @@ class BareXmppClient : public gloox::ConnectionListener,
 
   bool connected() const { return connected_; }
   const std::optional<gloox::ConnectionError>& disconnect_reason() const { return reason_; }
-  int tls_status() const { return tls_status_; }
+  int tls_status() const { return cert_info_ ? cert_info_->status : -1; }
+  // What the last handshake that finished reported.
+  const std::optional<gloox::CertInfo>& cert_info() const { return cert_info_; }
   const std::string& full_jid() const { return full_jid_; }
 
   void onConnect() override;
@@ -78,7 +82,7 @@ class BareXmppClient : public gloox::ConnectionListener,
   std::unique_ptr<Engine> client_;
   bool connected_ = false;
   std::optional<gloox::ConnectionError> reason_;
-  int tls_status_ = -1;
+  std::optional<gloox::CertInfo> cert_info_;
   Tags received_;
   int next_marker_ = 1;
 };

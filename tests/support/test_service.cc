@@ -53,6 +53,8 @@ std::string CertificateName(TestService::Certificate certificate) {
       return "other-server";
     case TestService::Certificate::kWrongHost:
       return "wrong-host";
+    case TestService::Certificate::kExpired:
+      return "expired";
     case TestService::Certificate::kServer:
       break;
   }

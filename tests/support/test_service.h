@@ -26,7 +26,7 @@ class TestService {
   using Predicate = std::function<bool(const Json& event)>;
   static constexpr std::chrono::milliseconds kWait{5000};
 
-  enum class Certificate { kServer, kOtherCa, kWrongHost };
+  enum class Certificate { kServer, kOtherCa, kWrongHost, kExpired };
 
   struct Options {
     // Inline scenario; missing "domain", "box_host", "app_key", "app_secret"

@@ -351,8 +351,9 @@ TEST_F(XmppClientTest, SignInWhileConnectedTimesOutAndKeepsTheConnection) {
   client->RemoveMessageHandler(&listener);
 }
 
+// "corrupt" leaves the socket open: only the client's TLS can end it.
 TEST_F(XmppClientTest, ServerCloseOrResetTellsListenersDisconnected) {
-  for (const char* mode : {"graceful", "abort", "reset"}) {
+  for (const char* mode : {"graceful", "abort", "reset", "corrupt"}) {
     SCOPED_TRACE(mode);
     auto client = NewClient();
     ConnectionStateRecorder recorder(client.get());
@@ -599,16 +600,23 @@ TEST_F(XmppClientTest, AReplacedSessionStaysOffUntilAskedAndSaysWhy) {
   EXPECT_EQ(ReconnectWaits(capture).size(), 1u);
 }
 
-TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {
+// Each refusal ends the connection at once, and the client lets go of the
+// socket: a server that keeps it open after its noise sees it closed.
+TEST_F(XmppClientTest, UntrustedCertificatesBrokenHandshakesAndPlainStreamsPreventSignIn) {
   struct Case {
     const char* name;
     TestService::Certificate certificate;
-    bool starttls;
+    Json modes;
   };
   const Case cases[] = {
-      {"certificate of another CA", TestService::Certificate::kOtherCa, true},
-      {"certificate of another host", TestService::Certificate::kWrongHost, true},
-      {"no STARTTLS", TestService::Certificate::kServer, false},
+      {"certificate of another CA", TestService::Certificate::kOtherCa, Json::object()},
+      {"certificate of another host", TestService::Certificate::kWrongHost, Json::object()},
+      {"expired certificate", TestService::Certificate::kExpired, Json::object()},
+      {"no STARTTLS", TestService::Certificate::kServer, {{"starttls", "off"}}},
+      {"noise in place of the server's hello",
+       TestService::Certificate::kServer,
+       {{"tls", "garbage"}}},
+      {"closed in the handshake", TestService::Certificate::kServer, {{"tls", "cut"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -617,16 +625,40 @@ TEST_F(XmppClientTest, UntrustedCertificatesAndPlainStreamsPreventSignIn) {
     options.certificate = c.certificate;
     std::unique_ptr<TestService> other = TestService::Start(options);
     ASSERT_NE(other, nullptr);
-    Json command = {{"op", "set"}, {"starttls", c.starttls ? "on" : "off"}};
+    Json command = c.modes;
+    command["op"] = "set";
     ASSERT_TRUE(json::Bool(other->Command(command), "ok"));
     other->InstallConfig();
     auto client = NewClient();
-    client->timeoutSeconds = 1;
-    const SignInResult outcome = SignIn(*client);
+    // The sign-in waits out its time for the retries; the connection ends
+    // long before.
+    client->timeoutSeconds = 600;
+    SignInResult outcome;
+    client->SignIn([&outcome](bool ok, XmppClient::AuthResult) {
+      ++outcome.calls;
+      outcome.ok = ok;
+    });
+    EXPECT_TRUE(other->WaitEvent(IsConnection("xmpp", "closed")));
+    EXPECT_FALSE(other->TakeEvent(IsConnection("xmpp", "auth")));
+    client.reset();
+    MainQueue::RunUntilIdle();
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_FALSE(other->TakeEvent(IsConnection("xmpp", "auth")));
   }
+}
+
+// Stanzas much larger than a TLS record arrive whole and in order.
+TEST_F(XmppClientTest, StanzasOfManyTlsRecordsArriveWhole) {
+  const std::unique_ptr<ListenedClient> listened = SignInListened();
+  const MessageTextRecorder& heard = listened->heard;
+  std::string large;
+  for (int i = 0; large.size() < 1000 * 1000; ++i) large += std::to_string(i) + ' ';
+  SendRaw({{IncomingChat("big1", large), 1},
+           {IncomingChat("small", "between"), 1},
+           {IncomingChat("big2", large.substr(17, 40000)), 1}});
+  ASSERT_TRUE(Pump([&] { return heard.texts().size() >= 3; }, kLongWait));
+  EXPECT_THAT(heard.texts(), ElementsAre(large, "between", large.substr(17, 40000)));
+  ExpectSameConnection(*listened);
 }
 
 TEST_F(XmppClientTest, EchoAcknowledgesTheSendWithTheServersCopy) {
@@ -1133,8 +1165,10 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
          client.SignIn([done](bool ok, XmppClient::AuthResult) { done(ok); });
        },
        false, true},
-      {"disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); }, false,
-       true},
+      // The first may be done before the second is asked; the second then
+      // finds the client down and waits out its time.
+      {"disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); },
+       std::nullopt, std::nullopt},
       {"reconnect", true,
        [](XmppClient& client, Done done) {
          client.Reconnect([done](bool ok, XmppClient::AuthResult) { done(ok); });
