@@ -13,6 +13,7 @@
 #include "core/network/url_encoding.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/commons.h"
+#include "core/utils/crypto_library.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/md5.h"
 #include "core/utils/service_config.h"
@@ -211,6 +212,7 @@ std::string BXCRandomPassword() {
   constexpr unsigned kLimit = 256 - 256 % kAlphabet.size();
   constexpr size_t kLength = 6;
   std::string password;
+  brixo::UseCryptoLibrary();
   while (password.size() < kLength) {
     std::array<unsigned char, 16> bytes{};
     BXC_CHECK(RAND_bytes(bytes.data(), bytes.size()) == 1, "RAND_bytes");

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/network/trust_store.h"
+#include "core/utils/crypto_library.h"
 #include "core/utils/log.h"
 #include "core/utils/service_config.h"
 
@@ -24,7 +25,10 @@ TransferSettings TransferSettings::FromServiceConfig(std::chrono::milliseconds t
 
 void Curl::EnsureGlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    UseCryptoLibrary();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 size_t ReplyBuffer::Append(char* data, size_t size, size_t count, void* buffer) {

@@ -2,9 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include "core/utils/crypto_library.h"
+
 namespace brixo {
 
 std::string Md5Hex(std::string_view bytes) {
+  UseCryptoLibrary();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "core/network/trust_store.h"
+#include "core/utils/crypto_library.h"
 
 namespace brixo {
 namespace {
@@ -106,6 +107,7 @@ void XmppTls::setClientCert(const std::string& clientKey, const std::string& cli
 }
 
 std::unique_ptr<SSL_CTX, XmppTls::ContextFree> XmppTls::NewContext() const {
+  UseCryptoLibrary();
   std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
   if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1) return {};
   // The process's one trust store: the system's authorities and the
