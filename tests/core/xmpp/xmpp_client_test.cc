@@ -1149,7 +1149,11 @@ TEST_F(XmppClientTest, ReplacedClientsFailWhatIsPendingOnceAndNothingLater) {
   EXPECT_EQ(succeeded, 0);
 }
 
-TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
+// Two callers of one request while it is pending. Each case waits out every
+// time-out, so each is a test of its own: the parts of the program run them
+// side by side.
+class XmppClientRepeatTest : public XmppClientTest, public testing::WithParamInterface<size_t> {
+ public:
   using Done = std::function<void(bool)>;
   struct Case {
     const char* name;
@@ -1159,61 +1163,74 @@ TEST_F(XmppClientTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
     std::optional<bool> first;
     std::optional<bool> second;
   };
-  const Case cases[] = {
-      {"sign-in", false,
-       [](XmppClient& client, Done done) {
-         client.SignIn([done](bool ok, XmppClient::AuthResult) { done(ok); });
-       },
-       false, true},
-      // The first may be done before the second is asked; the second then
-      // finds the client down and waits out its time.
-      {"disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); },
-       std::nullopt, std::nullopt},
-      {"reconnect", true,
-       [](XmppClient& client, Done done) {
-         client.Reconnect([done](bool ok, XmppClient::AuthResult) { done(ok); });
-       },
-       std::nullopt, std::nullopt},
-      {"presence", true,
-       [](XmppClient& client, Done done) { client.SendPresenceByStatus(User::kStatusAway, done); },
-       // The echo of the presence sent at sign-in may answer the first.
-       std::nullopt, true},
-      {"send with the same client message id", true,
-       [](XmppClient& client, Done done) {
-         client.SendTextMessage(ChatStanza("501", "x"), kPeer, "501",
-                                [done](bool ok, std::unique_ptr<Message>) { done(ok); });
-       },
-       true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto client = NewClient();
-    // Long enough for a disconnect under ThreadSanitizer on a busy machine.
-    client->timeoutSeconds = ScaledSeconds(3);
-    if (c.signed_in) ExpectSignedIn(*client);
-    int calls[2] = {0, 0};
-    bool results[2] = {false, false};
-    for (int i = 0; i < 2; ++i) {
-      c.start(*client, [&calls, &results, i](bool ok) {
-        ++calls[i];
-        results[i] = ok;
-      });
-    }
-    EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
-    // Past every time-out, then retired: neither may complete again.
-    Pump([] { return false; }, Scaled(milliseconds(3500)));
-    client.reset();
-    MainQueue::RunUntilIdle();
-    EXPECT_EQ(calls[0], 1);
-    EXPECT_EQ(calls[1], 1);
-    if (c.first) {
-      EXPECT_EQ(results[0], *c.first);
-    }
-    if (c.second) {
-      EXPECT_EQ(results[1], *c.second);
-    }
+
+  static const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"SignIn", false,
+         [](XmppClient& client, Done done) {
+           client.SignIn([done](bool ok, XmppClient::AuthResult) { done(ok); });
+         },
+         false, true},
+        // The first may be done before the second is asked; the second then
+        // finds the client down and waits out its time.
+        {"Disconnect", true, [](XmppClient& client, Done done) { client.Disconnect(done); },
+         std::nullopt, std::nullopt},
+        {"Reconnect", true,
+         [](XmppClient& client, Done done) {
+           client.Reconnect([done](bool ok, XmppClient::AuthResult) { done(ok); });
+         },
+         std::nullopt, std::nullopt},
+        {"Presence", true,
+         [](XmppClient& client, Done done) {
+           client.SendPresenceByStatus(User::kStatusAway, done);
+         },
+         // The echo of the presence sent at sign-in may answer the first.
+         std::nullopt, true},
+        {"SendWithTheSameClientMessageId", true,
+         [](XmppClient& client, Done done) {
+           client.SendTextMessage(ChatStanza("501", "x"), kPeer, "501",
+                                  [done](bool ok, std::unique_ptr<Message>) { done(ok); });
+         },
+         true, false},
+    };
+    return cases;
+  }
+};
+
+TEST_P(XmppClientRepeatTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce) {
+  const Case& c = Cases()[GetParam()];
+  auto client = NewClient();
+  // Long enough for a disconnect under ThreadSanitizer on a busy machine.
+  client->timeoutSeconds = ScaledSeconds(3);
+  if (c.signed_in) ExpectSignedIn(*client);
+  int calls[2] = {0, 0};
+  bool results[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    c.start(*client, [&calls, &results, i](bool ok) {
+      ++calls[i];
+      results[i] = ok;
+    });
+  }
+  EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
+  // Past every time-out, then retired: neither may complete again.
+  Pump([] { return false; }, Scaled(milliseconds(3500)));
+  client.reset();
+  MainQueue::RunUntilIdle();
+  EXPECT_EQ(calls[0], 1);
+  EXPECT_EQ(calls[1], 1);
+  if (c.first) {
+    EXPECT_EQ(results[0], *c.first);
+  }
+  if (c.second) {
+    EXPECT_EQ(results[1], *c.second);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachRequest, XmppClientRepeatTest,
+                         testing::Range<size_t>(0, XmppClientRepeatTest::Cases().size()),
+                         [](const auto& info) {
+                           return std::string(XmppClientRepeatTest::Cases()[info.param].name);
+                         });
 
 TEST_F(XmppClientTest, ReconnectOfAClientRetiredMeanwhileStillAnswers) {
   auto client = NewClient();
