@@ -11,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTextView.h"
+#include "app/sessions/SessionViewController.h"
+#include "cocoa/Utils/BXCRuntime.h"
 #include "tests/app/support/compositor_shot.h"
 #include "tests/app/support/demo_walk_fixture.h"
 #include "tests/app/support/tab_walk.h"
@@ -105,6 +108,18 @@ class WaylandKeyboardTest : public DemoWalkTest {
   void TearDown() override {
     UploadFileChooser::setChooser({});
     DemoWalkTest::TearDown();
+  }
+
+  // After sign-in the window still changes as the XMPP connection comes up,
+  // presence and messages arrive and the list's reads land: a picture taken
+  // before that is not the window the sheet will dim.
+  bool WaitForTheSessionToSettle() {
+    if (!WaitFor([this] { return List().connectionState() == BXCConnectionStateConnected; })) {
+      return false;
+    }
+    const auto idle = std::make_shared<bool>(false);
+    BXCWhenNetworkIdle([idle] { *idle = true; });
+    return WaitFor([this, idle] { return *idle && !List().cacheReadOnItsWay(); });
   }
 
   // The sheet a pasted picture opens over the main window.
@@ -250,6 +265,7 @@ TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
   // A seat's pointer rests on the compositor's bar, where no window is: over
   // the window its shape and the tooltips it raises would change too.
   if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
+  ASSERT_TRUE(WaitForTheSessionToSettle());
   const QImage before = SettledShot();
   ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
   UploadFileViewController* const sheet = PasteAPicture();
