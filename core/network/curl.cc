@@ -42,7 +42,9 @@ size_t ReplyBuffer::Append(char* data, size_t size, size_t count, void* buffer) 
   return length;
 }
 
-Curl::Curl() : handle_(curl_easy_init()) {}
+// A handle made first would have libcurl set itself and OpenSSL up on its
+// own, with OpenSSL's clean-up at exit.
+Curl::Curl() : handle_((EnsureGlobalInit(), curl_easy_init())) {}
 
 Curl::~Curl() {
   if (handle_ != nullptr) curl_easy_cleanup(handle_);

@@ -35,7 +35,7 @@ class EngineClient : public gloox::Client,
 
   // Where the TCP connection goes; -1 lets gloox find the port.
   void SetTarget(const std::string& server, int port);
-  // The only authority trusted when set; empty trusts the system's.
+  // Trusted beside the system's authorities; empty adds none.
   void SetCaFile(const std::string& ca_file) { ca_file_ = ca_file; }
 
   // Starts a connection without blocking on the stream; recv() carries it on.

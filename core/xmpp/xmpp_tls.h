@@ -16,9 +16,9 @@ namespace brixo {
 // decrypt() and sends what handleEncryptedData gets. Every connection is
 // verified against the process's trust store, as HTTP's are: the system's
 // authorities (looked up per issuer, never loaded whole) and the settings'
-// extra CA file. The peer must be named by the TLS name given, over TLS 1.2 or later. The handshake
-// result's CertInfo names every check that failed, for onTLSConnect to
-// refuse. Used on one thread, as the client that owns it.
+// extra CA file. The peer must be named by the TLS name given, over TLS 1.2
+// or later. The handshake result's CertInfo names every check that failed,
+// for onTLSConnect to refuse. Used on one thread, as the client that owns it.
 class XmppTls : public gloox::TLSBase {
  public:
   XmppTls(gloox::TLSHandler* handler, const std::string& server);

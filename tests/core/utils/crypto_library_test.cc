@@ -8,7 +8,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "core/network/curl.h"
+#include "core/utils/md5.h"
 #include "support/child_role.h"
 
 namespace brixo {
@@ -29,23 +35,46 @@ void UseTlsAfterMain() {
   SSL_CTX_free(context);
 }
 
+// Each road by which the process may first reach OpenSSL.
+const std::map<std::string, std::function<void()>>& FirstUses() {
+  static const std::map<std::string, std::function<void()>> uses = {
+      {"Library", [] { UseCryptoLibrary(); }},
+      {"Md5", [] { Md5Hex("x"); }},
+      {"CurlHandle", [] { const Curl curl; }},
+      {"CurlGlobal", [] { Curl::EnsureGlobalInit(); }},
+  };
+  return uses;
+}
+
 // A fresh process: the exit handler is registered before the library is set
 // up, so it runs after whatever the library registers for the exit.
-const ChildRole kAfterMain(kAfterMainRole, [](const std::vector<std::string>&) {
+const ChildRole kAfterMain(kAfterMainRole, [](const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1 || FirstUses().count(arguments[0]) == 0) return 1;
   std::atexit(UseTlsAfterMain);
-  UseCryptoLibrary();
+  FirstUses().at(arguments[0])();
   UseTlsAfterMain();
   return 0;
 });
 
-TEST(CryptoLibraryTest, StaysUsableAfterMainReturns) {
-  const pid_t child = StartChildRole(kAfterMainRole, {}, {});
+std::vector<std::string> FirstUseNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, use] : FirstUses()) names.push_back(name);
+  return names;
+}
+
+class CryptoLibraryTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(CryptoLibraryTest, StaysUsableAfterMainReturns) {
+  const pid_t child = StartChildRole(kAfterMainRole, {GetParam()}, {});
   ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFirstUse, CryptoLibraryTest, testing::ValuesIn(FirstUseNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace brixo
