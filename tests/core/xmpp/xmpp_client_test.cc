@@ -641,6 +641,9 @@ TEST_F(XmppClientTest, UntrustedCertificatesBrokenHandshakesAndPlainStreamsPreve
     EXPECT_TRUE(other->WaitEvent(IsConnection("xmpp", "closed")));
     EXPECT_FALSE(other->TakeEvent(IsConnection("xmpp", "auth")));
     client.reset();
+    // The engine thread may have taken the completion just before and post
+    // it a moment later.
+    EXPECT_TRUE(Pump([&outcome] { return outcome.calls > 0; }));
     MainQueue::RunUntilIdle();
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.ok);
