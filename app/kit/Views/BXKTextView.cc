@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,6 +44,31 @@ QString commandOfKey(const QKeyEvent& event) {
 bool allLocalFiles(const QList<QUrl>& urls) {
   return !urls.isEmpty() &&
          std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+const QString kUriList = QStringLiteral("text/uri-list");
+const QString kPlainText = QStringLiteral("text/plain");
+const QString kImage = QStringLiteral("application/x-qt-image");
+
+// What the input may act on in a clipboard or drop offer, read once into
+// data of our own. The offer's owner serves each read anew (or not at all
+// once it has gone), and Qt's own insert of an offer without formats
+// crashes: only the copy is judged or inserted. Images are decoded only
+// where they are wanted.
+std::unique_ptr<QMimeData> copyOffer(const QMimeData* offer, bool withImage) {
+  auto copy = std::make_unique<QMimeData>();
+  const QStringList formats = offer ? offer->formats() : QStringList();
+  if (formats.contains(kUriList)) {
+    const QList<QUrl> urls = offer->urls();
+    if (!urls.isEmpty()) copy->setUrls(urls);
+  }
+  // An image that cannot be read stays announced: such a paste does nothing.
+  if (withImage && formats.contains(kImage)) copy->setImageData(offer->imageData());
+  if (formats.contains(kPlainText)) {
+    const QString text = offer->text();
+    if (!text.isEmpty()) copy->setText(text);
+  }
+  return copy;
 }
 
 }  // namespace
@@ -122,23 +148,28 @@ bool BXKTextView::takeCommandShortcut(int key) {
 }
 
 // A file or image goes to the input delegate and is never inserted; only
-// anything else is pasted as plain text. The clipboard's owner may serve each
-// read differently (or only once): the offer is read once and judged by that.
+// text is pasted, as plain text. An empty offer does nothing.
 void BXKTextView::pasteByRules() {
-  const QMimeData* const data = QApplication::clipboard()->mimeData();
-  const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+  const std::unique_ptr<QMimeData> offer =
+      copyOffer(QApplication::clipboard()->mimeData(), /*withImage=*/true);
+  const QList<QUrl> urls = offer->urls();
   if (allLocalFiles(urls)) {
     if (BXKTextViewDelegate* const delegate = inputDelegate())
       delegate->didPasteFile(*this, urls.constFirst());
     return;
   }
-  if (data && data->hasImage()) {
-    const QImage image = qvariant_cast<QImage>(data->imageData());
+  if (offer->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(offer->imageData());
     BXKTextViewDelegate* const delegate = inputDelegate();
     if (!image.isNull() && delegate) delegate->didPasteImage(*this, image);
     return;
   }
-  runAsUserEdit([this] { paste(); });
+  insertOwnCopy(*offer);
+}
+
+void BXKTextView::insertOwnCopy(const QMimeData& copy) {
+  if (!copy.hasText()) return;
+  runAsUserEdit([&] { QTextEdit::insertFromMimeData(&copy); });
 }
 
 bool BXKTextView::askDelegateToPerform(const QKeyEvent& event) {
@@ -184,8 +215,9 @@ void BXKTextView::contextMenuEvent(QContextMenuEvent* event) {
   runAsUserEdit([&] { QTextEdit::contextMenuEvent(event); });
 }
 
+// Qt's own pastes (Shift+Insert, the context menu, a middle click) come here.
 void BXKTextView::insertFromMimeData(const QMimeData* source) {
-  runAsUserEdit([&] { QTextEdit::insertFromMimeData(source); });
+  insertOwnCopy(*copyOffer(source, /*withImage=*/false));
 }
 
 // Entering shows no operation but is accepted, so the moves arrive.
@@ -205,8 +237,8 @@ void BXKTextView::dragMoveEvent(QDragMoveEvent* event) {
 
 // Nothing dragged is ever inserted as text.
 void BXKTextView::dropEvent(QDropEvent* event) {
-  const QMimeData* const data = event->mimeData();
-  const QList<QUrl> urls = canDragIn_ && data ? data->urls() : QList<QUrl>();
+  const QList<QUrl> urls =
+      canDragIn_ ? copyOffer(event->mimeData(), /*withImage=*/false)->urls() : QList<QUrl>();
   if (urls.isEmpty()) {
     event->ignore();
     return;

@@ -68,6 +68,8 @@ class BXKTextView : public QTextEdit {
   bool askDelegateToPerform(const QKeyEvent& event);
   bool takeCommandShortcut(int key);
   void pasteByRules();
+  // Inserts the text of an offer read into data of our own, if it has any.
+  void insertOwnCopy(const QMimeData& copy);
   void notifySelectionChange();
   void notifyTextChange();
   // Runs `edit` so that the changes it makes reach textDidChange.
