@@ -27,6 +27,7 @@ BXCFileOffer BXCFileOffer::examine(const std::string& path) {
     offer.inode_ = identity->inode;
     offer.size_ = identity->size;
     offer.modifiedNs_ = identity->modified_ns;
+    offer.changedNs_ = identity->changed_ns;
   }
   return offer;
 }

@@ -21,6 +21,8 @@ class BXCFileOffer {
   uint64_t device() const { return device_; }
   uint64_t inode() const { return inode_; }
   int64_t modifiedNanoseconds() const { return modifiedNs_; }
+  // The last change of anything about the file, which no user can set back.
+  int64_t changedNanoseconds() const { return changedNs_; }
 
  private:
   std::string path_;
@@ -28,6 +30,7 @@ class BXCFileOffer {
   uint64_t inode_ = 0;
   int64_t size_ = -1;
   int64_t modifiedNs_ = 0;
+  int64_t changedNs_ = 0;
 };
 
 #endif  // BRIXO_COCOA_BXC_FILE_OFFER_H_

@@ -211,9 +211,10 @@ uint64_t BXCNetworkingObject::uploadTaskForFile(
       [&](HttpRequest* request) {
         const brixo::FileBoxForm form(PartFileName(imageName, imageExtension),
                                       "image/" + imageExtension, customName);
-        form.SetAroundFile(request, file.path(),
-                           brixo::FileIdentity{file.device(), file.inode(), file.size(),
-                                               file.modifiedNanoseconds()});
+        form.SetAroundFile(
+            request, file.path(),
+            brixo::FileIdentity{file.device(), file.inode(), file.size(),
+                                file.modifiedNanoseconds(), file.changedNanoseconds()});
         return form.ContentType();
       },
       additionalHeader, progress, std::move(completionHandler));

@@ -99,7 +99,7 @@ void ChatUploader::uploadFileAtPath(UploadFileViewController&, const BXCFileOffe
 bool ChatUploader::uploadFile(const QByteArray& data, const QString& fileName,
                               const QString& fileTitle, const QString& fileExtension,
                               const QString& channelID, BXCChannelType channelType) {
-  return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
+  return start(fileName, [=](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
     const std::vector<uint8_t> bytes(data.begin(), data.end());
     files.uploadTaskForImageData(bytes, fileName.toStdString(), fileTitle.toStdString(),
@@ -116,7 +116,7 @@ bool ChatUploader::uploadFileAtPath(const BXCFileOffer& file, const QString& fil
     AlertPresenter::present(*refusal);
     return false;
   }
-  return start(fileName, [&](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
+  return start(fileName, [=](BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                              auto success, auto failure) {
     files.uploadTaskForFile(file, fileName.toStdString(), fileTitle.toStdString(),
                             fileExtension.toStdString(), channelID.toStdString(), channelType,
@@ -124,37 +124,41 @@ bool ChatUploader::uploadFileAtPath(const BXCFileOffer& file, const QString& fil
   });
 }
 
-bool ChatUploader::start(const QString& fileName, const Start& begin) {
-  if (isUploading_) {
-    qCInfo(appLog, "an upload is running; %s is dropped", qPrintable(fileName));
-    return false;
-  }
-  const std::shared_ptr<BXCEntityManager> files = BXCEntityManager::sharedManager();
+bool ChatUploader::start(const QString& fileName, Start begin) {
+  std::shared_ptr<BXCEntityManager> files = BXCEntityManager::sharedManager();
   if (!files) {
     qCInfo(appLog, "no session to upload %s into", qPrintable(fileName));
     return false;
   }
+  waiting_.push_back({std::move(files), fileName, std::move(begin)});
+  if (!isUploading_) startNext();
+  return true;
+}
+
+void ChatUploader::startNext() {
+  if (waiting_.empty()) return;
+  const Waiting next = std::move(waiting_.front());
+  waiting_.pop_front();
   if (progressBar_) progressBar_->show();
   showFraction(0);
   const QPointer<ChatUploader> self(this);
-  files->setUploadProgressObserver([self](const BXCProgress& progress) {
+  next.files->setUploadProgressObserver([self](const BXCProgress& progress) {
     if (self) self->showFraction(progress.fractionCompleted());
   });
   isUploading_ = true;
-  uploadFront_ = files;
+  uploadFront_ = next.files;
+  // The front's one progress object still holds the last upload's end: the
+  // bar stays at 0 until this upload reports.
   std::shared_ptr<BXCProgress> progress;
-  begin(
-      *files, &progress,
+  next.begin(
+      *next.files, &progress,
       [self](const std::string&, int64_t) {
         if (self) self->finish();
       },
-      [self, fileName](const BXCError& error) {
+      [self, fileName = next.fileName](const BXCError& error) {
         if (self) self->fail(error, fileName);
       });
   if (progress) fileUploadProgress_ = progress;
-  // An upload that could not even start has ended by now.
-  if (isUploading_ && progress) showFraction(progress->fractionCompleted());
-  return true;
 }
 
 void ChatUploader::showFraction(double fraction) {
@@ -162,11 +166,16 @@ void ChatUploader::showFraction(double fraction) {
     progressBar_->setValue(static_cast<int>(std::lround(fraction * kProgressBarMaximum)));
 }
 
+// The next upload waiting, if any, starts at once.
 void ChatUploader::finish() {
   if (uploadFront_) uploadFront_->setUploadProgressObserver({});
   uploadFront_.reset();
-  if (progressBar_) progressBar_->hide();
   isUploading_ = false;
+  if (!waiting_.empty()) {
+    startNext();
+  } else if (progressBar_) {
+    progressBar_->hide();
+  }
 }
 
 // Other failures, such as a lost connection, end silently, as a success does.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,10 +27,11 @@ class QWidget;
 struct BXCError;
 struct BXCProgress;
 
-// The chat view's uploads: one at a time, into the conversation named when
-// it starts, its progress in a bar from 0 to 1000 standing for 0 to 1. Its
-// end hides the bar; a file that could not be sent as it was, or a size the
-// service refused, is also said in an alert.
+// The chat view's uploads: one at a time, each into the conversation named
+// when it was confirmed, its progress in a bar from 0 to 1000 standing for 0
+// to 1. One confirmed while another runs waits for it and then starts. The
+// last end hides the bar; a file that could not be sent as it was, or a size
+// the service refused, is also said in an alert.
 class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   Q_OBJECT
 
@@ -63,7 +65,7 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   void setConversation(const QString& channelID, BXCChannelType channelType);
   // uploadFileViewController:uploadFile:fileName:fileTitle:fileExtension:
   // uploads into the conversation the sheet was opened in, though another
-  // may have opened since; dropped while one runs.
+  // may have opened since; waits while one runs.
   void uploadFile(UploadFileViewController& sheet, const QByteArray& data, const QString& fileName,
                   const QString& fileTitle, const QString& fileExtension) override;
   // The same for a file on disk (uploadFileAtPath below).
@@ -71,8 +73,8 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
                         const QString& fileName, const QString& fileTitle,
                         const QString& fileExtension) override;
 
-  // Sends the bytes. False, with a developer line, when an upload is running
-  // or there is no session; that upload is dropped.
+  // Sends the bytes, once the uploads confirmed before have ended. False,
+  // with a developer line, when there is no session; that upload is dropped.
   bool uploadFile(const QByteArray& data, const QString& fileName, const QString& fileTitle,
                   const QString& fileExtension, const QString& channelID,
                   BXCChannelType channelType);
@@ -92,7 +94,15 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   using Start = std::function<void(BXCEntityManager& files, std::shared_ptr<BXCProgress>* progress,
                                    std::function<void(const std::string&, int64_t)> success,
                                    std::function<void(const BXCError&)> failure)>;
-  bool start(const QString& fileName, const Start& begin);
+  // An upload confirmed and not yet started, with the front it goes through.
+  struct Waiting {
+    std::shared_ptr<BXCEntityManager> files;
+    QString fileName;
+    Start begin;
+  };
+
+  bool start(const QString& fileName, Start begin);
+  void startNext();
   void showFraction(double fraction);
   void finish();
   void fail(const BXCError& error, const QString& fileName);
@@ -103,6 +113,7 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   // The front of the running upload, kept so that its end is heard even when
   // the session's fronts are replaced meanwhile.
   std::shared_ptr<BXCEntityManager> uploadFront_;
+  std::deque<Waiting> waiting_;
   // What the upload sheet being opened is prepared with.
   std::optional<UploadPreparation> pendingUpload_;
   QString channelID_;

@@ -10,13 +10,6 @@
 #include <utility>
 
 namespace brixo {
-namespace {
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-}  // namespace
 
 FileBodyReader::FileBodyReader(const std::vector<uint8_t>& frame, size_t file_offset,
                                std::string path, std::optional<FileIdentity> offered)
@@ -102,8 +95,8 @@ size_t FileBodyReader::ReadFile(char* buffer, size_t wanted) {
   return static_cast<size_t>(got);
 }
 
-// A rewrite in place keeps the size but moves the modification time; a
-// removal leaves the open file without a name.
+// A rewrite in place keeps the size and may put the modification time back,
+// but it moves the change time; a removal leaves the open file without a name.
 bool FileBodyReader::StillUnchanged() {
   if (!failure_.empty()) return false;
   struct stat now = {};
@@ -111,8 +104,7 @@ bool FileBodyReader::StillUnchanged() {
     Fail(kRemoved);
     return false;
   }
-  if (now.st_size != opened_.st_size || !SameTime(now.st_mtim, opened_.st_mtim) ||
-      !SameTime(now.st_ctim, opened_.st_ctim) || HoldsByteAt(file_size_)) {
+  if (FileIdentity::Of(now) != FileIdentity::Of(opened_) || HoldsByteAt(file_size_)) {
     Fail(kChanged);
     return false;
   }

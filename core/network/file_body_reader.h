@@ -41,13 +41,13 @@ class FileBodyReader {
   // transfer, before the form's end goes out, when the file ended early,
   // grew, changed or was removed.
   static size_t Read(char* buffer, size_t size, size_t count, void* reader);
-  // Once the transfer has ended: false, with the reason, when the file has
-  // changed or gone since it was opened.
-  bool StillUnchanged();
   // Why the body could not be read; empty while nothing went wrong.
   const std::string& failure() const { return failure_; }
 
  private:
+  // Once the file's last byte is out: false, with the reason, when the file
+  // has changed or gone since it was opened.
+  bool StillUnchanged();
   bool Refuse(const std::string& reason);
   bool HoldsByteAt(int64_t position) const;
   size_t ReadSome(char* buffer, size_t wanted);

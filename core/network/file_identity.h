@@ -9,13 +9,16 @@
 
 namespace brixo {
 
-// One version of one file: where it lives, its size and the last change of
-// its content. A file offered for upload is sent only while these still hold.
+// One version of one file: where it lives, its size, the last change of its
+// content and the last change of anything about it. A file offered for upload
+// is sent only while these still hold. The modification time can be set back
+// by anyone who writes the file; the change time cannot.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
   int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
 
   static FileIdentity Of(const struct stat& info);
   // What `path` names now, following links; nothing when it names nothing.

@@ -141,8 +141,9 @@ void HttpTransfer::Settle() {
   watch_.Finish();
   if (too_large) {
     Fail(ReplyBuffer::kTooLarge);
-  } else if (file_body_ && (!file_body_->failure().empty() || !file_body_->StillUnchanged())) {
-    // A file changed once its bytes were out fails the upload all the same.
+  } else if (file_body_ && !file_body_->failure().empty()) {
+    // Judged as the file's last byte went out: what becomes of the file once
+    // it was sent whole does not undo an upload.
     Fail(file_body_->failure(), true);
   } else if (watch_.too_slow()) {
     Fail(TransferWatch::kTooSlow);

@@ -58,7 +58,7 @@ service.
      "delay:MS", "starttls": "on"|"off",
      "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https",
      "read": "normal"|"slow"|"hold", "upload_limit": BYTES,
-     "tls": "normal"|"garbage"|"cut"}
+     "answer": "normal"|"hold", "tls": "normal"|"garbage"|"cut"}
         any subset of the keys; "accept" applies to "port", or both ports
         when "port" is missing. "stall" accepts and sends nothing (no TLS, no
         stream header); "refuse" closes the listening socket. "read": "slow"
@@ -67,7 +67,10 @@ service.
         reports {"event": "body_held", "conn", "target"} and takes its body
         only once "read" is set to something else. "upload_limit" (0: none):
         a file-box upload whose Content-Length is larger is read and answered
-        with HTTP 413 {"code": 413}. "tls" is what the XMPP port does after
+        with HTTP 413 {"code": 413}. "answer": "hold" reads every file-box
+        upload whole and reports it, then reports {"event": "answer_held",
+        "conn", "target"} and answers only once "answer" is set to "normal"
+        again (the client has sent its last byte and waits). "tls" is what the XMPP port does after
         <proceed/>: the handshake, 4 KiB of noise in place of its hello (the
         connection kept open until the client closes it), or the connection
         closed once the client's hello has come.
@@ -986,6 +989,9 @@ class HttpsConnection:
         emit(event)
         if signed and not event["signature_ok"]:
             return await self.write(Reply.json({"code": 1004}))
+        if is_box and request.method == "POST" and not service.answer_released.is_set():
+            emit({"event": "answer_held", "conn": self.conn_id, "target": request.target})
+            await service.answer_released.wait()
         if route is None:
             return await self.write(service.serve_box(request, parts, self.conn_id))
         if route.get("hold"):
@@ -1067,6 +1073,8 @@ class Service:
         self.read = "normal"
         self.read_released = asyncio.Event()
         self.read_released.set()
+        self.answer_released = asyncio.Event()
+        self.answer_released.set()
         self.upload_limit = 0
         self.starttls = True
         self.tls_mode = "normal"
@@ -1357,7 +1365,8 @@ class Service:
         choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all"),
                    "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
                    "accept": ("normal", "stall", "refuse"),
-                   "read": ("normal", "slow", "hold"), "tls": ("normal", "garbage", "cut")}
+                   "read": ("normal", "slow", "hold"), "answer": ("normal", "hold"),
+                   "tls": ("normal", "garbage", "cut")}
         for key, allowed in choices.items():
             if key in command and command[key] not in allowed:
                 raise ValueError("bad %s %r" % (key, command[key]))
@@ -1374,6 +1383,10 @@ class Service:
             self.read_released.clear()
         else:
             self.read_released.set()
+        if command.get("answer") == "hold":
+            self.answer_released.clear()
+        elif command.get("answer") == "normal":
+            self.answer_released.set()
         self.upload_limit = int(command.get("upload_limit", self.upload_limit))
         self.starttls = command.get("starttls", "on" if self.starttls else "off") == "on"
         if "accept" in command:

@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QProgressBar>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +70,18 @@ class ChatUploaderTest : public brixo::test::AppSessionTest {
       }
     }
     return uploads;
+  }
+
+  void SetAnswer(const char* answer) {
+    ASSERT_TRUE(brixo::json::Bool(service().Command({{"op", "set"}, {"answer", answer}}), "ok"));
+  }
+
+  // The service has the whole upload and holds its answer.
+  static brixo::test::TestService::Predicate IsAnswerHeld() {
+    return [](const Json& event) {
+      return brixo::test::IsEvent("answer_held")(event) &&
+             brixo::json::Text(event, "target") == "/upload";
+    };
   }
 
   bool Ended(std::chrono::milliseconds timeout = brixo::test::kAppWait) {
@@ -143,24 +158,52 @@ TEST_F(ChatUploaderTest, AFailedUploadEndsLikeASuccessfulOne) {
   EXPECT_TRUE(Ended());
 }
 
-TEST_F(ChatUploaderTest, ASecondConfirmWhileOneRunsSendsNothingAndTheFirstBarKeepsRunning) {
-  Route("POST", "/upload",
-        {{"hold", true}, {"body", {{"code", 200}, {"data", {{"id", "B1"}, {"size", 5}}}}}});
-  ASSERT_TRUE(Upload("first", "first.pdf", "c1"));
-  WaitHeld();
-  EXPECT_FALSE(Upload("second", "second.pdf", "c2"));
+// A second sheet confirmed, in another conversation, while the service holds
+// the answer to the first: it waits, then goes with a progress of its own.
+TEST_F(ChatUploaderTest, ASecondUploadWhileOneIsHeldWaitsForItAndBothArrive) {
+  std::vector<int> values;
+  QObject::connect(bar_.get(), &QProgressBar::valueChanged,
+                   [&](int value) { values.push_back(value); });
+  UploadFileViewControllerDelegate& delegate = *uploader_;
+  const auto confirm = [&](const char* channelID, const QByteArray& data, const QString& name) {
+    uploader_->setConversation(QString::fromUtf8(channelID), BXCChannelTypeChannel);
+    UploadFileViewController sheet;
+    uploader_->prepareSheet(&sheet);
+    delegate.uploadFile(sheet, data, name, name, QStringLiteral("pdf"));
+  };
+  SetAnswer("hold");
+  confirm("c1", "first", QStringLiteral("first.pdf"));
+  ASSERT_TRUE(service().WaitEvent(IsAnswerHeld()));
+  confirm("c2", "second", QStringLiteral("second.pdf"));
   EXPECT_TRUE(uploader_->isUploading());
   EXPECT_TRUE(bar_->isVisible());
+  EXPECT_EQ(Uploads().size(), 1u) << "the second waits for the first";
 
-  Release("POST", "/upload");
+  SetAnswer("normal");
   ASSERT_TRUE(Ended());
   EXPECT_FALSE(bar_->isVisible());
-  ASSERT_TRUE(Upload("third", "third.pdf", "c3"));
-  ASSERT_TRUE(Ended());
   const std::vector<Json> uploads = Uploads();
   ASSERT_EQ(uploads.size(), 2u);
-  EXPECT_EQ(brixo::test::HeaderValues(uploads.back(), "addition"),
-            std::vector<std::string>{"1-c3"});
+  const struct {
+    const char* addition;
+    const char* name;
+    int64_t size;
+  } arrived[] = {{"1-c1", "first.pdf", 5}, {"1-c2", "second.pdf", 6}};
+  for (size_t i = 0; i < uploads.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(brixo::test::HeaderValues(uploads[i], "addition"),
+              std::vector<std::string>{arrived[i].addition});
+    const Json& parts = brixo::json::Array(uploads[i], "parts");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(brixo::json::Int64(parts.at(0), "size"), arrived[i].size);
+    EXPECT_EQ(brixo::json::Text(parts.at(1), "text"), arrived[i].name);
+  }
+  // Each ran its bar from 0 to the end.
+  const std::vector<int> ends = {1000, 0, 1000};
+  EXPECT_NE(std::search(values.begin(), values.end(), ends.begin(), ends.end()), values.end())
+      << ::testing::PrintToString(values);
+  EXPECT_EQ(values.back(), 1000);
+  EXPECT_TRUE(app().alerts().isEmpty());
 }
 
 // Far more than the sockets buffer, so most of it is still to read when the
@@ -180,11 +223,42 @@ void WriteSmallFile(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+timespec ModifiedAt(const QString& path) {
+  struct stat info = {};
+  EXPECT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+  return info.st_mtim;
+}
+
+// Another process writes `bytes` over the start of the file at `path` and
+// puts its modification time back, to the nanosecond, as tools that keep
+// times do: size and modification time are what they were.
+void RewriteKeepingTimes(const QString& path, const QByteArray& bytes) {
+  const timespec before = ModifiedAt(path);
+  const qint64 size = QFileInfo(path).size();
+  QProcess shell;
+  shell.start(
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"),
+       QStringLiteral("touch -r \"$1\" \"$1.times\" && dd of=\"$1\" conv=notrunc status=none"
+                      " && touch -r \"$1.times\" \"$1\" && rm \"$1.times\""),
+       QStringLiteral("sh"), path});
+  ASSERT_TRUE(shell.waitForStarted());
+  shell.write(bytes);
+  shell.closeWriteChannel();
+  ASSERT_TRUE(shell.waitForFinished());
+  ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+  const timespec after = ModifiedAt(path);
+  ASSERT_EQ(after.tv_sec, before.tv_sec);
+  ASSERT_EQ(after.tv_nsec, before.tv_nsec);
+  ASSERT_EQ(QFileInfo(path).size(), size);
+}
+
 TEST_F(ChatUploaderTest, AFileThatIsNotTheOneOfferedOrChangesAsItGoesFailsWithAnAlert) {
   const QString folder = QString::fromStdString(brixo::test::MakeTempDir("offered"));
   const QString large = folder + "/big.bin";
   const QString offered = folder + "/offered.txt";
   const QString secret = folder + "/secret.txt";
+  const QString link = folder + "/link.txt";
   const QByteArray secretBytes("secret bytes no upload may carry");
   const auto set = [&](const Json& modes) {
     Json command = modes;
@@ -199,6 +273,7 @@ TEST_F(ChatUploaderTest, AFileThatIsNotTheOneOfferedOrChangesAsItGoesFailsWithAn
     // Anew, and not through the link a case before left.
     QFile::remove(offered);
     QFile::remove(secret);
+    QFile::remove(link);
     WriteSmallFile(offered, QByteArray(secretBytes.size(), 'o'));
     WriteSmallFile(secret, secretBytes);
   };
@@ -240,22 +315,29 @@ TEST_F(ChatUploaderTest, AFileThatIsNotTheOneOfferedOrChangesAsItGoesFailsWithAn
                    0);
        },
        nothing, [&] { return failed("offered.txt", brixo::FileBodyReader::kNotOffered); }},
+      {"rewritten in place after the offer, its modification time put back", "offered.txt", offered,
+       Json::object(), makeOfferedAndSecret, [&] { RewriteKeepingTimes(offered, secretBytes); },
+       nothing, [&] { return failed("offered.txt", brixo::FileBodyReader::kNotOffered); }},
+      {"rewritten through another hard link after the offer, its time put back", "offered.txt",
+       offered, Json::object(),
+       [&] {
+         makeOfferedAndSecret();
+         ASSERT_EQ(
+             ::link(QFile::encodeName(offered).constData(), QFile::encodeName(link).constData()),
+             0);
+       },
+       [&] { RewriteKeepingTimes(link, secretBytes); }, nothing,
+       [&] { return failed("offered.txt", brixo::FileBodyReader::kNotOffered); }},
       {"a size of 0 that yields bytes", "status", QStringLiteral("/proc/self/status"),
        Json::object(), nothing, nothing, nothing,
        [&] { return failed("status", brixo::FileBodyReader::kSizeUnknown); }},
-      {"rewritten in place at the same size midway",
+      {"rewritten in place midway, its modification time put back",
        "big.bin",
        large,
        {{"read", "hold"}},
        [&] { MakeLargeFile(large); },
        nothing,
-       [&] {
-         QFile file(large);
-         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-         ASSERT_EQ(file.write("rewritten in place"), 18);
-         file.close();
-         ASSERT_EQ(QFileInfo(large).size(), 64 << 20);
-       },
+       [&] { RewriteKeepingTimes(large, secretBytes); },
        [&] { return failed("big.bin", brixo::FileBodyReader::kChanged); }},
       {"removed midway",
        "big.bin",
@@ -291,6 +373,47 @@ TEST_F(ChatUploaderTest, AFileThatIsNotTheOneOfferedOrChangesAsItGoesFailsWithAn
   ASSERT_EQ(Uploads().size(), 1u);
   for (const Json& event : service().Events()) {
     EXPECT_EQ(event.dump().find(secretBytes.toStdString()), std::string::npos) << event.dump();
+  }
+}
+
+// Once its last byte is out and the service has answered, an upload is done,
+// whatever becomes of the file after: the service holds its answer while the
+// file changes.
+TEST_F(ChatUploaderTest, AFileChangedAfterItsLastByteIsUploadedWithoutAnAlert) {
+  const QString folder = QString::fromStdString(brixo::test::MakeTempDir("sent"));
+  const QString path = folder + "/report.txt";
+  const QByteArray bytes("report bytes");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"renamed", [&] { ASSERT_TRUE(QFile::rename(path, path + ".old")); }},
+      {"made read-only", [&] { ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0400), 0); }},
+      {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }},
+      {"rewritten, its time put back", [&] { RewriteKeepingTimes(path, "REWRITTEN!!!"); }},
+  };
+  size_t sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path);
+    QFile::remove(path + ".old");
+    WriteSmallFile(path, bytes);
+    const BXCFileOffer offer = BXCFileOffer::examine(QFile::encodeName(path).toStdString());
+    SetAnswer("hold");
+    ASSERT_TRUE(uploader_->uploadFileAtPath(offer, "report.txt", "report.txt", "txt", "c1",
+                                            BXCChannelTypeChannel));
+    ASSERT_TRUE(service().WaitEvent(IsAnswerHeld()));
+    c.change();
+    SetAnswer("normal");
+    ASSERT_TRUE(Ended());
+    EXPECT_FALSE(bar_->isVisible());
+    EXPECT_TRUE(app().alerts().isEmpty())
+        << app().alerts().join(QStringLiteral("; ")).toStdString();
+    const std::vector<Json> uploads = Uploads();
+    ASSERT_EQ(uploads.size(), ++sent);
+    const Json& parts = brixo::json::Array(uploads.back(), "parts");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(brixo::json::Text(parts.at(0), "text"), bytes.toStdString());
   }
 }
 
