@@ -127,12 +127,11 @@ void UploadFileViewController::viewWillAppear() {
 void UploadFileViewController::_submitButtonClick() {
   if (!prepared_ || !isViewLoaded() || !ui_->_uplaodButton->isEnabled()) return;
   const QString typed = ui_->fileNameTextField->text();
-  // A typed name names no folder: "../../x" is "x".
-  const QString name = textAfterLast(typed, QLatin1Char('/'));
-  if (name.isEmpty()) return;
+  if (typed.isEmpty()) return;
   // The field shows reordering characters as escapes; an untouched name
-  // goes on as the file has it.
-  if (typed != bxk::escapedName(fileName_)) fileName_ = name;
+  // goes on as the file has it, an edited one as typed ("AC/DC tour" too:
+  // the form keeps only the stored file name free of folders).
+  if (typed != bxk::escapedName(fileName_)) fileName_ = typed;
   ui_->_uplaodButton->setEnabled(false);
   ui_->_cancelButton->setEnabled(false);
   if (UploadFileViewControllerDelegate* const listener = delegate_.get()) {

@@ -36,8 +36,9 @@ class UploadFileViewController : public ViewController {
     delegate_.set(owner);
   }
 
-  // Before the view loads. The name keeps what follows its last "/", as
-  // does a name typed in; the title is not used.
+  // Before the view loads. The name keeps what follows its last "/"; a name
+  // typed in goes on as typed, as file name and title. The title given here
+  // is not used.
   void prepareForUploadField(const QByteArray& data, const QString& fileName,
                              const QString& fileTitle);
   // As prepareForUploadField for the offered file, which the sheet never

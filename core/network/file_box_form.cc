@@ -32,7 +32,7 @@ FileBoxForm::FileBoxForm(const std::string& file_name, const std::string& conten
     : boundary_(NewBoundary()),
       file_name_(Escaped(BaseName(file_name))),
       content_type_(Escaped(content_type)),
-      name_(Escaped(BaseName(name))) {}
+      name_(name) {}
 
 std::string FileBoxForm::ContentType() const {
   return "multipart/form-data; boundary=" + boundary_;

@@ -14,8 +14,9 @@ class HttpRequest;
 
 // The file box's multipart form: the file part, then a "name" part. Each
 // form has a boundary of its own, drawn at random, so that no file or text
-// can end a part early; the names lose their folders and every text is kept
-// to one line with its quotes closed.
+// can end a part early. The part's file name, a header parameter, loses its
+// folders and keeps to one line with its quotes closed; the "name" part
+// carries its text as given, byte for byte.
 class FileBoxForm {
  public:
   FileBoxForm(const std::string& file_name, const std::string& content_type,

@@ -398,16 +398,17 @@ std::string ReportedDigest(const Json& part) {
                                         : json::Text(part, "text"));
 }
 
-std::string Unescaped(std::string text) {
-  for (const auto& [escape, raw] : {std::pair{"%22", "\""}, {"%0D", "\r"}, {"%0A", "\n"}}) {
-    for (size_t at = text.find(escape); at != std::string::npos; at = text.find(escape, at + 1)) {
-      text.replace(at, 3, raw);
-    }
+// A header parameter as browsers write one: quotes and line breaks as %22,
+// %0D and %0A, nothing else changed.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    escaped += c == '"' ? "%22" : c == '\r' ? "%0D" : c == '\n' ? "%0A" : std::string(1, c);
   }
-  return text;
+  return escaped;
 }
 
-// What a name must arrive as: its last part after either separator.
+// What a file name must arrive as: its last part after either separator.
 std::string LastPart(const std::string& name) {
   const size_t separator = name.find_last_of("/\\");
   const std::string last = separator == std::string::npos ? name : name.substr(separator + 1);
@@ -444,8 +445,29 @@ class FormPieces {
     std::string name;
     const int pieces = draw_.Below(6);
     for (int i = 0; i < pieces; ++i) {
-      name += draw_.Pick({"report", ".pdf", "\"", "\r\n", "\r", "\n", "/", "\\", "..", ".",
-                          "../../", "\xff\xfe", "\xc3\xa9", "\xe2\x80\xae", ";", "=",
+      name += draw_.Pick({"report",
+                          ".pdf",
+                          "\"",
+                          "\r\n",
+                          "\r",
+                          "\n",
+                          "/",
+                          "\\",
+                          "..",
+                          ".",
+                          "../../",
+                          "\xff\xfe",
+                          "\xc3\xa9",
+                          "\xe2\x80\xae",
+                          ";",
+                          "=",
+                          "%",
+                          "%22",
+                          "%0D%0A",
+                          "\t",
+                          " ",
+                          "\xe6\x97\xa5\xe6\x9c\xac",
+                          "\xf0\x9f\x8e\xb8",
                           "Content-Disposition: form-data; name=\"evil\"",
                           "\r\n--" + draw_.Pick(boundaries) + "\r\n"});
     }
@@ -462,7 +484,8 @@ class FormPieces {
 };
 
 // Whatever the file holds and whatever the names are, the service reads
-// exactly two parts, the file's bytes whole and one name each, folder-free.
+// exactly two parts: the file's bytes whole under a folder-free file name,
+// and the name as given, byte for byte.
 TEST_F(BXCNetworkingObjectTest, AnyFileAndAnyNamesArriveAsExactlyTheTwoPartsOfTheForm) {
   constexpr uint32_t kSeed = 20261216;
   FormPieces pieces(kSeed);
@@ -504,13 +527,11 @@ TEST_F(BXCNetworkingObjectTest, AnyFileAndAnyNamesArriveAsExactlyTheTwoPartsOfTh
     const std::string fileName = Reported(parts.at(0), "filename");
     const std::string name =
         json::Text(parts.at(1), "text") + FromBase64(json::Text(parts.at(1), "base64"));
-    for (const std::string& sent : {fileName, name}) {
-      EXPECT_EQ(sent.find_first_of("/\\\"\r\n"), std::string::npos) << sent;
-    }
+    EXPECT_EQ(fileName.find_first_of("/\\\"\r\n"), std::string::npos) << fileName;
     // The extension joins the name before its folders go.
-    EXPECT_EQ(Unescaped(fileName),
-              LastPart(imageName.ends_with(".bin") ? imageName : imageName + ".bin"));
-    EXPECT_EQ(Unescaped(name), LastPart(customName));
+    EXPECT_EQ(fileName,
+              Escaped(LastPart(imageName.ends_with(".bin") ? imageName : imageName + ".bin")));
+    EXPECT_EQ(name, customName);
   }
 }
 

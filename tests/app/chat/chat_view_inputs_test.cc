@@ -359,6 +359,40 @@ TEST_F(ChatViewInputsTest, AFileArrivesUnderTheNameTheSheetShowsAndAPictureWithO
   EXPECT_TRUE(app().alerts().isEmpty());
 }
 
+// The title goes as typed, byte for byte; only the stored file name, a
+// header parameter, loses its folders and keeps to one line.
+TEST_F(ChatViewInputsTest, ATypedTitleArrivesByteForByte) {
+  const QString path = Write("notes.txt", "some notes");
+  const QString titles[] = {
+      QStringLiteral("AC/DC tour"),
+      QStringLiteral("Q1/Q2 \"final\" figures"),
+      QStringLiteral("C:\\Reports\\2026\\q1"),
+      QStringLiteral("100% sure, not %22 nor %0D%0A"),
+      QStringLiteral("line one\r\nline two\r\n"),
+      QStringLiteral("../../etc/passwd"),
+      QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c\u8a9e \U0001F3B8 \u05e9\u05dc\u05d5\u05dd"),
+  };
+  for (const QString& title : titles) {
+    SCOPED_TRACE(title.toStdString());
+    chat_->didPasteFile(*input_, QUrl::fromLocalFile(path));
+    auto* const sheet =
+        app().waitForSegue<UploadFileViewController>(QStringLiteral("chat2uploadfile"), kAppWait);
+    ASSERT_NE(sheet, nullptr);
+    sheet->fileNameTextField()->setText(title);
+    ASSERT_EQ(sheet->fileNameTextField()->text(), title);
+    QTest::mouseClick(sheet->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
+    const Json request = RequestEvent("POST", "/upload");
+    const Json& parts = json::Array(request, "parts");
+    ASSERT_EQ(parts.size(), 2u) << request.dump();
+    EXPECT_EQ(json::Text(parts.at(1), "text"), title.toStdString());
+    const std::string fileName = json::Text(parts.at(0), "filename");
+    EXPECT_EQ(fileName.find_first_of("/\\\"\r\n"), std::string::npos) << fileName;
+    EXPECT_TRUE(fileName.ends_with(".txt")) << fileName;
+  }
+  EXPECT_TRUE(app().alerts().isEmpty());
+}
+
 TEST_F(ChatViewInputsTest, APickedEmojiGoesInFrontOfTheSelectionAndClosesThePicker) {
   input_->setPlainText(QStringLiteral("a word"));
   QTextCursor word = input_->textCursor();

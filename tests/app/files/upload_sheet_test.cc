@@ -135,28 +135,17 @@ TEST_F(UploadSheetTest, UploadHandsTheEditedNameWithThePreparedExtensionOnceThen
   EXPECT_TRUE(Closed());
 }
 
-TEST_F(UploadSheetTest, ATypedNameLosesItsFoldersAndOneOfOnlyFoldersKeepsTheSheetOpen) {
-  const struct {
-    const char* typed;
-    const char* handedOn;  // nullptr: nothing is handed on
-  } cases[] = {
-      {"../../x", "x"}, {"/etc/passwd", "passwd"}, {"a/b/../c.txt", "c.txt"},
-      {"..", ".."},     {"dir/", nullptr},         {"/", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
+// Slashes are the user's text: "AC/DC tour" is a title, not a path.
+TEST_F(UploadSheetTest, ATypedNameGoesOnAsTyped) {
+  for (const char* typed : {"AC/DC tour", "../../x", "/etc/passwd", "dir/", "/", "a\\b"}) {
+    SCOPED_TRACE(typed);
     recorder_.uploads.clear();
     UploadFileViewController& sheet = Show("data", "notes.txt");
-    sheet.fileNameTextField()->setText(QString::fromUtf8(c.typed));
+    sheet.fileNameTextField()->setText(QString::fromUtf8(typed));
     QTest::mouseClick(sheet.uploadButton(), Qt::LeftButton);
-    if (c.handedOn == nullptr) {
-      EXPECT_TRUE(recorder_.uploads.empty());
-      EXPECT_TRUE(window_->window()->isVisible());
-      continue;
-    }
     ASSERT_EQ(recorder_.uploads.size(), 1u);
-    EXPECT_EQ(recorder_.uploads.front().fileName, QString::fromUtf8(c.handedOn));
-    EXPECT_EQ(recorder_.uploads.front().fileTitle, QString::fromUtf8(c.handedOn));
+    EXPECT_EQ(recorder_.uploads.front().fileName, QString::fromUtf8(typed));
+    EXPECT_EQ(recorder_.uploads.front().fileTitle, QString::fromUtf8(typed));
     EXPECT_EQ(recorder_.uploads.front().fileExtension, QStringLiteral("txt"));
   }
 }
