@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/chat/ChatViewController.h"
@@ -38,6 +39,7 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "core/utils/json.h"
+#include "core/utils/service_config.h"
 #include "support/test_service.h"
 
 // The demo team's main window, offscreen, grown in its cache: a keystroke in
@@ -272,14 +274,21 @@ void BM_ArrivalFromName(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrivalFromName)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The demo team of scripts/run, signed in as its printed user, with avatars
+// from the static host that the script sets.
+std::shared_ptr<BXCDirector> SignInToDemo(TestService& demo) {
+  brixo::ServiceConfig config = *demo.Config();
+  config.Set("object_storage_url", "https://static." + demo.domain(), "names bench");
+  brixo::ServiceConfig::Install(std::make_shared<const brixo::ServiceConfig>(std::move(config)));
+  return brixo::bench::SignInAsDemoUser(demo);
+}
+
 int RunBenchmarks(int argc, char** argv) {
   int result = 1;
   {
     TestService::Options options;
     options.scenario_file = "service/demo_scenario.json";
-    const brixo::bench::AppSession session(TestService::Start(options), [](TestService& demo) {
-      return brixo::bench::SignInAsDemoUser(demo);
-    });
+    const brixo::bench::AppSession session(TestService::Start(options), SignInToDemo);
     service = session.service();
     if (!session.signedIn() || !ShowMainWindow()) {
       fprintf(stderr, "the demo session or its main window failed\n");
