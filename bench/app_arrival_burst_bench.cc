@@ -24,6 +24,7 @@
 #include "bench/app_support/app_session.h"
 #include "bench/app_support/demo_sign_in.h"
 #include "bench/app_support/gui_loop.h"
+#include "bench/app_support/open_conversation.h"
 #include "bench/app_support/paint_watch.h"
 #include "bench/app_support/stall_meter.h"
 #include "bench/support/bench_ratio.h"
@@ -91,17 +92,8 @@ bool SendBurst() {
   return brixo::json::Int32(ack, "count") >= 1;
 }
 
-// Selects the conversation's row as a click does, to the chat pane's first
-// paint and the deletions it left for later.
 bool Open(const std::string& conversation) {
-  if (Chat().channelID().toStdString() == conversation) return true;
-  SessionViewController& list = *Main().sessionViewController();
-  const PaintWatch watch(*Chat().view());
-  list.sessionOutlineView().selectRow(
-      list.sessionItem().rowForChannelID(QString::fromStdString(conversation)));
-  const bool painted = watch.RunToFirstPaint();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return painted && Chat().channelID().toStdString() == conversation;
+  return brixo::bench::OpenConversation(Main(), conversation);
 }
 
 // ---- Benchmarks

@@ -118,7 +118,7 @@ std::unique_ptr<BXKTableRowView> ChannelAddMemberViewController::rowView(
   cell->setObjectName(kAddMemberCellIdentifier);
   cell->userID = bxk::toQString(user.userID());
   cell->nameLabel()->setText(bxk::shownName(user.displayName()));
-  cell->nameLabel()->setToolTip(bxk::shownNameTip(user.displayName()));
+  cell->nameLabel()->setToolTip(bxk::shownNameTip(user));
   cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(user.name()));
   MemberAvatar::load(user, kAvatarSize, kAvatarScale, cell->avatarImageView());
   return cell;

@@ -131,7 +131,7 @@ std::unique_ptr<BXKTableRowView> ChannelMembersViewController::memberRow(
   cell->setObjectName(kChannelMemberCellID);
   cell->userStatusView()->setUserStatus(member->status());
   cell->nameLabel()->setText(bxk::shownName(member->displayName()));
-  cell->nameLabel()->setToolTip(bxk::shownNameTip(member->displayName()));
+  cell->nameLabel()->setToolTip(bxk::shownNameTip(*member));
   cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(member->name()));
   MemberAvatar::load(*member, kMemberAvatarSize, kAvatarScale, cell->avatarImageView());
   setButtons(*cell, *member);

@@ -130,7 +130,7 @@ std::unique_ptr<BXKTableRowView> JoinListViewController::rowView(BXKTableView&, 
   std::unique_ptr<JoinCellView> view = kind_.makeRowView();
   const BXCChannel& channel = *shown_.at(static_cast<size_t>(row));
   view->nameLabel()->setText(bxk::shownName(channel.name()));
-  view->nameLabel()->setToolTip(bxk::shownNameTip(channel.name()));
+  view->nameLabel()->setToolTip(bxk::shownNameTip(channel));
   view->createdInfoLabel()->setText(createdLine(channel));
   view->setConversationID(bxk::toQString(channel.channelID()));
   view->splitLine()->setVisible(row + 1 != numberOfRows(*ui_->_tableView));

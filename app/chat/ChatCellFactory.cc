@@ -38,10 +38,11 @@ constexpr QRgb kTimeColor = 0xB2B2B2;
 constexpr int kTimeFontSize = 12;
 const QString kNameTimeGap = QStringLiteral("   ");
 
-void showSenderLine(BXKAttributedLabel* label, const std::string& sender, double createdAt) {
+void showSenderLine(BXKAttributedLabel* label, const std::string& sender, const QString& tip,
+                    double createdAt) {
   if (!label) return;
   const QString name = bxk::shownName(sender);
-  label->setToolTip(bxk::shownNameTip(sender));
+  label->setToolTip(tip);
   const QString time = bxk::hourMinFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(createdAt)));
   label->setStringValue(name + kNameTimeGap + time);
@@ -187,7 +188,8 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   const std::string uid = message.uid();
   if (message.fromType() == BXCMessageFromTypeUser) {
     if (const auto user = senders_->user(uid)) {
-      showSenderLine(cell.nameLabel(), user->displayName(), message.createdAt());
+      showSenderLine(cell.nameLabel(), user->displayName(), bxk::shownNameTip(*user),
+                     message.createdAt());
       Senders::showAvatar(
           senders_, cell.avatarImageView(),
           user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
@@ -197,7 +199,8 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
     return;
   }
   if (const auto service = senders_->service(uid)) {
-    showSenderLine(cell.nameLabel(), service->displayName(), message.createdAt());
+    showSenderLine(cell.nameLabel(), service->displayName(),
+                   bxk::shownNameTip(service->displayName()), message.createdAt());
     Senders::showAvatar(senders_, cell.avatarImageView(), service->headerURL());
   } else {
     askForSender(message);

@@ -437,7 +437,7 @@ void ChatViewController::setupChannelHeader() {
   if (!channel_) return;
   ui_->_starButton->setSelected(channel_->isStarred());
   ui_->_channelNameLabel->setText(bxk::shownName(channel_->name()));
-  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(channel_->name()));
+  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(*channel_));
   ui_->_channelTopicLabel->setText(bxk::toQString(channel_->topic()));
   if (channel_->isGeneral()) setButton(*ui_->_leaveButton, false, QString(), QString());
 }
@@ -450,7 +450,7 @@ void ChatViewController::setupIMHeader() {
   if (!partner) return;
   ui_->_starButton->setSelected(IM_->isStarred());
   ui_->_channelNameLabel->setText(bxk::shownName(partner->displayName()));
-  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(partner->displayName()));
+  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(*partner));
   ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::shownName(partner->name()));
   if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
 }

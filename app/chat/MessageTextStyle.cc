@@ -9,6 +9,7 @@
 
 #include "app/chat/FirstOccurrences.h"
 #include "app/kit/Additions/ColorAddition.h"
+#include "app/kit/Additions/StringAddition.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ void MessageTextStyle::apply(const BXCMessageCheckingResult& result, qsizetype s
       break;
     case BXCMessageCheckingTypeLink:
       colors_.push_back({start, end, bxk::colorWithHexRGB(kLinkColor)});
-      links_.push_back({start, end, QString::fromStdString(result.url().value_or(std::string()))});
+      links_.push_back({start, end, QString::fromStdString(result.url().value_or(std::string())),
+                        bxk::mayReorderAround(QStringView(display_).mid(start, end - start))});
       break;
     case BXCMessageCheckingTypeBold:
       ++boldEdges_[static_cast<size_t>(start)];
@@ -142,6 +144,25 @@ void MessageTextStyle::insertSwatch(QTextCursor& cursor, QSet<QString>& added,
   cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
+// A link's text that may reorder the text around it is drawn isolated
+// (first-strong isolate to its pop): an override in it never reorders the
+// text after it.
+void MessageTextStyle::insertRun(QTextCursor& cursor, Run run, const QTextCharFormat& base,
+                                 const QTextCharFormat& plain, const Owners& owners) const {
+  const auto ownerAt = [](const std::vector<int>& owner, qsizetype at) {
+    return owner[static_cast<size_t>(at)];
+  };
+  const int link = ownerAt(owners.link, run.start);
+  const bool isolated = link >= 0 && links_[static_cast<size_t>(link)].isolated;
+  const bool opens = isolated && (run.start == 0 || ownerAt(owners.link, run.start - 1) != link);
+  const bool closes =
+      isolated && (run.end == display_.size() || ownerAt(owners.link, run.end) != link);
+  if (opens) cursor.insertText(QString(QChar(0x2068)), plain);
+  cursor.insertText(display_.mid(run.start, run.end - run.start),
+                    runFormat(base, ownerAt(owners.color, run.start), link));
+  if (closes) cursor.insertText(QString(QChar(0x2069)), plain);
+}
+
 void MessageTextStyle::write(QTextDocument& document, const QFont& font, qreal swatchSide) const {
   const qsizetype size = display_.size();
   const std::vector<int> colorOwner = lastOwners(colors_, size);
@@ -166,10 +187,8 @@ void MessageTextStyle::write(QTextDocument& document, const QFont& font, qreal s
         linkOwner[static_cast<size_t>(at)] != linkOwner[static_cast<size_t>(at - 1)];
     if (changes) {
       if (at > runStart) {
-        cursor.insertText(
-            display_.mid(runStart, at - runStart),
-            runFormat(boldDepth > 0 ? bold : plain, colorOwner[static_cast<size_t>(runStart)],
-                      linkOwner[static_cast<size_t>(runStart)]));
+        insertRun(cursor, {runStart, at}, boldDepth > 0 ? bold : plain, plain,
+                  {colorOwner, linkOwner});
       }
       runStart = at;
     }

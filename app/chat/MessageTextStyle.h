@@ -32,6 +32,7 @@ class MessageTextStyle {
     qsizetype start;
     qsizetype end;
     QString href;
+    bool isolated;  // drawn in an isolate of its own
   };
   struct Span {
     qsizetype start;
@@ -39,11 +40,25 @@ class MessageTextStyle {
     QColor color;
   };
 
+  struct Run {
+    qsizetype start;
+    qsizetype end;
+  };
+  // The result that owns each character's colour and link (-1: none).
+  struct Owners {
+    const std::vector<int>& color;
+    const std::vector<int>& link;
+  };
+
   void apply(const BXCMessageCheckingResult& result, qsizetype start, qsizetype end);
   // Whether a swatch stands inside [start, end), which splits that text.
   bool splitBySwatch(qsizetype start, qsizetype end) const;
   // `base` with the colour and the link of the results that own a run.
   QTextCharFormat runFormat(const QTextCharFormat& base, int color, int link) const;
+  // Writes the run of text in its format; a link's first run opens its
+  // isolate and its last closes it.
+  void insertRun(QTextCursor& cursor, Run run, const QTextCharFormat& base,
+                 const QTextCharFormat& plain, const Owners& owners) const;
   static void insertSwatch(QTextCursor& cursor, QSet<QString>& added, const QString& colorText,
                            qreal swatchSide);
 

@@ -201,7 +201,7 @@ std::unique_ptr<BXKTableRowView> SelectContactsViewController::rowView(BXKTableV
   if (row < 0 || row >= static_cast<int>(usersDataSource_.size())) return cell;
   const BXCUser& user = *usersDataSource_[static_cast<size_t>(row)];
   cell->nameLabel()->setText(bxk::shownName(user.displayName()));
-  cell->nameLabel()->setToolTip(bxk::shownNameTip(user.displayName()));
+  cell->nameLabel()->setToolTip(bxk::shownNameTip(user));
   cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(user.name()));
   cell->setHighlighted(row == heighLightRow_);
   MemberAvatar::load(user, BXCSize{kRowHeight, kRowHeight}, kAvatarScale, cell->avatarImageView());

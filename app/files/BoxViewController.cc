@@ -217,8 +217,7 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   const std::shared_ptr<BXCEntity> entity = _entities.at(row);
   const std::shared_ptr<BXCUser> creator = entity->creator();
   cell->usernameLabel()->setText(creator ? bxk::shownName(creator->displayName()) : QString());
-  cell->usernameLabel()->setToolTip(creator ? bxk::shownNameTip(creator->displayName())
-                                            : QString());
+  cell->usernameLabel()->setToolTip(creator ? bxk::shownNameTip(*creator) : QString());
   cell->titleLabel()->setText(bxk::shownName(entity->name()));
   cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));

@@ -32,7 +32,7 @@ FileCommentCellView::~FileCommentCellView() = default;
 void FileCommentCellView::setComment(const BXCComment& comment) {
   const std::shared_ptr<BXCUser> creator = comment.creator();
   ui_->creatorLabel->setText(creator ? bxk::shownName(creator->displayName()) : QString());
-  ui_->creatorLabel->setToolTip(creator ? bxk::shownNameTip(creator->displayName()) : QString());
+  ui_->creatorLabel->setToolTip(creator ? bxk::shownNameTip(*creator) : QString());
   FileAvatar::loadInto(ui_->avatarImageView, creator);
   ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(comment.createdAt()))));

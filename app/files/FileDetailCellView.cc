@@ -87,8 +87,7 @@ void FileDetailCellView::layoutWithEntity(const std::shared_ptr<BXCEntity>& enti
   const std::shared_ptr<BXCUser> creator = entity->creator();
   FileAvatar::loadInto(ui_->creatorAvatarImageView, creator);
   ui_->creatorNameLabel->setText(creator ? bxk::shownName(creator->displayName()) : QString());
-  ui_->creatorNameLabel->setToolTip(creator ? bxk::shownNameTip(creator->displayName())
-                                            : QString());
+  ui_->creatorNameLabel->setToolTip(creator ? bxk::shownNameTip(*creator) : QString());
   ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
   ui_->fileTitleLabel->setText(bxk::shownName(entity->name()));

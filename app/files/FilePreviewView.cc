@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/files/SnippetHighlighter.h"
+#include "app/kit/Additions/TextDocumentAddition.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/LinkQuestion.h"
 #include "cocoa/Utils/BXCRuntime.h"
@@ -127,6 +128,7 @@ void FilePreviewView::loadDocument(const QString& content) {
   document()->setDefaultStyleSheet(documentStyle());
   setHtml(QStringLiteral("<html><body><pre style=\"white-space: pre-wrap;\">") + content +
           QStringLiteral("</pre></body></html>"));
+  bxk::isolateLinks(*document());
   announceLoaded();
 }
 

@@ -5,16 +5,13 @@
 
 class QUrl;
 
-// A link whose text reads as an address on another host than the one it
-// opens is asked about first. The text is read as the user sees it:
-// characters that draw nothing dropped, characters drawn like a dot, slash
-// or colon read as one, the text mapped as a host name is (UTS #46: case,
-// full-width and ideographic dots, compatibility forms), and the words and
-// punctuation around an address stripped. Any word that reads as a host
-// name ("brixo.test", with or without scheme or path) shows that host, a
-// "mailto:" word its domain; hosts are compared in their ASCII form without
-// a trailing dot. A text whose host is not plain ASCII and mixes scripts,
-// and a target with no host, are always asked about.
+// A link whose text shows a host the link does not open is asked about
+// first: the text is read as a reader sees it (see hostsShownBy), and asks
+// unless the hosts it shows are exactly those the address opens (each
+// recipient of a "mailto:" address counts). A text that holds a character
+// reordering what it draws (an embedding, override or isolate), and a
+// target with no host, are always asked about; a text that shows no host
+// is not.
 namespace bxk {
 
 // True when opening `target` from a link that reads `text` must be asked.

@@ -1,49 +1,88 @@
 #include "app/kit/TeamNames.h"
 
-#include <QHash>
-#include <QStringList>
+#include <cstdint>
 
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/BackgroundWork.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCUser.h"
 
 namespace {
 
-// Skeleton -> the distinct names that have it.
-QHash<QString, QStringList>& namesBySkeleton() {
-  static QHash<QString, QStringList> names;
-  return names;
+using Index = std::shared_ptr<const LookAlikeIndex>;
+
+// Replaced whole on the GUI thread, never changed in place: a worker
+// updates a copy of it.
+Index& current() {
+  static Index index = std::make_shared<const LookAlikeIndex>();
+  return index;
+}
+
+uint64_t& readsStarted() {
+  static uint64_t count = 0;
+  return count;
+}
+
+struct Update {
+  Index index;
+  bool changed = false;
+};
+
+std::vector<TeamNames::Entry> entriesOf(const BXCConversationListReader::Contents& read) {
+  std::vector<TeamNames::Entry> entries;
+  entries.reserve(read.users.size() + read.channels.size());
+  for (const auto& user : read.users) entries.push_back(TeamNames::entryOf(*user));
+  for (const auto& channel : read.channels) entries.push_back(TeamNames::entryOf(*channel));
+  return entries;
 }
 
 }  // namespace
 
-void TeamNames::setFromCache(const BXCConversationListReader::Contents& read) {
-  std::vector<QString> names;
-  for (const auto& user : read.users) names.push_back(QString::fromStdString(user->displayName()));
-  for (const auto& channel : read.channels) {
-    names.push_back(QString::fromStdString(channel->name()));
-  }
-  set(names);
+void TeamNames::setFromCache(BXCConversationListReader::Contents read,
+                             std::function<void()> changed) {
+  const uint64_t started = ++readsStarted();
+  bxk::runInBackground<Update>(
+      [previous = current(), read = std::move(read)] {
+        auto next = std::make_shared<LookAlikeIndex>(*previous);
+        const bool changed = next->update(entriesOf(read));
+        return Update{std::move(next), changed};
+      },
+      [started, changed = std::move(changed)](Update update) {
+        if (started != readsStarted() || !update.changed) return;
+        current() = std::move(update.index);
+        if (changed) changed();
+      });
 }
 
-void TeamNames::set(const std::vector<QString>& names) {
-  QHash<QString, QStringList>& bySkeleton = namesBySkeleton();
-  bySkeleton.clear();
-  for (const QString& name : names) {
-    const QString skeleton = bxk::skeletonOf(name);
-    if (skeleton.isEmpty()) continue;
-    QStringList& alike = bySkeleton[skeleton];
-    if (!alike.contains(name)) alike.append(name);
-  }
+void TeamNames::set(const std::vector<Entry>& entries) {
+  ++readsStarted();
+  auto index = std::make_shared<LookAlikeIndex>();
+  index->update(entries);
+  current() = std::move(index);
 }
 
-QString TeamNames::lookAlikeOf(const QString& name) {
-  const QHash<QString, QStringList>& bySkeleton = namesBySkeleton();
-  if (bySkeleton.isEmpty()) return QString();
-  const auto alike = bySkeleton.constFind(bxk::skeletonOf(name));
-  if (alike == bySkeleton.cend()) return QString();
-  for (const QString& other : *alike) {
-    if (other != name) return other;
-  }
-  return QString();
+std::vector<TeamNames::Entry> TeamNames::alike(const QString& name, const QString& id) {
+  return current()->alike(name, id);
 }
+
+QString TeamNames::idOf(const BXCUser& user) {
+  return QStringLiteral("user:") + bxk::toQString(user.userID());
+}
+
+QString TeamNames::idOf(const BXCChannel& channel) {
+  return QStringLiteral("channel:") + bxk::toQString(channel.channelID());
+}
+
+TeamNames::Entry TeamNames::entryOf(const BXCUser& user) {
+  QString told = QStringLiteral("@") + bxk::toQString(user.name());
+  const QString email = bxk::toQString(user.email());
+  if (!email.isEmpty()) told += QStringLiteral(" (%1)").arg(email);
+  return {idOf(user), bxk::toQString(user.displayName()), told};
+}
+
+TeamNames::Entry TeamNames::entryOf(const BXCChannel& channel) {
+  const QString name = bxk::toQString(channel.name());
+  return {idOf(channel), name, QStringLiteral("#") + name};
+}
+
+const LookAlikeIndex& TeamNames::index() { return *current(); }

@@ -2,26 +2,44 @@
 #define BRIXO_APP_KIT_TEAM_NAMES_H_
 
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "app/kit/LookAlikeIndex.h"
 #include "cocoa/BXCConversationListReader.h"
 
+class BXCChannel;
+class BXCUser;
+
 // The names of the signed-in team's members and channels, so that a name
-// drawn like another of them (the same skeleton as ICU's spoof checker
-// makes it, "gеneral" with a Cyrillic е beside "general") can be marked
-// wherever either shows. GUI thread only.
+// a reader cannot tell from another of them ("gеneral" with a Cyrillic е
+// beside "general", "general " beside "general", two members called "Bob")
+// is marked wherever either shows. Read on the GUI thread; a read of the
+// cache updates it on a worker, by the entries that changed.
 class TeamNames {
  public:
-  // The members' and channels' names of a read of the cache.
-  static void setFromCache(const BXCConversationListReader::Contents& read);
+  using Entry = LookAlikeIndex::Entry;
 
-  // Replaces the names; an empty list forgets them (signed out).
-  static void set(const std::vector<QString>& names);
+  // The members and channels of a read of the cache: the index is brought
+  // to them off the GUI thread, and `changed` runs on the GUI thread when
+  // that changed it (the names shown may need their marks). A later read
+  // supersedes one still on its way.
+  static void setFromCache(BXCConversationListReader::Contents read, std::function<void()> changed);
 
-  // Another name of the team that draws like `name`; empty when none does.
-  static QString lookAlikeOf(const QString& name);
+  // Replaces the entries at once; an empty list forgets them (signed out).
+  static void set(const std::vector<Entry>& entries);
 
-  static bool hasLookAlike(const QString& name) { return !lookAlikeOf(name).isEmpty(); }
+  // The entries that draw like `name`, the one of `id` aside (see
+  // LookAlikeIndex::alike).
+  static std::vector<Entry> alike(const QString& name, const QString& id = {});
+
+  static QString idOf(const BXCUser& user);
+  static QString idOf(const BXCChannel& channel);
+  static Entry entryOf(const BXCUser& user);
+  static Entry entryOf(const BXCChannel& channel);
+
+  static const LookAlikeIndex& index();
 };
 
 #endif  // BRIXO_APP_KIT_TEAM_NAMES_H_

@@ -109,7 +109,7 @@ std::unique_ptr<BXKTableRowView> OpenDMViewController::rowView(BXKTableView&, in
   std::unique_ptr<OpenDMCellView> cell = OpenDMCellView::make();
   cell->setUserID(bxk::toQString(user.userID()));
   cell->displayNameLabel()->setText(bxk::shownName(user.displayName()));
-  cell->displayNameLabel()->setToolTip(bxk::shownNameTip(user.displayName()));
+  cell->displayNameLabel()->setToolTip(bxk::shownNameTip(user));
   cell->usernameLabel()->setText(QStringLiteral("@") + bxk::shownName(user.name()));
   const std::optional<std::string> address =
       user.headerURLWithViewSize(BXCSize{kOpenDMAvatarSide, kOpenDMAvatarSide}, kAvatarScale);

@@ -209,12 +209,12 @@ void SessionViewController::loadSessionsFromCache() {
   BXCConversationListReader::readInBackground([self = QPointer(this), load](Contents contents) {
     if (!self || load != self->loads_) return;
     self->shownLoad_ = load;
-    self->showContents(contents);
+    self->showContents(std::move(contents));
     self->selectAfterLoad();
   });
 }
 
-void SessionViewController::showContents(const Contents& contents) {
+void SessionViewController::showContents(Contents contents) {
   SessionSections sections = SessionSections::of(contents);
   starreds_ = std::move(sections.starreds);
   channels_ = std::move(sections.channels);
@@ -222,7 +222,10 @@ void SessionViewController::showContents(const Contents& contents) {
   groups_ = std::move(sections.groups);
   sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
   sessionItem_->filter(searchText_);
-  TeamNames::setFromCache(contents);  // before the rows draw their names
+  // The rows' marks follow once the names are compared, off this thread.
+  TeamNames::setFromCache(std::move(contents), [self = QPointer(this)] {
+    if (self) self->redrawNames();
+  });
   rebuildItems();
   reloadTable();
 }
@@ -291,6 +294,13 @@ void SessionViewController::landOn(int row) {
       row >= 0 && selectedChannel_ && sessionItem_->channelForRow(row).id == selectedChannel_->id;
   if (shown) return followChosen();
   _selectRow(row);
+}
+
+// Every row but the search row, which may hold the typing.
+void SessionViewController::redrawNames() {
+  if (!isViewLoaded()) return;
+  BXKTableView& rows = *ui_->_sessionOutlineView;
+  if (rows.numberOfRows() > 1) rows.reloadRows(1, rows.numberOfRows() - 1);
 }
 
 void SessionViewController::reloadTable() {
@@ -421,7 +431,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionChannelCellViewIdentifier);
     auto& cell = dynamic_cast<SessionChannelCellView&>(*view);
     cell.sessionNameLabel()->setText(QStringLiteral("#") + bxk::shownName(channel->name()));
-    cell.sessionNameLabel()->setToolTip(bxk::shownNameTip(channel->name()));
+    cell.sessionNameLabel()->setToolTip(bxk::shownNameTip(*channel));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(channel->channelID()));
@@ -437,7 +447,7 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionGroupCellViewIdentifier);
     auto& cell = dynamic_cast<SessionGroupCellView&>(*view);
     cell.nameLabel()->setText(bxk::shownName(group->name()));
-    cell.nameLabel()->setToolTip(bxk::shownNameTip(group->name()));
+    cell.nameLabel()->setToolTip(bxk::shownNameTip(*group));
     cell.setNumUnread(model.numUnreadForItem(item));
     cell.setNumAllUnread(model.numAllUnreadForItem(item));
     cell.setSessionID(bxk::toQString(group->channelID()));
@@ -456,7 +466,7 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
   const QString IMID = bxk::toQString(IM->IMID());
   if (const std::shared_ptr<BXCUser> user = IM->user()) {
     cell.nameLabel()->setText(bxk::shownName(user->displayName()));
-    cell.nameLabel()->setToolTip(bxk::shownNameTip(user->displayName()));
+    cell.nameLabel()->setToolTip(bxk::shownNameTip(*user));
   }
   cell.setSessionID(IMID);
   const std::optional<QUrl> avatar =

@@ -151,7 +151,9 @@ class SessionViewController : public ViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void showContents(const Contents& contents);
+  void showContents(Contents contents);
+  // Draws the rows' names again, as the team's look-alikes now mark them.
+  void redrawNames();
   // After a read is shown: what was asked for while it was on its way.
   void selectAfterLoad();
   // Keeps the selected conversation selected, or falls back to the first.

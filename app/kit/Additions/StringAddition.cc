@@ -4,11 +4,13 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/uspoof.h>
+#include <unicode/ustring.h>
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRectF>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,8 @@
 #include <memory>
 
 #include "app/kit/TeamNames.h"
+#include "cocoa/BXCChannel.h"
+#include "cocoa/BXCUser.h"
 
 namespace bxk {
 
@@ -176,7 +180,89 @@ QString foreignLettersEscaped(const QString& name) {
   });
 }
 
+// Drawn after a name cut to what a line can draw.
+constexpr char16_t kCutMarker = u'\u2026';
+
+// A line draws no more characters than this, and a character of more
+// units than this is no letter of a name.
+constexpr int kLongestShownName = 100;
+constexpr qsizetype kLongestShownUnits = 400;
+
+// A name that may reorder the text around it is drawn isolated (U+2068 ...
+// U+2069); the controls in it are escaped already.
+QString isolatedIfReordering(const QString& shown) {
+  if (!mayReorderAround(shown)) return shown;
+  return QChar(0x2068) + shown + QChar(0x2069);
+}
+
+QString caseFolded(const QString& text) {
+  if (text.isEmpty()) return text;
+  UErrorCode status = U_ZERO_ERROR;
+  const auto* const units = reinterpret_cast<const UChar*>(text.utf16());
+  const auto length = static_cast<int32_t>(text.size());
+  const int32_t needed = u_strFoldCase(nullptr, 0, units, length, U_FOLD_CASE_DEFAULT, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR) return text;
+  QString folded(needed, Qt::Uninitialized);
+  status = U_ZERO_ERROR;
+  u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), needed, units, length, U_FOLD_CASE_DEFAULT,
+                &status);
+  return U_SUCCESS(status) ? folded : text;
+}
+
+// The name without what draws nothing, trimmed, its runs of white space
+// made one space.
+QString visibleLetters(const QString& name) {
+  QString visible;
+  visible.reserve(name.size());
+  for (const char32_t c : name.toUcs4()) {
+    if (QChar::isSpace(c)) {
+      if (!visible.isEmpty() && !visible.endsWith(QLatin1Char(' '))) visible += QLatin1Char(' ');
+    } else if (!isInvisible(c)) {
+      visible += QString::fromUcs4(&c, 1);
+    }
+  }
+  if (visible.endsWith(QLatin1Char(' '))) visible.chop(1);
+  return visible;
+}
+
+// White space at either end shown as its escape: "general " and "general"
+// told apart in a tooltip.
+QString withEndsShown(const QString& text) {
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && text.at(from).isSpace()) ++from;
+  while (to > from && text.at(to - 1).isSpace()) --to;
+  const auto shown = [](QStringView spaces) {
+    return escaped(spaces, [](char32_t) { return true; });
+  };
+  return shown(QStringView(text).left(from)) + text.mid(from, to - from) +
+         shown(QStringView(text).mid(to));
+}
+
 }  // namespace
+
+bool mayReorderAround(QStringView text) {
+  for (const char32_t c : text.toUcs4()) {
+    switch (QChar::direction(c)) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirLRE:
+      case QChar::DirLRO:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirPDF:
+      case QChar::DirLRI:
+      case QChar::DirRLI:
+      case QChar::DirFSI:
+      case QChar::DirPDI:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
 
 bool isInvisible(char32_t c) {
   return has(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || QChar::category(c) == QChar::Other_Format;
@@ -206,29 +292,78 @@ QString skeletonOf(const QString& text) {
   return U_SUCCESS(status) ? skeleton : QString();
 }
 
+DrawnName drawnPart(const QString& name) {
+  if (name.size() <= kLongestShownName) return {name, false};
+  const QString head = name.left(kLongestShownUnits + 1);
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UBreakIterator, BreakIteratorCloser> clusters(
+      ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(head.utf16()),
+                static_cast<int32_t>(head.size()), &status));
+  qsizetype end = 0;
+  int count = 0;
+  // A boundary before the head's end is one of the whole name too.
+  const bool whole = head.size() == name.size();
+  for (int32_t at = U_SUCCESS(status) ? ubrk_next(clusters.get()) : UBRK_DONE;
+       at != UBRK_DONE && (whole || at < head.size()) && count < kLongestShownName;
+       at = ubrk_next(clusters.get()), ++count) {
+    end = at;
+  }
+  if (end == name.size()) return {name, false};
+  // One character longer than any a name has: cut between its code points.
+  if (end == 0)
+    end = head.at(kLongestShownUnits - 1).isHighSurrogate() ? kLongestShownUnits - 1
+                                                            : kLongestShownUnits;
+  return {name.left(end), true};
+}
+
+QString comparisonKey(const QString& name) {
+  return skeletonOf(caseFolded(visibleLetters(drawnPart(name).text)));
+}
+
 QString escapedName(const QString& name) { return escapedOutsideEmoji(name); }
 
 QString shownName(const QString& name) {
-  const QString shown = escapedName(name);
-  return mixesScripts(name) || TeamNames::hasLookAlike(name)
-             ? shown + QString::fromUtf16(kLookAlikeMarker)
-             : shown;
+  const DrawnName drawn = drawnPart(name);
+  QString shown = escapedName(drawn.text);
+  if (drawn.cut) shown += QChar(kCutMarker);
+  if (mixesScripts(drawn.text) || !TeamNames::alike(name).empty()) {
+    shown += QString::fromUtf16(kLookAlikeMarker);
+  }
+  return isolatedIfReordering(shown);
 }
 
 QString isolatedName(const QString& name) {
-  return QChar(0x2068) + shownName(name) + QChar(0x2069);
+  const QString shown = shownName(name);
+  if (shown.startsWith(QChar(0x2068))) return shown;
+  return QChar(0x2068) + shown + QChar(0x2069);
 }
 
 QString isolatedName(const std::string& name) { return isolatedName(toQString(name)); }
 
-QString shownNameTip(const QString& name) {
-  if (mixesScripts(name)) return qtTrId("S_NAME_MIXES_SCRIPTS").arg(foreignLettersEscaped(name));
-  const QString other = TeamNames::lookAlikeOf(name);
-  if (other.isEmpty()) return QString();
-  return qtTrId("S_NAME_LOOKS_LIKE_ANOTHER").arg(foreignLettersEscaped(other));
+QString shownNameTip(const QString& name, const QString& id) {
+  const QString drawn = drawnPart(name).text;
+  QStringList lines;
+  if (mixesScripts(drawn))
+    lines.append(qtTrId("S_NAME_MIXES_SCRIPTS").arg(foreignLettersEscaped(drawn)));
+  QStringList others;
+  for (const TeamNames::Entry& other : TeamNames::alike(name, id)) {
+    others.append(withEndsShown(foreignLettersEscaped(drawnPart(other.told).text)));
+  }
+  if (!others.isEmpty()) {
+    lines.append(qtTrId("S_NAME_LOOKS_LIKE_ANOTHER").arg(others.join(QStringLiteral(", "))));
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString shownNameTip(const std::string& name) { return shownNameTip(toQString(name)); }
+
+QString shownNameTip(const BXCUser& user) {
+  return shownNameTip(toQString(user.displayName()), TeamNames::idOf(user));
+}
+
+QString shownNameTip(const BXCChannel& channel) {
+  return shownNameTip(toQString(channel.name()), TeamNames::idOf(channel));
+}
 
 QString shownName(const std::string& name) { return shownName(toQString(name)); }
 

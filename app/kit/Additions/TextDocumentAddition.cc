@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/kit/Additions/StringAddition.h"
+
 namespace bxk {
 
 namespace {
@@ -88,6 +90,27 @@ void applyFont(QTextCharFormat& format, const QFont& font) {
   }
 }
 
+// Draws the range isolated (first-strong isolate to its pop), so that no
+// override, embedding or right-to-left letter in it reorders the text around
+// it; a range of the whole text has none around it.
+void isolate(const QTextCursor& range) {
+  QTextDocument* const document = range.document();
+  const int start = range.selectionStart();
+  const int end = range.selectionEnd();
+  if (start == 0 && end >= document->characterCount() - 1) return;
+  if (!mayReorderAround(range.selectedText())) return;
+  QTextCursor cursor(document);
+  cursor.setPosition(end);
+  QTextCharFormat outside = cursor.charFormat();
+  outside.setAnchor(false);
+  outside.clearProperty(QTextFormat::AnchorHref);
+  cursor.beginEditBlock();
+  cursor.insertText(QString(QChar(0x2069)), outside);
+  cursor.setPosition(start);
+  cursor.insertText(QString(QChar(0x2068)), outside);
+  cursor.endEditBlock();
+}
+
 }  // namespace
 
 void setTextColor(const QTextCursor& range, const std::optional<QColor>& color) {
@@ -110,6 +133,32 @@ void setFont(const QTextCursor& range, const std::optional<QFont>& font) {
 
 void setFont(QTextDocument& text, const QFont& font) { setFont(wholeText(text), font); }
 
+void isolateLinks(QTextDocument& document) {
+  std::vector<std::pair<int, int>> links;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QString href;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QString fragmentHref =
+          fragment.charFormat().isAnchor() ? fragment.charFormat().anchorHref() : QString();
+      const int end = fragment.position() + fragment.length();
+      if (!fragmentHref.isEmpty() && fragmentHref == href) {
+        links.back().second = end;
+      } else if (!fragmentHref.isEmpty()) {
+        links.emplace_back(fragment.position(), end);
+      }
+      href = fragmentHref;
+    }
+  }
+  // From the last, so that the positions before stay.
+  for (auto link = links.rbegin(); link != links.rend(); ++link) {
+    QTextCursor range(&document);
+    range.setPosition(link->first);
+    range.setPosition(link->second, QTextCursor::KeepAnchor);
+    isolate(range);
+  }
+}
+
 void setLinkString(const QTextCursor& range, const std::optional<QString>& link) {
   QTextCursor target = range;
   if (!target.isNull() && !target.hasSelection()) target = wholeText(*target.document());
@@ -121,6 +170,7 @@ void setLinkString(const QTextCursor& range, const std::optional<QString>& link)
     format.setForeground(QColor::fromRgb(kLinkColor));
     format.setUnderlineStyle(QTextCharFormat::NoUnderline);
   });
+  if (link && !target.isNull()) isolate(target);
 }
 
 }  // namespace bxk

@@ -24,8 +24,13 @@ void setFont(QTextDocument& text, const QFont& font);
 
 // Makes the range a link to `link` when one is given, and in any case draws
 // it in the link colour without underline. A range with nothing selected
-// stands for the whole text.
+// stands for the whole text. A link over part of the text that may reorder
+// the text around it (bxk::mayReorderAround) is drawn isolated: its text
+// is put between U+2068 and U+2069.
 void setLinkString(const QTextCursor& range, const std::optional<QString>& link);
+
+// Draws every link of the document isolated as setLinkString does.
+void isolateLinks(QTextDocument& document);
 
 }  // namespace bxk
 

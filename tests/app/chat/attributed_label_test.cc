@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +183,53 @@ TEST_F(AttributedLabelTest, ASwatchThatDoesNotReadIsClearAndLinksFindTheirDispla
   ASSERT_EQ(links->size(), 1U);
   EXPECT_EQ(links->front().range, (BXKRange{0, 5}));
   EXPECT_FALSE(label.hyperlinkInfos().has_value());
+}
+
+QImage Rendered(const std::string& text) {
+  BXKAttributedLabel label;
+  label.resize(600, 30);
+  Show(label, text);
+  QImage image(label.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  label.render(&image);
+  return image;
+}
+
+// A link's text that overrides or embeds another direction draws inside its
+// own isolate: the text after it is drawn as it is without the override,
+// pixel for pixel, where an open override would have drawn it backwards.
+TEST_F(AttributedLabelTest, AnOverrideInALinkDoesNotReorderTheTextAfterIt) {
+  const std::string after = " now, at 10:30 and then";
+  // Each link's text, and the same drawn without an override or embedding.
+  const std::string reversed = "a/tset.oxirb//:sptth";
+  const std::string forward = "https://brixo.test/a";
+  const struct {
+    std::string with;
+    std::string without;
+  } cases[] = {
+      {"\u202E" + reversed, forward},
+      {"\u202E" + reversed + "\u202C", forward},
+      {"\u202B" + reversed, reversed},
+      {"\u202D" + forward, forward},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.with);
+    const std::string link = "[https://evil.example/x|";
+    BXKAttributedLabel plain;
+    plain.resize(600, 30);
+    Show(plain, "see " + link + c.without + "]" + after);
+    plain.sizeThatFits(QSizeF(600, 30));  // lays the text out
+    const auto links = plain.hyperlinkInfos();
+    ASSERT_TRUE(links && !links->front().rects.empty());
+    const int end = static_cast<int>(std::ceil(links->front().rects.front().right())) + 1;
+    const QImage with = Rendered("see " + link + c.with + "]" + after);
+    const QImage without = Rendered("see " + link + c.without + "]" + after);
+    const QRect following(end, 0, with.width() - end, with.height());
+    EXPECT_EQ(with.copy(following), without.copy(following));
+    QImage blank(following.size(), QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    EXPECT_NE(without.copy(following), blank) << "the text after the link is drawn";
+  }
 }
 
 // Records what reaches the delegate.

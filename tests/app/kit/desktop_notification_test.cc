@@ -261,7 +261,9 @@ TEST_F(DesktopNotificationTest, LongCharactersAndNamesAreCutAndSummariesAreOneLi
       {"long sender name", Message(kToIM, "u4", "im1", "hi"), "nnn", "hi"},
       {"mention of a name with line breaks", mention, "Bob", "@Eve[U+2028]Bob hi"},
       {"mentions of a marked name", mentions, "Bob", "@Ann\u0430 \u26A0 @Ann\u0430 \u26A0 @Ann hi"},
-      {"sender of one long character", Message(kToChannel, "u5", "c1", "hi"), "general", "a\u0301"},
+      // A name is cut to what a line draws, and says so, before the message.
+      {"sender of one long character", Message(kToChannel, "u5", "c1", "hi"), "general",
+       QStringLiteral("a") + QString(399, QChar(0x0301)) + QStringLiteral("\u2026\nhi")},
   };
   StartServer();
   for (const Case& c : cases) {

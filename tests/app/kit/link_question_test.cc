@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,34 @@ TEST(LinkQuestionTest, ALinkIsAskedAboutWhenItsTextShowsAnotherHost) {
       {u"https://brixo.test/safe", "HTTPS://BRIXO.TEST/%41", false},
       // A word that reads as a host name shows that host, a file's name too.
       {u"notes.txt", evil, true},
+      // Addresses a reader sees: IP addresses, one-label hosts with a port or
+      // a path, the host beside a user name, a possessive, every recipient.
+      {u"10.0.0.1", evil, true},
+      {u"Router admin: 192.168.0.1/admin", evil, true},
+      {u"Router admin: 192.168.0.1/admin", "http://192.168.0.1/admin", false},
+      {u"[2001:db8::1]:8080", evil, true},
+      {u"https://[2001:DB8::1]/x", "https://[2001:db8:0::1]/y", false},
+      {u"localhost:8080/admin", evil, true},
+      {u"localhost:8080/admin", "http://localhost:8080/admin", false},
+      {u"intranet/wiki", evil, true},
+      {u"see brixo.test's page", evil, true},
+      {u"see brixo.test\u2019s page", evil, true},
+      {u"see brixo.test's page", "https://brixo.test/page", false},
+      {u"https://brixo.test@evil.example", "https://brixo.test@evil.example", true},
+      {u"https://brixo.test@evil.example", evil, true},
+      {u"boss@brixo.test", "mailto:evil@evil.example,boss@brixo.test", true},
+      {u"boss@brixo.test", "mailto:boss@brixo.test?cc=evil@evil.example", true},
+      {u"boss@brixo.test", "mailto:boss@brixo.test?bcc=evil%40evil.example", true},
+      {u"boss@brixo.test, cc@evil.example", "mailto:boss@brixo.test,cc@evil.example", false},
+      {u"boss@brixo.test", "mailto:boss@brixo.test,ceo@brixo.test", false},
+      // A label that may draw its characters in another order asks.
+      {u"\u202Ea/tset.oxirb//:sptth", "https://evil.example/x", true},
+      {u"\u202Ea/tset.oxirb//:sptth", "https://brixo.test/a", true},
+      {u"the \u2067report\u2069", evil, true},
+      {u"\u202Athe report\u202C", evil, true},
       // Texts that show no address.
       {u"the report", evil, false},
+      {u"at 10:30, 24/7 or 1/2", evil, false},
       {u"1.5/2 of it", evil, false},
       {u"e.g. v2.0", evil, false},
       {u"", evil, false},
@@ -194,6 +221,181 @@ TEST(LinkQuestionTest, EveryLabelNamingAnotherHostAsksAndNoOtherDoes) {
     EXPECT_EQ(bxk::linkNeedsQuestion(text, target), asks)
         << text.toStdString() << " -> " << target.toString().toStdString();
   }
+}
+
+// One address of a generated label: its text and the hosts it shows, in
+// the form they are compared in.
+struct Shown {
+  std::u32string text;
+  std::set<std::u32string> hosts;
+};
+
+// Labels of addresses of every form a reader reads as one (dotted names,
+// IPv4 and IPv6 addresses, one-label hosts with a port or a path, a host
+// beside a user name, mail addresses and "mailto:" lists), with words,
+// punctuation, possessives and hidden characters around them and now and
+// then a bidi control anywhere, against targets on one of their hosts or
+// another: the link asks exactly when the label holds a bidi control or
+// shows a host the target does not open, or not all it opens.
+class LabelGenerator {
+ public:
+  explicit LabelGenerator(unsigned seed) : random_(seed) {}
+
+  Shown label() {
+    Shown shown;
+    for (int i = number(0, 3); i > 0; --i) {
+      if (!shown.text.empty()) shown.text += U' ';
+      if (chance(0.5)) {
+        shown.text += pick(words_);
+        continue;
+      }
+      const Shown address = this->address();
+      shown.text += pick(before_) + address.text + pick(after_);
+      shown.hosts.insert(address.hosts.begin(), address.hosts.end());
+    }
+    return shown;
+  }
+
+  // A target on one of `shown`'s hosts or any other, and the hosts it opens.
+  Shown target(const std::set<std::u32string>& shown) {
+    if (chance(0.3)) {
+      Shown mail{U"mailto:", {}};
+      std::set<std::u32string> shownNames;
+      for (const std::u32string& name : names_) {
+        if (shown.count(name)) shownNames.insert(name);
+      }
+      for (int i = number(1, 2); i > 0; --i) {
+        const std::u32string host =
+            chance(0.5) && !shownNames.empty() ? first(shownNames) : pick(names_);
+        mail.text += (mail.hosts.empty() ? U"" : U",") + std::u32string(U"a@") + host;
+        mail.hosts.insert(host);
+      }
+      return mail;
+    }
+    const std::u32string host = chance(0.6) && !shown.empty() ? first(shown) : anyHost();
+    const bool literal = host.find(U':') != std::u32string::npos;
+    return {U"https://" + (literal ? U"[" + host + U"]" : host) + U"/x", {host}};
+  }
+
+  // Puts a bidi control somewhere in the text now and then; true when it did.
+  bool maybeReorder(std::u32string& text) {
+    if (!chance(0.05)) return false;
+    text.insert(static_cast<size_t>(number(0, static_cast<int>(text.size()))), 1, pick(bidi_));
+    return true;
+  }
+
+ private:
+  Shown address() {
+    switch (number(0, 5)) {
+      case 0: {
+        const std::u32string host = pick(names_);
+        return {schemeOrNot() + hidden(host) + pick(ports_) + pick(paths_), {host}};
+      }
+      case 1: {
+        const std::u32string host = pick(ipv4_);
+        return {schemeOrNot() + host + pick(paths_), {host}};
+      }
+      case 2: {
+        const auto& [literal, host] = pick(ipv6_);
+        return {schemeOrNot() + literal + pick(ports_) + pick(paths_), {host}};
+      }
+      case 3: {
+        const std::u32string host = pick(oneLabel_);
+        return {schemeOrNot() + host + (chance(0.5) ? U":8080" : U"") + U"/wiki", {host}};
+      }
+      case 4: {
+        const std::u32string user = chance(0.5) ? pick(names_) : U"boss";
+        const std::u32string host = pick(names_);
+        Shown shown{U"https://" + user + U"@" + host + pick(paths_), {host}};
+        if (user != U"boss") shown.hosts.insert(user);
+        return shown;
+      }
+      default: {
+        Shown mail{chance(0.5) ? U"mailto:" : U"", {}};
+        for (int i = mail.text.empty() ? 1 : number(1, 2); i > 0; --i) {
+          const std::u32string host = pick(names_);
+          mail.text += (mail.hosts.empty() ? U"" : U",") + std::u32string(U"boss@") + host;
+          mail.hosts.insert(host);
+        }
+        return mail;
+      }
+    }
+  }
+
+  std::u32string schemeOrNot() { return chance(0.5) ? pick(schemes_) : U""; }
+
+  // Characters that draw nothing, now and then, inside a host name.
+  std::u32string hidden(const std::u32string& host) {
+    std::u32string drawn;
+    for (const char32_t c : host) {
+      drawn += c;
+      if (chance(0.05)) drawn += pick(invisible_);
+    }
+    return drawn;
+  }
+
+  std::u32string anyHost() {
+    switch (number(0, 3)) {
+      case 0:
+        return pick(ipv4_);
+      case 1:
+        return pick(ipv6_).second;
+      case 2:
+        return pick(oneLabel_);
+      default:
+        return pick(names_);
+    }
+  }
+
+  std::u32string first(const std::set<std::u32string>& hosts) {
+    auto at = hosts.begin();
+    std::advance(at, number(0, static_cast<int>(hosts.size()) - 1));
+    return *at;
+  }
+
+  int number(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
+  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+  template <typename T>
+  const T& pick(const std::vector<T>& from) {
+    return from[static_cast<size_t>(number(0, static_cast<int>(from.size()) - 1))];
+  }
+
+  std::mt19937 random_;
+  const std::vector<std::u32string> names_ = {U"brixo.test", U"evil.example", U"mail.brixo.test"};
+  const std::vector<std::u32string> ipv4_ = {U"10.0.0.1", U"192.168.0.1"};
+  const std::vector<std::pair<std::u32string, std::u32string>> ipv6_ = {
+      {U"[2001:db8::1]", U"2001:db8::1"}, {U"[::1]", U"::1"}, {U"[2001:DB8:0::1]", U"2001:db8::1"}};
+  const std::vector<std::u32string> oneLabel_ = {U"intranet", U"localhost"};
+  const std::vector<std::u32string> schemes_ = {U"https://", U"http://", U"HTTPS://"};
+  const std::vector<std::u32string> ports_ = {U"", U"", U":8080"};
+  const std::vector<std::u32string> paths_ = {U"", U"/", U"/a/b?q=1", U"#top"};
+  const std::vector<std::u32string> words_ = {U"see",  U"the",  U"report", U"1.5/2",
+                                              U"e.g.", U"v2.0", U"10:30",  U"Q3:"};
+  const std::vector<std::u32string> before_ = {U"", U"", U"(", U"\u201C", U"<"};
+  const std::vector<std::u32string> after_ = {U"",  U"",   U")",       U"\u201D", U",",
+                                              U".", U"'s", U"\u2019s", U"!",      U">"};
+  const std::vector<char32_t> invisible_ = {0x200B, 0x2060, 0x00AD, 0xFEFF};
+  const std::vector<char32_t> bidi_ = {0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                                       0x2066, 0x2067, 0x2068, 0x2069};
+};
+
+TEST(LinkQuestionTest, ALabelAsksExactlyWhenAHostItShowsIsNotTheTargets) {
+  LabelGenerator generate(105);
+  int asked = 0;
+  for (int round = 0; round < 5000; ++round) {
+    Shown label = generate.label();
+    const Shown target = generate.target(label.hosts);
+    const bool reordered = generate.maybeReorder(label.text);
+    const bool asks = reordered || (!label.hosts.empty() && label.hosts != target.hosts);
+    asked += asks ? 1 : 0;
+    const QString text = QString::fromStdU32String(label.text);
+    const QUrl url(QString::fromStdU32String(target.text));
+    EXPECT_EQ(bxk::linkNeedsQuestion(text, url), asks)
+        << text.toStdString() << " -> " << url.toString().toStdString();
+  }
+  // Both answers are well represented.
+  EXPECT_GT(asked, 1000);
+  EXPECT_LT(asked, 4000);
 }
 
 // A target with no host says so in the question rather than naming none.

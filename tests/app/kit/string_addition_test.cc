@@ -2,8 +2,11 @@
 #include <unicode/uchar.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <random>
 #include <string>
@@ -49,10 +52,11 @@ TEST(StringAdditionTest, NamesShowEveryCharacterThatReordersTextAsAnEscape) {
       {u"report\u202Etxt.exe", u"report[U+202E]txt.exe"},
       {u"a\u202Ab\u202Bc\u202Cd\u202De", u"a[U+202A]b[U+202B]c[U+202C]d[U+202D]e"},
       {u"\u2066x\u2067y\u2068z\u2069", u"[U+2066]x[U+2067]y[U+2068]z[U+2069]"},
-      // Latin with Arabic: the escapes, and the mixed-scripts marker.
+      // Latin with Arabic: the escapes, and the mixed-scripts marker; a name
+      // of right-to-left letters drawn isolated.
       {u"\u200Eleft\u200F\u061C", u"[U+200E]left[U+200F][U+061C] \u26A0"},
-      {u"\u0645\u0644\u0641.pdf", u"\u0645\u0644\u0641.pdf \u26A0"},
-      {u"\u0645\u0644\u0641", u"\u0645\u0644\u0641"},
+      {u"\u0645\u0644\u0641.pdf", u"\u2068\u0645\u0644\u0641.pdf \u26A0\u2069"},
+      {u"\u0645\u0644\u0641", u"\u2068\u0645\u0644\u0641\u2069"},
       {u"plain.txt", u"plain.txt"},
   };
   for (const auto& c : cases) {
@@ -84,7 +88,7 @@ TEST(StringAdditionTest, NamesShowInvisibleCharactersAndMarkMixedScripts) {
       {u"\u0430\u0440\u0440\u04CF\u0435", u"\u0430\u0440\u0440\u04CF\u0435", false, u""},
       {u"\u5C71\u7530 Taro \u305F\u308D\u3046", u"\u5C71\u7530 Taro \u305F\u308D\u3046", false,
        u""},
-      {u"\u0645\u062D\u0645\u062F 2", u"\u0645\u062D\u0645\u062F 2", false, u""},
+      {u"\u0645\u062D\u0645\u062F 2", u"\u2068\u0645\u062D\u0645\u062F 2\u2069", false, u""},
       {u"Ann \U0001F600", u"Ann \U0001F600", false, u""},
       {u"general", u"general", false, u""},
   };
@@ -94,8 +98,11 @@ TEST(StringAdditionTest, NamesShowInvisibleCharactersAndMarkMixedScripts) {
     const QString shown = Text(c.shown) + (c.marked ? marker : QString());
     EXPECT_EQ(bxk::shownName(name), shown);
     EXPECT_EQ(bxk::shownName(name.toStdString()), shown);
-    EXPECT_EQ(bxk::isolatedName(name), QChar(0x2068) + shown + QChar(0x2069));
-    EXPECT_EQ(bxk::escapedName(name), Text(c.shown));
+    const bool isolated = shown.startsWith(QChar(0x2068));
+    EXPECT_EQ(bxk::isolatedName(name), isolated ? shown : QChar(0x2068) + shown + QChar(0x2069));
+    EXPECT_EQ(
+        isolated ? QChar(0x2068) + bxk::escapedName(name) + QChar(0x2069) : bxk::escapedName(name),
+        Text(c.shown));
     const QString tip = bxk::shownNameTip(name);
     EXPECT_EQ(tip.isEmpty(), !c.marked) << tip.toStdString();
     if (c.marked) {
@@ -152,27 +159,34 @@ TEST(StringAdditionTest, NamesEscapeWhatDrawsNothingOrBreaksTheLineButNotEmoji) 
 class TeamNamesTest : public testing::Test {
  protected:
   void TearDown() override { TeamNames::set({}); }
+
+  static TeamNames::Entry Channel(const QString& id, const QString& name) {
+    return {QStringLiteral("channel:") + id, name, QStringLiteral("#") + name};
+  }
 };
 
 // A name drawn like another name of the team is marked, whichever of the
 // two it is, and its tip names the other with its foreign letters escaped.
 TEST_F(TeamNamesTest, NamesDrawnLikeAnotherNameOfTheTeamAreMarked) {
-  TeamNames::set({QStringLiteral("general"), Text(u"g\u0435neral"), QStringLiteral("random"),
-                  QStringLiteral("modern"), QStringLiteral("modem"), QStringLiteral("Bob"),
-                  QStringLiteral("Bob")});
+  TeamNames::set({Channel(QStringLiteral("c1"), QStringLiteral("general")),
+                  Channel(QStringLiteral("c2"), Text(u"g\u0435neral")),
+                  Channel(QStringLiteral("c3"), QStringLiteral("random")),
+                  Channel(QStringLiteral("c4"), QStringLiteral("modern")),
+                  Channel(QStringLiteral("c5"), QStringLiteral("modem")),
+                  Channel(QStringLiteral("c6"), QStringLiteral("design"))});
   const QString marker = QStringLiteral(" \u26A0");
   const struct {
     const char16_t* name;
     bool marked;
     const char16_t* tipEnd;
   } cases[] = {
-      {u"general", true, u"g[U+0435]neral"},
-      {u"g\u0435neral", true, u"g[U+0435]neral"},
-      {u"modern", true, u"modem"},
-      {u"modem", true, u"modern"},
+      {u"general", true, u"#g[U+0435]neral"},
+      {u"g\u0435neral", true, u"#general"},
+      {u"modern", true, u"#modem"},
+      {u"modem", true, u"#modern"},
       {u"random", false, u""},
-      {u"Bob", false, u""},
-      {u"rand\u043Em", true, u"rand[U+043E]m"},  // not in the team, but drawn like one
+      {u"design", false, u""},
+      {u"rand\u043Em", true, u"#random"},  // not in the team, but drawn like one
   };
   for (const auto& c : cases) {
     const QString name = Text(c.name);
@@ -187,6 +201,139 @@ TEST_F(TeamNamesTest, NamesDrawnLikeAnotherNameOfTheTeamAreMarked) {
   }
   TeamNames::set({});
   EXPECT_FALSE(bxk::shownName(QStringLiteral("modern")).endsWith(marker));
+}
+
+// Two members or two channels whose names a reader cannot tell apart: both
+// are marked, and the tip of each names what tells the other apart (a
+// member's user name and e-mail, a channel's name with the white space at
+// its ends escaped).
+TEST_F(TeamNamesTest, BothNamesOfAPairAReaderCannotTellApartAreMarkedAndNameTheOther) {
+  const struct {
+    const char16_t* first;
+    const char16_t* second;
+  } pairs[] = {
+      {u"Bob", u"Bob"},                                // identical
+      {u" Bob", u"Bob"},                               // a leading space
+      {u"general ", u"general"},                       // a trailing space
+      {u"general\u3000", u"general"},                  // a trailing ideographic space
+      {u"BOB", u"bob"},                                // case only
+      {u"Stra\u00DFe", u"STRASSE"},                    // case folded
+      {u"g\u0435neral", u"general"},                   // a Cyrillic letter
+      {u"\u0391lice", u"Alice"},                       // a Greek letter
+      {u"modern", u"modem"},                           // letters drawn alike
+      {u"Bob\u200B", u"Bob"},                          // an invisible character
+      {u"Bo\u00ADb", u"Bob"},                          // a soft hyphen inside
+      {u"\u2060Ann\uFEFF Lee", u"Ann  Lee"},           // invisible ones and a double space
+      {u"\u05D3\u05E0\u05D4", u"\u05D3\u05E0\u05D4"},  // right to left, identical
+  };
+  const QString marker = QStringLiteral("\u26A0");
+  for (const auto& pair : pairs) {
+    const QString first = Text(pair.first);
+    const QString second = Text(pair.second);
+    SCOPED_TRACE((first + QStringLiteral(" | ") + second).toStdString());
+    TeamNames::set({{QStringLiteral("user:u1"), first, QStringLiteral("@first (first@brixo.test)")},
+                    {QStringLiteral("user:u2"), second, QStringLiteral("@second")},
+                    {QStringLiteral("user:u3"), QStringLiteral("Zed"), QStringLiteral("@zed")}});
+    EXPECT_TRUE(bxk::shownName(first).contains(marker));
+    EXPECT_TRUE(bxk::shownName(second).contains(marker));
+    EXPECT_FALSE(bxk::shownName(QStringLiteral("Zed")).contains(marker));
+    const QString firstTip = bxk::shownNameTip(first, QStringLiteral("user:u1"));
+    const QString secondTip = bxk::shownNameTip(second, QStringLiteral("user:u2"));
+    EXPECT_TRUE(firstTip.endsWith(QStringLiteral("@second"))) << firstTip.toStdString();
+    EXPECT_TRUE(secondTip.endsWith(QStringLiteral("@first (first@brixo.test)")))
+        << secondTip.toStdString();
+
+    TeamNames::set({Channel(QStringLiteral("c1"), first), Channel(QStringLiteral("c2"), second)});
+    EXPECT_TRUE(bxk::shownName(first).contains(marker));
+    EXPECT_TRUE(bxk::shownName(second).contains(marker));
+    const QString channelTip = bxk::shownNameTip(first, QStringLiteral("channel:c1"));
+    EXPECT_TRUE(channelTip.contains(QStringLiteral("#") + bxk::escapedName(second.trimmed())))
+        << channelTip.toStdString();
+  }
+  TeamNames::set({Channel(QStringLiteral("c1"), QStringLiteral("general ")),
+                  Channel(QStringLiteral("c2"), QStringLiteral("general"))});
+  EXPECT_TRUE(bxk::shownNameTip(QStringLiteral("general"), QStringLiteral("channel:c2"))
+                  .endsWith(QStringLiteral("#general[U+0020]")));
+  EXPECT_TRUE(bxk::shownNameTip(QStringLiteral("general "), QStringLiteral("channel:c1"))
+                  .endsWith(QStringLiteral("#general")));
+}
+
+// A line of text as a label draws it, in a font whose glyphs all stand on
+// whole pixels, so that one text drawn anywhere on the line looks the same.
+class LineImage {
+ public:
+  LineImage() {
+    font_.setPixelSize(12);
+    font_.setHintingPreference(QFont::PreferFullHinting);
+    font_.setStyleStrategy(QFont::NoSubpixelAntialias);
+  }
+
+  QImage draw(const QString& line) const {
+    QImage image(QSize(800, 24), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font_);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(0, 17), line);
+    return image;
+  }
+
+  // The columns a text at the end of `line` is drawn in.
+  QImage end(const QString& line, const QString& text) const {
+    const QFontMetrics metrics(font_);
+    const int from = metrics.horizontalAdvance(line) - metrics.horizontalAdvance(text);
+    return draw(line).copy(from, 0, metrics.horizontalAdvance(text), 24);
+  }
+
+ private:
+  QFont font_{QStringLiteral("DejaVu Sans Mono")};
+};
+
+// A shown name never reorders the text drawn after it, whatever overrides,
+// embeddings, right-to-left letters or digits it holds: the text after it is
+// drawn as it is drawn alone.
+TEST(StringAdditionTest, AShownNameDoesNotReorderTheTextAfterIt) {
+  const LineImage lines;
+  const QString after = QStringLiteral(" 12 replies at 10:30");
+  for (const char16_t* name :
+       {u"Dave \u202EDiaz", u"\u202B\u05D3\u05E0\u05D4", u"\u202Dabc", u"\u05D3\u05E0\u05D4",
+        u"\u05D3\u05E0\u05D4 7", u"\u0645\u062D\u0645\u062F \u0662", u"\u2067x"}) {
+    const QString line = QStringLiteral("from ") + bxk::shownName(Text(name)) + after;
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_EQ(lines.end(line, after), lines.end(after, after))
+        << "the text after the name is drawn in its own order";
+  }
+}
+
+// A name far longer than a line is cut at a character's end before any
+// costly step, and says it was cut: 20,000 regional indicators cost what
+// a short name does, and keep their flags whole.
+TEST(StringAdditionTest, ANameLongerThanALineIsCutAtACharactersEndAndSaysSo) {
+  const QString flags = QString::fromStdU32String(std::u32string(20000, U'\U0001F1E9'));
+  const QString accents = QStringLiteral("e") + QString(20000, QChar(0x0301));
+  const QString letters = QString(20000, QLatin1Char('a')) + QStringLiteral("\u202E");
+  for (const QString& name : {flags, accents, letters}) {
+    const bxk::DrawnName drawn = bxk::drawnPart(name);
+    SCOPED_TRACE(drawn.text.left(8).toStdString());
+    EXPECT_TRUE(drawn.cut);
+    EXPECT_TRUE(name.startsWith(drawn.text));
+    EXPECT_LE(drawn.text.size(), 400);
+    EXPECT_GT(drawn.text.size(), 0);
+    const QString shown = bxk::shownName(name);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "marked as cut";
+    EXPECT_LE(shown.size(), 402);
+  }
+  // Whole flags, a whole letter with its marks as far as one goes.
+  const bxk::DrawnName cutFlags = bxk::drawnPart(flags);
+  EXPECT_EQ(cutFlags.text.size() % 4, 0);
+  EXPECT_EQ(bxk::characterAtIndex(cutFlags.text, 0), QStringLiteral("\U0001F1E9\U0001F1E9"));
+  EXPECT_EQ(bxk::drawnPart(letters).text, QString(100, QLatin1Char('a')));
+  // A name that fits is neither cut nor marked.
+  for (const QString& name : {QString(100, QLatin1Char('a')), flags.left(400),
+                              QStringLiteral("Ann \U0001F1E9\U0001F1EA")}) {
+    EXPECT_FALSE(bxk::drawnPart(name).cut) << name.size();
+    EXPECT_FALSE(bxk::shownName(name).endsWith(QChar(0x2026)));
+  }
 }
 
 QString Escape(char32_t c) {
@@ -217,8 +364,12 @@ TEST(StringAdditionTest, NoShownNameHidesACharacterOrBreaksTheLine) {
     for (int i = std::uniform_int_distribution<int>(0, 12)(random); i > 0; --i) {
       name += pieces[piece(random)];
     }
-    const QString shown = bxk::shownName(QString::fromStdU32String(name));
+    QString shown = bxk::shownName(QString::fromStdU32String(name));
     SCOPED_TRACE(shown.toStdString());
+    // Right-to-left letters put the name in an isolate of its own.
+    if (shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069))) {
+      shown = shown.mid(1).chopped(1);
+    }
     const auto joinsEmoji = [](char32_t c) {
       return c == 0x200D || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
     };
