@@ -433,7 +433,10 @@ BENCHMARK(BM_SendInTheOpenPane)->Iterations(kSends)->UseRealTime()->Unit(benchma
 
 std::string LinksText() {
   std::string text;
-  for (int i = 0; i < kLinks; ++i) text += "https://l.test/" + std::to_string(i) + " ";
+  for (int i = 0; i < kLinks; ++i) {
+    const std::string n = std::to_string(i);
+    text += "[https://l.test/" + n + "|link " + n + "] ";
+  }
   return text;
 }
 
@@ -441,7 +444,7 @@ QString LinksHtml() {
   QString html;
   for (int i = 0; i < kLinks; ++i) {
     const QString url = QStringLiteral("https://l.test/%1").arg(i);
-    html += QStringLiteral("<a href=\"%1\">%1</a> ").arg(url);
+    html += QStringLiteral("<a href=\"%1\">link %2</a> ").arg(url).arg(i);
   }
   return html;
 }
@@ -485,7 +488,13 @@ void BM_TabThroughLinks(benchmark::State& state) {
   table.setFocus(Qt::TabFocusReason);
   RunFor(std::chrono::milliseconds(100));
   BXKTableRowView* const row = table.rowViewAtRow(table.currentRow(), false);
-  if (!shown || !row || row->findChildren<BXKAttributedLabel*>().isEmpty()) {
+  int links = 0;
+  if (row) {
+    for (const BXKAttributedLabel* label : row->findChildren<BXKAttributedLabel*>()) {
+      links += label->hyperlinkInfos() ? static_cast<int>(label->hyperlinkInfos()->size()) : 0;
+    }
+  }
+  if (!shown || links < kLinks) {
     state.SkipWithError("the message of links has no row in view");
     return;
   }

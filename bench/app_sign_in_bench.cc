@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -205,28 +206,38 @@ int ListRows(const WindowController& window) {
   return main ? main->sessionViewController()->sessionOutlineView().numberOfRows() : 0;
 }
 
+// Shows the main window of `director` and lets `settle` run on it, then
+// closes it and signs out: the longest stall `meter` saw until then goes
+// into `longest`. False when a step failed.
+bool ShowAndSettle(const std::shared_ptr<BXCDirector>& director,
+                   const std::function<bool(const WindowController&)>& settle,
+                   const StallMeter& meter, double* longest) {
+  std::shared_ptr<WindowController> window = director ? ShowMainWindow() : nullptr;
+  const bool settled = window && settle(*window);
+  *longest = std::max(*longest, meter.LongestMs());
+  window.reset();
+  WindowController::closeAll();
+  SignOut();
+  return settled;
+}
+
 // From the sign-in request to the list showing the team's channels and the
 // session settled, into a team of range(0) members (0: the demo team).
 void BM_SignInTeam(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
   ServeTeam(members);
   const int channels = members == 0 ? 1 : kTeamChannels;
+  const auto listed = [channels](const WindowController& window) {
+    if (!brixo::bench::RunUntil([&] { return ListRows(window) > channels; }, kSignInWait)) {
+      return false;
+    }
+    brixo::bench::RunFor(kSettle);
+    return true;
+  };
   double longest = 0;
   for (auto _ : state) {
-    std::optional<StallMeter> meter(std::in_place);
-    const std::shared_ptr<BXCDirector> director = SignInAsDemoUser(*service, kSignInWait);
-    std::shared_ptr<WindowController> window = director ? ShowMainWindow() : nullptr;
-    const bool listed =
-        window && brixo::bench::RunUntil([&] { return ListRows(*window) > channels; }, kSignInWait);
-    if (listed) brixo::bench::RunFor(kSettle);
-    longest = std::max(longest, meter->LongestMs());
-    meter.reset();
-    state.PauseTiming();
-    window.reset();
-    WindowController::closeAll();
-    SignOut();
-    state.ResumeTiming();
-    if (!listed) {
+    const StallMeter meter;
+    if (!ShowAndSettle(SignInAsDemoUser(*service, kSignInWait), listed, meter, &longest)) {
       state.SkipWithError("the team was not listed");
       break;
     }
@@ -264,21 +275,16 @@ class FreedHeap {
 // The demo session signed in with range(0) blocks freed on the heap, its main
 // window shown and left to settle: the GUI thread's longest stall.
 void BM_SettledHeap(benchmark::State& state) {
+  const auto settled = [](const WindowController&) {
+    brixo::bench::RunFor(kSettle);
+    return true;
+  };
   double longest = 0;
   for (auto _ : state) {
     const std::shared_ptr<BXCDirector> director = SignInAsDemoUser(*service, kSignInWait);
     const FreedHeap freed(static_cast<int>(state.range(0)));
-    std::optional<StallMeter> meter(std::in_place);
-    std::shared_ptr<WindowController> window = director ? ShowMainWindow() : nullptr;
-    if (window) brixo::bench::RunFor(kSettle);
-    longest = std::max(longest, meter->LongestMs());
-    meter.reset();
-    state.PauseTiming();
-    window.reset();
-    WindowController::closeAll();
-    SignOut();
-    state.ResumeTiming();
-    if (!window) {
+    const StallMeter meter;
+    if (!ShowAndSettle(director, settled, meter, &longest)) {
       state.SkipWithError("the main window was not painted");
       break;
     }
