@@ -382,7 +382,7 @@ void ChannelManager::GetChannels(bool mine, WebApi::ChannelsCompletion completio
   const long started = Clock::NowSeconds();
   WebApi::Api()->GetChannels(
       started, mine,
-      [this, generation = Director::Generation(), started, completion = std::move(completion)](
+      [generation = Director::Generation(), started, completion = std::move(completion)](
           bool ok, const std::string& error, Channels channels) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (!ok) return completion(false, error, std::move(channels));
