@@ -201,16 +201,21 @@ void BXKAttributedLabel::setLaidOutText(const LaidOut& laidOut) {
   document_ = laidOut.document;
   textChanged();
   changed();
+  links_ = laidOut.links;
+  linksKey_ = linksKeyOf(*document_);
 }
 
 BXKAttributedLabel::LaidOut BXKAttributedLabel::layOutText(
     const QString& displayString, const std::vector<BXCMessageCheckingResult>& results, qreal width,
     const std::function<void(QTextDocument&)>& style) {
-  LaidOut laidOut{newDocument(), QSize()};
+  LaidOut laidOut{newDocument(), QSize(), {}};
   MessageTextStyle(displayString, results).write(*laidOut.document, systemFont(false), kSwatchSide);
   if (style) style(*laidOut.document);
   keepGlyphsOfLongParagraphs(*laidOut.document);
   laidOut.size = fittingSize(*laidOut.document, QSizeF(width, QWIDGETSIZE_MAX));
+  // Here, while the glyphs are at hand: a message of thousands of links
+  // would lay them out again on the first Tab.
+  laidOut.links = placedLinks(*laidOut.document);
   forgetFontEngines(*laidOut.document);
   return laidOut;
 }
@@ -243,18 +248,29 @@ std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyp
 // then a look-up, not a walk over its layout.
 const std::vector<BXKAttributedLabel::LinkInfo>& BXKAttributedLabel::links() const {
   layOut();
-  const LinksKey key{document_.get(), document_->revision(), document_->textWidth()};
+  const LinksKey key = linksKeyOf(*document_);
   if (!links_ || linksKey_ != key) {
-    links_ = linkRuns();
-    placeLinks(*links_);
+    links_ = placedLinks(*document_);
     linksKey_ = key;
   }
   return *links_;
 }
 
-std::vector<BXKAttributedLabel::LinkInfo> BXKAttributedLabel::linkRuns() const {
+BXKAttributedLabel::LinksKey BXKAttributedLabel::linksKeyOf(const QTextDocument& document) {
+  return {&document, document.revision(), document.textWidth()};
+}
+
+std::vector<BXKAttributedLabel::LinkInfo> BXKAttributedLabel::placedLinks(
+    const QTextDocument& document) {
+  std::vector<LinkInfo> links = linkRuns(document);
+  placeLinks(document, links);
+  return links;
+}
+
+std::vector<BXKAttributedLabel::LinkInfo> BXKAttributedLabel::linkRuns(
+    const QTextDocument& document) {
   std::vector<LinkInfo> links;
-  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.charFormat().isAnchor()) continue;
@@ -273,12 +289,12 @@ std::vector<BXKAttributedLabel::LinkInfo> BXKAttributedLabel::linkRuns() const {
 }
 
 // One walk over the lines for every link, which come in text order.
-void BXKAttributedLabel::placeLinks(std::vector<LinkInfo>& links) const {
+void BXKAttributedLabel::placeLinks(const QTextDocument& document, std::vector<LinkInfo>& links) {
   // The document lays out lazily, a part at a time: what is kept must come
   // from its lines all laid out.
-  document_->documentLayout()->documentSize();
+  document.documentLayout()->documentSize();
   size_t first = 0;
-  for (QTextBlock block = document_->begin(); block.isValid() && first < links.size();
+  for (QTextBlock block = document.begin(); block.isValid() && first < links.size();
        block = block.next()) {
     const QTextLayout* const layout = block.layout();
     for (int i = 0; i < layout->lineCount(); ++i) {

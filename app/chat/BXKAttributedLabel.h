@@ -42,6 +42,8 @@ class BXKAttributedLabel : public QWidget {
   struct LaidOut {
     std::shared_ptr<QTextDocument> document;
     QSize size;
+    // Its links, placed at that width.
+    std::vector<LinkInfo> links;
   };
 
   explicit BXKAttributedLabel(QWidget* parent = nullptr);
@@ -152,8 +154,12 @@ class BXKAttributedLabel : public QWidget {
   // Appends the rectangle of the part of `range` on `line`, if any.
   static void addLineRect(std::vector<QRectF>& rects, const QTextBlock& block,
                           const QTextLine& line, BXKRange range);
-  std::vector<LinkInfo> linkRuns() const;
-  void placeLinks(std::vector<LinkInfo>& links) const;
+  using LinksKey = std::tuple<const QTextDocument*, int, qreal>;
+  // What the links found in `document` hold for: it, its revision and width.
+  static LinksKey linksKeyOf(const QTextDocument& document);
+  static std::vector<LinkInfo> placedLinks(const QTextDocument& document);
+  static std::vector<LinkInfo> linkRuns(const QTextDocument& document);
+  static void placeLinks(const QTextDocument& document, std::vector<LinkInfo>& links);
   const LinkInfo* keyboardLinkInfo() const;
   // The character under `point`, -1 when there is none.
   int characterIndexAt(const QPointF& point) const;
@@ -176,8 +182,6 @@ class BXKAttributedLabel : public QWidget {
   bool pressConsumed_ = false;
   int keyboardLink_ = -1;
   int swatchCount_ = 0;
-  // What `links_` was found for: the document, its revision and width.
-  using LinksKey = std::tuple<const QTextDocument*, int, qreal>;
   mutable std::optional<std::vector<LinkInfo>> links_;
   mutable LinksKey linksKey_;
 };
