@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -16,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
 #include "bench/app_support/app_benchmark_main.h"
@@ -39,7 +44,8 @@
 // messages served 20 at a time, the GUI thread's longest stall while one
 // hostile message of each kind arrives and shows, the time from a send in
 // the open pane to its echo in the row, and the label of a text full of
-// nested markup against the same text without it.
+// nested markup against the same text without it, and Tab through the
+// links of a message of 5,000 against a bare text browser's.
 
 namespace {
 
@@ -63,6 +69,10 @@ constexpr char kResidentMb[] = "resident_mb";
 constexpr char kStallMs[] = "stall_ms";
 constexpr char kSendMs[] = "send_ms";
 constexpr int kSends = 50;
+constexpr int kLinks = 5000;
+constexpr int kTabs = 200;
+constexpr char kTabMs[] = "tab_ms";
+constexpr char kLongestTabMs[] = "longest_tab_ms";
 
 TestService* service = nullptr;
 
@@ -419,6 +429,100 @@ void MeasureSends(benchmark::State& state) {
 void BM_SendInTheOpenPane(benchmark::State& state) { MeasureSends(state); }
 BENCHMARK(BM_SendInTheOpenPane)->Iterations(kSends)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// ---- Tab through the links of one message
+
+std::string LinksText() {
+  std::string text;
+  for (int i = 0; i < kLinks; ++i) {
+    const std::string n = std::to_string(i);
+    text += "[https://l.test/" + n + "|link " + n + "] ";
+  }
+  return text;
+}
+
+QString LinksHtml() {
+  QString html;
+  for (int i = 0; i < kLinks; ++i) {
+    const QString url = QStringLiteral("https://l.test/%1").arg(i);
+    html += QStringLiteral("<a href=\"%1\">link %2</a> ").arg(url).arg(i);
+  }
+  return html;
+}
+
+// `tab` once per iteration with what it changed painted: the mean and the
+// longest time of one.
+template <typename Tab>
+void TimeTabs(benchmark::State& state, const Tab& tab) {
+  double total = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    tab();
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    total += ms;
+    longest = std::max(longest, ms);
+  }
+  state.counters[kTabMs] = total / static_cast<double>(state.iterations());
+  state.counters[kLongestTabMs] = longest;
+}
+
+// The message of 5,000 links shown newest in the pane, the message list's
+// keyboard on it, then Tab from link to link.
+void BM_TabThroughLinks(benchmark::State& state) {
+  const auto message = Arriving(kLinks, LinksText());
+  message->setMessageID("links");
+  // Newer than the sends before it.
+  message->setCreatedAt(static_cast<double>(QDateTime::currentSecsSinceEpoch()) + 60);
+  BXCChatManager::sharedManager()->saveMessageToCache(*message);
+  const auto pane = ShowPane();
+  pane->view()->activateWindow();
+  pane->resetData(BXCChannelTypeChannel, QString::fromLatin1(kChannel));
+  const bool shown = RunUntil([&pane] {
+    return !pane->chatDatas().empty() && pane->chatDatas().back()->message() &&
+           pane->chatDatas().back()->message()->messageID() == "links" &&
+           pane->chatDatas().back()->label() != nullptr;
+  });
+  BXKTableView& table = *pane->chatTableView();
+  table.setFocus(Qt::TabFocusReason);
+  RunFor(std::chrono::milliseconds(100));
+  BXKTableRowView* const row = table.rowViewAtRow(table.currentRow(), false);
+  int links = 0;
+  if (row) {
+    for (const BXKAttributedLabel* label : row->findChildren<BXKAttributedLabel*>()) {
+      links += label->hyperlinkInfos() ? static_cast<int>(label->hyperlinkInfos()->size()) : 0;
+    }
+  }
+  if (!shown || links < kLinks) {
+    state.SkipWithError("the message of links has no row in view");
+    return;
+  }
+  TimeTabs(state, [&table] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(&table, &key);
+  });
+  if (!table.hasFocus()) state.SkipWithError("Tab left the message's links");
+}
+BENCHMARK(BM_TabThroughLinks)->Iterations(kTabs)->Unit(benchmark::kMillisecond);
+
+// Qt's own: a text browser of the same links, Tab moving between them.
+void BM_TabThroughLinksBare(benchmark::State& state) {
+  QTextBrowser browser;
+  browser.resize(700, 560);
+  browser.setHtml(LinksHtml());
+  browser.show();
+  browser.activateWindow();
+  browser.setFocus(Qt::TabFocusReason);
+  RunFor(std::chrono::milliseconds(100));
+  TimeTabs(state, [&browser] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(&browser, &key);
+  });
+  if (!browser.textCursor().hasSelection()) state.SkipWithError("Tab reached no link");
+}
+BENCHMARK(BM_TabThroughLinksBare)->Iterations(kTabs)->Unit(benchmark::kMillisecond);
+
 int RunBenchmarks(int argc, char** argv) {
   int result = 1;
   {
@@ -453,8 +557,11 @@ int RunBenchmarks(int argc, char** argv) {
             "BM_SendInTheOpenPane/iterations:" + std::to_string(kSends) + "/real_time", "", 100.0,
             kSendMs},
            {"label of nested markup / the same text without markup",
-            "BM_LabelNestedMarkup/process_time", "BM_LabelSameTextWithoutMarkup/process_time",
-            3.0}});
+            "BM_LabelNestedMarkup/process_time", "BM_LabelSameTextWithoutMarkup/process_time", 3.0},
+           {"Tab between the links of a message of 5,000: mean ms per Tab",
+            "BM_TabThroughLinks/iterations:" + std::to_string(kTabs),
+            "BM_TabThroughLinksBare/iterations:" + std::to_string(kTabs), 16.0, kTabMs,
+            brixo::bench::Ratio::kValueBesideBaseline}});
     }
     service = nullptr;
   }

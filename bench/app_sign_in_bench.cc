@@ -6,13 +6,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKTableView.h"
+#include "app/sessions/SessionViewController.h"
+#include "app/shell/MainViewController.h"
 #include "bench/app_support/app_benchmark_main.h"
 #include "bench/app_support/app_session.h"
 #include "bench/app_support/demo_sign_in.h"
@@ -25,6 +30,7 @@
 #include "core/director/director.h"
 #include "core/user/team.h"
 #include "core/user/user.h"
+#include "core/utils/json.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/test_service.h"
 
@@ -32,10 +38,14 @@
 // already on disk (and in the page cache): the GUI thread's longest stall
 // (the lateness of a 10 ms timer) from the sign-in request, as the sign-in
 // screen's Return makes it, to the main window's first paint, beside the
-// same sign-in over the small cache the first sign-in left.
+// same sign-in over the small cache the first sign-in left. The same
+// sign-in into a team of 2,000 and of 20,000 members with 300 channels, to
+// the list showing them, beside the demo team; and the settled session
+// with a large freed heap, beside one without.
 
 namespace {
 
+using brixo::Json;
 using brixo::bench::PaintWatch;
 using brixo::bench::SignInAsDemoUser;
 using brixo::bench::StallMeter;
@@ -46,6 +56,19 @@ constexpr char kStallCounter[] = "stall_ms";
 constexpr char kSignInStallCounter[] = "sign_in_stall_ms";
 // A whole-file check of the large cache on a loaded machine takes seconds.
 constexpr std::chrono::milliseconds kSignInWait{120000};
+constexpr int kTeamChannels = 300;
+// Members of each channel but the first, which has everyone.
+constexpr int kChannelMembers = 100;
+constexpr int kSmallTeam = 2000;
+constexpr int kLargeTeam = 20000;
+constexpr char kMiscPath[] = "/api/mobile/team/misc";
+constexpr char kChannelsPath[] = "/api/channels";
+// What a settled session is left to do: the list's reads, the heap's trim.
+constexpr std::chrono::milliseconds kSettle{1500};
+constexpr size_t kFreedBlock = 16 * 1024;
+constexpr int kLargeFreedHeap = 4000;
+// Past the allocator's per-thread cache, so it comes from the heap's top.
+constexpr size_t kKeptBlock = 2048;
 
 TestService* service = nullptr;
 std::string databasePath;
@@ -100,6 +123,179 @@ std::shared_ptr<WindowController> ShowMainWindow() {
   window->showWindow();
   return watch.RunToFirstPaint() ? window : nullptr;
 }
+
+// ---- A team of thousands
+
+std::string MemberID(int i) { return "m" + std::to_string(100000 + i); }
+
+Json Member(int i) {
+  const std::string uid = MemberID(i);
+  return {{"uid", uid},
+          {"name", "member" + uid},
+          {"display_name", "Member " + std::to_string(i)},
+          {"email", uid + "@demo.brixo.test"},
+          {"state", 1},
+          {"status", 1}};
+}
+
+// Channel 0 holds the whole team; each other one a hundred members of it.
+Json TeamChannels(int members) {
+  Json channels = Json::array();
+  for (int c = 0; c < kTeamChannels; ++c) {
+    Json list = Json::array({{{"uid", "u1"}, {"display_name", "Alice Demo"}}});
+    const int count = c == 0 ? members : std::min(members, kChannelMembers);
+    for (int i = 0; i < count; ++i) {
+      const int member = (c * kChannelMembers + i) % members;
+      list.push_back(
+          {{"uid", MemberID(member)}, {"display_name", "Member " + std::to_string(member)}});
+    }
+    channels.push_back({{"_id", "tc" + std::to_string(c)},
+                        {"name", "team-channel-" + std::to_string(c)},
+                        {"joined", 1},
+                        {"visibility", 1},
+                        {"created_by", {{"uid", "u1"}}},
+                        {"created_at", 1700000000 + c},
+                        {"members", std::move(list)}});
+  }
+  return channels;
+}
+
+Json TeamMisc(int members, const Json& channels) {
+  Json list = Json::array();
+  for (int i = 0; i < members; ++i) list.push_back(Member(i));
+  return {{"code", 200},
+          {"data",
+           {{"permission", 16386},
+            {"timestamp", 1700006000},
+            {"members",
+             {{"new", std::move(list)}, {"updated", Json::array()}, {"deleted", Json::array()}}},
+            {"services", Json::array()},
+            {"channels", channels},
+            {"sessions", Json::array()},
+            {"messages", Json::array()},
+            {"unread", Json::array()}}}};
+}
+
+// The demo scenario's answer to GET `path`.
+Json DemoBody(const std::string& path) {
+  for (const Json& route : service->scenario().value("routes", Json::array())) {
+    if (brixo::json::Text(route, "method") == "GET" && brixo::json::Text(route, "path") == path)
+      return route.value("body", Json());
+  }
+  return Json();
+}
+
+void Answer(const std::string& path, Json body) {
+  service->Command({{"op", "route"}, {"method", "GET"}, {"path", path}, {"body", std::move(body)}});
+}
+
+// The team of `members` (0: the demo team) at sign-in and in the list's listing.
+void ServeTeam(int members) {
+  if (members == 0) {
+    Answer(kMiscPath, DemoBody(kMiscPath));
+    Answer(kChannelsPath, DemoBody(kChannelsPath));
+    return;
+  }
+  const Json channels = TeamChannels(members);
+  Answer(kMiscPath, TeamMisc(members, channels));
+  Answer(kChannelsPath, {{"code", 200}, {"data", channels}});
+}
+
+int ListRows(const WindowController& window) {
+  const auto* main = qobject_cast<const MainViewController*>(window.contentViewController());
+  return main ? main->sessionViewController()->sessionOutlineView().numberOfRows() : 0;
+}
+
+// Shows the main window of `director` and lets `settle` run on it, then
+// closes it and signs out: the longest stall `meter` saw until then goes
+// into `longest`. False when a step failed.
+bool ShowAndSettle(const std::shared_ptr<BXCDirector>& director,
+                   const std::function<bool(const WindowController&)>& settle,
+                   const StallMeter& meter, double* longest) {
+  std::shared_ptr<WindowController> window = director ? ShowMainWindow() : nullptr;
+  const bool settled = window && settle(*window);
+  *longest = std::max(*longest, meter.LongestMs());
+  window.reset();
+  WindowController::closeAll();
+  SignOut();
+  return settled;
+}
+
+// From the sign-in request to the list showing the team's channels and the
+// session settled, into a team of range(0) members (0: the demo team).
+void BM_SignInTeam(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  ServeTeam(members);
+  const int channels = members == 0 ? 1 : kTeamChannels;
+  const auto listed = [channels](const WindowController& window) {
+    if (!brixo::bench::RunUntil([&] { return ListRows(window) > channels; }, kSignInWait)) {
+      return false;
+    }
+    brixo::bench::RunFor(kSettle);
+    return true;
+  };
+  double longest = 0;
+  for (auto _ : state) {
+    const StallMeter meter;
+    if (!ShowAndSettle(SignInAsDemoUser(*service, kSignInWait), listed, meter, &longest)) {
+      state.SkipWithError("the team was not listed");
+      break;
+    }
+  }
+  ServeTeam(0);
+  state.counters[kStallCounter] = longest;
+}
+BENCHMARK(BM_SignInTeam)
+    ->Arg(0)
+    ->Arg(kSmallTeam)
+    ->Arg(kLargeTeam)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The settled session's heap
+
+// range(0) blocks of 16 KiB freed on the GUI thread, each kept apart from
+// the next by a small block still in use, so that they stay holes in the
+// heap; the small ones are freed at the end.
+class FreedHeap {
+ public:
+  explicit FreedHeap(int blocks) {
+    std::vector<std::unique_ptr<char[]>> large;
+    for (int i = 0; i < blocks; ++i) {
+      large.push_back(std::make_unique<char[]>(kFreedBlock));
+      benchmark::DoNotOptimize(large.back().get());
+      kept_.push_back(std::make_unique<char[]>(kKeptBlock));
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> kept_;
+};
+
+// The demo session signed in with range(0) blocks freed on the heap, its main
+// window shown and left to settle: the GUI thread's longest stall.
+void BM_SettledHeap(benchmark::State& state) {
+  const auto settled = [](const WindowController&) {
+    brixo::bench::RunFor(kSettle);
+    return true;
+  };
+  double longest = 0;
+  for (auto _ : state) {
+    const std::shared_ptr<BXCDirector> director = SignInAsDemoUser(*service, kSignInWait);
+    const FreedHeap freed(static_cast<int>(state.range(0)));
+    const StallMeter meter;
+    if (!ShowAndSettle(director, settled, meter, &longest)) {
+      state.SkipWithError("the main window was not painted");
+      break;
+    }
+  }
+  state.counters[kStallCounter] = longest;
+}
+BENCHMARK(BM_SettledHeap)
+    ->Arg(0)
+    ->Arg(kLargeFreedHeap)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // From the sign-in request to the first paint of the main window it opens,
 // over the session's cache grown by range(0) MB beforehand. The stall is
@@ -159,6 +355,15 @@ int RunBenchmarks(int argc, char** argv) {
           brixo::bench::Ratio::kValueBesideBaseline},
          {"sign-in over a 400 MB cache: longest GUI stall to the signed-in session, ms",
           "BM_SignIn/400/iterations:3", "BM_SignIn/0/iterations:3", 100.0, kSignInStallCounter,
+          brixo::bench::Ratio::kValueBesideBaseline},
+         {"sign-in into 2,000 members and 300 channels: longest GUI stall to the list, ms",
+          "BM_SignInTeam/2000/iterations:2", "BM_SignInTeam/0/iterations:2", 100.0, kStallCounter,
+          brixo::bench::Ratio::kValueBesideBaseline},
+         {"sign-in into 20,000 members and 300 channels: longest GUI stall to the list, ms",
+          "BM_SignInTeam/20000/iterations:2", "BM_SignInTeam/0/iterations:2", 100.0, kStallCounter,
+          brixo::bench::Ratio::kValueBesideBaseline},
+         {"settled session with 64 MB freed on the heap: longest GUI stall, ms",
+          "BM_SettledHeap/4000/iterations:2", "BM_SettledHeap/0/iterations:2", 100.0, kStallCounter,
           brixo::bench::Ratio::kValueBesideBaseline}});
   }
   service = nullptr;

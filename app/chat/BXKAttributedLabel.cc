@@ -44,6 +44,8 @@ QFont systemFont(bool bold) {
   return font;
 }
 
+qsizetype rangeEnd(const BXKRange& range) { return range.location + range.length; }
+
 bool contains(const BXKRange& range, int index) {
   return range.location >= 0 && index >= range.location && index < range.location + range.length;
 }
@@ -199,16 +201,21 @@ void BXKAttributedLabel::setLaidOutText(const LaidOut& laidOut) {
   document_ = laidOut.document;
   textChanged();
   changed();
+  links_ = laidOut.links;
+  linksKey_ = linksKeyOf(*document_);
 }
 
 BXKAttributedLabel::LaidOut BXKAttributedLabel::layOutText(
     const QString& displayString, const std::vector<BXCMessageCheckingResult>& results, qreal width,
     const std::function<void(QTextDocument&)>& style) {
-  LaidOut laidOut{newDocument(), QSize()};
+  LaidOut laidOut{newDocument(), QSize(), {}};
   MessageTextStyle(displayString, results).write(*laidOut.document, systemFont(false), kSwatchSide);
   if (style) style(*laidOut.document);
   keepGlyphsOfLongParagraphs(*laidOut.document);
   laidOut.size = fittingSize(*laidOut.document, QSizeF(width, QWIDGETSIZE_MAX));
+  // Here, while the glyphs are at hand: a message of thousands of links
+  // would lay them out again on the first Tab.
+  laidOut.links = placedLinks(*laidOut.document);
   forgetFontEngines(*laidOut.document);
   return laidOut;
 }
@@ -232,8 +239,38 @@ QSize BXKAttributedLabel::fittingSize(QTextDocument& document, QSizeF maxSize) {
 
 std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyperlinkInfos()
     const {
+  const std::vector<LinkInfo>& found = links();
+  if (found.empty()) return std::nullopt;
+  return found;
+}
+
+// Found once per text and width: moving between a long message's links is
+// then a look-up, not a walk over its layout.
+const std::vector<BXKAttributedLabel::LinkInfo>& BXKAttributedLabel::links() const {
+  layOut();
+  const LinksKey key = linksKeyOf(*document_);
+  if (!links_ || linksKey_ != key) {
+    links_ = placedLinks(*document_);
+    linksKey_ = key;
+  }
+  return *links_;
+}
+
+BXKAttributedLabel::LinksKey BXKAttributedLabel::linksKeyOf(const QTextDocument& document) {
+  return {&document, document.revision(), document.textWidth()};
+}
+
+std::vector<BXKAttributedLabel::LinkInfo> BXKAttributedLabel::placedLinks(
+    const QTextDocument& document) {
+  std::vector<LinkInfo> links = linkRuns(document);
+  placeLinks(document, links);
+  return links;
+}
+
+std::vector<BXKAttributedLabel::LinkInfo> BXKAttributedLabel::linkRuns(
+    const QTextDocument& document) {
   std::vector<LinkInfo> links;
-  for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.charFormat().isAnchor()) continue;
@@ -248,9 +285,28 @@ std::optional<std::vector<BXKAttributedLabel::LinkInfo>> BXKAttributedLabel::hyp
       }
     }
   }
-  if (links.empty()) return std::nullopt;
-  for (LinkInfo& link : links) link.rects = rectsOf(link.range);
   return links;
+}
+
+// One walk over the lines for every link, which come in text order.
+void BXKAttributedLabel::placeLinks(const QTextDocument& document, std::vector<LinkInfo>& links) {
+  // The document lays out lazily, a part at a time: what is kept must come
+  // from its lines all laid out.
+  document.documentLayout()->documentSize();
+  size_t first = 0;
+  for (QTextBlock block = document.begin(); block.isValid() && first < links.size();
+       block = block.next()) {
+    const QTextLayout* const layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const int lineFrom = block.position() + line.textStart();
+      const int lineTo = lineFrom + line.textLength();
+      while (first < links.size() && rangeEnd(links[first].range) <= lineFrom) ++first;
+      for (size_t k = first; k < links.size() && links[k].range.location < lineTo; ++k) {
+        addLineRect(links[k].rects, block, line, links[k].range);
+      }
+    }
+  }
 }
 
 QSize BXKAttributedLabel::sizeThatFits(QSizeF maxSize) {
@@ -299,20 +355,17 @@ void BXKAttributedLabel::paintEvent(QPaintEvent* event) {
 }
 
 void BXKAttributedLabel::paintKeyboardLink(QPainter& painter) const {
-  if (keyboardLink_ < 0) return;
-  const auto links = hyperlinkInfos();
-  if (!links || keyboardLink_ >= static_cast<int>(links->size())) return;
+  const LinkInfo* const link = keyboardLinkInfo();
+  if (!link) return;
   painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
   painter.setBrush(Qt::NoBrush);
-  for (const QRectF& line : (*links)[static_cast<size_t>(keyboardLink_)].rects) {
+  for (const QRectF& line : link->rects) {
     painter.drawRect(line.adjusted(-1, 0, 1, 0));
   }
 }
 
 void BXKAttributedLabel::setKeyboardLink(int index) {
-  const auto links = hyperlinkInfos();
-  const int count = links ? static_cast<int>(links->size()) : 0;
-  if (index < 0 || index >= count) index = -1;
+  if (index < 0 || index >= hyperlinkCount()) index = -1;
   if (index == keyboardLink_) return;
   keyboardLink_ = index;
   update();
@@ -325,15 +378,21 @@ void BXKAttributedLabel::setKeyboardLink(int index) {
 }
 
 bool BXKAttributedLabel::openKeyboardLink() const {
-  const auto links = hyperlinkInfos();
-  if (keyboardLink_ < 0 || !links || keyboardLink_ >= static_cast<int>(links->size())) {
-    return false;
-  }
-  openHyperlink((*links)[static_cast<size_t>(keyboardLink_)]);
+  const LinkInfo* const link = keyboardLinkInfo();
+  if (!link) return false;
+  openHyperlink(*link);
   return true;
 }
 
-void BXKAttributedLabel::textChanged() { keyboardLink_ = -1; }
+const BXKAttributedLabel::LinkInfo* BXKAttributedLabel::keyboardLinkInfo() const {
+  if (keyboardLink_ < 0 || keyboardLink_ >= hyperlinkCount()) return nullptr;
+  return &links()[static_cast<size_t>(keyboardLink_)];
+}
+
+void BXKAttributedLabel::textChanged() {
+  keyboardLink_ = -1;
+  links_.reset();
+}
 
 void BXKAttributedLabel::mousePressEvent(QMouseEvent* event) {
   layOut();
@@ -466,25 +525,27 @@ std::vector<QRectF> BXKAttributedLabel::rectsOf(BXKRange range) const {
   if (range.location < 0 || range.length <= 0) return rects;
   layOut();
   const int from = static_cast<int>(range.location);
-  const int to = static_cast<int>(range.location + range.length);
+  const int to = static_cast<int>(rangeEnd(range));
   for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() < to;
        block = block.next()) {
     const QTextLayout* const layout = block.layout();
-    const QPointF origin = layout->position();
-    for (int i = 0; i < layout->lineCount(); ++i) {
-      const QTextLine line = layout->lineAt(i);
-      const int lineFrom = block.position() + line.textStart();
-      const int lineTo = lineFrom + line.textLength();
-      const int start = std::max(from, lineFrom);
-      const int end = std::min(to, lineTo);
-      if (start >= end) continue;
-      const qreal left = line.cursorToX(start - block.position());
-      const qreal right = line.cursorToX(end - block.position());
-      rects.emplace_back(origin.x() + std::min(left, right), origin.y() + line.y(),
-                         std::abs(right - left), line.height());
-    }
+    for (int i = 0; i < layout->lineCount(); ++i)
+      addLineRect(rects, block, layout->lineAt(i), range);
   }
   return rects;
+}
+
+void BXKAttributedLabel::addLineRect(std::vector<QRectF>& rects, const QTextBlock& block,
+                                     const QTextLine& line, BXKRange range) {
+  const int lineFrom = block.position() + line.textStart();
+  const int start = std::max(static_cast<int>(range.location), lineFrom);
+  const int stop = std::min(static_cast<int>(rangeEnd(range)), lineFrom + line.textLength());
+  if (start >= stop) return;
+  const QPointF origin = block.layout()->position();
+  const qreal left = line.cursorToX(start - block.position());
+  const qreal right = line.cursorToX(stop - block.position());
+  rects.emplace_back(origin.x() + std::min(left, right), origin.y() + line.y(),
+                     std::abs(right - left), line.height());
 }
 
 int BXKAttributedLabel::characterIndexAt(const QPointF& point) const {
@@ -521,4 +582,7 @@ bool BXKAttributedLabel::reportActionLinksAt(int index, const QPointF& point) {
   return matched;
 }
 
-void BXKAttributedLabel::changed() { update(); }
+void BXKAttributedLabel::changed() {
+  links_.reset();
+  update();
+}

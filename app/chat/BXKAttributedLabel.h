@@ -11,12 +11,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/chat/BXKAttributedLabelDelegate.h"
 #include "app/kit/BXKUtils.h"
 #include "cocoa/BXCMessageCheckingResult.h"
+
+class QTextBlock;
+class QTextLine;
 
 // The styled text of a message row. It draws its own document (margin 0,
 // text as wide as the label) built from character formats only, never from
@@ -38,6 +42,8 @@ class BXKAttributedLabel : public QWidget {
   struct LaidOut {
     std::shared_ptr<QTextDocument> document;
     QSize size;
+    // Its links, placed at that width.
+    std::vector<LinkInfo> links;
   };
 
   explicit BXKAttributedLabel(QWidget* parent = nullptr);
@@ -83,6 +89,9 @@ class BXKAttributedLabel : public QWidget {
 
   // Every run carrying a link with its line rectangles; none without links.
   std::optional<std::vector<LinkInfo>> hyperlinkInfos() const;
+  // The same without a copy: found once per text and width.
+  const std::vector<LinkInfo>& links() const;
+  int hyperlinkCount() const { return static_cast<int>(links().size()); }
   // Opens `link`, one of hyperlinkInfos, as a click on it does.
   void openHyperlink(const LinkInfo& link) const;
   // The link the keyboard is on, an index into hyperlinkInfos; -1 for none.
@@ -142,6 +151,16 @@ class BXKAttributedLabel : public QWidget {
   QTextCursor cursorOver(BXKRange range);
   BXKRange firstOccurrence(const QString& text) const;
   std::vector<QRectF> rectsOf(BXKRange range) const;
+  // Appends the rectangle of the part of `range` on `line`, if any.
+  static void addLineRect(std::vector<QRectF>& rects, const QTextBlock& block,
+                          const QTextLine& line, BXKRange range);
+  using LinksKey = std::tuple<const QTextDocument*, int, qreal>;
+  // What the links found in `document` hold for: it, its revision and width.
+  static LinksKey linksKeyOf(const QTextDocument& document);
+  static std::vector<LinkInfo> placedLinks(const QTextDocument& document);
+  static std::vector<LinkInfo> linkRuns(const QTextDocument& document);
+  static void placeLinks(const QTextDocument& document, std::vector<LinkInfo>& links);
+  const LinkInfo* keyboardLinkInfo() const;
   // The character under `point`, -1 when there is none.
   int characterIndexAt(const QPointF& point) const;
   bool reportActionLinksAt(int index, const QPointF& point);
@@ -163,6 +182,8 @@ class BXKAttributedLabel : public QWidget {
   bool pressConsumed_ = false;
   int keyboardLink_ = -1;
   int swatchCount_ = 0;
+  mutable std::optional<std::vector<LinkInfo>> links_;
+  mutable LinksKey linksKey_;
 };
 
 #endif  // BRIXO_APP_CHAT_BXK_ATTRIBUTED_LABEL_H_

@@ -91,9 +91,9 @@ QAccessible::State BXKAttributedLabelLinkAccessible::state() const {
 
 bool BXKAttributedLabelLinkAccessible::keyboardOnThis() const {
   const int index = label_->keyboardLink();
-  const auto links = label_->hyperlinkInfos();
-  if (index < 0 || !links || index >= static_cast<int>(links->size())) return false;
-  const BXKAttributedLabel::LinkInfo& focused = (*links)[static_cast<size_t>(index)];
+  const std::vector<BXKAttributedLabel::LinkInfo>& links = label_->links();
+  if (index < 0 || index >= static_cast<int>(links.size())) return false;
+  const BXKAttributedLabel::LinkInfo& focused = links[static_cast<size_t>(index)];
   return focused.range == link_.range && focused.url == link_.url;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <set>
 #include <utility>
 
 #include "app/chat/BXKChatData.h"
@@ -82,6 +81,12 @@ void ChatRows::loadFromCache(const QString& channelID, int count) {
                                                     static_cast<uint64_t>(count), nullptr, nullptr)
            : Messages{};
   keepSendsUnderWay(channelID.toStdString());
+  countShownIDs();
+}
+
+void ChatRows::countShownIDs() {
+  shownIDs_.clear();
+  for (const auto& message : messages_) shownIDs_.insert(message->messageID());
 }
 
 // A send's end finds its row by the message handed to `appendSending`: that
@@ -97,11 +102,13 @@ void ChatRows::keepSendsUnderWay(const std::string& channelID) {
 
 void ChatRows::reopen() {
   messages_.clear();
+  shownIDs_.clear();
   olderPagesEnded_ = false;
 }
 
 void ChatRows::show(Messages messages) {
   messages_ = std::move(messages);
+  countShownIDs();
   rebuild();
 }
 
@@ -134,12 +141,10 @@ std::shared_ptr<BXKChatData> ChatRows::rowFor(const std::shared_ptr<BXCMessage>&
 // The rows of messages still shown, by message id.
 std::map<std::string, std::shared_ptr<BXKChatData>> ChatRows::reusableRows(
     const ChatDatas& rows) const {
-  std::set<std::string> shown;
-  for (const auto& message : messages_) shown.insert(message->messageID());
   std::map<std::string, std::shared_ptr<BXKChatData>> reusable;
   for (const auto& row : rows) {
     const auto& message = row->message();
-    if (message && !message->messageID().empty() && shown.count(message->messageID()))
+    if (message && !message->messageID().empty() && shownIDs_.count(message->messageID()))
       reusable.emplace(message->messageID(), row);
   }
   return reusable;
@@ -189,12 +194,12 @@ ChatRows::ChatDatas ChatRows::rowsWithDayHeaders(
   return withHeaders;
 }
 
-ChatRows::Messages ChatRows::unseen(const Messages& page) const {
-  std::set<std::string> shown;
-  for (const auto& message : messages_) shown.insert(message->messageID());
+ChatRows::Messages ChatRows::unseen(const Messages& page) {
   Messages fresh;
   for (const auto& message : page) {
-    if (shown.insert(message->messageID()).second) fresh.push_back(message);
+    if (shownIDs_.count(message->messageID()) > 0) continue;
+    shownIDs_.insert(message->messageID());
+    fresh.push_back(message);
   }
   return fresh;
 }
@@ -234,6 +239,7 @@ void ChatRows::insertOlderMessages(const Messages& older) {
 
 void ChatRows::append(const std::shared_ptr<BXCMessage>& message) {
   messages_.push_back(message);
+  shownIDs_.insert(message->messageID());
   arrivedMessages_.push_back(message);
   if (!arrivedRowsTimer_.isActive()) arrivedRowsTimer_.start();
 }
@@ -306,7 +312,13 @@ void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
            message.clientID() == echo->clientID();
   });
   if (!sent) return;
-  std::replace(messages_.begin(), messages_.end(), sent, echo);
+  for (auto& message : messages_) {
+    if (message != sent) continue;
+    message = echo;
+    const auto counted = shownIDs_.find(sent->messageID());
+    if (counted != shownIDs_.end()) shownIDs_.erase(counted);
+    shownIDs_.insert(echo->messageID());
+  }
   std::replace(arrivedMessages_.begin(), arrivedMessages_.end(), sent, echo);
   const std::optional<size_t> index = sentRow(sent);
   if (!index) return;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class BXCMessage;
@@ -74,8 +75,11 @@ class ChatRows {
 
  private:
   std::shared_ptr<BXKChatData> rowFor(const std::shared_ptr<BXCMessage>& message) const;
-  // The page's messages that are not shown yet, each once.
-  Messages unseen(const Messages& page) const;
+  // The page's messages that are not shown yet, each once, counted as shown
+  // from now on.
+  Messages unseen(const Messages& page);
+  // `messages_` replaced as a whole: their ids counted afresh.
+  void countShownIDs();
   // Rows for `older`, all before the first row, go above it: the rows there
   // stay as they are.
   void insertOlderMessages(const Messages& older);
@@ -103,6 +107,9 @@ class ChatRows {
   const std::shared_ptr<BXKChatDataDelegate> rowDelegate_;
   const std::chrono::milliseconds slice_;
   Messages messages_;
+  // The ids of `messages_`, kept as it changes: an older page is checked
+  // against them without reading every shown message again.
+  std::unordered_multiset<std::string> shownIDs_;
   ChatDatas rows_;
   int width_ = 0;
   bool olderPagesEnded_ = false;

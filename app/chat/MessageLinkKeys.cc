@@ -18,8 +18,7 @@ std::vector<MessageLinkKeys::Stop> MessageLinkKeys::stops() const {
   if (!row) return found;
   for (BXKAttributedLabel* const label : row->findChildren<BXKAttributedLabel*>()) {
     if (!label->isVisibleTo(row)) continue;
-    const auto links = label->hyperlinkInfos();
-    const int count = links ? static_cast<int>(links->size()) : 0;
+    const int count = label->hyperlinkCount();
     for (int link = 0; link < count; ++link) found.push_back({label, link});
   }
   return found;

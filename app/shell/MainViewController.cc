@@ -226,9 +226,6 @@ void MainViewController::restoreUserActivityState(const UserActivity& activity) 
 
 void MainViewController::viewDidAppear() {
   ViewController::viewDidAppear();
-  // Signed in, the list and the first conversation read from the cache, the
-  // listings on their way: what is left to settle is the network's.
-  if (!std::exchange(appeared_, true)) SettledMemory::releaseOnceSettled(this, memoryRelease_);
   const std::shared_ptr<WindowController> window = windowController();
   if (!window) return;
   styleMainWindow(window->window());

@@ -10,7 +10,6 @@
 #include "app/kit/ViewController/ViewController.h"
 #include "app/sessions/SessionViewControllerDelegate.h"
 #include "app/shell/ReachabilityMonitor.h"
-#include "app/shell/SettledMemory.h"
 #include "app/shell/TabBarControllerDelegate.h"
 #include "app/shell/UserActivity.h"
 #include "cocoa/BXCTypes.h"
@@ -49,8 +48,6 @@ class MainViewController : public ViewController,
   // Tests watch a reachability of their own; an empty factory restores the
   // platform's. Returns the previous factory.
   static ReachabilityFactory setReachabilityFactory(ReachabilityFactory factory);
-  // Tests watch what releases freed memory once the session has settled.
-  void setMemoryRelease(SettledMemory::Release release) { memoryRelease_ = std::move(release); }
 
   void viewDidLoad() override;
   // Styles the window and records it as the default window.
@@ -91,8 +88,6 @@ class MainViewController : public ViewController,
   std::unique_ptr<ReachabilityMonitor> xmppReach_;
   std::shared_ptr<MainViewControllerBridge> bridge_;
   std::weak_ptr<BXCChatManager> chatManager_;
-  SettledMemory::Release memoryRelease_ = SettledMemory::trimHeap;
-  bool appeared_ = false;
 };
 
 #endif  // BRIXO_APP_SHELL_MAIN_VIEW_CONTROLLER_H_

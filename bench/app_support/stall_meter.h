@@ -8,7 +8,7 @@
 namespace brixo::bench {
 
 // The longest lateness of a 10 ms timer while it runs: how long the GUI
-// thread was held at one stretch.
+// thread was held at one stretch, its allocations included.
 class StallMeter : public QObject {
  public:
   StallMeter();

@@ -105,6 +105,31 @@ void RequestUserAndCallData(const std::shared_ptr<BXCDirector>& director, BXCSuc
       failed);
 }
 
+// The start-up data in the caches: the voice messages, the unread counters
+// and the four requests after them, for the session it was stored for.
+void FinishInitializeData(uint64_t generation, long long code,
+                          const brixo::WebApi::Models<brixo::Message>& messages,
+                          const brixo::UnreadMessageMap& unread, const BXCSuccessBlock& success,
+                          const BXCFailureBlock& failure) {
+  brixo::Director* core = brixo::Director::DefaultDirector();
+  const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+  if (core == nullptr || !director || brixo::Director::Generation() != generation) {
+    return BXCInvoke(failure, ReplyCodeError(code));
+  }
+  for (const auto& message : messages)
+    core->chat_manager()->DownloadVoiceMessage(*message, nullptr);
+  if (const std::shared_ptr<BXCChatManager> chat = director->chatManager()) {
+    // The map is ordered by conversation id.
+    for (const auto& [cid, counts] : unread) {
+      if (counts.show > 0) chat->setNumUnread(static_cast<uint64_t>(counts.show), cid);
+      if (counts.unread > 0) chat->setNumAllUnread(static_cast<uint64_t>(counts.unread), cid);
+    }
+  }
+  RequestUserAndCallData(director, success, [failure](const BXCError& error) {
+    BXCInvoke(failure, ShownError(error));
+  });
+}
+
 }  // namespace
 
 BXCAuth::BXCAuth(std::string clientVersion, std::string deviceID, std::string appChannelName)
@@ -288,12 +313,11 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
           brixo::WebApi::Models<brixo::Channel> channels, brixo::WebApi::Models<brixo::IM> sessions,
           brixo::WebApi::Models<brixo::Message> messages, brixo::UnreadMessageMap unread,
           const std::string&) {
-        const auto fail = [failure, code] { BXCInvoke(failure, ReplyCodeError(code)); };
-        brixo::Director* core = brixo::Director::DefaultDirector();
-        const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+        const std::shared_ptr<brixo::Director> core = brixo::Director::SharedDefaultDirector();
         // The data belongs to the session the request was made for.
-        if (!ok || core == nullptr || !director || brixo::Director::Generation() != generation)
-          return fail();
+        if (!ok || !core || brixo::Director::Generation() != generation) {
+          return BXCInvoke(failure, ReplyCodeError(code));
+        }
         core->set_permission(permission);
         brixo::WebApi::MiscInitData init;
         init.timestamp = timestamp;
@@ -304,19 +328,12 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
         init.channels = std::move(channels);
         init.sessions = std::move(sessions);
         init.messages = std::move(messages);
-        brixo::StartupData::Store(*core, init);
-        for (const auto& message : init.messages)
-          core->chat_manager()->DownloadVoiceMessage(*message, nullptr);
-        if (const std::shared_ptr<BXCChatManager> chat = director->chatManager()) {
-          // The map is ordered by conversation id.
-          for (const auto& [cid, counts] : unread) {
-            if (counts.show > 0) chat->setNumUnread(static_cast<uint64_t>(counts.show), cid);
-            if (counts.unread > 0) chat->setNumAllUnread(static_cast<uint64_t>(counts.unread), cid);
-          }
-        }
-        RequestUserAndCallData(director, success, [failure](const BXCError& error) {
-          BXCInvoke(failure, ShownError(error));
-        });
+        brixo::StartupData::StoreInBackground(
+            core, std::move(init),
+            [generation, code, unread = std::move(unread), success,
+             failure](std::shared_ptr<brixo::WebApi::Models<brixo::Message>> stored) {
+              FinishInitializeData(generation, code, *stored, unread, success, failure);
+            });
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include "cocoa/BXCConversationListReader.h"
 #include "cocoa/Chat/BXCChatManager.h"
+#include "core/director/background_write.h"
 #include "core/director/director.h"
 #include "core/network/http_client.h"
 #include "core/network/url_encoding.h"
@@ -43,6 +44,7 @@ void BXCInstallMainQueueExecutor(std::shared_ptr<BXCMainQueueExecutor> executor)
 void BXCWaitForBackgroundThreads() {
   BXCChatManager::waitForBackgroundWrites();
   BXCConversationListReader::waitForReads();
+  brixo::BackgroundWrite::WaitForAll();
   brixo::Director::WaitForBackgroundInits();
   brixo::XmppEngine::WaitForDetachedThreads();
   brixo::HttpClient::WaitForRunningRequests(kRequestStopWait);

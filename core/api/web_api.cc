@@ -274,19 +274,26 @@ void WebApi::GetClientVersion(ClientVersionCompletion completion) {
 
 void WebApi::GetMiscInitData(long long /*timestamp*/, int /*count*/,
                              MiscInitDataCompletion completion) {
+  // A team of thousands is read on the request's worker.
+  auto read = std::make_shared<MiscInitData>();
   Request::ToTeam(HttpRequest::GET, "/api/mobile/team/misc")
-      .Send([completion](const WebApiReply& reply) {
-        if (!reply.ok()) {
-          completion(false, reply.CodeOrStatus(), 0, 0, {}, {}, {}, {}, {}, {}, {}, {},
-                     reply.error);
-          return;
-        }
-        MiscInitData init = ReadMiscInitData(reply.data);
-        completion(true, reply.code, init.permission, init.timestamp, std::move(init.new_members),
-                   std::move(init.updated_members), std::move(init.deleted_members),
-                   std::move(init.services), std::move(init.channels), std::move(init.sessions),
-                   std::move(init.messages), std::move(init.unread), "");
-      });
+      .Send(
+          [read](const WebApiReply& reply) {
+            if (reply.ok()) *read = ReadMiscInitData(reply.data);
+          },
+          [read, completion](const WebApiReply& reply) {
+            if (!reply.ok()) {
+              completion(false, reply.CodeOrStatus(), 0, 0, {}, {}, {}, {}, {}, {}, {}, {},
+                         reply.error);
+              return;
+            }
+            MiscInitData& init = *read;
+            completion(true, reply.code, init.permission, init.timestamp,
+                       std::move(init.new_members), std::move(init.updated_members),
+                       std::move(init.deleted_members), std::move(init.services),
+                       std::move(init.channels), std::move(init.sessions), std::move(init.messages),
+                       std::move(init.unread), "");
+          });
 }
 
 WebApi::MiscInitData WebApi::ReadMiscInitData(const Json& data) {

@@ -42,11 +42,17 @@ void WebApi::PutJoinChannel(const std::string& channel_id, WebApiCompletion comp
 }
 
 void WebApi::GetChannels(long long /*timestamp*/, bool mine, ChannelsCompletion completion) {
+  // Hundreds of channels with their members are read on the request's worker.
+  auto channels = std::make_shared<Models<Channel>>();
   Request::ToTeam(HttpRequest::GET, mine ? "/api/channels?filter=me" : "/api/channels?filter=all")
-      .Send([completion](const WebApiReply& reply) {
-        completion(reply.ok(), reply.error,
-                   reply.ok() ? ReadModels<Channel>(reply.data) : Models<Channel>());
-      });
+      .Send(
+          [channels](const WebApiReply& reply) {
+            if (reply.ok()) *channels = ReadModels<Channel>(reply.data);
+          },
+          [channels, completion](const WebApiReply& reply) {
+            completion(reply.ok(), reply.error,
+                       reply.ok() ? std::move(*channels) : Models<Channel>());
+          });
 }
 
 void WebApi::PutInviteToChannel(const std::string& channel_id, const std::string& uid,

@@ -1,7 +1,10 @@
 #include "core/auth/startup_data.h"
 
+#include <utility>
+
 #include "core/channel/channel_manager.h"
 #include "core/chat/chat_manager.h"
+#include "core/director/background_write.h"
 #include "core/director/director.h"
 #include "core/im/im.h"
 #include "core/im/im_manager.h"
@@ -19,6 +22,23 @@ void StartupData::Store(const Director& director, const WebApi::MiscInitData& in
   director.channel_manager()->SaveChannelsToCache(init.channels, stamp);
   director.im_manager()->SaveImsToCache(init.sessions, stamp);
   director.chat_manager()->SaveMessagesToCache(init.messages, stamp);
+}
+
+void StartupData::StoreInBackground(std::shared_ptr<Director> director, WebApi::MiscInitData init,
+                                    StoredBlock stored) {
+  auto data = std::make_shared<WebApi::MiscInitData>(std::move(init));
+  auto messages = std::make_shared<WebApi::Models<Message>>();
+  BackgroundWrite::Run(
+      std::move(director),
+      [data, messages](const Director& session) {
+        Store(session, *data);
+        *messages = std::move(data->messages);
+        // Thousands of members and channels are freed here, not on the main queue.
+        *data = WebApi::MiscInitData();
+      },
+      [messages, stored = std::move(stored)] {
+        if (stored) stored(messages);
+      });
 }
 
 }  // namespace brixo

@@ -1,6 +1,10 @@
 #include "core/channel/channel_manager.h"
 
+#include <chrono>
+#include <optional>
+
 #include "core/chat/message_kinds.h"
+#include "core/director/background_write.h"
 #include "core/director/director.h"
 #include "core/user/user_manager.h"
 #include "core/utils/check.h"
@@ -50,6 +54,9 @@ const sql::Field definition_channels[] = {
 };
 
 const char kMemberTablePrefix[] = "c_mem_";
+
+// How long a save of member tables holds the database at one stretch.
+constexpr std::chrono::milliseconds kMembersSlice{8};
 }  // namespace
 
 const sql::Field definition_channel_members[] = {
@@ -155,18 +162,49 @@ bool ChannelManager::DeleteAllChannelsFromCache(long timestamp) const {
 }
 
 void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
-  Guarded("SaveChannelsToCache", false, [&] {
+  StoreChannels("SaveChannelsToCache", channels, timestamp, false);
+}
+
+void ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp) const {
+  StoreChannels("ReplaceChannelsInCache", channels, timestamp, true);
+}
+
+void ChannelManager::StoreChannels(const char* operation, const Channels& channels, long timestamp,
+                                   bool replace) const {
+  SaveMembersOfChannels(operation, channels);
+  Guarded(operation, false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
-    // One look at the schema for the whole batch, not one per channel.
-    std::set<std::string> member_tables = ExistingTables();
+    if (replace) channels_table_->deleteRecords("");
     for (const auto& channel : channels) {
-      SaveMembersToCache(*channel, &member_tables);
       const sql::Record record = RecordByChannel(*channel);
       channels_table_->addOrReplaceRecord(&record);
     }
     return CommitStamped(transaction, timestamp);
   });
+}
+
+// In slices of the lock: another thread's write waits for one slice, not
+// for a team's member tables.
+void ChannelManager::SaveMembersOfChannels(const char* operation, const Channels& channels) const {
+  std::optional<std::set<std::string>> tables;
+  size_t next = 0;
+  while (next < channels.size()) {
+    const size_t first = next;
+    Guarded(operation, false, [&] {
+      const auto lock = ScopedLock();
+      ScopedTransaction transaction = Transaction();
+      // One look at the schema for the whole batch, not one per channel.
+      if (!tables) tables = ExistingTables();
+      const auto until = std::chrono::steady_clock::now() + kMembersSlice;
+      do {
+        SaveMembersToCache(*channels[next++], &*tables);
+      } while (next < channels.size() && std::chrono::steady_clock::now() < until);
+      return transaction.Commit();
+    });
+    // A transaction that cannot begin would not begin on the next turn either.
+    if (next == first) return;
+  }
 }
 
 bool ChannelManager::UnsafeSaveChannelToCache(const Channel& channel) const {
@@ -223,19 +261,35 @@ bool ChannelManager::SaveMembersToCache(const Channel& channel,
                                         std::set<std::string>* existing) const {
   sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
                      definition_channel_members);
+  std::set<std::string> stored;
   if (existing == nullptr) {
-    if (!members.create()) return false;
+    if (!members.create() || !ReadStoredUids(members, &stored)) return false;
   } else if (existing->count(members.name()) == 0) {
-    // Known to be missing: the caller read the schema.
-    if (!members.query(members.getDefinition())) return false;
+    // Missing when the caller read the schema; another thread may have made
+    // it since, between two holds of the lock.
+    std::string definition = members.getDefinition();
+    definition.insert(std::string("CREATE TABLE ").size(), "IF NOT EXISTS ");
+    if (!members.query(definition) || !ReadStoredUids(members, &stored)) return false;
     existing->insert(members.name());
+  } else if (!ReadStoredUids(members, &stored)) {
+    return false;
   }
+  // The stored uids read once: a look-up per member, not a scan of the table.
   for (const Member& member : channel.members()) {
+    if (!stored.insert(member.uid).second) continue;
     sql::Record record(members.fields());
     record.setString(kMemberUid, member.uid);
     record.setString(kMemberNickname, member.nickname);
     record.setBool(kMemberIsActive, member.active);
-    if (!members.addRecordIfNotExists(&record, kMemberUid, member.uid)) return false;
+    if (!members.addRecord(&record)) return false;
+  }
+  return true;
+}
+
+bool ChannelManager::ReadStoredUids(sql::Table& members, std::set<std::string>* uids) {
+  if (!members.open()) return false;
+  for (int i = 0; i < members.recordCount(); ++i) {
+    uids->insert(ColumnText(*members.getRecord(i), kMemberUid));
   }
   return true;
 }
@@ -328,14 +382,22 @@ void ChannelManager::GetChannels(bool mine, WebApi::ChannelsCompletion completio
   const long started = Clock::NowSeconds();
   WebApi::Api()->GetChannels(
       started, mine,
-      [this, generation = Director::Generation(), started, completion = std::move(completion)](
+      [generation = Director::Generation(), started, completion = std::move(completion)](
           bool ok, const std::string& error, Channels channels) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
-        if (ok) {
-          DeleteAllChannelsFromCache(started);
-          SaveChannelsToCache(channels, started);
-        }
-        completion(ok, error, std::move(channels));
+        if (!ok) return completion(false, error, std::move(channels));
+        auto listed = std::make_shared<Channels>(std::move(channels));
+        BackgroundWrite::Run(
+            Director::SharedDefaultDirector(),
+            [listed, started](const Director& director) {
+              director.channel_manager()->ReplaceChannelsInCache(*listed, started);
+            },
+            [generation, error, listed, completion] {
+              if (SessionWasReplaced(generation)) {
+                return completion(false, kSessionReplacedError, {});
+              }
+              completion(true, error, std::move(*listed));
+            });
       });
 }
 

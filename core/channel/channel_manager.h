@@ -52,8 +52,11 @@ class ChannelManager : public ObjectManager {
   bool DeleteChannelInCache(const std::string& channel_id, long timestamp) const;
   bool DeleteChannelInCache(const Channel& channel, long timestamp) const;
   bool DeleteAllChannelsFromCache(long timestamp) const;
-  // One transaction: rows are replaced, stored members kept, new uids added.
+  // Rows are replaced, stored members kept, new uids added; the member
+  // tables in slices of the lock, then the rows in one transaction.
   void SaveChannelsToCache(const Channels& channels, long timestamp) const;
+  // The same, with every other row deleted in that transaction.
+  void ReplaceChannelsInCache(const Channels& channels, long timestamp) const;
   bool UnsafeSaveChannelToCache(const Channel& channel) const;
 
   // Channels read back carry no members.
@@ -100,8 +103,13 @@ class ChannelManager : public ObjectManager {
  private:
   Channels ReadChannels(const std::string& condition) const;
   std::vector<Member> ReadMembers(const std::string& table_name) const;
+  void StoreChannels(const char* operation, const Channels& channels, long timestamp,
+                     bool replace) const;
+  void SaveMembersOfChannels(const char* operation, const Channels& channels) const;
   // Names of every table of the database. Caller holds the lock.
   std::set<std::string> ExistingTables() const;
+  // Adds the uids a member table holds. Caller holds the lock.
+  static bool ReadStoredUids(sql::Table& members, std::set<std::string>* uids);
   // Deletes under the lock, then writes the time stamp outside it.
   bool DeleteThenStamp(const char* operation, const std::string& condition, long timestamp) const;
   // Changes the cached channel, when there is one, and writes its row back.

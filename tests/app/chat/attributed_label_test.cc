@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/kit/AlertPresenter.h"
 #include "cocoa/BXCMessageFormatter.h"
+#include "support/seeded_draw.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/mouse_events.h"
 #include "tests/app/support/url_sink.h"
@@ -229,6 +231,69 @@ TEST_F(AttributedLabelTest, AnOverrideInALinkDoesNotReorderTheTextAfterIt) {
     QImage blank(following.size(), QImage::Format_ARGB32);
     blank.fill(Qt::white);
     EXPECT_NE(without.copy(following), blank) << "the text after the link is drawn";
+  }
+}
+
+// A text of links, words and line breaks, some links longer than a line.
+std::string LinkedText(SeededDraw& draw) {
+  std::string text;
+  const int pieces = 1 + draw.Below(40);
+  for (int i = 0; i < pieces; ++i) {
+    const std::string n = std::to_string(i);
+    text += draw.Pick({"[https://a.test/" + n + "|link " + n + "] ", "word ", "\n",
+                       "[https://b.test/" + n +
+                           "|a link whose text runs over more than one "
+                           "line of a narrow label " +
+                           n + "] "});
+  }
+  return text;
+}
+
+// The links a label of `text` at `width` shows, made afresh.
+std::vector<BXKAttributedLabel::LinkInfo> FreshLinks(const std::string& text, int width) {
+  BXKAttributedLabel label;
+  Show(label, text);
+  label.resize(width, 2000);
+  return label.links();
+}
+
+bool SameLinks(const std::vector<BXKAttributedLabel::LinkInfo>& a,
+               const std::vector<BXKAttributedLabel::LinkInfo>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].range != b[i].range || a[i].url != b[i].url || a[i].rects != b[i].rects) return false;
+  }
+  return true;
+}
+
+// The links are found once and kept: what the label keeps follows a new
+// width and a new text as a label made afresh has it, and each line
+// rectangle lies over its own link's characters.
+TEST_F(AttributedLabelTest, TheLinksKeptFollowTheWidthAndTheText) {
+  SeededDraw draw(20261217);
+  for (int round = 0; round < 40; ++round) {
+    const std::string text = LinkedText(draw);
+    const std::string other = LinkedText(draw);
+    const int wide = 200 + draw.Below(400);
+    const int narrow = 60 + draw.Below(100);
+    BXKAttributedLabel label;
+    Show(label, text);
+    label.resize(wide, 2000);
+    ASSERT_TRUE(SameLinks(label.links(), FreshLinks(text, wide))) << text;
+    label.resize(narrow, 2000);
+    ASSERT_TRUE(SameLinks(label.links(), FreshLinks(text, narrow))) << text << " at " << narrow;
+    for (const BXKAttributedLabel::LinkInfo& link : label.links()) {
+      ASSERT_FALSE(link.rects.empty()) << text;
+      for (const QRectF& line : link.rects) {
+        const int at = label.document().documentLayout()->hitTest(line.center(), Qt::FuzzyHit);
+        EXPECT_GE(at, link.range.location) << text;
+        EXPECT_LE(at, link.range.location + link.range.length) << text;
+      }
+    }
+    label.setStringValue(QString());
+    Show(label, other);
+    ASSERT_TRUE(SameLinks(label.links(), FreshLinks(other, narrow))) << other;
+    EXPECT_EQ(label.hyperlinkCount(), static_cast<int>(FreshLinks(other, narrow).size()));
   }
 }
 

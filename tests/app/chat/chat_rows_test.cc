@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/chat/ChatRowsDelegate.h"
 #include "app/kit/Views/BXKSpinner.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "support/seeded_draw.h"
 #include "tests/app/support/app_test.h"
 
 namespace brixo::test {
@@ -219,6 +221,53 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "changed 2",
                                                         "append 1", "append 1"}));
   EXPECT_EQ(rows_->cacheLoads(), 0);
+}
+
+// Whatever came before (older pages, arrivals, sends and their echoes), an
+// older page adds exactly its messages not shown yet, each once.
+TEST_F(ChatRowsTest, AnOlderPageAddsWhatIsNotShownWhateverCameBefore) {
+  const auto shownIDs = [this] {
+    std::multiset<std::string> ids;
+    for (const auto& message : rows_->messages()) ids.insert(message->messageID());
+    return ids;
+  };
+  SeededDraw draw(20261217);
+  for (int round = 0; round < 20; ++round) {
+    rows_->reopen();
+    rows_->show({RowMessage("m0", DayHour(10, 9))});
+    std::vector<std::string> used = {"m0"};
+    double older = DayHour(9, 23);
+    for (int step = 0; step < 30; ++step) {
+      const std::string n = std::to_string(round) + "." + std::to_string(step);
+      const int choice = draw.Below(4);
+      if (choice == 0) {
+        rows_->append(RowMessage("a" + n, DayHour(11, 9)));
+        used.push_back("a" + n);
+      } else if (choice == 1) {
+        rows_->appendSending(SendingRow("k" + n, DayHour(11, 10)));
+        rows_->sendDidSucceed(EchoRow("k" + n, "s" + n, DayHour(11, 10)));
+        used.push_back("s" + n);
+      } else {
+        ChatRows::Messages page;
+        const int size = 1 + draw.Below(4);
+        for (int i = 0; i < size; ++i) {
+          const std::string id =
+              draw.Below(2) == 0 ? draw.Pick(used) : "o" + n + "." + std::to_string(i);
+          page.push_back(RowMessage(id, older -= 60));
+        }
+        std::multiset<std::string> expected = shownIDs();
+        std::set<std::string> seen(expected.begin(), expected.end());
+        for (const auto& message : page) {
+          if (seen.insert(message->messageID()).second) {
+            expected.insert(message->messageID());
+            used.push_back(message->messageID());
+          }
+        }
+        rows_->mergeOlderPage(page);
+        ASSERT_EQ(shownIDs(), expected) << "round " << round << " step " << step;
+      }
+    }
+  }
 }
 
 // Messages as the wire may bring them: every sender and content number the

@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
-#include <QThreadPool>
 #include <QWidget>
-#include <atomic>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "app/chat/ChatViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
@@ -19,11 +14,9 @@
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ReachabilityMonitor.h"
-#include "app/shell/SettledMemory.h"
 #include "app/shell/TabBarController.h"
 #include "app/shell/UserActivity.h"
 #include "cocoa/Chat/BXCChatManager.h"
-#include "cocoa/Utils/BXCRuntime.h"
 #include "support/list_read_gate.h"
 #include "tests/app/support/launcher_entry_listener.h"
 #include "tests/app/support/notification_server.h"
@@ -69,12 +62,11 @@ class MainViewControllerTest : public SessionListTest {
     DrainEvents();
   }
 
-  void ShowMain(SettledMemory::Release release = SettledMemory::trimHeap) {
+  void ShowMain() {
     std::unique_ptr<ViewController> made =
         Storyboard::main().instantiate(QStringLiteral("MainViewController"));
     main_.reset(qobject_cast<MainViewController*>(made.release()));
     ASSERT_NE(main_, nullptr);
-    main_->setMemoryRelease(std::move(release));
     QWidget* const view = main_->view();
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->resize(960, 640);
@@ -115,39 +107,6 @@ TEST_F(MainViewControllerTest, PanesAreWiredAndASelectionSwitchesTheChatPane) {
   List().selectChannel(BXCChannelTypeIM, QStringLiteral("d2"));
   EXPECT_EQ(Chat().channelType(), BXCChannelTypeIM);
   EXPECT_EQ(Chat().channelID(), QStringLiteral("d2"));
-}
-
-// Once the start-up's requests are answered (here the channels' listing,
-// which the answer to the first listing sends, is held), freed memory goes
-// back to the system once, off the GUI thread; showing the window again and
-// later requests release nothing more.
-TEST_F(MainViewControllerTest, FreedMemoryIsReleasedOnceWhenTheStartUpsRequestsAreAnswered) {
-  std::atomic<int> releases{0};
-  std::atomic<bool> onGuiThread{false};
-  const std::string listing = "/api/channels?filter=all";
-  service().Command({{"op", "route"}, {"method", "GET"}, {"path", listing}, {"hold", true}});
-  ShowMain([&releases, &onGuiThread] {
-    onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    ++releases;
-  });
-  ASSERT_TRUE(WaitFor([this, &listing] { return Listings(listing) == 1; }));
-  DrainEvents();
-  QThreadPool::globalInstance()->waitForDone(static_cast<int>(kAppWait.count()));
-  EXPECT_EQ(releases, 0);
-
-  service().Command({{"op", "release"}, {"method", "GET"}, {"path", listing}});
-  ASSERT_TRUE(WaitFor([&releases] { return releases > 0; }));
-  EXPECT_FALSE(onGuiThread);
-
-  main_->view()->hide();
-  main_->view()->show();
-  List().selectChannel(BXCChannelTypeChannel, QStringLiteral("c2"));
-  bool idle = false;
-  BXCWhenNetworkIdle([&idle] { idle = true; });
-  ASSERT_TRUE(WaitFor([&idle] { return idle; }));
-  DrainEvents();
-  QThreadPool::globalInstance()->waitForDone(static_cast<int>(kAppWait.count()));
-  EXPECT_EQ(releases, 1);
 }
 
 TEST_F(MainViewControllerTest, TheLauncherBadgeFollowsTheTotalFromTheStart) {

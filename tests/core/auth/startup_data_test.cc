@@ -47,7 +47,7 @@ int CountCommit(void* commits) {
   return 0;
 }
 
-TEST_F(StartupDataTest, OneCommitPerTableFamilyAndOneSchemaReadForTheChannels) {
+TEST_F(StartupDataTest, EachTableFamilyCommitsApartAndTheChannelsReadTheSchemaOnce) {
   const WebApi::MiscInitData init = WebApi::ReadMiscInitData(Json::parse(kStartupData));
   sqlite3* handle = director_->main_db()->getHandle();
   int commits = 0;
@@ -56,8 +56,9 @@ TEST_F(StartupDataTest, OneCommitPerTableFamilyAndOneSchemaReadForTheChannels) {
   StartupData::Store(*director_, init);
   sqlite3_commit_hook(handle, nullptr, nullptr);
 
-  // Users, services with their stamp, channels, sessions, messages.
-  EXPECT_EQ(commits, 5);
+  // Users, services with their stamp, the channels' members (in slices of
+  // the lock: one here), the channel rows, sessions, messages.
+  EXPECT_EQ(commits, 6);
   int schema_reads = 0;
   for (const std::string& text : trace.Take()) {
     if (text.find("sqlite_master") != std::string::npos) ++schema_reads;

@@ -100,9 +100,10 @@ TEST_F(ChannelManagerCacheTest, MemberTablesAreMadeOnFirstSaveAndOutliveTheirCha
   EXPECT_EQ(MemberUids(channels()->FetchMembersOfChannelFromCache(MakeChannel("c1"))),
             (std::vector<std::string>{"u1", "u2"}));
 
-  channels()->SaveChannelsToCache(Batch({MakeChannel("c1", {"u2", "u3"})}), 7);
+  // A uid the list repeats is added once.
+  channels()->SaveChannelsToCache(Batch({MakeChannel("c1", {"u2", "u3", "u4", "u3"})}), 7);
   EXPECT_EQ(MemberUids(channels()->FetchMembersOfChannelFromCache(MakeChannel("c1"))),
-            (std::vector<std::string>{"u1", "u2", "u3"}));
+            (std::vector<std::string>{"u1", "u2", "u3", "u4"}));
 }
 
 TEST_F(ChannelManagerCacheTest, ABatchReplacesRowsAndAddsOnlyNewMembers) {
