@@ -1,8 +1,10 @@
 #include "app/kit/ViewController/InWindowSheet.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QShortcut>
 #include <QWidget>
@@ -10,11 +12,13 @@
 
 #include "app/kit/Accessibility.h"
 #include "app/kit/CoveredControls.h"
+#include "app/kit/ViewController/SheetFrame.h"
 
 namespace {
 
 // The window shows through, darker, so that it reads as out of reach.
 constexpr QColor kCoverColour(0, 0, 0, 90);
+constexpr int kTitleMargin = 12;
 
 void fillWith(QWidget& widget, const QColor& colour) {
   widget.setAutoFillBackground(true);
@@ -32,6 +36,7 @@ InWindowSheet::InWindowSheet(QWidget& hostWindow) : host_(&hostWindow) {
   cover->hide();
   auto panel = std::make_unique<QWidget>(cover.get());
   fillWith(*panel, Qt::white);
+  bxk::keepRoomForSheetFrame(*panel);
   bxk::setDialog(*panel);
   panel->installEventFilter(this);
   panel_ = panel.release();
@@ -48,8 +53,7 @@ InWindowSheet::~InWindowSheet() {
 void InWindowSheet::present() {
   if (!host_ || !panel_) return;
   if (!cover_->isVisible()) {
-    QWidget* const focus = QApplication::focusWidget();
-    focusBefore_ = focus && focus->window() == host_ ? focus : nullptr;
+    addTitle();
     natural_ = panel_->size();
   }
   place();
@@ -60,6 +64,26 @@ void InWindowSheet::present() {
   if (!panel_->isAncestorOf(QApplication::focusWidget())) {
     if (QWidget* const first = bxk::firstTabControl(*panel_)) first->setFocus(Qt::TabFocusReason);
   }
+}
+
+// No window manager draws a title bar over a panel: it shows its title
+// itself, above its content.
+void InWindowSheet::addTitle() {
+  auto* const layout = qobject_cast<QBoxLayout*>(panel_->layout());
+  if (title_ || !layout || panel_->windowTitle().isEmpty()) return;
+  auto label = std::make_unique<QLabel>(panel_->windowTitle());
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  label->setContentsMargins(kTitleMargin, kTitleMargin, kTitleMargin, 0);
+  // The dialog is read by this title already.
+  label->setAccessibleName(QString());
+  title_ = label.get();
+  layout->insertWidget(0, label.release());
+  const QMargins frame = panel_->contentsMargins();
+  panel_->resize(panel_->width() + frame.left() + frame.right(),
+                 panel_->height() + title_->sizeHint().height() + frame.top() + frame.bottom());
 }
 
 // Centred over the whole window, and no larger than it.
@@ -94,13 +118,13 @@ void InWindowSheet::giveWindowBack() {
     if (shortcut) shortcut->setEnabled(true);
   }
   if (cover_) cover_->hide();
-  const QPointer<QWidget> before = std::exchange(focusBefore_, nullptr);
-  if (before && before->isVisible() && before->isEnabled()) before->setFocus(Qt::OtherFocusReason);
 }
 
 bool InWindowSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && event->type() == QEvent::Resize && cover_ && cover_->isVisible()) {
     place();
+  } else if (watched == panel_ && event->type() == QEvent::Paint) {
+    bxk::drawSheetFrame(*panel_);
   } else if (watched == panel_ && event->type() == QEvent::Hide && panel_->isHidden()) {
     // Closed, not hidden with its window: the window is the user's again.
     giveWindowBack();
