@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -77,6 +78,8 @@ void InWindowSheet::addTitle() {
   font.setBold(true);
   label->setFont(font);
   label->setContentsMargins(kTitleMargin, kTitleMargin, kTitleMargin, 0);
+  // The content keeps the height it was made for.
+  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // The dialog is read by this title already.
   label->setAccessibleName(QString());
   title_ = label.get();
@@ -107,6 +110,14 @@ void InWindowSheet::takeWindow() {
     shortcut->setEnabled(false);
     silenced_.emplace_back(shortcut);
   }
+  // A widget drawn through an effect (a side panel's shadow) paints itself
+  // again over the cover, bright, whenever it changes: off while covered.
+  for (QGraphicsEffect* const effect : host_->findChildren<QGraphicsEffect*>()) {
+    auto* const owner = qobject_cast<QWidget*>(effect->parent());
+    if (!effect->isEnabled() || !owner || owner == panel_ || panel_->isAncestorOf(owner)) continue;
+    effect->setEnabled(false);
+    effectsOff_.emplace_back(effect);
+  }
 }
 
 void InWindowSheet::giveWindowBack() {
@@ -116,6 +127,9 @@ void InWindowSheet::giveWindowBack() {
   }
   for (const QPointer<QShortcut>& shortcut : std::exchange(silenced_, {})) {
     if (shortcut) shortcut->setEnabled(true);
+  }
+  for (const QPointer<QGraphicsEffect>& effect : std::exchange(effectsOff_, {})) {
+    if (effect) effect->setEnabled(true);
   }
   if (cover_) cover_->hide();
 }

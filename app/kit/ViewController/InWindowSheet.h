@@ -8,6 +8,7 @@
 #include <vector>
 
 class CoveredControls;
+class QGraphicsEffect;
 class QShortcut;
 class QWidget;
 
@@ -46,6 +47,7 @@ class InWindowSheet : public QObject {
   // The content's own size, kept when the window is too small for it.
   QSize natural_;
   std::vector<QPointer<QShortcut>> silenced_;
+  std::vector<QPointer<QGraphicsEffect>> effectsOff_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_IN_WINDOW_SHEET_H_
