@@ -427,6 +427,10 @@ TEST_F(KeyboardWalkTest, EscapeClosesTheSidePanelFromAnywhereInItsWindow) {
     if (each.picker) {
       Keys({"ctrl+period"});
       ASSERT_TRUE(WaitFor(pickerOpen));
+      // Over the composer beside the panel, not at the emoji button under it.
+      const QWidget& panel = *Chat().childNavigationController()->view();
+      const QRect picker = QApplication::focusWidget()->window()->frameGeometry();
+      EXPECT_LT(picker.center().x(), panel.mapToGlobal(QPoint(0, 0)).x());
       Keys({"Escape"});
       ASSERT_TRUE(WaitFor([&] { return each.where->hasFocus(); }));
       EXPECT_NE(Chat().childNavigationController(), nullptr) << "Escape closed the panel too";
