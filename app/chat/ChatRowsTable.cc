@@ -1,5 +1,6 @@
 #include "app/chat/ChatRowsTable.h"
 
+#include <QDateTime>
 #include <QScrollBar>
 #include <algorithm>
 #include <optional>
@@ -64,6 +65,39 @@ void ChatRowsTable::keepToNewestWhileThere() {
   connect(bar, &QAbstractSlider::rangeChanged, this, [this, bar](int, int maximum) {
     if (followsNewest_) bar->setValue(maximum);
   });
+  connect(bar, &QAbstractSlider::valueChanged, this, &ChatRowsTable::rememberReadingPlace);
+}
+
+void ChatRowsTable::rememberReadingPlace() {
+  if (!table_ || !scrollView_) return;
+  const int top = scrollView_->verticalScrollBar()->value();
+  const QRect view(0, top, 1, viewport_ ? viewport_->height() : 0);
+  const int current = table_->currentRow();
+  const bool currentShown = table_->rectOfRow(current).intersects(view);
+  int row = currentShown ? current : table_->rowAtContentY(top);
+  if (row < 0) return;
+  // A day's header goes up with the day as older messages come: its first
+  // message below it stays.
+  const auto& rows = rows_->rows();
+  if (static_cast<size_t>(row) + 1 < rows.size() &&
+      rows[static_cast<size_t>(row)]->isSectionHeader() && row + 1 < table_->numberOfRows() &&
+      table_->rectOfRow(row + 1).intersects(view)) {
+    ++row;
+  }
+  readingPlace_ = ReadingPlace{identityOfRow(*table_, row), table_->rectOfRow(row).top() - top};
+}
+
+bool ChatRowsTable::restoreReadingPlace() {
+  const std::optional<ReadingPlace> place = readingPlace_;
+  if (!table_ || !scrollView_ || followsNewest_ || !place || place->identity.isEmpty()) {
+    return false;
+  }
+  for (int row = 0; row < table_->numberOfRows(); ++row) {
+    if (identityOfRow(*table_, row) != place->identity) continue;
+    scrollView_->verticalScrollBar()->setValue(table_->rectOfRow(row).top() - place->offset);
+    return true;
+  }
+  return false;
 }
 
 void ChatRowsTable::rowsWillShowMessages(const ChatRows::Messages& messages) {
@@ -72,8 +106,12 @@ void ChatRowsTable::rowsWillShowMessages(const ChatRows::Messages& messages) {
 
 void ChatRowsTable::rowsDidReload() {
   if (!table_) return;
+  const std::optional<ReadingPlace> place = readingPlace_;
   table_->reloadData();
   fitTable();
+  readingPlace_ = place;
+  restoreReadingPlace();
+  rememberReadingPlace();
 }
 
 void ChatRowsTable::mergeOlderMessages(const ChatRows::Messages& page) {
@@ -81,9 +119,17 @@ void ChatRowsTable::mergeOlderMessages(const ChatRows::Messages& page) {
   if (scrollView_) scrollView_->scrollRefreshEnded();
 }
 
-void ChatRowsTable::rowsWillAddOlderPage() { followsNewest_ = false; }
+void ChatRowsTable::rowsWillAddOlderPage() {
+  followsNewest_ = false;
+  rememberReadingPlace();
+}
 
-void ChatRowsTable::rowsDidMergeOlderPage(int row) { scrollRowToVisible(row); }
+// The message read before stays where it was; without one, the message that
+// was first before the page comes into view.
+void ChatRowsTable::rowsDidMergeOlderPage(int row) {
+  if (!readingPlace_ || readingPlace_->identity.isEmpty() || !restoreReadingPlace())
+    scrollRowToVisible(row);
+}
 
 // The rows there stay as they are and so does what the user looks at.
 void ChatRowsTable::rowsDidInsertAbove(int count, bool removedFirstHeader) {
@@ -114,6 +160,23 @@ int ChatRowsTable::heightOfRow(BXKTableView& tableView, int row) {
   if (data->isSectionHeader()) return kSectionHeaderRowHeight;
   const std::optional<int> content = data->contentHeight();
   return content ? *content + kRowBelowContent : kEmptyRowHeight;
+}
+
+// A message by its id (its client's id while it is being sent), a day
+// header by its day: a page merged above moves both down.
+QString ChatRowsTable::identityOfRow(BXKTableView& tableView, int row) {
+  if (row < 0 || row >= numberOfRows(tableView)) return {};
+  const auto& data = rows_->rows()[static_cast<size_t>(row)];
+  if (data->isSectionHeader()) {
+    const QDate day =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(data->date() * 1000)).date();
+    return QStringLiteral("day ") + day.toString(Qt::ISODate);
+  }
+  const auto& message = data->message();
+  if (!message) return {};
+  const std::string& id =
+      message->messageID().empty() ? message->clientMessageID() : message->messageID();
+  return id.empty() ? QString() : QStringLiteral("message ") + QString::fromStdString(id);
 }
 
 void ChatRowsTable::selectionDidChange(BXKTableView& tableView) {

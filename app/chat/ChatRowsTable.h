@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/chat/ChatRows.h"
@@ -20,7 +21,8 @@ class ScrollRefreshScrollView;
 
 // The pane's rows in its table: the table changes as much as the rows did,
 // keeps to the newest row while the user leaves it there, and what the user
-// reads stays in place as rows go in above it.
+// reads stays in place as rows go in above it or are all made again: the
+// message the keyboard is on where it shows, else the top one shown.
 class ChatRowsTable : public QObject,
                       public BXKTableViewDataSource,
                       public BXKTableViewDelegate,
@@ -50,10 +52,15 @@ class ChatRowsTable : public QObject,
   int numberOfRows(BXKTableView& tableView) override;
   std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
   int heightOfRow(BXKTableView& tableView, int row) override;
+  QString identityOfRow(BXKTableView& tableView, int row) override;
   void selectionDidChange(BXKTableView& tableView) override;
 
  private:
   void keepToNewestWhileThere();
+  void rememberReadingPlace();
+  // Scrolls the message read before back to where it was; false when it
+  // is no longer there.
+  bool restoreReadingPlace();
   void scrollRowToVisible(int row);
   void rowsWillShowMessages(const ChatRows::Messages& messages) override;
   void rowsDidReload() override;
@@ -72,6 +79,12 @@ class ChatRowsTable : public QObject,
   // Set by a scroll to the newest row; a scroll by the user away from it
   // clears it.
   bool followsNewest_ = false;
+  struct ReadingPlace {
+    QString identity;
+    // Its top below the top of the view.
+    int offset = 0;
+  };
+  std::optional<ReadingPlace> readingPlace_;
 };
 
 #endif  // BRIXO_APP_CHAT_CHAT_ROWS_TABLE_H_

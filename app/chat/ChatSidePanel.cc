@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QGraphicsDropShadowEffect>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QWidget>
 #include <utility>
 
+#include "app/chat/SidePanelEscape.h"
 #include "app/kit/Accessibility.h"
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
@@ -55,14 +54,12 @@ void ChatSidePanel::close() {
 }
 
 void ChatSidePanel::followKeyboard(QWidget& panel, bool takeFocus) {
-  auto* const escape = new QShortcut(QKeySequence(Qt::Key_Escape), &panel);
-  escape->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(escape, &QShortcut::activated, &owner_, [this, panelView = &panel] {
+  new SidePanelEscape(panel, [this, panelView = QPointer<QWidget>(&panel)] {
     if (!navigation_) return;
     // The stack gives the keyboard back to the control that opened it.
     navigation_->removeViewControllerAnimated(true);
     const QWidget* const focus = QApplication::focusWidget();
-    if (escaped_ && (!focus || panelView->isAncestorOf(focus))) escaped_();
+    if (escaped_ && (!focus || (panelView && panelView->isAncestorOf(focus)))) escaped_();
   });
   if (!takeFocus) return;
   if (QWidget* const first = bxk::firstTabControl(panel)) first->setFocus(Qt::TabFocusReason);

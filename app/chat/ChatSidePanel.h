@@ -12,7 +12,7 @@ class QWidget;
 class ViewController;
 
 // The side panel over the right edge of a view, at its full height: one
-// stack of screens at a time, closed by Escape from inside it. The controls
+// stack of screens at a time, closed by Escape from anywhere in its window. The controls
 // it hides are out of the keyboard's reach while it is open.
 class ChatSidePanel {
  public:

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QWindowStateChangeEvent>
 #include <QtGlobal>
+#include <algorithm>
 #include <utility>
 
 #include "app/capture/SnipManager.h"
@@ -33,6 +34,7 @@
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
+#include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
@@ -623,10 +625,23 @@ void ChatViewController::openUploadSheet(std::optional<UploadPreparation> upload
 
 void ChatViewController::emojiButtonClick() {
   if (!viewAlive()) return;
-  QPushButton& button = *ui_->_emojiButton;
-  const QRect frame(button.mapTo(view(), QPoint(0, 0)), button.size());
-  setPopoverAnchor(frame, kEmojiPopoverEdge);
+  setPopoverAnchor(emojiAnchor(), kEmojiPopoverEdge);
   performSegue(kChatToEmojiSegue, this);
+}
+
+// The emoji button; with a side panel over it (Ctrl+. reaches it there),
+// the part of the composer that shows beside the panel.
+QRect ChatViewController::emojiAnchor() {
+  const QPushButton& button = *ui_->_emojiButton;
+  const QRect frame(button.mapTo(view(), QPoint(0, 0)), button.size());
+  BXKNavigationController* const panel = sidePanel_.navigationController();
+  if (!panel || !panel->isViewLoaded() || !chatInputView_ ||
+      !CoveredControls::covers(*panel->view(), button)) {
+    return frame;
+  }
+  QRect input(chatInputView_->mapTo(view(), QPoint(0, 0)), chatInputView_->size());
+  input.setRight(std::min(input.right(), panel->view()->geometry().left() - 1));
+  return input;
 }
 
 // Closing the popup lets go of the picker a loop turn later, after the

@@ -138,6 +138,7 @@ class ChatViewController : public ViewController,
   // emoji button.
   void uploadFileButtonDidClick();
   void emojiButtonClick();
+  QRect emojiAnchor();
 
   // Files and images the input hands over, and a finished screen capture,
   // go to the upload sheet.

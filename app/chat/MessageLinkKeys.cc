@@ -2,11 +2,20 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/kit/Views/BXKTableView.h"
+
+namespace {
+
+bool windowLeft(const QFocusEvent& event) {
+  return event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason;
+}
+
+}  // namespace
 
 MessageLinkKeys::MessageLinkKeys(BXKTableView& table) : QObject(&table), table_(table) {
   table_.installEventFilter(this);
@@ -26,7 +35,8 @@ std::vector<MessageLinkKeys::Stop> MessageLinkKeys::stops() const {
 
 bool MessageLinkKeys::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &table_) return QObject::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusOut) leave();
+  // A question or menu over the window comes back to the link.
+  if (event->type() == QEvent::FocusOut && !windowLeft(static_cast<QFocusEvent&>(*event))) leave();
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   const auto* const key = static_cast<QKeyEvent*>(event);
   // The list moved to another row since: its links start afresh.

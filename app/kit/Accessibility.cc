@@ -20,6 +20,22 @@ namespace {
 constexpr char kDecorativeProperty[] = "bxkDecorative";
 constexpr char kDialogProperty[] = "bxkDialog";
 
+// A point answers for the child drawn on top there, as the widgets stack,
+// not for the first made: a side panel over the messages answers for
+// itself, not for the buttons under it.
+class StackedAccessible : public QAccessibleWidget {
+ public:
+  explicit StackedAccessible(QWidget* view, QAccessible::Role role = QAccessible::Client)
+      : QAccessibleWidget(view, role) {}
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QWidget* const view = widget();
+    QWidget* top = view->childAt(view->mapFromGlobal(QPoint(x, y)));
+    while (top && top->parentWidget() != view) top = top->parentWidget();
+    if (!top || top->isWindow()) return QAccessibleWidget::childAt(x, y);
+    return QAccessible::queryAccessibleInterface(top);
+  }
+};
+
 // Present for its parent's geometry, but neither shown nor read.
 class DecorativeAccessible : public QAccessibleWidget {
  public:
@@ -34,9 +50,9 @@ class DecorativeAccessible : public QAccessibleWidget {
 
 // A panel or sheet inside a window, named by its title: a screen reader
 // says the name as the keyboard enters it.
-class DialogAccessible : public QAccessibleWidget {
+class DialogAccessible : public StackedAccessible {
  public:
-  explicit DialogAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Dialog) {}
+  explicit DialogAccessible(QWidget* view) : StackedAccessible(view, QAccessible::Dialog) {}
   QString text(QAccessible::Text type) const override {
     if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
       return widget()->windowTitle();
@@ -64,6 +80,7 @@ QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   if (className == QLatin1String("BXKTableRowView")) {
     return new BXKTableRowAccessible(static_cast<BXKTableRowView*>(widget));
   }
+  if (className == QLatin1String("QWidget")) return new StackedAccessible(widget);
   return nullptr;
 }
 

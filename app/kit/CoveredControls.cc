@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "app/kit/Views/BXKTableView.h"
+
 namespace {
 
 // `widget`'s frame in its window, cut to what the widgets around it leave
@@ -17,6 +19,33 @@ QRect shownInWindow(const QWidget& widget) {
     shown &= QRect(outer->mapTo(&window, QPoint(0, 0)), outer->size());
   }
   return shown;
+}
+
+// The largest part of `shown` that `over`, inside it, leaves: one of the
+// four strips around it.
+QRect largestLeft(const QRect& shown, const QRect& over) {
+  const QRect strips[] = {
+      QRect(QPoint(shown.left(), shown.top()), QPoint(over.left() - 1, shown.bottom())),
+      QRect(QPoint(over.right() + 1, shown.top()), QPoint(shown.right(), shown.bottom())),
+      QRect(QPoint(shown.left(), shown.top()), QPoint(shown.right(), over.top() - 1)),
+      QRect(QPoint(shown.left(), over.bottom() + 1), QPoint(shown.right(), shown.bottom()))};
+  QRect largest;
+  for (const QRect& strip : strips) {
+    if (strip.isValid() && strip.width() * strip.height() > largest.width() * largest.height())
+      largest = strip;
+  }
+  return largest;
+}
+
+// Whether `left`, the part of `control` in sight, is of use: half of it
+// each way, or for a list a third of its width and a whole row.
+bool useful(const QWidget& control, const QRect& shown, const QRect& left) {
+  if (left.isEmpty()) return false;
+  const auto* const list = qobject_cast<const BXKTableView*>(&control);
+  if (!list) return left.width() * 2 >= shown.width() && left.height() * 2 >= shown.height();
+  const QRect inList(list->viewport()->mapFrom(control.window(), left.topLeft()), left.size());
+  return left.width() * 3 >= shown.width() &&
+         (left.height() >= shown.height() || list->holdsWholeRow(inList));
 }
 
 bool reachedByTab(const QWidget& control) {
@@ -42,7 +71,9 @@ bool CoveredControls::covers(const QWidget& cover, const QWidget& control) {
     return false;
   }
   const QRect shown = shownInWindow(control);
-  return !shown.isEmpty() && shownInWindow(cover).contains(shown.center());
+  const QRect over = shownInWindow(cover) & shown;
+  if (shown.isEmpty() || over.isEmpty()) return false;
+  return !useful(control, shown, largestLeft(shown, over));
 }
 
 void CoveredControls::update() {

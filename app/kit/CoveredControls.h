@@ -10,11 +10,11 @@
 class QWidget;
 
 // While `cover` (a panel over part of its window) shows, the controls of
-// that window whose middle it hides, and those shown there later, leave the
-// keyboard's reach: neither Tab nor a click reaches them and assistive
-// technology reads them as not focusable. They come
-// back while it hides, and for good as it goes or `release` is called.
-// Lives as `cover`'s child.
+// that window it hides but for a part of no use (less than half a control
+// each way; for a list, less than a third of its width or no whole row), and
+// those shown there later, leave the keyboard's reach: neither Tab nor a click reaches them and
+// assistive technology reads them as not focusable. They come back while it hides, and for good as
+// it goes or `release` is called. Lives as `cover`'s child.
 class CoveredControls : public QObject {
   Q_OBJECT
 
@@ -29,8 +29,8 @@ class CoveredControls : public QObject {
   // Gives every control taken back its keyboard, for good.
   void release();
 
-  // Whether `control`, outside `cover`, has the middle of its shown part
-  // under `cover`.
+  // Whether `control`, outside `cover`, shows no useful part beside
+  // `cover`.
   static bool covers(const QWidget& cover, const QWidget& control);
 
  protected:

@@ -23,6 +23,7 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
+#include "app/kit/MenuPopUp.h"
 #include "app/kit/TeamNames.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -707,10 +708,8 @@ void SessionViewController::didActivateNotification(const QString& channelID) {
 // --- Add menu
 
 void SessionViewController::_menuAddButtonDidClick() {
-  std::unique_ptr<QMenu> menu = addMenu();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  BXKButton& button = *ui_->_menuAddButton;
-  menu.release()->popup(button.mapToGlobal(QPoint(0, button.height())));
+  const BXKButton& button = *ui_->_menuAddButton;
+  bxk::popUpMenu(addMenu(), button, button.mapToGlobal(QPoint(0, button.height())));
 }
 
 std::unique_ptr<QMenu> SessionViewController::addMenu() {

@@ -17,6 +17,8 @@
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ExternalUrl.h"
+#include "app/kit/MenuPopUp.h"
+#include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKUserStatusView.h"
 #include "app/kit/Views/BXKView.h"
@@ -91,6 +93,7 @@ void TabBarController::setupUi(QWidget* root) {
     button->setFocusPolicy(Qt::TabFocus);
   }
   bxk::setDecorative(*ui_->_userStatusView);
+  statusAnnouncement_ = new BXKAnnouncementView(root);
 }
 
 void TabBarController::addViewController(ViewController* viewController,
@@ -182,6 +185,19 @@ void TabBarController::_barButtonDidClick(int tag) {
 
 // --- Menus
 
+QString TabBarController::statusTitle(BXCStatusType status) {
+  switch (status) {
+    case BXCStatusTypeOnline:
+      return qtTrId("S_STATUS_ONLINE");
+    case BXCStatusTypeAway:
+      return qtTrId("S_STATUS_AWAY");
+    case BXCStatusTypeBusy:
+      return qtTrId("S_STATUS_BUSY");
+    default:
+      return {};
+  }
+}
+
 std::unique_ptr<QMenu> TabBarController::statusMenu() {
   auto menu = std::make_unique<QMenu>();
   const std::shared_ptr<BXCUser> me = signedInUser();
@@ -241,10 +257,7 @@ std::unique_ptr<QMenu> TabBarController::teamMenu() {
 }
 
 void TabBarController::popUp(std::unique_ptr<QMenu> menu, QWidget& over) {
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  // A screen reader names the menu as it opens, as the button that opened it.
-  menu->setWindowTitle(over.accessibleName());
-  menu.release()->popup(over.mapToGlobal(QPoint(over.width(), 0)));
+  bxk::popUpMenu(std::move(menu), over, over.mapToGlobal(QPoint(over.width(), 0)));
 }
 
 void TabBarController::_statusButtonDidClick() { popUp(statusMenu(), *ui_->_userStatusButton); }
@@ -266,9 +279,12 @@ void TabBarController::setStatus(BXCStatusType status) {
   const std::shared_ptr<BXCUserManager> users = BXCUserManager::defaultManager();
   if (!users) return;
   const QPointer<BXKUserStatusView> dot(ui_->_userStatusView);
+  const QPointer<BXKAnnouncementView> told(statusAnnouncement_);
   users->setUserStatus(
       status,
-      [dot, status] {
+      [dot, told, status] {
+        // The dot alone shows the change; a screen reader is told it.
+        if (told && !statusTitle(status).isEmpty()) told->announce(statusTitle(status));
         if (!dot) return;
         if (status == BXCStatusTypeOnline) {
           dot->setFillColor(bxk::colorWithHexRGB(kStatusDotColor));

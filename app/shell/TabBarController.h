@@ -18,6 +18,7 @@
 namespace Ui {
 class TabBarController;
 }
+class BXKAnnouncementView;
 class BXKButton;
 class BXKUserStatusView;
 class QMenu;
@@ -100,12 +101,16 @@ class TabBarController : public ViewController {
   void setStatus(BXCStatusType status);
   void openTeamPage(PageBuilder builder) const;
   static void popUp(std::unique_ptr<QMenu> menu, QWidget& over);
+  // The presence's name as the status menu shows it; empty for offline.
+  static QString statusTitle(BXCStatusType status);
 
   std::unique_ptr<Ui::TabBarController> ui_;
   std::vector<Item> items_;
   int64_t selectedIndex_ = 0;
   WeakDelegate<TabBarControllerDelegate> delegate_;
   QPointer<BXKView> column_;
+  // Tells a screen reader of the presence the user chose.
+  QPointer<BXKAnnouncementView> statusAnnouncement_;
 };
 
 #endif  // BRIXO_APP_SHELL_TAB_BAR_CONTROLLER_H_

@@ -1,8 +1,11 @@
 #include "app/kit/ViewController/InWindowSheet.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QShortcut>
 #include <QWidget>
@@ -10,11 +13,13 @@
 
 #include "app/kit/Accessibility.h"
 #include "app/kit/CoveredControls.h"
+#include "app/kit/ViewController/SheetFrame.h"
 
 namespace {
 
 // The window shows through, darker, so that it reads as out of reach.
 constexpr QColor kCoverColour(0, 0, 0, 90);
+constexpr int kTitleMargin = 12;
 
 void fillWith(QWidget& widget, const QColor& colour) {
   widget.setAutoFillBackground(true);
@@ -32,6 +37,7 @@ InWindowSheet::InWindowSheet(QWidget& hostWindow) : host_(&hostWindow) {
   cover->hide();
   auto panel = std::make_unique<QWidget>(cover.get());
   fillWith(*panel, Qt::white);
+  bxk::keepRoomForSheetFrame(*panel);
   bxk::setDialog(*panel);
   panel->installEventFilter(this);
   panel_ = panel.release();
@@ -48,8 +54,7 @@ InWindowSheet::~InWindowSheet() {
 void InWindowSheet::present() {
   if (!host_ || !panel_) return;
   if (!cover_->isVisible()) {
-    QWidget* const focus = QApplication::focusWidget();
-    focusBefore_ = focus && focus->window() == host_ ? focus : nullptr;
+    addTitle();
     natural_ = panel_->size();
   }
   place();
@@ -60,6 +65,28 @@ void InWindowSheet::present() {
   if (!panel_->isAncestorOf(QApplication::focusWidget())) {
     if (QWidget* const first = bxk::firstTabControl(*panel_)) first->setFocus(Qt::TabFocusReason);
   }
+}
+
+// No window manager draws a title bar over a panel: it shows its title
+// itself, above its content.
+void InWindowSheet::addTitle() {
+  auto* const layout = qobject_cast<QBoxLayout*>(panel_->layout());
+  if (title_ || !layout || panel_->windowTitle().isEmpty()) return;
+  auto label = std::make_unique<QLabel>(panel_->windowTitle());
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  label->setContentsMargins(kTitleMargin, kTitleMargin, kTitleMargin, 0);
+  // The content keeps the height it was made for.
+  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The dialog is read by this title already.
+  label->setAccessibleName(QString());
+  title_ = label.get();
+  layout->insertWidget(0, label.release());
+  const QMargins frame = panel_->contentsMargins();
+  panel_->resize(panel_->width() + frame.left() + frame.right(),
+                 panel_->height() + title_->sizeHint().height() + frame.top() + frame.bottom());
 }
 
 // Centred over the whole window, and no larger than it.
@@ -83,6 +110,14 @@ void InWindowSheet::takeWindow() {
     shortcut->setEnabled(false);
     silenced_.emplace_back(shortcut);
   }
+  // A widget drawn through an effect (a side panel's shadow) paints itself
+  // again over the cover, bright, whenever it changes: off while covered.
+  for (QGraphicsEffect* const effect : host_->findChildren<QGraphicsEffect*>()) {
+    auto* const owner = qobject_cast<QWidget*>(effect->parent());
+    if (!effect->isEnabled() || !owner || owner == panel_ || panel_->isAncestorOf(owner)) continue;
+    effect->setEnabled(false);
+    effectsOff_.emplace_back(effect);
+  }
 }
 
 void InWindowSheet::giveWindowBack() {
@@ -93,14 +128,17 @@ void InWindowSheet::giveWindowBack() {
   for (const QPointer<QShortcut>& shortcut : std::exchange(silenced_, {})) {
     if (shortcut) shortcut->setEnabled(true);
   }
+  for (const QPointer<QGraphicsEffect>& effect : std::exchange(effectsOff_, {})) {
+    if (effect) effect->setEnabled(true);
+  }
   if (cover_) cover_->hide();
-  const QPointer<QWidget> before = std::exchange(focusBefore_, nullptr);
-  if (before && before->isVisible() && before->isEnabled()) before->setFocus(Qt::OtherFocusReason);
 }
 
 bool InWindowSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && event->type() == QEvent::Resize && cover_ && cover_->isVisible()) {
     place();
+  } else if (watched == panel_ && event->type() == QEvent::Paint) {
+    bxk::drawSheetFrame(*panel_);
   } else if (watched == panel_ && event->type() == QEvent::Hide && panel_->isHidden()) {
     // Closed, not hidden with its window: the window is the user's again.
     giveWindowBack();

@@ -8,14 +8,15 @@
 #include <vector>
 
 class CoveredControls;
+class QGraphicsEffect;
 class QShortcut;
 class QWidget;
 
 // A sheet drawn inside its window: a panel centred over the window, which a
 // dimmed cover under it keeps from the pointer and the keyboard while it
-// shows. Escape the content does not take closes it; closing gives the
-// keyboard back to the control that had it. The panel reads as a dialog
-// named by its title.
+// shows. Escape the content does not take closes it. The panel shows its
+// title above the content, inside a frame, and reads as a dialog named by
+// its title.
 class InWindowSheet : public QObject {
   Q_OBJECT
 
@@ -33,6 +34,7 @@ class InWindowSheet : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void addTitle();
   void place();
   void takeWindow();
   void giveWindowBack();
@@ -41,10 +43,11 @@ class InWindowSheet : public QObject {
   QPointer<QWidget> cover_;
   QPointer<QWidget> panel_;
   QPointer<CoveredControls> covered_;
-  QPointer<QWidget> focusBefore_;
+  QPointer<QWidget> title_;
   // The content's own size, kept when the window is too small for it.
   QSize natural_;
   std::vector<QPointer<QShortcut>> silenced_;
+  std::vector<QPointer<QGraphicsEffect>> effectsOff_;
 };
 
 #endif  // BRIXO_APP_KIT_VIEW_CONTROLLER_IN_WINDOW_SHEET_H_

@@ -1,10 +1,12 @@
 #include "app/kit/ViewController/WindowController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "app/kit/BXKUtils.h"
 #include "app/kit/ViewController/InWindowSheet.h"
+#include "app/kit/ViewController/SheetFrame.h"
 
 namespace {
 
@@ -56,6 +59,27 @@ QWidget* makeWindow(QWidget* parentWindow) {
   return window.release();
 }
 
+// A sheet's push buttons along a row take Tab in the order they show, left to
+// right, wherever the first of them stood in the chain.
+void orderButtonsAsShown(QWidget& content) {
+  std::vector<QPushButton*> buttons;
+  for (QWidget* widget = content.nextInFocusChain(); widget && widget != &content;
+       widget = widget->nextInFocusChain()) {
+    auto* const button = qobject_cast<QPushButton*>(widget);
+    if (button && content.isAncestorOf(button) && button->focusPolicy() != Qt::NoFocus)
+      buttons.push_back(button);
+  }
+  const auto place = [&content](const QWidget* button) {
+    const QRect frame(button->mapTo(&content, QPoint(0, 0)), button->size());
+    return std::pair(frame.center().y() / std::max(1, frame.height()), frame.x());
+  };
+  std::vector<QPushButton*> shown = buttons;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [&place](const QWidget* a, const QWidget* b) { return place(a) < place(b); });
+  if (shown == buttons) return;
+  for (size_t i = 1; i < shown.size(); ++i) QWidget::setTabOrder(shown[i - 1], shown[i]);
+}
+
 void releaseClosed() {
   const Controllers released = std::exchange(closedControllers(), {});
   Q_UNUSED(released);
@@ -92,11 +116,18 @@ std::vector<std::shared_ptr<WindowController>> WindowController::openControllers
 }
 
 WindowController::WindowController(std::unique_ptr<ViewController> content, QWidget* parentWindow)
-    : content_(std::move(content)), sheet_(inWindowSheetOver(parentWindow)) {
+    : content_(std::move(content)),
+      parentWindow_(parentWindow),
+      sheet_(inWindowSheetOver(parentWindow)) {
   window_ = sheet_ ? sheet_->panel() : makeWindow(parentWindow);
+  // Without a window manager a sheet would have no edge at all.
+  framed_ = parentWindow && !sheet_;
+  if (framed_) bxk::keepRoomForSheetFrame(*window_);
   if (content_) {
     window_->setWindowTitle(content_->view()->windowTitle());
     content_->fillWindow(*window_);
+    if (framed_) window_->resize(window_->size().grownBy(window_->contentsMargins()));
+    if (parentWindow) orderButtonsAsShown(*content_->view());
   }
   window_->installEventFilter(this);
 }
@@ -115,6 +146,7 @@ void WindowController::showWindow() {
       std::find(shown.begin(), shown.end(), self) == shown.end()) {
     shown.push_back(self);
   }
+  if (!window_->isVisible()) rememberOpener();
   if (sheet_) {
     sheet_->present();
     return;
@@ -158,11 +190,32 @@ void WindowController::setAnyWindowCloseHook(std::function<void()> hook) {
 bool WindowController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::Close && event->isAccepted()) {
     windowDidClose();
+  } else if (watched == window_ && event->type() == QEvent::Paint && framed_) {
+    bxk::drawSheetFrame(*window_);
   }
   return QObject::eventFilter(watched, event);
 }
 
+// The control the keyboard was on in the window under the sheet: the
+// window's own, should another window (a file chooser) have the keyboard.
+void WindowController::rememberOpener() {
+  if (!parentWindow_) return;
+  QWidget* const focus = QApplication::focusWidget();
+  opener_ = focus && focus->window() == parentWindow_ ? focus : parentWindow_->focusWidget();
+}
+
+// Every sheet gives the keyboard back to the control that opened it, in a
+// window of its own (X11) as drawn inside its window (Wayland).
+void WindowController::giveKeyboardBack() {
+  const QPointer<QWidget> opener = std::exchange(opener_, nullptr);
+  if (!opener || !parentWindow_ || !opener->isVisible() || !opener->isEnabled()) return;
+  opener->setFocus(Qt::OtherFocusReason);
+  const QWidget* const active = QApplication::activeWindow();
+  if (!sheet_ && (!active || active == window_)) parentWindow_->activateWindow();
+}
+
 void WindowController::windowDidClose() {
+  giveKeyboardBack();
   if (move(shared_from_this(), shownControllers(), closedControllers())) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &releaseClosed, Qt::QueuedConnection);
   }

@@ -22,7 +22,8 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   static std::shared_ptr<WindowController> create(std::unique_ptr<ViewController> content);
   // Modal over `parentWindow`. Where windows cannot be placed (Wayland),
   // a panel drawn inside that window, centred over it (InWindowSheet);
-  // window() is then that panel.
+  // window() is then that panel. Closing gives the keyboard back to the
+  // control of `parentWindow` that had it as the sheet opened.
   static std::shared_ptr<WindowController> createSheet(std::unique_ptr<ViewController> content,
                                                        QWidget* parentWindow);
   // The controllers of the windows shown and not closed since.
@@ -55,13 +56,20 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   static std::shared_ptr<WindowController> adopt(std::shared_ptr<WindowController> controller);
   void windowDidClose();
   void centreOverAnchor();
+  void rememberOpener();
+  void giveKeyboardBack();
 
   std::unique_ptr<ViewController> content_;
   // Deleted here unless a parent window took it with it.
   QPointer<QWidget> window_;
   std::function<void()> closeHook_;
   QPointer<QWidget> anchor_;
+  QPointer<QWidget> parentWindow_;
+  // The control that had the keyboard as the sheet opened.
+  QPointer<QWidget> opener_;
   bool placed_ = false;
+  // A sheet in a window of its own draws its own edge.
+  bool framed_ = false;
   std::unique_ptr<InWindowSheet> sheet_;
 };
 

@@ -86,7 +86,9 @@ void BXKTableView::reloadData() {
     top += height;
   }
   if (selectedRow_ >= count) selectedRow_ = -1;
-  if (currentRow_ >= count) currentRow_ = -1;
+  currentRow_ = currentIdentity_.isEmpty() ? (currentRow_ < count ? currentRow_ : -1)
+                                           : rowOfIdentity(currentIdentity_);
+  if (currentRow_ < 0) currentIdentity_.clear();
   activeRow_ = -1;
   if (hasFocus()) ensureCurrentRow();
   updateScrollRange();
@@ -127,6 +129,7 @@ void BXKTableView::removeRows(int row, int count) {
   rows_ = std::move(kept);
   selectedRow_ = shiftedRow(selectedRow_, row, -count);
   currentRow_ = shiftedRow(currentRow_, row, -count);
+  if (currentRow_ < 0) currentIdentity_.clear();
   updateTops(row);
   updateScrollRange();
   layoutRows();
@@ -199,6 +202,17 @@ int BXKTableView::rowAtContentY(int y) const {
   if (y < 0 || y >= contentHeight()) return -1;
   const auto after = std::upper_bound(tops_.begin(), tops_.end(), y);
   return static_cast<int>(after - tops_.begin()) - 1;
+}
+
+bool BXKTableView::holdsWholeRow(const QRect& area) const {
+  const QRect content = area.translated(0, verticalScrollBar()->value());
+  int row = rowAtContentY(std::max(0, content.top()));
+  if (row < 0) return false;
+  if (tops_[row] < content.top()) ++row;
+  for (; row < numberOfRows() && tops_[row] <= content.bottom(); ++row) {
+    if (heights_[row] > 0 && tops_[row] + heights_[row] - 1 <= content.bottom()) return true;
+  }
+  return false;
 }
 
 // The viewport gets its new size after the table's own resize event.
@@ -305,6 +319,19 @@ void BXKTableView::ensureCurrentRow() {
   }
   currentRow_ = selectedRow_ >= 0 ? selectedRow_ : entryRow();
   if (currentRow_ >= numberOfRows()) currentRow_ = -1;
+  rememberCurrentIdentity();
+}
+
+void BXKTableView::rememberCurrentIdentity() {
+  currentIdentity_ =
+      dataSource_ && currentRow_ >= 0 ? dataSource_->identityOfRow(*this, currentRow_) : QString();
+}
+
+int BXKTableView::rowOfIdentity(const QString& identity) {
+  for (int row = 0; dataSource_ && row < numberOfRows(); ++row) {
+    if (dataSource_->identityOfRow(*this, row) == identity) return row;
+  }
+  return -1;
 }
 
 void BXKTableView::setActiveRow(int row) {
@@ -382,6 +409,7 @@ void BXKTableView::focusOutEvent(QFocusEvent* event) {
 void BXKTableView::moveCurrentRow(int row, bool reveal) {
   if (row < 0 || row >= numberOfRows()) return;
   currentRow_ = row;
+  rememberCurrentIdentity();
   if (reveal) revealRow(row);
   layoutRows();
   showCurrentRow();
@@ -511,6 +539,12 @@ void BXKTableView::changeSelection(int row) {
   if (row == selectedRow_) return;
   if (BXKTableRowView* old = rowViewAtRow(selectedRow_, false)) old->setSelected(false);
   selectedRow_ = row;
+  // Selected from elsewhere (a conversation opened from another list): the
+  // keyboard comes back in on it, not on the row it left.
+  if (row >= 0 && !hasFocus()) {
+    currentRow_ = row;
+    rememberCurrentIdentity();
+  }
   if (BXKTableRowView* now = rowViewAtRow(row, false)) now->setSelected(true);
   if (delegate_) delegate_->selectionDidChange(*this);
 }

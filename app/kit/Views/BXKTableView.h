@@ -88,6 +88,9 @@ class BXKTableView : public QAbstractScrollArea {
   void scrollToEnd();
   // The row at `y` in content coordinates; -1 below the last.
   int rowAtContentY(int y) const;
+  // Whether `area`, in the viewport's coordinates, holds a row from its top
+  // to its foot.
+  bool holdsWholeRow(const QRect& area) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -127,6 +130,10 @@ class BXKTableView : public QAbstractScrollArea {
   // Tells assistive technology that `row` became the active row or left it.
   void reportActiveRow(int row, bool active);
   void ensureCurrentRow();
+  // Keeps what the current row shows, to find it again after a reload.
+  void rememberCurrentIdentity();
+  // The row showing `identity`; -1 when none does.
+  int rowOfIdentity(const QString& identity);
   // Shows `row`, through any scroll area that moves the whole table too.
   void revealRow(int row);
   // Scrolls a control inside a row that took the keyboard into view.
@@ -149,6 +156,7 @@ class BXKTableView : public QAbstractScrollArea {
   int selectedRow_ = -1;
   int currentRow_ = -1;
   int activeRow_ = -1;
+  QString currentIdentity_;
   int updates_ = 0;
   bool entersAtLastShownRow_ = false;
   BXKFocusRing* focusRing_ = nullptr;

@@ -48,6 +48,13 @@ void ScrollRefreshScrollView::viewBoundsChanged() {
   render();
 }
 
+// QScrollArea brings the control Tab moved to into view, and reads the
+// content itself as that control when Tab left it: half a screen's jump
+// either way. The content (a table) shows its own rows and controls.
+bool ScrollRefreshScrollView::focusNextPrevChild(bool next) {
+  return QWidget::focusNextPrevChild(next);
+}
+
 void ScrollRefreshScrollView::wheelEvent(QWheelEvent* event) {
   QScrollBar& bar = *verticalScrollBar();
   const bool intoOverscroll = tracker_->wheel(*event, bar.value(), bar.minimum(), bar.maximum());

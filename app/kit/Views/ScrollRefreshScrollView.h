@@ -44,6 +44,7 @@ class ScrollRefreshScrollView : public QScrollArea {
  protected:
   void showEvent(QShowEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void buildHeader();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -889,6 +890,18 @@ TEST_F(ChatViewControllerTest, WhatASidePanelHidesTakesNoKeyboardUntilItCloses) 
     for (const QString& name : hidden) {
       EXPECT_FALSE(reachable(name)) << name.toStdString() << " under the panel is focusable";
     }
+    // A point over the panel is the panel's to assistive technology, not
+    // the control's under it.
+    for (const QString& name : hidden) {
+      QWidget* const control = window.findChild<QWidget*>(name);
+      const QPoint at = control->mapToGlobal(control->rect().center());
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&window);
+      while (QAccessibleInterface* const child = face->childAt(at.x(), at.y())) face = child;
+      QWidget* const hit = qobject_cast<QWidget*>(face->object());
+      EXPECT_TRUE(hit == &panel || panel.isAncestorOf(hit))
+          << name.toStdString() << ": the hit test answers "
+          << (hit ? hit->objectName() : QString()).toStdString();
+    }
     if (!panel.isAncestorOf(QApplication::focusWidget())) {
       bxk::firstTabControl(panel)->setFocus(Qt::TabFocusReason);
     }
@@ -963,8 +976,13 @@ TEST_F(ChatViewControllerTest, TheKeyboardReachesAndOpensAMessagesLinks) {
   {
     const UrlSink sink;
     QStringList asked;
+    // The question is a window of its own, which takes the keyboard.
     const auto previous = AlertPresenter::setChooser([&asked](const QString& question) {
       asked.append(question);
+      QDialog box;
+      box.show();
+      box.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
       return false;
     });
     QTest::keyClick(&table, Qt::Key_Tab);
@@ -973,6 +991,10 @@ TEST_F(ChatViewControllerTest, TheKeyboardReachesAndOpensAMessagesLinks) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(QStringLiteral("evil.test")));
     EXPECT_TRUE(sink.opened.empty()) << "cancelled";
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(table.hasFocus());
+    EXPECT_EQ(label->keyboardLink(), 1) << "the keyboard came back to the message, not the link";
   }
 
   // Another message, or Tab past the last link, leaves the links.

@@ -57,6 +57,11 @@ class Rows : public BXKTableViewDataSource, public BXKTableViewDelegate {
     return view;
   }
   int heightOfRow(BXKTableView&, int row) override { return heights[row]; }
+  // What each row shows; rows past the end have no identity.
+  std::vector<QString> identities;
+  QString identityOfRow(BXKTableView&, int row) override {
+    return row < static_cast<int>(identities.size()) ? identities[row] : QString();
+  }
   bool shouldSelectRow(BXKTableView&, int row) override {
     return std::find(titles.begin(), titles.end(), row) == titles.end();
   }
@@ -120,6 +125,37 @@ TEST_F(BXKTableViewTest, LongTablesKeepWidgetsOnlyNearTheVisibleRows) {
   EXPECT_EQ(table_.verticalScrollBar()->value(), 5000 * 40);
   EXPECT_NE(table_.rowViewAtRow(5000, false), nullptr);
   EXPECT_LT(LiveRowWidgets(), 100);
+}
+
+// The keyboard's row is found again by what it shows after a reload that
+// put rows above it, and given up when its row went; a row selected from
+// elsewhere is where the keyboard comes back in.
+TEST_F(BXKTableViewTest, TheCurrentRowIsKeptByWhatItShows) {
+  rows_.identities = {"a", "b", "c", "d"};
+  Show({30, 30, 30, 30}, 400);
+  table_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table_));
+  table_.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&table_, Qt::Key_End);
+  QTest::keyClick(&table_, Qt::Key_Up);
+  ASSERT_EQ(table_.currentRow(), 2);
+  table_.clearFocus();
+
+  rows_.heights = {30, 30, 30, 30, 30, 30, 30};
+  rows_.identities = {"x", "y", "z", "a", "b", "c", "d"};
+  table_.reloadData();
+  EXPECT_EQ(table_.currentRow(), 5) << "c went down by the three rows above it";
+  table_.setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(table_.currentRow(), 5);
+  table_.clearFocus();
+
+  rows_.identities = {"x", "y", "z", "a", "b", "e", "d"};
+  table_.reloadData();
+  EXPECT_EQ(table_.currentRow(), -1) << "c is no longer there";
+
+  table_.selectRow(1);
+  table_.setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(table_.currentRow(), 1);
 }
 
 TEST_F(BXKTableViewTest, ClicksAskTheDelegateWhileSelectRowDoesNot) {

@@ -10,6 +10,7 @@ namespace brixo::test {
 namespace {
 
 constexpr int kMostStops = 90;
+constexpr int kSamples = 8;
 
 // The middle of what shows of `widget`, in its window.
 QPoint ShownMiddle(const QWidget& widget) {
@@ -39,8 +40,19 @@ bool Drawn(const QWidget& widget) {
   const bool down =
       frame.height() > room.height() || (middle.y() >= room.top() && middle.y() <= room.bottom());
   if (!across || !down || widget.isWindow()) return across && down;
-  const QWidget* const top = widget.window()->childAt(ShownMiddle(widget));
-  return top == &widget || widget.isAncestorOf(top);
+  // On top over a useful part: a quarter of what shows, as a side panel
+  // over half a list leaves it.
+  const QRect shown = frame & room;
+  int onTop = 0;
+  for (int row = 0; row < kSamples; ++row) {
+    for (int column = 0; column < kSamples; ++column) {
+      const QPoint at(shown.left() + (2 * column + 1) * shown.width() / (2 * kSamples),
+                      shown.top() + (2 * row + 1) * shown.height() / (2 * kSamples));
+      const QWidget* const top = widget.window()->childAt(at);
+      if (top == &widget || widget.isAncestorOf(top)) ++onTop;
+    }
+  }
+  return onTop * 4 >= kSamples * kSamples;
 }
 
 std::string Where(const QWidget& widget) {

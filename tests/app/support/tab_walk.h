@@ -17,8 +17,8 @@ std::pair<QRect, QRect> FrameAndRoom(const QWidget& widget);
 // Whether `widget` is drawn on the screen: shown, the middle of it inside
 // the room it has in its window (a control may lose an edge, as the search
 // field its blank foot; a list taller than its room shows as much as the
-// room does), and nothing else on top there: the window's child at the
-// middle of what shows is the widget or one of its own.
+// room does), and nothing else on top of a useful part of it: the window's
+// child is the widget or one of its own over a quarter of what shows.
 bool Drawn(const QWidget& widget);
 
 // Where `widget` is, and what is on top at its middle, for a failure.

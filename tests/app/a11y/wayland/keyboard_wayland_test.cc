@@ -24,11 +24,14 @@
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
 #include "cocoa/Utils/BXCRuntime.h"
 #include "tests/app/support/compositor_shot.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/focus_return.h"
+#include "tests/app/support/reading_place.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/app/support/x_input.h"
 #include "tests/support/test_environment.h"
@@ -183,16 +186,56 @@ TEST_F(WaylandKeyboardTest, NothingUnderASidePanelTakesTheKeyboard) {
     }));
     const QWidget& panel = *Chat().childNavigationController()->view();
     int stops = 0;
+    bool reachedMessages = false;
     EXPECT_TRUE(TabAround(tab, [&](QWidget& focus) {
       ++stops;
       EXPECT_FALSE(CoveredControls::covers(panel, focus)) << Describe(&focus) << " is hidden";
+      if (&focus == Chat().chatTableView()) reachedMessages = true;
     })) << "Tab did not come round";
     EXPECT_GT(stops, 2);
+    EXPECT_TRUE(reachedMessages) << "the messages show beside the panel, Tab passed them by";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return button->hasFocus(); }))
         << "the keyboard is on " << Describe(QApplication::focusWidget());
     ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
   }
+  EXPECT_TRUE(SignOut());
+}
+
+// The message list keeps the message the keyboard is on, and where it
+// shows, over a Tab round during which older rows went in above it.
+TEST_F(WaylandKeyboardTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInListingLanded());
+  Input().setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([this] { return Input().hasFocus(); }));
+  ExpectTabRoundKeepsTheReadingPlace(Chat(), service(), [](bool forward) {
+    QWidget* const focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QTest::keyClick(focus, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+    return true;
+  });
+  EXPECT_TRUE(SignOut());
+}
+
+// Every sheet and side panel of the conversation screen, closed by Escape,
+// gives the keyboard back to the control that opened it: the sheets are
+// drawn inside the window here.
+TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ExpectFocusReturns(ConversationSheetsAndPanels(Chat()), [](const QString& key) {
+    QWidget* const focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QTest::keyClick(focus, key == QStringLiteral("Return") ? Qt::Key_Return : Qt::Key_Escape);
+    return true;
+  });
   EXPECT_TRUE(SignOut());
 }
 

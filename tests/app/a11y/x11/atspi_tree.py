@@ -2,7 +2,9 @@
 showing window its name and the interactive elements that have no name, and
 the texts of its text objects. With a second argument "X,Y,W,H" (a panel's
 place on the screen), also the focusable elements outside the object of
-that place whose middle (of the part that shows) it covers."""
+that place of which it leaves no useful part (of the part that shows): less
+than half of it each way, or for a list or its row less than a third of its
+width or half its height."""
 import json
 import sys
 
@@ -32,10 +34,26 @@ def intersect(a, b):
     return (left, top, max(0, right - left), max(0, bottom - top))
 
 
-def under(cover, box):
-    middle_x, middle_y = box[0] + box[2] // 2, box[1] + box[3] // 2
-    return (cover[0] <= middle_x < cover[0] + cover[2]
-            and cover[1] <= middle_y < cover[1] + cover[3])
+LISTS = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_ITEM}
+
+
+def largest_left(cover, box):
+    """The largest of the four strips of `box` around `cover`, as (w, h)."""
+    over = intersect(cover, box)
+    if over[2] == 0 or over[3] == 0:
+        return box[2], box[3]
+    return max([(over[0] - box[0], box[3]),
+                (box[0] + box[2] - over[0] - over[2], box[3]),
+                (box[2], over[1] - box[1]),
+                (box[2], box[1] + box[3] - over[1] - over[3])],
+               key=lambda strip: strip[0] * strip[1])
+
+
+def under(cover, box, role):
+    width, height = largest_left(cover, box)
+    if role in LISTS:
+        return width * 3 < box[2] or height * 2 < box[3]
+    return width * 2 < box[2] or height * 2 < box[3]
 
 
 def check_covered(node, states, found, cover, clip):
@@ -52,7 +70,7 @@ def check_covered(node, states, found, cover, clip):
     # What shows of it is what its ancestors leave it, as with its drawing.
     shown = box if clip is None else intersect(box, clip)
     if (states.contains(pyatspi.STATE_FOCUSABLE) and shown[2] > 0 and shown[3] > 0
-            and under(cover, shown)):
+            and under(cover, shown, node.getRole())):
         found["covered"].append("%s '%s'" % (node.getRoleName(), node.name))
     return shown
 

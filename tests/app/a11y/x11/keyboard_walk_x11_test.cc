@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <memory>
 #include <string>
 
 #include "app/channels/ChannelMembersViewController.h"
@@ -21,6 +22,7 @@
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/EmojiViewController.h"
+#include "app/chat/UploadFileChooser.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/CoveredControls.h"
@@ -32,7 +34,9 @@
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/MainViewController.h"
 #include "core/utils/json.h"
+#include "tests/app/support/focus_return.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
+#include "tests/app/support/reading_place.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/app/support/x_input.h"
 
@@ -321,8 +325,10 @@ TEST_F(KeyboardWalkTest, TabStopsOnlyOnWhatIsDrawn) {
 }
 
 // With the files box or the member list open, Tab goes round the window and
-// stops on nothing the panel hides; Escape gives the keyboard back to the
-// button that opened it, and what the panel hid takes Tab again.
+// stops on nothing the panel hides, a control shown under it later included,
+// but on the messages, half of which show beside it; Escape gives the
+// keyboard back to the button that opened it, and what the panel hid takes
+// Tab again.
 TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
   ASSERT_TRUE(SignInWithTheWindowActive());
   ClickConversation(QStringLiteral("c1"));
@@ -340,18 +346,29 @@ TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
       return PanelSettled() && focus &&
              Chat().childNavigationController()->view()->isAncestorOf(focus);
     }));
-    const QWidget& panel = *Chat().childNavigationController()->view();
+    QWidget& panel = *Chat().childNavigationController()->view();
     for (const QString& name : hidden) {
       const QWidget* const control = window.findChild<QWidget*>(name);
       EXPECT_TRUE(control && CoveredControls::covers(panel, *control))
           << name.toStdString() << " is under the panel in this window";
     }
+    // A control shown under the panel once it is open is out of reach too.
+    auto late = std::make_unique<QPushButton>(QStringLiteral("Late"), Chat().view());
+    late->setGeometry(QRect(panel.geometry().center() - QPoint(40, 12), QSize(80, 24)));
+    late->stackUnder(&panel);
+    late->show();
+    EXPECT_EQ(late->focusPolicy(), Qt::NoFocus) << "a screen reader reads it as focusable";
     int stops = 0;
+    bool reachedMessages = false;
     TabAroundTheWindow([&](QWidget& focus) {
       ++stops;
       EXPECT_FALSE(CoveredControls::covers(panel, focus)) << Describe(&focus) << " is hidden";
+      EXPECT_NE(&focus, late.get()) << "Tab reached the control shown under the panel";
+      if (&focus == Chat().chatTableView()) reachedMessages = true;
     });
     EXPECT_GT(stops, 2);
+    EXPECT_TRUE(reachedMessages) << "the messages show beside the panel, Tab passed them by";
+    late.reset();
     ASSERT_TRUE(PressUntil(QStringLiteral("Tab"),
                            [&] { return panel.isAncestorOf(QApplication::focusWidget()); }));
     Keys({"Escape"});
@@ -363,6 +380,81 @@ TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
       EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " is back after the panel";
     }
   }
+  EXPECT_TRUE(SignOut());
+}
+
+// The message list keeps the message the keyboard is on, and where it
+// shows, over a Tab round during which older rows went in above it.
+TEST_F(KeyboardWalkTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInListingLanded());
+  Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"))->setFocus();
+  ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
+  KeysTaken keys;
+  ExpectTabRoundKeepsTheReadingPlace(Chat(), service(), [&keys](bool forward) {
+    return keys.Press(forward ? QStringLiteral("Tab") : QStringLiteral("shift+Tab"));
+  });
+  EXPECT_TRUE(SignOut());
+}
+
+// Escape closes the side panel from wherever the keyboard is in its window
+// and leaves the keyboard there; a picker open over it takes Escape first.
+TEST_F(KeyboardWalkTest, EscapeClosesTheSidePanelFromAnywhereInItsWindow) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  auto* const members = Chat().view()->findChild<QPushButton*>(QStringLiteral("_membersButton"));
+  QWidget* const input = Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
+  const auto pickerOpen = [] {
+    const QWidget* const focus = QApplication::focusWidget();
+    return focus && qobject_cast<EmojiPageView*>(focus->parentWidget());
+  };
+  const struct {
+    const char* name;
+    QWidget* where;
+    bool picker;
+  } cases[] = {{"the messages", Chat().chatTableView(), false},
+               {"the composer", input, false},
+               {"the emoji picker over the composer", input, true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    members->click();
+    ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
+    each.where->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return each.where->hasFocus(); }));
+    if (each.picker) {
+      Keys({"ctrl+period"});
+      ASSERT_TRUE(WaitFor(pickerOpen));
+      // Over the composer beside the panel, not at the emoji button under it.
+      const QWidget& panel = *Chat().childNavigationController()->view();
+      const QRect picker = QApplication::focusWidget()->window()->frameGeometry();
+      EXPECT_LT(picker.center().x(), panel.mapToGlobal(QPoint(0, 0)).x());
+      Keys({"Escape"});
+      ASSERT_TRUE(WaitFor([&] { return each.where->hasFocus(); }));
+      EXPECT_NE(Chat().childNavigationController(), nullptr) << "Escape closed the panel too";
+    }
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
+    EXPECT_TRUE(each.where->hasFocus())
+        << "the keyboard is on " << Describe(QApplication::focusWidget());
+  }
+  EXPECT_TRUE(SignOut());
+}
+
+// Every sheet and side panel of the conversation screen, closed by Escape,
+// gives the keyboard back to the control that opened it.
+TEST_F(KeyboardWalkTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  // The key's release goes to the sheet's window, or to none as it closes.
+  ExpectFocusReturns(ConversationSheetsAndPanels(Chat()), [](const QString& key) {
+    Keys({key});
+    return true;
+  });
+  UploadFileChooser::setChooser({});
   EXPECT_TRUE(SignOut());
 }
 

@@ -20,6 +20,7 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/SelectContactsViewController.h"
+#include "app/chat/UploadFileChooser.h"
 #include "app/files/BoxDefaultCellView.h"
 #include "app/files/BoxViewController.h"
 #include "app/kit/Additions/StringAddition.h"
@@ -393,6 +394,62 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   expectSaid(QStringLiteral("random"), mark);
   EXPECT_TRUE(SignOut());
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
+}
+
+// The upload sheet, the Add and Status menus, a chosen presence and the
+// member panel of the channel with a member named in markup, as orca says
+// them; every line it said is printed.
+TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
+  ASSERT_NE(SignInFromTheKeyboard(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenGeneralAndReadTheInput());
+  QWidget& window = *Input().window();
+  const auto said = [this](const QString& text, qsizetype mark) {
+    const QStringList lines = orca_->waitToSay(text, mark);
+    EXPECT_TRUE(AnyLineContains(lines, text)) << text.toStdString() << " not in:\n"
+                                              << lines.join('\n').toStdString();
+    std::cout << "orca on " << text.toStdString() << ":\n"
+              << lines.join('\n').toStdString() << std::endl;
+  };
+  const auto press = [&window](const char* name, const char* key) {
+    window.findChild<QWidget*>(QString::fromLatin1(name))->setFocus(Qt::TabFocusReason);
+    Keys({QString::fromLatin1(key)});
+  };
+
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("upload-me.txt"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("upload me");
+  file.close();
+  UploadFileChooser::setChooser(
+      [&](QWidget*, UploadFileChooser::Chosen chosen) { chosen(path, folder.path()); });
+  qsizetype mark = orca_->spoken().size();
+  press("_uploadButton", "Return");
+  said(QStringLiteral("upload-me.txt"), mark);
+  Keys({QStringLiteral("Escape")});
+  UploadFileChooser::setChooser({});
+  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
+
+  mark = orca_->spoken().size();
+  press("_menuAddButton", "Return");
+  said(qtTrId("S_SESSION_ADD_CHAT_MENU_TITLE"), mark);
+  Keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+  mark = orca_->spoken().size();
+  press("_userStatusButton", "Return");
+  said(qtTrId("S_STATUS_ONLINE"), mark);
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Down"), QStringLiteral("Return")});
+  said(QStringLiteral("notification ") + qtTrId("S_STATUS_AWAY"), mark);
+
+  ClickConversation(QStringLiteral("h1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("h1"); }));
+  mark = orca_->spoken().size();
+  press("_membersButton", "Return");
+  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
+  said(qtTrId("S_CHANNEL_ADD_MEMBER"), mark);
+  EXPECT_TRUE(SignOut());
 }
 
 }  // namespace
