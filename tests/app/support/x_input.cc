@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProcess>
 
 #include "tests/app/support/app_test.h"
@@ -18,6 +20,8 @@ void Xdotool(const QStringList& arguments) {
 }
 
 namespace {
+
+constexpr int kMostPresses = 30;
 
 // The X server repeats a key held past its delay, for every client.
 void StopKeyRepeat() {
@@ -40,6 +44,38 @@ void Type(const QString& text) { Xdotool({"type", "--delay", "30", text}); }
 void Keys(const QStringList& keys) {
   StopKeyRepeat();
   Xdotool(QStringList{"key", "--delay", "30"} + keys);
+}
+
+KeysTaken::KeysTaken() { qApp->installEventFilter(this); }
+
+KeysTaken::~KeysTaken() { qApp->removeEventFilter(this); }
+
+bool KeysTaken::Press(const QString& key) {
+  const int before = taken_;
+  Keys({key});
+  return WaitFor([&] { return taken_ > before; }, kAppWait * 6);
+}
+
+bool KeysTaken::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyRelease || !watched->isWidgetType()) return false;
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+      return false;
+    default:
+      ++taken_;
+      return false;
+  }
+}
+
+bool PressUntil(const QString& key, const std::function<bool()>& reached) {
+  KeysTaken keys;
+  for (int press = 0; press < kMostPresses && !reached(); ++press) {
+    if (!keys.Press(key)) return false;
+  }
+  return reached();
 }
 
 }  // namespace brixo::test

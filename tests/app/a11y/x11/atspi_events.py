@@ -3,9 +3,14 @@ line for each event that the process PID sends: its type, its text and the
 name of its object, apart by tabs. The
 line "listening" comes first, once the listeners are registered; the program
 runs until it is ended."""
+import os
 import sys
 
 import pyatspi
+
+# The app's late replies are waited for (tests/app/support/atspi_replies.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import atspi_replies  # noqa: E402
 
 PID = int(sys.argv[1])
 # The process of each application seen, asked of the bus once.
@@ -37,6 +42,7 @@ def heard(event):
 
 
 def main():
+    atspi_replies.wait_for_late_replies()
     pyatspi.Registry.registerEventListener(heard, "object", "window", "focus")
     print("listening", flush=True)
     pyatspi.Registry.start()

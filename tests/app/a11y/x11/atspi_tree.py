@@ -6,9 +6,14 @@ that place of which it leaves no useful part (of the part that shows): less
 than half of it each way, or for a list or its row less than a third of its
 width or half its height."""
 import json
+import os
 import sys
 
 import pyatspi
+
+# The app's late replies are waited for (tests/app/support/atspi_replies.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import atspi_replies  # noqa: E402
 
 INTERACTIVE = {
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
@@ -96,6 +101,7 @@ def walk(node, found, cover, clip=None, depth=0):
 
 
 def main():
+    atspi_replies.wait_for_late_replies()
     pid = int(sys.argv[1])
     cover = tuple(int(n) for n in sys.argv[2].split(",")) if len(sys.argv) > 2 else None
     windows = []

@@ -83,15 +83,20 @@ class BurstEventsTest : public DemoWalkTest {
   }
 
   // The app's bridge hears of a new listener from the registry a moment
-  // later: the marker is named anew until the listener hears one name.
+  // later: the marker is named anew until the listener hears one of its
+  // names, however late a busy machine brings it.
   bool WaitUntilHeard(QWidget& marker) {
-    int attempt = 0;
+    int attempts = 0;
+    const auto heardOne = [&] {
+      for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (listener_.namedAt(QStringLiteral("probe %1").arg(attempt)) >= 0) return true;
+      }
+      return false;
+    };
     return WaitFor(
         [&] {
-          const QString name = QStringLiteral("probe %1").arg(++attempt);
-          marker.setAccessibleName(name);
-          return WaitFor([&] { return listener_.namedAt(name) >= 0; },
-                         std::chrono::milliseconds(500));
+          marker.setAccessibleName(QStringLiteral("probe %1").arg(++attempts));
+          return WaitFor(heardOne, std::chrono::milliseconds(500));
         },
         kListenerWait);
   }

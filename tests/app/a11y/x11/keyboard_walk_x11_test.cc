@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -45,53 +44,6 @@
 // label xvfb), with a window manager and without one.
 namespace brixo::test {
 namespace {
-
-constexpr int kMostTabs = 30;
-
-// Counts the keys the app has taken, by their release: a press is handled
-// before its own release comes.
-class KeysTaken : public QObject {
- public:
-  KeysTaken() { qApp->installEventFilter(this); }
-  ~KeysTaken() override { qApp->removeEventFilter(this); }
-  KeysTaken(const KeysTaken&) = delete;
-  KeysTaken& operator=(const KeysTaken&) = delete;
-
-  // Presses `key` and waits until the app has taken it, however late a busy
-  // machine delivers it; the deadline only ends a walk gone wrong.
-  bool Press(const QString& key) {
-    const int before = taken_;
-    Keys({key});
-    return WaitFor([&] { return taken_ > before; }, kAppWait * 6);
-  }
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() != QEvent::KeyRelease || event->spontaneous() == false) return false;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Shift:
-      case Qt::Key_Control:
-      case Qt::Key_Alt:
-      case Qt::Key_Meta:
-        return false;
-      default:
-        ++taken_;
-        return false;
-    }
-  }
-
- private:
-  int taken_ = 0;
-};
-
-// Presses `key` until `reached`, each press once the one before is taken.
-bool PressUntil(const QString& key, const std::function<bool()>& reached) {
-  KeysTaken keys;
-  for (int press = 0; press < kMostTabs && !reached(); ++press) {
-    if (!keys.Press(key)) return false;
-  }
-  return reached();
-}
 
 // Pixels of the window's picture in `widget`'s place, as the X server has them.
 QImage OnScreen(const QWidget& widget) {

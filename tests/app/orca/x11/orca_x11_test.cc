@@ -36,6 +36,7 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/utils/json.h"
+#include "support/time_scale.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
 #include "tests/app/support/url_sink.h"
@@ -76,26 +77,17 @@ class Orca {
     process_.waitForFinished();
   }
 
-  QStringList spoken() const {
-    QFile log(speechLog());
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
-      static const QString kPrefix = QStringLiteral("SPEECH OUTPUT: '");
-      if (!line.startsWith(kPrefix)) continue;
-      // A key's echo ends with the voice it is said in, after the quote.
-      const qsizetype voice = line.indexOf(QStringLiteral("' {"), kPrefix.size());
-      const qsizetype end = voice >= 0 ? voice : line.lastIndexOf('\'');
-      lines.append(line.mid(kPrefix.size(), end - kPrefix.size()));
-    }
-    return lines;
+  // What orca has said so far, line by line.
+  const QStringList& spoken() {
+    readLog();
+    return spoken_;
   }
 
   // The lines spoken after the first `from`, once one contains `text`.
   QStringList waitToSay(const QString& text, qsizetype from,
-                        std::chrono::milliseconds wait = kSpeechWait) const {
+                        std::chrono::milliseconds wait = kSpeechWait) {
     QStringList said;
-    WaitFor(
+    waitWhileWorking(
         [&] {
           said = spoken().mid(from);
           return std::any_of(said.begin(), said.end(),
@@ -106,10 +98,58 @@ class Orca {
   }
 
  private:
+  // Runs the GUI loop until `done` holds or orca has been idle for `wait`
+  // (times the test time scale): while it still works through the app's
+  // events, what it is waited for may be among them. A loaded machine kept it
+  // busy for minutes after the main window first showed.
+  void waitWhileWorking(const std::function<bool()>& done, std::chrono::milliseconds wait) {
+    using Clock = std::chrono::steady_clock;
+    qsizetype handled = handled_;
+    Clock::time_point lastEvent = Clock::now();
+    WaitFor(
+        [&] {
+          if (done()) return true;
+          readLog();
+          if (handled_ != handled) {
+            handled = handled_;
+            lastEvent = Clock::now();
+          }
+          return Clock::now() - lastEvent > Scaled(wait);
+        },
+        kCatchUpWait + wait);
+  }
+
+  // Takes in the whole lines orca added to its log since the last look.
+  void readLog() {
+    QFile log(speechLog());
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(read_)) return;
+    const QByteArray added = log.readAll();
+    const qsizetype whole = added.lastIndexOf('\n') + 1;
+    read_ += whole;
+    for (const QByteArray& line : added.left(whole).split('\n')) take(QString::fromUtf8(line));
+  }
+
+  void take(const QString& line) {
+    static const QString kPrefix = QStringLiteral("SPEECH OUTPUT: '");
+    if (line == QStringLiteral("EVENT HANDLED")) {
+      ++handled_;
+      return;
+    }
+    if (!line.startsWith(kPrefix)) return;
+    // A key's echo ends with the voice it is said in, after the quote.
+    const qsizetype voice = line.indexOf(QStringLiteral("' {"), kPrefix.size());
+    const qsizetype end = voice >= 0 ? voice : line.lastIndexOf('\'');
+    spoken_.append(line.mid(kPrefix.size(), end - kPrefix.size()));
+  }
+
   QString speechLog() const { return dir_.filePath(QStringLiteral("speech.log")); }
 
   QTemporaryDir dir_;
   QProcess process_;
+  qint64 read_ = 0;
+  QStringList spoken_;
+  // The events orca has worked through.
+  qsizetype handled_ = 0;
 };
 
 bool AnyLineContains(const QStringList& lines, const QString& text) {
@@ -286,15 +326,6 @@ QString RowRead(BXKTableView& list) {
   EXPECT_NE(current, nullptr);
   return current ? QAccessible::queryAccessibleInterface(current)->text(QAccessible::Name)
                  : QString();
-}
-
-// Presses `key` until `reached`, each press once the app had time to take it.
-bool PressUntil(const QString& key, const std::function<bool()>& reached) {
-  for (int press = 0; press < 30 && !reached(); ++press) {
-    Keys({key});
-    WaitFor(reached, std::chrono::milliseconds(500));
-  }
-  return reached();
 }
 
 // From the keyboard alone: the message list, the files box's list, a
