@@ -23,6 +23,7 @@
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
+#include "core/utils/commons.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/web_api_setting.h"
 
@@ -52,8 +53,14 @@ void PostFailure(const Block& failure, const Errors&... errors) {
   brixo::MainQueue::Post([failure, errors...] { failure(errors...); });
 }
 
-// The server's message for a reply code it names, else the unknown-code text.
-BXCError ReplyCodeError(long long code) {
+// The host a request for the team of `subdomain` goes to.
+std::string TeamHost(const std::string& subdomain) {
+  return subdomain + "." + brixo::BASE_DOMAIN();
+}
+
+// The server's message for a reply code it names, else the words for a
+// failure of a request to `host` that came with `code`.
+BXCError ReplyCodeError(long long code, const std::string& host) {
   static constexpr BXCHTTPRestCode kNamed[] = {
       BXCHTTPRestCodeInvalidInput,       BXCHTTPRestCodeNotFound,
       BXCHTTPRestCodeUserExist,          BXCHTTPRestCodePasswordError,
@@ -68,7 +75,7 @@ BXCError ReplyCodeError(long long code) {
       return error;
     }
   }
-  return BXCErrorFromUnknownCode(code);
+  return BXCErrorFromCode(code, host);
 }
 
 // A front's error as the user is told it. Fronts know no reply code, and
@@ -254,12 +261,13 @@ void BXCAuth::SignToHTTPServer(const std::string& username, const std::string& p
           return BXCInvoke(failure,
                            code == kReplyCodeWrongPassword ? BXCAuthErrorWrongPassword
                                                            : BXCAuthErrorRequestFailed,
-                           ReplyCodeError(code));
+                           ReplyCodeError(code, TeamHost(subdomain)));
         }
         if (code == kReplyCodeNoPassword) {
           self->pendingFirstPassword_ =
               std::make_unique<PendingFirstPassword>(PendingFirstPassword{subdomain, *token});
-          return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized, ReplyCodeError(code));
+          return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized,
+                           ReplyCodeError(code, TeamHost(subdomain)));
         }
         BXCInvoke(success, BXCToken::tokenWithCoreToken(*token), BXCUser::userWithCoreUser(*me));
       });
@@ -288,7 +296,9 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
           brixo::WebApi::Models<brixo::Channel> channels, brixo::WebApi::Models<brixo::IM> sessions,
           brixo::WebApi::Models<brixo::Message> messages, brixo::UnreadMessageMap unread,
           const std::string&) {
-        const auto fail = [failure, code] { BXCInvoke(failure, ReplyCodeError(code)); };
+        const auto fail = [failure, code] {
+          BXCInvoke(failure, ReplyCodeError(code, BXCCurrentServiceHost()));
+        };
         brixo::Director* core = brixo::Director::DefaultDirector();
         const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
         // The data belongs to the session the request was made for.
@@ -323,9 +333,14 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
 void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
                                                 AuthFailureBlock failure) const {
   const std::shared_ptr<BXCDirector> director = RequiredDefaultDirector();
-  const BXCFailureBlock failed = WhileAlive(BXCFailureBlock([failure](const BXCError& error) {
-    BXCInvoke(failure, BXCAuthErrorConnectFailed, ShownError(error));
-  }));
+  const BXCFailureBlock failed =
+      WhileAlive(BXCFailureBlock([failure, host = director->XMPPHost()](const BXCError& error) {
+        // The client's fixed texts say only that XMPP failed: the user is
+        // told which server did not answer.
+        BXCInvoke(
+            failure, BXCAuthErrorConnectFailed,
+            error.domain == BXC_ERROR_DOMAIN ? BXCErrorFromCode(-1, host) : ShownError(error));
+      }));
   director->connect(WhileAlive(BXCSuccessBlock([session = std::weak_ptr<BXCDirector>(director),
                                                 success = WhileAlive(std::move(success)), failed] {
                       const auto current = session.lock();
@@ -341,7 +356,8 @@ void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
 void BXCAuth::getTeamBySubdomain(const std::string& subdomain, TeamBlock success,
                                  AuthFailureBlock failure) const {
   if (!brixo::IsDnsLabel(subdomain)) {
-    return PostFailure(failure, BXCAuthErrorTeamNotExist, ReplyCodeError(kReplyCodeNotFound));
+    return PostFailure(failure, BXCAuthErrorTeamNotExist,
+                       ReplyCodeError(kReplyCodeNotFound, brixo::BASE_DOMAIN()));
   }
   authHandler_->CheckTeamSubdomain(
       subdomain, [subdomain, success, failure](bool ok, long long code, const std::string& team_id,
@@ -350,7 +366,7 @@ void BXCAuth::getTeamBySubdomain(const std::string& subdomain, TeamBlock success
           return BXCInvoke(
               failure,
               code == kReplyCodeNotFound ? BXCAuthErrorTeamNotExist : BXCAuthErrorRequestFailed,
-              ReplyCodeError(code));
+              ReplyCodeError(code, TeamHost(subdomain)));
         }
         BXCInvoke(success, BXCTeam::teamWithTeamID(team_id, team_name, subdomain));
       });

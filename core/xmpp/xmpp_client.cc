@@ -167,11 +167,11 @@ void XmppClient::Disconnect(RequestCompletion completion) {
   stay_connected_ = false;
   const uint64_t serial = Begin(disconnect_, std::move(completion));
   OnEngine([serial](XmppClient& client, EngineClient& engine) {
-    // A closed engine reports no disconnect: there is nothing to wait for,
-    // and a reconnect must not wait for the time-out.
+    // A closed engine reports no disconnect: the request fails at once, as
+    // it would at its time-out, and a reconnect does not wait for that.
     if (engine.state() != gloox::StateDisconnected) return engine.disconnect();
     if (RequestCompletion closed = client.Finish(client.disconnect_, serial)) {
-      HandleXmppRequestCallbackInEventDispatchThread(std::move(closed), true);
+      HandleXmppRequestCallbackInEventDispatchThread(std::move(closed), false);
     }
   });
   AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
