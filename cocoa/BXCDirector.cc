@@ -92,6 +92,22 @@ std::function<void(bool ok)> XmppCompletion(BXCSuccessBlock success, BXCFailureB
   };
 }
 
+// The same for a sign-in: a refused connection to `host` is told in its own
+// words, with its own code.
+brixo::Director::SignInCompletion SignInCompletion(BXCSuccessBlock success, BXCFailureBlock failure,
+                                                   const char* function, int line,
+                                                   const char* operation, const char* description,
+                                                   std::string host) {
+  std::function<void(bool ok)> plain =
+      XmppCompletion(std::move(success), failure, function, line, operation, description);
+  return [plain = std::move(plain), failure = std::move(failure), host = std::move(host)](
+             bool ok, brixo::XmppAuthResult result) {
+    const brixo::TlsRefusal refusal = brixo::TlsRefusalOf(result);
+    if (ok || refusal == brixo::TlsRefusal::kNone) return plain(ok);
+    BXCInvoke(failure, BXCErrorFromCode(brixo::TlsRefusalCode(refusal), host));
+  };
+}
+
 // The user's words for why the session's data could not be kept.
 BXCError LocalFileError(const std::optional<brixo::LocalFileFailure>& failure) {
   using Reason = brixo::LocalFileFailure::Reason;
@@ -261,15 +277,15 @@ std::string BXCDirector::XMPPHost() const {
 void BXCDirector::connect(BXCSuccessBlock success, BXCFailureBlock failure) const {
   BXCWithCore(Core(), failure, [&, function = __func__](brixo::Director& core) {
     core.Connect(connectTimeoutSeconds,
-                 XmppCompletion(std::move(success), std::move(failure), function, __LINE__,
-                                "connect to", "XMPP connect failed"));
+                 SignInCompletion(std::move(success), std::move(failure), function, __LINE__,
+                                  "connect to", "XMPP connect failed", core.XmppHost()));
   });
 }
 
 void BXCDirector::reconnect(BXCSuccessBlock success, BXCFailureBlock failure) const {
   BXCWithCore(Core(), failure, [&, function = __func__](brixo::Director& core) {
-    core.Reconnect(XmppCompletion(std::move(success), std::move(failure), function, __LINE__,
-                                  "reconnect to", "XMPP reconnect failed"));
+    core.Reconnect(SignInCompletion(std::move(success), std::move(failure), function, __LINE__,
+                                    "reconnect to", "XMPP reconnect failed", core.XmppHost()));
   });
 }
 

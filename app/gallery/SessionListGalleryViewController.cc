@@ -9,6 +9,8 @@ SessionListGalleryViewController::SessionListGalleryViewController()
 void SessionListGalleryViewController::viewDidLoad() {
   GalleryDemoViewController::viewDidLoad();
   if (auto* const list = qobject_cast<SessionViewController*>(content())) {
+    // The longest of the banner's titles, which the column cannot hold whole.
+    list->connectionWasReplaced();
     list->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
   }
 }

@@ -151,6 +151,10 @@
         <source>uploaded</source>
         <translation>uploaded</translation>
     </message>
+    <message id="S_CONNECTION_NO_REPLY">
+        <source>No answer from the server %1. Check your network connection and try again.</source>
+        <translation>No answer from the server %1. Check your network connection and try again.</translation>
+    </message>
     <message id="S_DOWNLOAD_WORD">
         <source>Download</source>
         <translation>Download</translation>
@@ -368,8 +372,8 @@
         <translation>The request signature was refused</translation>
     </message>
     <message id="S_RESTCODE_MSG_UNKNOWN_CODE">
-        <source>Unknown error</source>
-        <translation>Unknown error</translation>
+        <source>The service could not do this. Try again later.</source>
+        <translation>The service could not do this. Try again later.</translation>
     </message>
     <message id="S_RESTCODE_MSG_UPDATE_USER_ERROR">
         <source>The user could not be updated</source>
@@ -499,9 +503,29 @@
         <source>online</source>
         <translation>online</translation>
     </message>
+    <message id="S_TLS_CA_FILE_UNREADABLE">
+        <source>The CA file in the settings cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</source>
+        <translation>The CA file in the settings cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</translation>
+    </message>
+    <message id="S_TLS_EXPIRED">
+        <source>The server %1 presented a certificate that has expired or is not valid yet. Check your computer&apos;s date and time, or tell the service&apos;s administrator.</source>
+        <translation>The server %1 presented a certificate that has expired or is not valid yet. Check your computer&apos;s date and time, or tell the service&apos;s administrator.</translation>
+    </message>
+    <message id="S_TLS_FAILED">
+        <source>A secure connection to the server %1 could not be made. Check the network you are on and try again.</source>
+        <translation>A secure connection to the server %1 could not be made. Check the network you are on and try again.</translation>
+    </message>
+    <message id="S_TLS_UNTRUSTED_ISSUER">
+        <source>The server %1 presented a certificate that is not trusted. Check the CA file in the settings, or the network you are on.</source>
+        <translation>The server %1 presented a certificate that is not trusted. Check the CA file in the settings, or the network you are on.</translation>
+    </message>
+    <message id="S_TLS_WRONG_NAME">
+        <source>The server %1 presented a certificate made out for another name. Check the server settings, or the network you are on.</source>
+        <translation>The server %1 presented a certificate made out for another name. Check the server settings, or the network you are on.</translation>
+    </message>
     <message id="S_UNKNOWN_ERROR_CODE">
-        <source>Unknown error code</source>
-        <translation>Unknown error code</translation>
+        <source>The service could not do this. Try again later; if it goes on, tell your team&apos;s administrator the error code</source>
+        <translation>The service could not do this. Try again later; if it goes on, tell your team&apos;s administrator the error code</translation>
     </message>
     <message id="S_UPLOAD_FILE_DESC_LABEL">
         <source>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</source>

@@ -1,12 +1,14 @@
 #include "app/sessions/SessionViewController.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -62,6 +64,22 @@ constexpr int kBannerHeight = 33;
 constexpr uint32_t kBannerBackground = 0xFADFBB;
 constexpr uint32_t kBannerTitleColor = 0xB08237;
 constexpr int kBannerFontSize = 15;
+// Room the button's frame keeps at either end of its title.
+constexpr int kBannerTextMargin = 8;
+
+// `title` whole when it fits `room`, else up to the last place a line may
+// break that leaves room for an ellipsis; a first word too long for it is cut.
+QString BannerTitleCutAtWord(const QString& title, const QFontMetrics& metrics, int room) {
+  if (metrics.horizontalAdvance(title) <= room) return title;
+  const QString ellipsis(QChar(0x2026));
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, title);
+  breaks.toEnd();
+  while (breaks.toPreviousBoundary() > 0) {
+    const QString shown = title.left(breaks.position()).trimmed() + ellipsis;
+    if (metrics.horizontalAdvance(shown) <= room) return shown;
+  }
+  return metrics.elidedText(title, Qt::ElideRight, room);
+}
 
 }  // namespace
 
@@ -189,7 +207,7 @@ void SessionViewController::unregisterFromFramework() {
 
 void SessionViewController::styleBanner() {
   QPushButton& banner = *ui_->_disConnectionButton;
-  banner.setText(bxk::literalTitle(qtTrId("S_RECONNECTING_LABEL")));
+  setBannerTitle(qtTrId("S_RECONNECTING_LABEL"));
   banner.setAutoFillBackground(true);
   QPalette palette = banner.palette();
   palette.setColor(QPalette::Button, bxk::colorWithHexRGB(kBannerBackground));
@@ -603,13 +621,10 @@ void SessionViewController::connectionStateDidChanged(BXCConnectionState state) 
 void SessionViewController::handleConnectToXMPPStateChange(BXCConnectionState state) {
   if (!isViewLoaded()) return;
   QPushButton& banner = *ui_->_disConnectionButton;
-  if (state == BXCConnectionStateConnecting) {
-    banner.setText(bxk::literalTitle(qtTrId("S_RECONNECTING_LABEL")));
-  }
+  if (state == BXCConnectionStateConnecting) setBannerTitle(qtTrId("S_RECONNECTING_LABEL"));
   if (state == BXCConnectionStateDisconnected) {
     const bool replaced = std::exchange(replaced_, false);
-    banner.setText(bxk::literalTitle(
-        qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL")));
+    setBannerTitle(qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL"));
   }
   bxk::setTextColor(banner, bxk::colorWithHexRGB(kBannerTitleColor));
   const bool banner_state =
@@ -625,7 +640,22 @@ void SessionViewController::handleConnectToXMPPStateChange(BXCConnectionState st
   }
 }
 
+void SessionViewController::setBannerTitle(const QString& title) {
+  bannerTitle_ = title;
+  QPushButton& banner = *ui_->_disConnectionButton;
+  banner.setToolTip(title);
+  banner.setAccessibleName(title);
+  fitBannerTitle();
+}
+
+void SessionViewController::fitBannerTitle() {
+  QPushButton& banner = *ui_->_disConnectionButton;
+  const int room = ui_->listArea->width() - 2 * kBannerTextMargin;
+  banner.setText(bxk::literalTitle(BannerTitleCutAtWord(bannerTitle_, banner.fontMetrics(), room)));
+}
+
 void SessionViewController::placeListViews(bool animated) {
+  fitBannerTitle();
   const QRect area = ui_->listArea->rect();
   const int listTop = bannerShown_ ? kBannerListShift : 0;
   Animation::moveView(*ui_->_sessionOutlineView,

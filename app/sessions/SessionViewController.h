@@ -170,6 +170,10 @@ class SessionViewController : public ViewController,
   void registerWithFramework();
   void unregisterFromFramework();
   void styleBanner();
+  // The banner says `title`: whole where it fits, else cut at a word, with
+  // the whole title as its tooltip and accessible name.
+  void setBannerTitle(const QString& title);
+  void fitBannerTitle();
   void rebuildItems();
   void reloadTable();
   void applySearchText(const QString& text);
@@ -213,6 +217,7 @@ class SessionViewController : public ViewController,
   bool hasLoaded_ = false;
   BXCConnectionState connectionState_ = BXCConnectionStateConnected;
   bool bannerShown_ = false;
+  QString bannerTitle_;
   bool replaced_ = false;
   std::vector<ScreenNotificationCenter::Token> observers_;
   std::shared_ptr<SessionViewControllerBridge> bridge_;

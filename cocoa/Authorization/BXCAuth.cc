@@ -23,6 +23,7 @@
 #include "core/user/team.h"
 #include "core/user/token.h"
 #include "core/user/user.h"
+#include "core/utils/commons.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/web_api_setting.h"
 
@@ -52,8 +53,14 @@ void PostFailure(const Block& failure, const Errors&... errors) {
   brixo::MainQueue::Post([failure, errors...] { failure(errors...); });
 }
 
-// The server's message for a reply code it names, else the unknown-code text.
-BXCError ReplyCodeError(long long code) {
+// The host a request for the team of `subdomain` goes to.
+std::string TeamHost(const std::string& subdomain) {
+  return subdomain + "." + brixo::BASE_DOMAIN();
+}
+
+// The server's message for a reply code it names, else the words for a
+// failure of a request to `host` that came with `code`.
+BXCError ReplyCodeError(long long code, const std::string& host) {
   static constexpr BXCHTTPRestCode kNamed[] = {
       BXCHTTPRestCodeInvalidInput,       BXCHTTPRestCodeNotFound,
       BXCHTTPRestCodeUserExist,          BXCHTTPRestCodePasswordError,
@@ -68,7 +75,7 @@ BXCError ReplyCodeError(long long code) {
       return error;
     }
   }
-  return BXCErrorFromUnknownCode(code);
+  return BXCErrorFromCode(code, host);
 }
 
 // A front's error as the user is told it. Fronts know no reply code, and
@@ -114,7 +121,7 @@ void FinishInitializeData(uint64_t generation, long long code,
   brixo::Director* core = brixo::Director::DefaultDirector();
   const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
   if (core == nullptr || !director || brixo::Director::Generation() != generation) {
-    return BXCInvoke(failure, ReplyCodeError(code));
+    return BXCInvoke(failure, ReplyCodeError(code, BXCCurrentServiceHost()));
   }
   for (const auto& message : messages)
     core->chat_manager()->DownloadVoiceMessage(*message, nullptr);
@@ -279,12 +286,13 @@ void BXCAuth::SignToHTTPServer(const std::string& username, const std::string& p
           return BXCInvoke(failure,
                            code == kReplyCodeWrongPassword ? BXCAuthErrorWrongPassword
                                                            : BXCAuthErrorRequestFailed,
-                           ReplyCodeError(code));
+                           ReplyCodeError(code, TeamHost(subdomain)));
         }
         if (code == kReplyCodeNoPassword) {
           self->pendingFirstPassword_ =
               std::make_unique<PendingFirstPassword>(PendingFirstPassword{subdomain, *token});
-          return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized, ReplyCodeError(code));
+          return BXCInvoke(failure, BXCAuthErrorPasswordNotInitialized,
+                           ReplyCodeError(code, TeamHost(subdomain)));
         }
         BXCInvoke(success, BXCToken::tokenWithCoreToken(*token), BXCUser::userWithCoreUser(*me));
       });
@@ -316,7 +324,7 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
         const std::shared_ptr<brixo::Director> core = brixo::Director::SharedDefaultDirector();
         // The data belongs to the session the request was made for.
         if (!ok || !core || brixo::Director::Generation() != generation) {
-          return BXCInvoke(failure, ReplyCodeError(code));
+          return BXCInvoke(failure, ReplyCodeError(code, BXCCurrentServiceHost()));
         }
         core->set_permission(permission);
         brixo::WebApi::MiscInitData init;
@@ -340,9 +348,14 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
 void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
                                                 AuthFailureBlock failure) const {
   const std::shared_ptr<BXCDirector> director = RequiredDefaultDirector();
-  const BXCFailureBlock failed = WhileAlive(BXCFailureBlock([failure](const BXCError& error) {
-    BXCInvoke(failure, BXCAuthErrorConnectFailed, ShownError(error));
-  }));
+  const BXCFailureBlock failed =
+      WhileAlive(BXCFailureBlock([failure, host = director->XMPPHost()](const BXCError& error) {
+        // The client's fixed texts say only that XMPP failed: the user is
+        // told which server did not answer.
+        BXCInvoke(
+            failure, BXCAuthErrorConnectFailed,
+            error.domain == BXC_ERROR_DOMAIN ? BXCErrorFromCode(-1, host) : ShownError(error));
+      }));
   director->connect(WhileAlive(BXCSuccessBlock([session = std::weak_ptr<BXCDirector>(director),
                                                 success = WhileAlive(std::move(success)), failed] {
                       const auto current = session.lock();
@@ -358,7 +371,8 @@ void BXCAuth::ConnectToXMPPServerAndSetMeOnline(BXCSuccessBlock success,
 void BXCAuth::getTeamBySubdomain(const std::string& subdomain, TeamBlock success,
                                  AuthFailureBlock failure) const {
   if (!brixo::IsDnsLabel(subdomain)) {
-    return PostFailure(failure, BXCAuthErrorTeamNotExist, ReplyCodeError(kReplyCodeNotFound));
+    return PostFailure(failure, BXCAuthErrorTeamNotExist,
+                       ReplyCodeError(kReplyCodeNotFound, brixo::BASE_DOMAIN()));
   }
   authHandler_->CheckTeamSubdomain(
       subdomain, [subdomain, success, failure](bool ok, long long code, const std::string& team_id,
@@ -367,7 +381,7 @@ void BXCAuth::getTeamBySubdomain(const std::string& subdomain, TeamBlock success
           return BXCInvoke(
               failure,
               code == kReplyCodeNotFound ? BXCAuthErrorTeamNotExist : BXCAuthErrorRequestFailed,
-              ReplyCodeError(code));
+              ReplyCodeError(code, TeamHost(subdomain)));
         }
         BXCInvoke(success, BXCTeam::teamWithTeamID(team_id, team_name, subdomain));
       });

@@ -10,6 +10,7 @@
 #include "cocoa/BXCDirector.h"
 #include "core/director/director.h"
 #include "core/network/http_utils.h"
+#include "core/network/tls_refusal.h"
 #include "core/network/url_encoding.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/commons.h"
@@ -92,9 +93,35 @@ BXCError BXCErrorWithNSString(const std::string& text) {
   return BXCError{BXC_OS_STATUS_ERROR_DOMAIN, kErrorCode, text};
 }
 
-BXCError BXCErrorFromUnknownCode(long long code) {
+BXCError BXCErrorFromCode(long long code, const std::string& host) {
+  static constexpr struct {
+    brixo::TlsRefusal refusal;
+    const char* key;
+  } kRefusals[] = {
+      {brixo::TlsRefusal::kNone, "S_CONNECTION_NO_REPLY"},
+      {brixo::TlsRefusal::kUntrustedIssuer, "S_TLS_UNTRUSTED_ISSUER"},
+      {brixo::TlsRefusal::kWrongName, "S_TLS_WRONG_NAME"},
+      {brixo::TlsRefusal::kExpired, "S_TLS_EXPIRED"},
+      {brixo::TlsRefusal::kCaFileUnreadable, "S_TLS_CA_FILE_UNREADABLE"},
+      {brixo::TlsRefusal::kFailed, "S_TLS_FAILED"},
+  };
+  for (const auto& [refusal, key] : kRefusals) {
+    if (brixo::TlsRefusalCode(refusal) == code) {
+      return BXCError{BXC_OS_STATUS_ERROR_DOMAIN, code, BXCFormatLocalizedString(key, {host})};
+    }
+  }
   return BXCError{BXC_OS_STATUS_ERROR_DOMAIN, code,
                   BXCLocalizedString("S_UNKNOWN_ERROR_CODE") + " " + std::to_string(code)};
+}
+
+std::string BXCCurrentServiceHost() {
+  const std::string team = brixo::HttpUtils::SharedUtils()->BaseUrlForCurrentTeam();
+  const std::string_view scheme = "https://";
+  return team.starts_with(scheme) ? team.substr(scheme.size()) : brixo::BASE_DOMAIN();
+}
+
+BXCError BXCErrorFromUnknownCode(long long code) {
+  return BXCErrorFromCode(code, BXCCurrentServiceHost());
 }
 
 BXCError BXCRestErrorWithBXCHTTPRestCode(BXCHTTPRestCode code) {

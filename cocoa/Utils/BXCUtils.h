@@ -60,6 +60,13 @@ enum BXCHTTPRestCode : int64_t {
 
 // The error every front hands to its failure callback: status domain, code 200.
 BXCError BXCErrorWithNSString(const std::string& text);
+// A failure that came with a code and no text of the service's: no reply
+// (-1) and each refused secure connection (the core's refusal codes) have a
+// sentence that names `host`; any other code is reported as the service's.
+BXCError BXCErrorFromCode(long long code, const std::string& host);
+// The host of the current team, or the service's base host without one.
+std::string BXCCurrentServiceHost();
+// BXCErrorFromCode with BXCCurrentServiceHost().
 BXCError BXCErrorFromUnknownCode(long long code);
 BXCError BXCRestErrorWithBXCHTTPRestCode(BXCHTTPRestCode code);
 // Stops the process unless a session is signed in.

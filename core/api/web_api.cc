@@ -210,6 +210,7 @@ WebApiReply WebApi::ReadEnvelope(const HttpResponse& response) {
 WebApiReply WebApi::ParseEnvelope(const HttpResponse& response) {
   WebApiReply reply;
   reply.status = response.status;
+  reply.refusal = response.refusal;
   if (!response.ok) {
     reply.error = response.error;
     return reply;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "core/network/tls_refusal.h"
 #include "core/utils/json.h"
 
 namespace brixo {
@@ -34,6 +35,8 @@ struct WebApiReply {
   bool arrived = false;
   // The HTTP status, -1 when none came.
   int64_t status = -1;
+  // Why the secure connection was refused, when it was.
+  TlsRefusal refusal = TlsRefusal::kNone;
   // The reply's "code"; 0 when the body had none.
   int64_t code = 0;
   // Empty on success; the transport's (or the local) reason when nothing
@@ -45,8 +48,11 @@ struct WebApiReply {
 
   bool ok() const { return arrived && code == kReplyCodeOk; }
   // The numeric-code operations pass the reply code, or the status when no
-  // reply came.
-  int64_t CodeOrStatus() const { return arrived ? code : status; }
+  // reply came, or the refusal's own code when the connection was refused.
+  int64_t CodeOrStatus() const {
+    if (arrived) return code;
+    return refusal != TlsRefusal::kNone ? TlsRefusalCode(refusal) : status;
+  }
 };
 
 // The plain completion of an operation that reads no data.

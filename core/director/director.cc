@@ -85,6 +85,18 @@ void ReportNoClient(std::function<void(bool ok)> completion) {
   if (completion) MainQueue::Post([completion = std::move(completion)] { completion(false); });
 }
 
+void ReportNoClient(Director::SignInCompletion completion) {
+  if (completion) {
+    MainQueue::Post(
+        [completion = std::move(completion)] { completion(false, XmppAuthResult::kTimedOut); });
+  }
+}
+
+Director::SignInCompletion FlagOnly(std::function<void(bool ok)> completion) {
+  if (!completion) return nullptr;
+  return [completion = std::move(completion)](bool ok, XmppAuthResult) { completion(ok); };
+}
+
 std::string PreferredDocumentPath() {
   return FileUtils::SharedFileUtils()->PreferredDocumentPath();
 }
@@ -285,22 +297,30 @@ void Director::ResetDefaultDirector(std::shared_ptr<Director> director) {
 
 uint64_t Director::Generation() { return g_generation.load(); }
 
-void Director::Connect(unsigned int timeout_seconds,
-                       std::function<void(bool ok)> completion) const {
+void Director::Connect(unsigned int timeout_seconds, SignInCompletion completion) const {
   std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
   if (!client) return ReportNoClient(std::move(completion));
   client->timeoutSeconds = timeout_seconds;
-  client->SignIn([completion = std::move(completion)](bool ok, XmppClient::AuthResult) {
-    if (completion) completion(ok);
+  client->SignIn([completion = std::move(completion)](bool ok, XmppAuthResult result) {
+    if (completion) completion(ok, result);
   });
 }
 
-void Director::Reconnect(std::function<void(bool ok)> completion) const {
+void Director::Reconnect(SignInCompletion completion) const {
   std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
   if (!client) return ReportNoClient(std::move(completion));
-  client->Reconnect([completion = std::move(completion)](bool ok, XmppClient::AuthResult) {
-    if (completion) completion(ok);
+  client->Reconnect([completion = std::move(completion)](bool ok, XmppAuthResult result) {
+    if (completion) completion(ok, result);
   });
+}
+
+void Director::Connect(unsigned int timeout_seconds,
+                       std::function<void(bool ok)> completion) const {
+  Connect(timeout_seconds, FlagOnly(std::move(completion)));
+}
+
+void Director::Reconnect(std::function<void(bool ok)> completion) const {
+  Reconnect(FlagOnly(std::move(completion)));
 }
 
 void Director::Disconnect(std::function<void(bool ok)> completion) const {

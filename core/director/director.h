@@ -10,6 +10,7 @@
 
 #include "core/sql/local_database.h"
 #include "core/utils/fair_mutex.h"
+#include "core/xmpp/auth_result.h"
 
 namespace sql {
 class Database;
@@ -87,7 +88,12 @@ class Director : public std::enable_shared_from_this<Director> {
   // Init, which replaces the managers.
   static uint64_t Generation();
 
-  // Completions run on the main queue, from the XMPP client.
+  using SignInCompletion = std::function<void(bool ok, XmppAuthResult result)>;
+  // Completions run on the main queue, from the XMPP client; a refused
+  // connection answers at once, with its own result.
+  void Connect(unsigned int timeout_seconds, SignInCompletion completion) const;
+  void Reconnect(SignInCompletion completion) const;
+  // The same, for callers that need only the flag.
   void Connect(unsigned int timeout_seconds, std::function<void(bool ok)> completion) const;
   void Reconnect(std::function<void(bool ok)> completion) const;
   void Disconnect(std::function<void(bool ok)> completion) const;

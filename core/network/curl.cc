@@ -1,5 +1,7 @@
 #include "core/network/curl.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <strings.h>
 
 #include <memory>
@@ -90,12 +92,35 @@ bool Curl::SetHeaders(const HttpRequest& request) {
 
 namespace {
 
-// Hands the connection the process's shared trust store; `ca_file` is the
+// Where a connection's context keeps its transfer's trust.
+int TrustIndex() {
+  static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+// Notes the chain's first fault for the transfer; the verdict stays OpenSSL's.
+int RecordChainError(int preverified, X509_STORE_CTX* store) {
+  auto* const ssl =
+      static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* const trust =
+      ssl == nullptr
+          ? nullptr
+          : static_cast<Curl::Trust*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), TrustIndex()));
+  if (preverified != 1 && trust != nullptr && trust->chain_error == X509_V_OK) {
+    trust->chain_error = X509_STORE_CTX_get_error(store);
+  }
+  return preverified;
+}
+
+// Hands the connection the process's shared trust store, read from the
 // transfer's own copy of the settings' file name.
-CURLcode InstallTrust(CURL*, void* context, void* ca_file) {
-  return TrustStore::Install(static_cast<SSL_CTX*>(context), *static_cast<std::string*>(ca_file))
-             ? CURLE_OK
-             : CURLE_SSL_CACERT_BADFILE;
+CURLcode InstallTrust(CURL*, void* context, void* trust) {
+  auto* const ssl_context = static_cast<SSL_CTX*>(context);
+  auto* const transfer = static_cast<Curl::Trust*>(trust);
+  if (!TrustStore::Install(ssl_context, transfer->ca_file)) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set_ex_data(ssl_context, TrustIndex(), transfer);
+  SSL_CTX_set_verify(ssl_context, SSL_VERIFY_PEER, &RecordChainError);
+  return CURLE_OK;
 }
 
 }  // namespace
@@ -111,14 +136,15 @@ bool Curl::SetTrust(const TransferSettings& settings) {
     if (grown == nullptr) return false;
     connect_to_list_ = grown;
   }
-  ca_file_ = settings.ca_file;
+  trust_.ca_file = settings.ca_file;
+  trust_.chain_error = X509_V_OK;
   const char* const none = nullptr;
   return SetOption(CURLOPT_PROTOCOLS_STR, settings.protocols.c_str()) &&
          SetOption(CURLOPT_SSL_VERIFYPEER, 1L) && SetOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
          SetOption(CURLOPT_CAINFO, none) && SetOption(CURLOPT_CAPATH, none) &&
          SetOption(CURLOPT_CA_CACHE_TIMEOUT, 0L) &&
          SetOption(CURLOPT_SSL_CTX_FUNCTION, &InstallTrust) &&
-         SetOption(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&ca_file_)) &&
+         SetOption(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&trust_)) &&
          (connect_to_list_ == nullptr || SetOption(CURLOPT_CONNECT_TO, connect_to_list_));
 }
 
@@ -135,6 +161,23 @@ bool Curl::Finished(CURLcode result, int64_t* status) {
   if (read == CURLE_OK && code == 200) return true;
   log("Curl curl_easy_getinfo failed: %s", curl_easy_strerror(read));
   return false;
+}
+
+TlsRefusal Curl::Refusal() const {
+  switch (result_) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+      // The chain passed: the name check, which libcurl makes itself, failed.
+      return trust_.chain_error == X509_V_OK ? TlsRefusal::kWrongName
+                                             : TlsRefusalOfVerifyError(trust_.chain_error);
+    case CURLE_SSL_CACERT_BADFILE:
+      return TlsRefusal::kCaFileUnreadable;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+      return TlsRefusal::kFailed;
+    default:
+      return TlsRefusal::kNone;
+  }
 }
 
 bool Curl::RedirectTarget(std::string* url) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/network/http_request.h"
+#include "core/network/tls_refusal.h"
 
 namespace brixo {
 
@@ -47,6 +48,12 @@ struct ReplyBuffer {
 class Curl {
  public:
   using WriteFunction = size_t (*)(char* data, size_t size, size_t count, void* target);
+  // What a transfer's secure connection trusts, and the first fault it found
+  // in the peer's chain (X509_V_OK: none).
+  struct Trust {
+    std::string ca_file;
+    long chain_error = 0;
+  };
 
   // libcurl's global set-up, once per process, before the first transfer.
   static void EnsureGlobalInit();
@@ -81,6 +88,8 @@ class Curl {
   bool Finished(CURLcode result, int64_t* status);
   // Whether the last transfer was refused for its announced size.
   bool AnnouncedTooLarge() const { return result_ == CURLE_FILESIZE_EXCEEDED; }
+  // Why the last transfer's secure connection was refused; kNone when it was not.
+  TlsRefusal Refusal() const;
 
   // The absolute address a redirect reply of the last transfer points to;
   // false when there is none.
@@ -96,8 +105,8 @@ class Curl {
   CURL* handle_ = nullptr;
   curl_slist* header_list_ = nullptr;
   curl_slist* connect_to_list_ = nullptr;
-  // Read by the trust callback while the transfer connects.
-  std::string ca_file_;
+  // Read and written by the trust callbacks while the transfer connects.
+  Trust trust_;
   CURLcode result_ = CURLE_OK;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/network/http_request.h"
+#include "core/network/tls_refusal.h"
 
 namespace brixo {
 
@@ -26,6 +27,8 @@ class HttpResponse {
   // -1 when no status arrived.
   int64_t status = -1;
   std::string error;
+  // Why the secure connection was refused, when it was.
+  TlsRefusal refusal = TlsRefusal::kNone;
   // The local file being sent could not be read as it was opened; `error` says why.
   bool file_failed = false;
   std::vector<uint8_t> raw_body;

@@ -161,6 +161,7 @@ std::unique_ptr<HttpResponse> HttpTransfer::MakeResponse() {
   response->ok = ok_;
   response->status = status_;
   response->error = std::move(error_text_);
+  response->refusal = curl_.Refusal();
   response->file_failed = file_failed_;
   if (response->request && response->request->reply_as_bytes) {
     response->raw_body = std::move(body_.bytes);

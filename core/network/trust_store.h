@@ -10,13 +10,15 @@ namespace brixo {
 // What every TLS connection of the process, HTTP and XMPP alike, verifies its
 // peer against: the system's authorities, looked up one by one in their
 // hashed folder as a chain needs them, and the settings' extra CA file. The
-// store is built once for each file named and shared, so no connection
-// parses a bundle again; a file changed in place is read again only when
-// another file has been named in between.
+// file is read at every connection and the store built again only when what
+// it holds changed, whatever its name or times say: an authority taken out
+// of it is refused from the next connection on, and no connection parses an
+// unchanged file again.
 class TrustStore {
  public:
   // Makes `context` verify against the shared store for `ca_file` (empty:
-  // the system's authorities alone). False when the file cannot be read.
+  // the system's authorities alone). False when the file cannot be read or
+  // holds no certificate.
   static bool Install(SSL_CTX* context, const std::string& ca_file);
 };
 

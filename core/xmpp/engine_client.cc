@@ -21,10 +21,6 @@ bool IsConflictStreamError(const gloox::Tag& tag) {
   return tag.name() == "error" && condition != nullptr && condition->xmlns() == kStreamsNamespace;
 }
 
-bool IsRoutedStanza(const std::string& name) {
-  return name == "message" || name == "presence" || name == "iq";
-}
-
 const char* DescribeRefusal(StanzaGuard::Verdict verdict) {
   switch (verdict) {
     case StanzaGuard::Verdict::kHeaderTooLarge:
@@ -74,7 +70,10 @@ bool EngineClient::Open() {
   // still being watched.
   if (state() != gloox::StateDisconnected) return true;
   guard_.Reset();
+  guard_.EndClearAtProceed();
   line_ends_.Reset();
+  stream_.Reset();
+  tls_refusal_ = TlsRefusal::kNone;
   refusal_.reset();
   replaced_ = false;
   // ClientBase::setCACerts never reaches this TLS object.
@@ -93,6 +92,8 @@ gloox::ConnectionError EngineClient::recv(int timeout) {
   if (tls_->broken() && !refusal_) {
     log_warning("XMPP TLS stream broken");
     refusal_ = gloox::ConnTlsFailed;
+    const TlsRefusal start = tls_->start_refusal();
+    NoteRefusal(start != TlsRefusal::kNone ? start : TlsRefusal::kFailed);
   }
   // Not from inside the receive path: gloox would free the TLS object that
   // is handing us the data.
@@ -117,7 +118,12 @@ void EngineClient::handleDecryptedData(const gloox::TLSBase* base, const std::st
 std::string EngineClient::Guarded(const std::string& data) {
   std::string pass;
   skipped_.clear();
+  const uint64_t dropped = guard_.dropped_after_proceed();
   const StanzaGuard::Verdict verdict = guard_.Scan(data, &pass, &skipped_);
+  if (guard_.dropped_after_proceed() != dropped) {
+    log_warning("XMPP: %llu bytes in clear after <proceed/> dropped",
+                static_cast<unsigned long long>(guard_.dropped_after_proceed() - dropped));
+  }
   // Never the content: it is someone else's, and may be megabytes.
   for (const StanzaGuard::Skip skip : skipped_) {
     log_warning("XMPP stanza skipped: %s", DescribeSkip(skip));
@@ -132,14 +138,31 @@ std::string EngineClient::Guarded(const std::string& data) {
 }
 
 void EngineClient::handleTag(gloox::Tag* tag) {
-  if (tag && IsConflictStreamError(*tag)) replaced_ = true;
-  if (tag && IsRoutedStanza(tag->name())) {
+  // No tag: the stream ended.
+  if (tag == nullptr) return gloox::Client::handleTag(tag);
+  if (!Admits(*tag)) return;
+  if (IsConflictStreamError(*tag)) replaced_ = true;
+  if (stream_.Routes(*tag)) {
     if (auto owner = owner_.lock()) owner->handleTag(tag);
   }
   // gloox would build a message object with every extension for handlers
   // that nobody registers: most of a received message's cost.
-  if (tag && tag->name() == "message") return;
+  if (tag->name() == "message") return;
+  const bool sasl_success = tag->name() == "success";
   gloox::Client::handleTag(tag);
+  // gloox took the server's SASL success.
+  if (sasl_success && authed()) stream_.SignedIn();
+}
+
+bool EngineClient::Admits(const gloox::Tag& tag) const {
+  if (stream_.Reads(tag)) return true;
+  // Never the content: it is someone else's.
+  log_warning("XMPP <%s> dropped: the stream is not bound yet", tag.name().c_str());
+  return false;
+}
+
+void EngineClient::NoteRefusal(TlsRefusal refusal) {
+  if (tls_refusal_ == TlsRefusal::kNone) tls_refusal_ = refusal;
 }
 
 void EngineClient::onConnect() {
@@ -148,17 +171,32 @@ void EngineClient::onConnect() {
 
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {
   if (refusal_) reason = *std::exchange(refusal_, std::nullopt);
+  // gloox found no STARTTLS or failed the handshake itself.
+  if (reason == gloox::ConnTlsFailed || reason == gloox::ConnTlsNotAvailable) {
+    NoteRefusal(TlsRefusal::kFailed);
+  }
+  stream_.Reset();
   auto owner = owner_.lock();
   if (owner && std::exchange(replaced_, false)) owner->SessionReplaced();
+  const TlsRefusal tls_refusal = std::exchange(tls_refusal_, TlsRefusal::kNone);
+  if (owner && tls_refusal != TlsRefusal::kNone) owner->ConnectionRefused(tls_refusal);
   if (owner) owner->onDisconnect(reason);
   if (owner && reason == gloox::ConnAuthenticationFailed) {
     log("auth failed. reason: %d\n", static_cast<int>(authError()));
   }
 }
 
+void EngineClient::onResourceBind(const std::string&) { stream_.Bound(); }
+
 bool EngineClient::onTLSConnect(const gloox::CertInfo& info) {
   auto owner = owner_.lock();
-  return owner && owner->onTLSConnect(info);
+  const bool accepted = owner && owner->onTLSConnect(info);
+  if (accepted) {
+    stream_.TlsVerified();
+  } else {
+    NoteRefusal(XmppTls::RefusalOf(info.status));
+  }
+  return accepted;
 }
 
 void EngineClient::handleLog(gloox::LogLevel level, gloox::LogArea area,

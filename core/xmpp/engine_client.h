@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/network/tls_refusal.h"
 #include "core/xmpp/stanza_guard.h"
+#include "core/xmpp/stream_state.h"
 #include "core/xmpp/xml_line_ends.h"
 
 namespace brixo {
@@ -58,6 +60,7 @@ class EngineClient : public gloox::Client,
   void handleTag(gloox::Tag* tag) override;
   void onConnect() override;
   void onDisconnect(gloox::ConnectionError reason) override;
+  void onResourceBind(const std::string& resource) override;
   bool onTLSConnect(const gloox::CertInfo& info) override;
   void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
 
@@ -65,7 +68,15 @@ class EngineClient : public gloox::Client,
   // The part of `data` the guard lets through; records a refusal.
   std::string Guarded(const std::string& data);
 
+  // Whether the stream may read `tag` now; a refused one is logged.
+  bool Admits(const gloox::Tag& tag) const;
+  // Notes why the secure connection failed, once per connection.
+  void NoteRefusal(TlsRefusal refusal);
+
   XmppTls* tls_;  // owned by gloox::ClientBase
+  StreamState stream_;
+  // Why the secure connection was refused; told to the owner with the disconnect.
+  TlsRefusal tls_refusal_ = TlsRefusal::kNone;
   StanzaGuard guard_;
   XmlLineEnds line_ends_;
   std::vector<StanzaGuard::Skip> skipped_;

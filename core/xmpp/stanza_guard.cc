@@ -102,6 +102,11 @@ StanzaGuard::Verdict StanzaGuard::Scan(std::string_view data, std::string* pass,
         break;
       case Step::kRefuse:
         break;
+      case Step::kEndClear:
+        Release(data.substr(begin, i + 1 - begin), offset_ + i + 1, pass);
+        dropped_after_proceed_ += data.size() - (i + 1);
+        offset_ += i + 1;
+        return Verdict::kPass;
     }
   }
   Release(data.substr(begin, complete - begin), offset_ + complete, pass);
@@ -154,9 +159,16 @@ StanzaGuard::Step StanzaGuard::PassByte(char c) {
       return StartTagDone();
     case Closed::kEmptyTag:
       // Before the stream header nothing but the header may come.
-      return depth_ == 0 ? Refuse(Verdict::kNotAStream) : Step::kPass;
-    case Closed::kEndTag:
-      return EndTagDone();
+      if (depth_ == 0) return Refuse(Verdict::kNotAStream);
+      if (depth_ == kRootDepth) {
+        stanza_name_ = name_;
+        return StanzaDone();
+      }
+      return Step::kPass;
+    case Closed::kEndTag: {
+      const Step step = EndTagDone();
+      return step == Step::kPass && depth_ == kRootDepth ? StanzaDone() : step;
+    }
     case Closed::kNothing:
       break;
   }
@@ -226,6 +238,7 @@ StanzaGuard::Step StanzaGuard::StartTagDone() {
   // A new stream (after STARTTLS and SASL) starts over at the root; inside a
   // stanza the same name is only an element, as it is for the parser.
   if (depth_ == kRootDepth && IsStreamHeader()) return Step::kPass;
+  if (depth_ == kRootDepth) stanza_name_ = name_;
   ++depth_;
   return depth_ - kRootDepth > kMaxDepth ? StartSkip(Skip::kTooDeep) : Step::kPass;
 }
@@ -234,6 +247,16 @@ StanzaGuard::Step StanzaGuard::EndTagDone() {
   if (depth_ <= kRootDepth) return Refuse(Verdict::kStreamClosed);
   --depth_;
   return Step::kPass;
+}
+
+StanzaGuard::Step StanzaGuard::StanzaDone() {
+  constexpr std::string_view kProceed = "proceed";
+  const std::string_view name(stanza_name_);
+  const size_t colon = name.find(':');
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  if (!in_clear_ || local != kProceed) return Step::kPass;
+  in_clear_ = false;
+  return Step::kEndClear;
 }
 
 StanzaGuard::Step StanzaGuard::Refuse(Verdict verdict) {

@@ -45,6 +45,13 @@ class StanzaGuard {
   // For a new connection.
   void Reset() { *this = StanzaGuard(max_stanza_bytes_); }
 
+  // Makes the stream in clear end with the first <proceed/>: whatever
+  // follows it in the same scan was written by someone before the handshake
+  // and is dropped (RFC 6120 5.4.3.3). For a client's stream before STARTTLS.
+  void EndClearAtProceed() { in_clear_ = true; }
+  // The bytes dropped so far that way.
+  uint64_t dropped_after_proceed() const { return dropped_after_proceed_; }
+
   // The scans begun on the calling thread so far: what a caller's own work
   // cost in parses, which a send keeps at none.
   static uint64_t ScansOnThisThread();
@@ -73,9 +80,9 @@ class StanzaGuard {
     std::string bytes;
   };
 
-  // What one byte did: nothing to note, put its stanza over a limit, or
-  // refused the stream.
-  enum class Step { kPass, kSkip, kRefuse };
+  // What one byte did: nothing to note, put its stanza over a limit, refused
+  // the stream, or ended the stream in clear.
+  enum class Step { kPass, kSkip, kRefuse, kEndClear };
   // A tag that the last byte closed.
   enum class Closed { kNothing, kStartTag, kEmptyTag, kEndTag };
 
@@ -89,6 +96,8 @@ class StanzaGuard {
   Step StartSkip(Skip why);
   Step StartTagDone();
   Step EndTagDone();
+  // A stanza just ended: the stream in clear ends with the first <proceed/>.
+  Step StanzaDone();
   Step Refuse(Verdict verdict);
   // What passing and skipping share: where the byte leaves the markup.
   Closed Lex(char c);
@@ -135,6 +144,10 @@ class StanzaGuard {
   char last_ = 0;
   // The last few bytes inside a comment, CDATA section or instruction.
   std::string recent_;
+  // The name of the stanza being read, as far as name_ keeps it.
+  std::string stanza_name_;
+  bool in_clear_ = false;
+  uint64_t dropped_after_proceed_ = 0;
   // The bytes of the current stanza or header that earlier scans held back.
   std::string held_;
   // The stream's offset of the scan's first byte, and of the byte being read.

@@ -166,7 +166,14 @@ void XmppClient::Connect() {
 void XmppClient::Disconnect(RequestCompletion completion) {
   stay_connected_ = false;
   const uint64_t serial = Begin(disconnect_, std::move(completion));
-  OnEngine([](XmppClient&, EngineClient& engine) { engine.disconnect(); });
+  OnEngine([serial](XmppClient& client, EngineClient& engine) {
+    // A closed engine reports no disconnect: the request fails at once, as
+    // it would at its time-out, and a reconnect does not wait for that.
+    if (engine.state() != gloox::StateDisconnected) return engine.disconnect();
+    if (RequestCompletion closed = client.Finish(client.disconnect_, serial)) {
+      HandleXmppRequestCallbackInEventDispatchThread(std::move(closed), false);
+    }
+  });
   AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
     if (RequestCompletion timed_out = client.Finish(client.disconnect_, serial)) {
       HandleXmppRequestCallbackInEventDispatchThread(std::move(timed_out), false);
@@ -576,6 +583,14 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
   resendOnConnect = false;
   state_ = kDisconnected;
   const bool replaced = std::exchange(replaced_, false);
+  // A refusal is final for this sign-in: no time-out can change it.
+  const TlsRefusal refusal = std::exchange(refusal_, TlsRefusal::kNone);
+  if (refusal != TlsRefusal::kNone) {
+    if (SignInCompletion refused = Finish(sign_in_, kAnySerial)) {
+      HandleSignInCallbackInEventDispatchThread(std::move(refused), false,
+                                                XmppAuthResultOf(refusal));
+    }
+  }
   if (RequestCompletion completion = Finish(disconnect_, kAnySerial)) {
     HandleXmppRequestCallbackInEventDispatchThread(std::move(completion), true);
     return;
@@ -589,6 +604,12 @@ void XmppClient::SessionReplaced() {
   if (retired_) return;
   log("XMPP session replaced by another connection");
   replaced_ = true;
+}
+
+void XmppClient::ConnectionRefused(TlsRefusal refusal) {
+  if (retired_) return;
+  log_warning("XMPP secure connection refused: %d", static_cast<int>(refusal));
+  refusal_ = refusal;
 }
 
 void XmppClient::handleTag(gloox::Tag* tag) {

@@ -18,6 +18,7 @@
 #include "core/chat/conversation.h"
 #include "core/user/user.h"
 #include "core/utils/listener_list.h"
+#include "core/xmpp/auth_result.h"
 #include "core/xmpp/connection_state.h"
 #include "core/xmpp/reconnect_backoff.h"
 
@@ -48,7 +49,9 @@ class XmppClient : public gloox::ConnectionListener,
   static constexpr ConnectionState kConnected = ConnectionState::kConnected;
   static constexpr ConnectionState kConnecting = ConnectionState::kConnecting;
   static constexpr ConnectionState kDisconnected = ConnectionState::kDisconnected;
-  enum AuthResult : int32_t { kSignedIn = 1, kTimedOut = 2 };
+  using AuthResult = XmppAuthResult;
+  static constexpr AuthResult kSignedIn = AuthResult::kSignedIn;
+  static constexpr AuthResult kTimedOut = AuthResult::kTimedOut;
   // The last connection error.
   enum ConnectionError : int32_t {
     kErrorNone = -1,
@@ -149,6 +152,8 @@ class XmppClient : public gloox::ConnectionListener,
   // Comes just before onDisconnect when the service closed the stream as
   // replaced by another connection.
   void SessionReplaced();
+  // Comes just before onDisconnect when the secure connection was refused.
+  void ConnectionRefused(TlsRefusal refusal);
 
   // Time-out of sign-in, disconnect, presence and the final acknowledgement.
   std::atomic<uint32_t> timeoutSeconds{0};
@@ -274,6 +279,8 @@ class XmppClient : public gloox::ConnectionListener,
   bool backoff_scheduled_ = false;
   // The connection that is ending was replaced by another one.
   bool replaced_ = false;
+  // Why the connection that is ending was refused, if it was.
+  TlsRefusal refusal_ = TlsRefusal::kNone;
   // The session went to another sign-in of the same user, which would take
   // the address back at once: nothing reconnects by itself until a sign-in
   // or a reconnect is asked for.

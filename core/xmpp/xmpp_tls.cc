@@ -106,14 +106,18 @@ void XmppTls::setClientCert(const std::string& clientKey, const std::string& cli
   m_clientCerts = clientCerts;
 }
 
-std::unique_ptr<SSL_CTX, XmppTls::ContextFree> XmppTls::NewContext() const {
+std::unique_ptr<SSL_CTX, XmppTls::ContextFree> XmppTls::NewContext() {
   UseCryptoLibrary();
   std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
   if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1) return {};
+  // The certificate is judged once, at the handshake: a renegotiation would
+  // bring in another one that nothing judges.
+  SSL_CTX_set_options(context.get(), SSL_OP_NO_RENEGOTIATION);
   // The process's one trust store: the system's authorities and the
   // settings' extra CA file, which is the one file the client names.
   bool trusted = m_cacerts.size() <= 1 &&
                  TrustStore::Install(context.get(), m_cacerts.empty() ? "" : m_cacerts.front());
+  if (!trusted) start_refusal_ = TlsRefusal::kCaFileUnreadable;
   if (!m_clientCerts.empty() && !m_clientKey.empty()) {
     trusted =
         trusted && SSL_CTX_use_certificate_chain_file(context.get(), m_clientCerts.c_str()) == 1 &&
@@ -137,6 +141,7 @@ int XmppTls::OnVerify(int preverified, X509_STORE_CTX* store) {
 
 bool XmppTls::Start() {
   cleanup();
+  start_refusal_ = TlsRefusal::kNone;
   if (m_server.empty()) return false;
   context_ = NewContext();
   if (!context_) return false;
@@ -165,6 +170,8 @@ bool XmppTls::Start() {
 bool XmppTls::handshake() {
   if (!Start()) {
     cleanup();
+    // gloox does not look at the result: the owner ends the connection.
+    broken_ = true;
     return false;
   }
   ContinueHandshake();
@@ -272,6 +279,19 @@ void XmppTls::FlushOutput() {
     cipher.append(buffer.data(), read);
   }
   if (!cipher.empty()) m_handler->handleEncryptedData(this, cipher);
+}
+
+TlsRefusal XmppTls::RefusalOf(int cert_status) {
+  if (cert_status == gloox::CertOk) return TlsRefusal::kNone;
+  if ((cert_status & (gloox::CertSignerUnknown | gloox::CertSignerNotCa | gloox::CertRevoked)) !=
+      0) {
+    return TlsRefusal::kUntrustedIssuer;
+  }
+  if ((cert_status & (gloox::CertExpired | gloox::CertNotActive)) != 0) {
+    return TlsRefusal::kExpired;
+  }
+  if ((cert_status & gloox::CertWrongPeer) != 0) return TlsRefusal::kWrongName;
+  return TlsRefusal::kUntrustedIssuer;
 }
 
 void XmppTls::cleanup() {

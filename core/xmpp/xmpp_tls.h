@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/network/tls_refusal.h"
+
 namespace brixo {
 
 // gloox's TLS over OpenSSL, the library HTTP already uses, so the process
@@ -36,9 +38,14 @@ class XmppTls : public gloox::TLSBase {
   void setCACerts(const gloox::StringList& cacerts) override { m_cacerts = cacerts; }
   void setClientCert(const std::string& clientKey, const std::string& clientCerts) override;
 
-  // The secured stream broke after its handshake (a bad record, an alert):
-  // gloox has no way to hear it, so the owner ends the connection.
+  // The secured stream broke after its handshake (a bad record, an alert),
+  // or could not start: gloox has no way to hear it, so the owner ends the
+  // connection.
   bool broken() const { return broken_; }
+  // Why the handshake could not start, when the trust store was at fault.
+  TlsRefusal start_refusal() const { return start_refusal_; }
+  // The refusal a handshake's certificate status stands for.
+  static TlsRefusal RefusalOf(int cert_status);
 
  private:
   struct SslFree {
@@ -50,7 +57,7 @@ class XmppTls : public gloox::TLSBase {
 
   static int OnVerify(int preverified, X509_STORE_CTX* store);
 
-  std::unique_ptr<SSL_CTX, ContextFree> NewContext() const;
+  std::unique_ptr<SSL_CTX, ContextFree> NewContext();
   bool Start();
   void ContinueHandshake();
   void FinishHandshake(bool completed);
@@ -65,6 +72,7 @@ class XmppTls : public gloox::TLSBase {
   int verify_status_ = 0;       // gloox::CertStatus bits seen while verifying
   bool handshake_done_ = false;
   bool broken_ = false;
+  TlsRefusal start_refusal_ = TlsRefusal::kNone;
   // Raised by cleanup(): a handler may end the connection under our feet.
   uint64_t generation_ = 0;
 };

@@ -288,7 +288,7 @@ TEST_F(BXCAuthTest, HttpSignInFailuresMakeNoSession) {
       {"no reply",
        {{"body", {{"code", 200}}}, {"mode", "cut"}},
        BXCAuthErrorRequestFailed,
-       BXCLocalizedString("S_UNKNOWN_ERROR_CODE") + " -1"},
+       BXCFormatLocalizedString("S_CONNECTION_NO_REPLY", {"acme.brixo.test"})},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

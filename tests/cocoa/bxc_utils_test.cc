@@ -10,6 +10,7 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/director/director.h"
+#include "core/network/tls_refusal.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/bxc_stop.h"
 #include "support/check_capture.h"
@@ -105,6 +106,44 @@ TEST_F(BXCUtilsTest, HostsAndAddressesFollowTheServiceSettings) {
   std::set<std::string> hosts;
   for (int i = 0; i < 200; ++i) hosts.insert(BXCRandomXMPPHostName());
   EXPECT_EQ(hosts, (std::set<std::string>{"x1.brixo.test", "x2.brixo.test", "x3.brixo.test"}));
+}
+
+// Every code a failure can come with reaches the user as words of its own:
+// the service's named codes, no reply, each refused secure connection (with
+// the server it names), and any other code as the service's, with its number.
+TEST_F(BXCUtilsTest, EveryCodeTheAppCanMeetHasAText) {
+  const BXCLocalizedStringLookup previous =
+      BXCSetLocalizedStringLookup([](const std::string& key) { return "<" + key + ":%1>"; });
+  const struct {
+    long long code;
+    std::string text;
+  } cases[] = {
+      {-1, "<S_CONNECTION_NO_REPLY:h.example>"},
+      {-11, "<S_TLS_UNTRUSTED_ISSUER:h.example>"},
+      {-12, "<S_TLS_WRONG_NAME:h.example>"},
+      {-13, "<S_TLS_EXPIRED:h.example>"},
+      {-14, "<S_TLS_CA_FILE_UNREADABLE:h.example>"},
+      {-15, "<S_TLS_FAILED:h.example>"},
+      {0, "<S_UNKNOWN_ERROR_CODE:%1> 0"},
+      {500, "<S_UNKNOWN_ERROR_CODE:%1> 500"},
+      {8013, "<S_UNKNOWN_ERROR_CODE:%1> 8013"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const BXCError error = BXCErrorFromCode(c.code, "h.example");
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.localizedDescription, c.text);
+  }
+  // The refusals as the core numbers them, so that none falls to the service's text.
+  for (const brixo::TlsRefusal refusal :
+       {brixo::TlsRefusal::kUntrustedIssuer, brixo::TlsRefusal::kWrongName,
+        brixo::TlsRefusal::kExpired, brixo::TlsRefusal::kCaFileUnreadable,
+        brixo::TlsRefusal::kFailed}) {
+    EXPECT_EQ(BXCErrorFromCode(brixo::TlsRefusalCode(refusal), "h")
+                  .localizedDescription.find("S_UNKNOWN_ERROR_CODE"),
+              std::string::npos);
+  }
+  BXCSetLocalizedStringLookup(previous);
 }
 
 TEST_F(BXCUtilsTest, ErrorsAndTexts) {

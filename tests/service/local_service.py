@@ -74,6 +74,14 @@ service.
         <proceed/>: the handshake, 4 KiB of noise in place of its hello (the
         connection kept open until the client closes it), or the connection
         closed once the client's hello has come.
+    {"op": "set", "inject": "none"|"before_proceed"|"with_proceed"|"after_tls"|
+     "before_bind", "inject_xml": TEXT}
+        a hostile path: TEXT is written to every new XMPP connection where
+        nobody but the server may speak, as if by someone on the way:
+        before_proceed in clear in a write of its own before <proceed/>;
+        with_proceed in clear in the same write as <proceed/>, before and
+        after it; after_tls inside TLS before SASL; before_bind inside TLS
+        after SASL, before the bind's answer
     {"op": "release_held"}    delivers messages kept by echo "hold"
     {"op": "kick", "uid": UID | "jid": FULL_JID,
      "mode": "graceful"|"conflict"|"abort"|"reset"|"corrupt"}
@@ -473,9 +481,21 @@ class XmppConnection:
         else:
             features = "<bind xmlns='%s'/><session xmlns='%s'/>" % (NS_BIND, NS_SESSION)
         self.send("<stream:features>%s</stream:features>" % features)
+        if self.tls:
+            self.send(self.planted("after_tls" if self.uid is None else "before_bind"))
+
+    def planted(self, where):
+        return self.service.inject_xml if self.service.inject == where else ""
 
     async def start_tls(self):
-        self.send("<proceed xmlns='%s'/>" % NS_TLS)
+        proceed = "<proceed xmlns='%s'/>" % NS_TLS
+        if self.planted("before_proceed"):
+            self.send(self.planted("before_proceed"))
+            await self.writer.drain()
+            # Apart from <proceed/>: a read of its own on the other side.
+            await asyncio.sleep(0.05)
+        planted = self.planted("with_proceed")
+        self.send(planted + proceed + planted)
         await self.writer.drain()
         if self.service.tls_mode != "normal":
             await self.break_handshake(self.service.tls_mode)
@@ -1078,6 +1098,8 @@ class Service:
         self.upload_limit = 0
         self.starttls = True
         self.tls_mode = "normal"
+        self.inject = "none"
+        self.inject_xml = ""
         self.sessions = {}  # full JID -> XmppConnection
         self.xmpp_connections = set()  # every open one, bound or not
         self.held = []  # (xml, [XmppConnection])
@@ -1366,7 +1388,9 @@ class Service:
                    "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
                    "accept": ("normal", "stall", "refuse"),
                    "read": ("normal", "slow", "hold"), "answer": ("normal", "hold"),
-                   "tls": ("normal", "garbage", "cut")}
+                   "tls": ("normal", "garbage", "cut"),
+                   "inject": ("none", "before_proceed", "with_proceed", "after_tls",
+                              "before_bind")}
         for key, allowed in choices.items():
             if key in command and command[key] not in allowed:
                 raise ValueError("bad %s %r" % (key, command[key]))
@@ -1379,6 +1403,8 @@ class Service:
         self.presence = command.get("presence", self.presence)
         self.read = command.get("read", self.read)
         self.tls_mode = command.get("tls", self.tls_mode)
+        self.inject = command.get("inject", self.inject)
+        self.inject_xml = command.get("inject_xml", self.inject_xml)
         if self.read == "hold":
             self.read_released.clear()
         else:

@@ -47,7 +47,9 @@ TEST(TextsTest, EveryKeyTheSourcesUseHasItsEnglish) {
 
 TEST(TextsTest, KeysReadAsTheirTextsAndUnknownKeysAsThemselves) {
   const std::vector<std::pair<const char*, QString>> cases = {
-      {"S_UNKNOWN_ERROR_CODE", QStringLiteral("Unknown error code")},
+      {"S_CONNECTION_NO_REPLY",
+       QStringLiteral("No answer from the server %1. Check your network connection and try "
+                      "again.")},
       {"S_CHECK_TEAM_ERROR_404", QStringLiteral("That team doesn't exist")},
       {"S_LOGIN_FORGET_PASSWORD", QStringLiteral("Forgot password?")},
       {"S_ACTION_HELP_AND_FEEDBACK", QStringLiteral("Help & Feedback")},

@@ -550,7 +550,16 @@ TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhereAnd
   service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "conflict"}});
   ASSERT_TRUE(
       WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
-  EXPECT_EQ(banner.text(), QStringLiteral("Signed in elsewhere: click to connect here"));
+  // The column is narrower than the sentence: it is cut where a word ends,
+  // and read whole as the tooltip and by assistive technology.
+  const QString whole = QStringLiteral("Signed in elsewhere: click to connect here");
+  const QString shown = banner.text();
+  EXPECT_EQ(banner.toolTip(), whole);
+  EXPECT_EQ(banner.accessibleName(), whole);
+  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  const QString kept = shown.chopped(1);
+  EXPECT_TRUE(whole.startsWith(kept + QLatin1Char(' '))) << shown.toStdString();
+  EXPECT_LE(banner.fontMetrics().horizontalAdvance(shown), banner.width());
   EXPECT_FALSE(banner.isHidden());
   EXPECT_FALSE(
       WaitFor([this] { return list_->connectionState() != BXCConnectionStateDisconnected; },

@@ -30,10 +30,12 @@
 #include "app/shell/SubdomainViewController.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCAccountManager.h"
+#include "cocoa/BXCDirector.h"
 #include "cocoa/BXCTeam.h"
 #include "core/account/account_manager.h"
 #include "core/network/http_client.h"
 #include "core/utils/md5.h"
+#include "core/utils/service_config.h"
 #include "support/time_scale.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/memory_credential_store.h"
@@ -60,6 +62,11 @@ Widget* Child(ViewController& screen, const char* name) {
   auto* const widget = screen.view()->findChild<Widget*>(QLatin1String(name));
   EXPECT_NE(widget, nullptr) << name;
   return widget;
+}
+
+// The app's text of `key` for the server `host`.
+QString Sentence(const char* key, const std::string& host) {
+  return qtTrId(key).replace(QStringLiteral("%1"), QString::fromStdString(host));
 }
 
 class SignInScreensTest : public AppSessionTest {
@@ -208,7 +215,7 @@ TEST_F(SignInScreensTest, UnknownOrMalformedTeamsAndFailedLookupsAlert) {
       {"a b", qtTrId("S_CHECK_TEAM_ERROR_404"), false},
       {"-a", qtTrId("S_CHECK_TEAM_ERROR_404"), false},
       {"down", unknown + QStringLiteral(" 500"), true},
-      {"broken", unknown + QStringLiteral(" -1"), true},
+      {"broken", Sentence("S_CONNECTION_NO_REPLY", "broken.brixo.test"), true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.subdomain);
@@ -474,10 +481,80 @@ class SignInFailureTest : public SignInScreensTest {
     EXPECT_EQ(BXCAccountManager::sharedManager()->lastTeamID(), "");
   }
 
-  static QString UnknownCode(const char* code) {
+  // What the user is told of a reply code from `host`, or of no reply.
+  static QString UnknownCode(const char* code, const std::string& host) {
+    if (std::string(code) == "-1") return Sentence("S_CONNECTION_NO_REPLY", host);
     return qtTrId("S_UNKNOWN_ERROR_CODE") + QLatin1Char(' ') + QString::fromUtf8(code);
   }
 };
+
+// The web requests go to `web`, the chat server to `chat`, trusting `ca_file`.
+void InstallRoads(const TestService& web, const TestService& chat, const std::string& ca_file) {
+  ServiceConfig config = *web.Config();
+  std::string entries;
+  for (const char* host : {"x1.", "x2.", "x3."}) {
+    entries += host + web.domain() + ":5222:127.0.0.1:" + std::to_string(chat.xmpp_port()) + ",";
+  }
+  entries += ":443:127.0.0.1:" + std::to_string(web.https_port());
+  ASSERT_TRUE(config.Set("connect_to", entries, "test"));
+  ASSERT_TRUE(config.Set("ca_file", ca_file, "test"));
+  ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
+}
+
+// A refused secure connection is told at once and in its own words, naming
+// the server: on the web road at the team lookup, on the chat road at the
+// sign-in, whose time-out is far away.
+TEST_F(SignInFailureTest, EachRefusedConnectionIsToldInItsOwnWordsOnBothRoads) {
+  using Certificate = TestService::Certificate;
+  const std::string missing = MakeTempDir("ca") + "/missing.pem";
+  const struct {
+    const char* name;
+    Certificate certificate;
+    std::string ca_file;
+    const char* key;
+  } cases[] = {
+      {"untrusted issuer", Certificate::kOtherCa, TestService::CaFile(), "S_TLS_UNTRUSTED_ISSUER"},
+      {"wrong name", Certificate::kWrongHost, TestService::CaFile(), "S_TLS_WRONG_NAME"},
+      {"expired", Certificate::kExpired, TestService::CaFile(), "S_TLS_EXPIRED"},
+      {"unreadable CA file", Certificate::kServer, missing, "S_TLS_CA_FILE_UNREADABLE"},
+  };
+  std::vector<std::unique_ptr<TestService>> refusing;
+  for (const auto& c : cases) {
+    TestService::Options options;
+    options.scenario_file = "service/auth_scenario.json";
+    options.certificate = c.certificate;
+    refusing.push_back(TestService::Start(options));
+    ASSERT_NE(refusing.back(), nullptr);
+  }
+
+  SubdomainViewController& subdomain = ShowSubdomainScreen();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string("web, ") + cases[i].name);
+    InstallRoads(*refusing[i], *refusing[i], cases[i].ca_file);
+    const qsizetype alerts = app().alerts().size();
+    Child<QLineEdit>(subdomain, "_subdomainTextField")->setText(QStringLiteral("acme"));
+    Child<QPushButton>(subdomain, "_continueButton")->click();
+    ASSERT_TRUE(WaitFor([&] { return IsIdle(subdomain); }, kAppWait * 2));
+    ASSERT_EQ(app().alerts().size(), alerts + 1);
+    EXPECT_EQ(app().alerts().back(), Sentence(cases[i].key, "acme.brixo.test"));
+  }
+
+  InstallRoads(service(), service(), TestService::CaFile());
+  LoginViewController* const login = LookUp(subdomain, QStringLiteral("acme"));
+  ASSERT_NE(login, nullptr);
+  BXCAuth::sharedAuth()->connectTimeoutSeconds = 600;
+  // The CA file is the web road's too: its case has no chat road of its own.
+  for (size_t i = 0; i + 1 < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string("chat, ") + cases[i].name);
+    InstallRoads(service(), *refusing[i], cases[i].ca_file);
+    const qsizetype alerts = app().alerts().size();
+    SignInAs(*login, QStringLiteral("mira"), QStringLiteral("pw"));
+    ExpectToldOnce(*login, alerts, QString());
+    const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(app().alerts().back(), Sentence(cases[i].key, director->XMPPHost()));
+  }
+}
 
 TEST_F(SignInFailureTest, EveryFailedLookupOrSignInStepEndsInOneAlert) {
   SubdomainViewController& subdomain = ShowSubdomainScreen();
@@ -494,7 +571,7 @@ TEST_F(SignInFailureTest, EveryFailedLookupOrSignInStepEndsInOneAlert) {
     Child<QPushButton>(subdomain, "_continueButton")->click();
     ASSERT_TRUE(WaitFor([&] { return IsIdle(subdomain); }, kAppWait * 2));
     ASSERT_EQ(app().alerts().size(), alerts + 1);
-    EXPECT_EQ(app().alerts().back(), UnknownCode(failure.code));
+    EXPECT_EQ(app().alerts().back(), UnknownCode(failure.code, name + ".brixo.test"));
   }
   EXPECT_EQ(SegueCount(QStringLiteral("subdomain2login")), 0);
 
@@ -521,7 +598,8 @@ TEST_F(SignInFailureTest, EveryFailedLookupOrSignInStepEndsInOneAlert) {
       Route(method, step.path, failure.route);
       const qsizetype alerts = app().alerts().size();
       SignInAs(*login, QStringLiteral("mira"), QStringLiteral("pw"));
-      ExpectToldOnce(*login, alerts, step.codeTold ? UnknownCode(failure.code) : QString());
+      ExpectToldOnce(*login, alerts,
+                     step.codeTold ? UnknownCode(failure.code, "acme.brixo.test") : QString());
       Restore(method, step.path);
     }
   }

@@ -196,7 +196,7 @@ TEST_F(DirectorTest, ConnectSetsTheTimeOutAndReportsFailureOnTheMainQueue) {
   EXPECT_TRUE(std::regex_match(host, std::regex(R"(^x[123]\.brixo\.test$)"))) << host;
 
   EXPECT_EQ(XmppClient::SharedClient()->timeoutSeconds, 59u);
-  director->Connect(30, nullptr);
+  director->Connect(30, Director::SignInCompletion());
   EXPECT_EQ(XmppClient::SharedClient()->timeoutSeconds, 30u);
 
   std::optional<bool> result;

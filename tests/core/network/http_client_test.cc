@@ -513,30 +513,33 @@ TEST_F(HttpClientTest, WhenIdleRunsOnceAfterTheLastRequestAndItsCompletion) {
   EXPECT_EQ(idle, 2);
 }
 
-// The CA file is parsed once for all transfers: one replaced in place keeps
-// the trust it was read with, while a setting that names another file takes
-// effect with the next request.
-TEST_F(HttpClientTest, TheCaFileIsReadOnceAndANewlyNamedFileTakesEffect) {
+// The CA file is read at every connection and only its content counts: one
+// replaced in place, its times put back, takes effect with the next request,
+// and so does one that cannot be read.
+TEST_F(HttpClientTest, TheCaFileTakesEffectByItsContentAtTheNextRequest) {
   Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
-  const std::string folder = test::MakeTempDir("trust");
-  const auto copy = [&folder](const std::string& source, const std::string& name) {
-    const std::string path = folder + "/" + name;
+  const std::string path = test::MakeTempDir("trust") + "/ca.pem";
+  std::filesystem::copy_file(TestService::CaFile(), path);
+  const auto replace = [&path](const std::string& source) {
+    const auto written = std::filesystem::last_write_time(path);
     std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
-    return path;
+    std::filesystem::last_write_time(path, written);
+  };
+  const auto refusal = [this] {
+    return SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->refusal;
   };
 
-  const std::string first = copy(TestService::CaFile(), "first.pem");
-  TrustCaFile(first);
+  TrustCaFile(path);
   EXPECT_TRUE(Probe());
-  copy(TestService::OtherCaFile(), "first.pem");
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Probe()) << i;
-
-  TrustCaFile(copy(TestService::OtherCaFile(), "other.pem"));
-  EXPECT_FALSE(Probe());
-  // Named again, the replaced file is read again.
-  TrustCaFile(first);
-  EXPECT_FALSE(Probe());
-  TrustCaFile(copy(TestService::CaFile(), "second.pem"));
+  replace(TestService::OtherCaFile());
+  EXPECT_EQ(refusal(), TlsRefusal::kUntrustedIssuer);
+  replace(TestService::CaFile());
+  EXPECT_TRUE(Probe());
+  std::filesystem::remove(path);
+  EXPECT_EQ(refusal(), TlsRefusal::kCaFileUnreadable);
+  std::ofstream(path) << "no certificate here\n";
+  EXPECT_EQ(refusal(), TlsRefusal::kCaFileUnreadable);
+  replace(TestService::CaFile());
   EXPECT_TRUE(Probe());
 }
 
@@ -576,6 +579,10 @@ class HttpClientUntrustedTest : public HttpClientTest,
     EXPECT_FALSE(response->ok);
     EXPECT_EQ(response->status, -1);
     EXPECT_NE(response->error, "");
+    EXPECT_EQ(response->refusal,
+              GetParam() == TestService::Certificate::kOtherCa     ? TlsRefusal::kUntrustedIssuer
+              : GetParam() == TestService::Certificate::kWrongHost ? TlsRefusal::kWrongName
+                                                                   : TlsRefusal::kExpired);
   }
 };
 
@@ -602,10 +609,17 @@ TEST_P(HttpClientUntrustedTest, RequestsAndUploadsAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Certificates, HttpClientUntrustedTest,
                          testing::Values(TestService::Certificate::kOtherCa,
-                                         TestService::Certificate::kWrongHost),
+                                         TestService::Certificate::kWrongHost,
+                                         TestService::Certificate::kExpired),
                          [](const auto& info) {
-                           return info.param == TestService::Certificate::kOtherCa ? "OtherCa"
-                                                                                   : "WrongHost";
+                           switch (info.param) {
+                             case TestService::Certificate::kOtherCa:
+                               return "OtherCa";
+                             case TestService::Certificate::kWrongHost:
+                               return "WrongHost";
+                             default:
+                               return "Expired";
+                           }
                          });
 
 }  // namespace

@@ -254,6 +254,35 @@ TEST(StanzaGuardTest, NothingPassesOnceRefused) {
   EXPECT_EQ(passed, kHeader + "<presence/>");
 }
 
+// Before STARTTLS the stream in clear ends with <proceed/>: what follows it
+// in the same read was written by someone on the path, wherever the read is cut.
+TEST(StanzaGuardTest, TheStreamInClearEndsWithTheFirstProceed) {
+  const std::string proceed = "<tls:proceed xmlns:tls='urn:ietf:params:xml:ns:xmpp-tls'/>";
+  const std::string before = kHeader + "<stream:features><starttls/></stream:features>" +
+                             Ordinary("<b>before</b>") + proceed;
+  const std::string stream = before + Ordinary("planted") + "<proceed/>" + Ordinary("more");
+  for (size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    StanzaGuard guard;
+    guard.EndClearAtProceed();
+    std::string first;
+    std::string second;
+    std::vector<Skip> skipped;
+    ASSERT_EQ(guard.Scan(std::string_view(stream).substr(0, cut), &first, &skipped),
+              Verdict::kPass);
+    if (cut < before.size()) {
+      ASSERT_EQ(guard.Scan(std::string_view(stream).substr(cut), &second, &skipped),
+                Verdict::kPass);
+      EXPECT_EQ(first + second, before);
+      EXPECT_EQ(guard.dropped_after_proceed(), stream.size() - before.size());
+    } else {
+      // A later read is the handshake's, no longer the stream in clear.
+      EXPECT_EQ(first, before);
+      EXPECT_EQ(guard.dropped_after_proceed(), cut - before.size());
+    }
+  }
+}
+
 std::string Utf8(uint32_t code) {
   std::string bytes;
   if (code < 0x80) {

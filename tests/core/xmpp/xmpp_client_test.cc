@@ -5,17 +5,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "core/chat/chat_manager.h"
 #include "core/chat/message.h"
 #include "core/utils/clock.h"
 #include "core/utils/main_queue.h"
+#include "core/utils/service_config.h"
 #include "core/xmpp/connection_state_handler.h"
 #include "core/xmpp/message_handler.h"
 #include "core/xmpp/user_status_handler.h"
@@ -25,6 +29,8 @@
 #include "support/message_text_recorder.h"
 #include "support/sanitizers.h"
 #include "support/service_fixture.h"
+#include "support/test_director.h"
+#include "support/test_environment.h"
 #include "support/time_scale.h"
 
 namespace brixo::test {
@@ -138,6 +144,13 @@ class XmppClientTest : public ServiceFixture {
     // A second completion would come right after the first.
     MainQueue::RunUntilIdle();
     return outcome;
+  }
+
+  // The service's settings with `ca_file` as the CA file, for clients made after.
+  static void InstallWithCaFile(const TestService& service, const std::string& ca_file) {
+    ServiceConfig config = *service.Config();
+    ASSERT_TRUE(config.Set("ca_file", ca_file, "test"));
+    ServiceConfig::Install(std::make_shared<const ServiceConfig>(std::move(config)));
   }
 
   static bool Pump(const std::function<bool()>& done, milliseconds timeout = kWait) {
@@ -630,8 +643,7 @@ TEST_F(XmppClientTest, UntrustedCertificatesBrokenHandshakesAndPlainStreamsPreve
     ASSERT_TRUE(json::Bool(other->Command(command), "ok"));
     other->InstallConfig();
     auto client = NewClient();
-    // The sign-in waits out its time for the retries; the connection ends
-    // long before.
+    // The connection ends long before any time-out.
     client->timeoutSeconds = 600;
     SignInResult outcome;
     client->SignIn([&outcome](bool ok, XmppClient::AuthResult) {
@@ -648,6 +660,157 @@ TEST_F(XmppClientTest, UntrustedCertificatesBrokenHandshakesAndPlainStreamsPreve
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.ok);
   }
+}
+
+// Anyone on the path can write in clear before TLS, and a server could
+// before the bind: nothing that comes before the bind is read as a stanza,
+// and the session then signs in as usual.
+TEST_F(XmppClientTest, StanzasBeforeTheBindReachNoListenerNorTheCache) {
+  const LogCapture capture;
+  const std::string planted = IncomingChat("planted", "planted") +
+                              "<presence from='u2@brixo.test/desk'/>"
+                              "<iq type='get' id='planted-iq' from='u2@brixo.test/desk'>"
+                              "<query xmlns='jabber:iq:version'/></iq>";
+  const std::shared_ptr<Director> director = InstallTestDirector(MakeTempDir("cache"));
+  for (const char* where : {"before_proceed", "with_proceed", "after_tls", "before_bind"}) {
+    SCOPED_TRACE(where);
+    Set({{"inject", where}, {"inject_xml", planted}});
+    auto client = NewClient();
+    client->SetStore(director);
+    MessageTextRecorder heard;
+    StatusRecorder statuses;
+    client->AddMessageHandler(&heard);
+    client->AddUserStatusHandler(&statuses);
+    ExpectSignedIn(*client);
+    ASSERT_EQ(json::Int32(service().Command({{"op", "send"},
+                                             {"to", "u1@brixo.test/dev1"},
+                                             {"xml", IncomingChat("later", "after the bind")}}),
+                          "count"),
+              1);
+    ASSERT_TRUE(Pump([&] { return !heard.texts().empty(); }));
+    EXPECT_THAT(heard.texts(), ElementsAre("after the bind"));
+    EXPECT_TRUE(statuses.statuses().empty());
+    // gloox answers an iq it reads that nobody handles.
+    EXPECT_EQ(Count([](const Json& event) {
+                return IsStanza("iq")(event) &&
+                       json::Text(event, "xml").find("planted-iq") != std::string::npos;
+              }),
+              0u);
+    client->RemoveUserStatusHandler(&statuses);
+    client->RemoveMessageHandler(&heard);
+  }
+  long newest = 0;
+  bool more = false;
+  const ChatManager::Messages stored = director->chat_manager()->FetchMessagesFromCache(
+      "im1", 0, LONG_MAX, 50, &newest, &more, false);
+  ASSERT_FALSE(stored.empty());
+  for (const auto& message : stored) EXPECT_EQ(message->text, "after the bind");
+  size_t cut = 0;
+  for (const auto& [level, line] : capture.lines()) {
+    cut += line.find("in clear after <proceed/> dropped") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(cut, 1u);
+}
+
+// A refused secure connection answers the sign-in as soon as the engine
+// gives up, with a result of its own: the time-out is far away.
+TEST_F(XmppClientTest, ARefusedConnectionAnswersTheSignInAtOnceWithItsOwnResult) {
+  using Certificate = TestService::Certificate;
+  const std::string missing = MakeTempDir("ca") + "/missing.pem";
+  const struct {
+    const char* name;
+    Certificate certificate;
+    std::string ca_file;
+    Json modes;
+    XmppClient::AuthResult result;
+  } cases[] = {
+      {"untrusted issuer", Certificate::kOtherCa, TestService::CaFile(), Json::object(),
+       XmppAuthResult::kCertificateUntrusted},
+      {"wrong name", Certificate::kWrongHost, TestService::CaFile(), Json::object(),
+       XmppAuthResult::kCertificateWrongName},
+      {"expired", Certificate::kExpired, TestService::CaFile(), Json::object(),
+       XmppAuthResult::kCertificateExpired},
+      {"unreadable CA file", Certificate::kServer, missing, Json::object(),
+       XmppAuthResult::kCaFileUnreadable},
+      {"no STARTTLS",
+       Certificate::kServer,
+       TestService::CaFile(),
+       {{"starttls", "off"}},
+       XmppAuthResult::kTlsFailed},
+      {"noise for a hello",
+       Certificate::kServer,
+       TestService::CaFile(),
+       {{"tls", "garbage"}},
+       XmppAuthResult::kTlsFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestService::Options options;
+    options.scenario = TestService::BasicScenario();
+    options.certificate = c.certificate;
+    const std::unique_ptr<TestService> other = TestService::Start(options);
+    ASSERT_NE(other, nullptr);
+    Json command = c.modes;
+    command["op"] = "set";
+    ASSERT_TRUE(json::Bool(other->Command(command), "ok"));
+    InstallWithCaFile(*other, c.ca_file);
+    auto client = NewClient();
+    ConnectionStateRecorder recorder(client.get());
+    client->AddConnectionStateHandler(&recorder);
+    client->timeoutSeconds = 600;
+    const SignInResult outcome = SignIn(*client);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_FALSE(other->TakeEvent(IsConnection("xmpp", "auth")));
+    client->RemoveConnectionStateHandler(&recorder);
+  }
+}
+
+// The CA file is read again at every connection: an authority taken out of
+// it, under the same name and with its times put back, is refused from the
+// next connection on, and trusted again once it is back.
+TEST_F(XmppClientTest, ACaTakenOutOfTheCaFileIsRefusedAtTheNextConnection) {
+  const std::string path = MakeTempDir("ca") + "/ca.pem";
+  std::filesystem::copy_file(TestService::CaFile(), path);
+  const auto replace = [&path](const std::string& source) {
+    const auto written = std::filesystem::last_write_time(path);
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(path, written);
+  };
+  InstallWithCaFile(service(), path);
+  const auto sign_in = [this] {
+    auto client = NewClient();
+    client->timeoutSeconds = 600;
+    return SignIn(*client).result;
+  };
+  EXPECT_EQ(sign_in(), XmppClient::kSignedIn);
+  replace(TestService::OtherCaFile());
+  EXPECT_EQ(sign_in(), XmppAuthResult::kCertificateUntrusted);
+  replace(TestService::CaFile());
+  EXPECT_EQ(sign_in(), XmppClient::kSignedIn);
+}
+
+// "Connect here" after the session went elsewhere: the engine is closed, so
+// the reconnect's disconnect has nothing to wait for and the new connection
+// starts at once, long before the disconnect's time-out.
+TEST_F(XmppClientTest, AReconnectOfAClosedEngineConnectsWithoutWaitingForTheTimeOut) {
+  auto client = NewClient();
+  ConnectionStateRecorder recorder(client.get());
+  client->AddConnectionStateHandler(&recorder);
+  ExpectSignedIn(*client);
+  Kick("conflict");
+  ASSERT_TRUE(WaitChanges(recorder, 1));
+  ASSERT_EQ(client->error(), XmppClient::kErrorReplaced);
+  const size_t opened = Count(IsConnection("xmpp", "open"));
+  client->timeoutSeconds = 600;
+  std::vector<std::string> order;
+  client->Reconnect(
+      [&order](bool ok, XmppClient::AuthResult) { order.push_back(ok ? "signed in" : "failed"); });
+  ASSERT_TRUE(Pump([&] { return !order.empty(); }));
+  EXPECT_THAT(order, ElementsAre("signed in"));
+  EXPECT_EQ(Count(IsConnection("xmpp", "open")), opened + 1);
+  client->RemoveConnectionStateHandler(&recorder);
 }
 
 // Stanzas much larger than a TLS record arrive whole and in order.

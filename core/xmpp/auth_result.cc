@@ -1,0 +1,33 @@
+#include "core/xmpp/auth_result.h"
+
+namespace brixo {
+namespace {
+
+constexpr struct {
+  TlsRefusal refusal;
+  XmppAuthResult result;
+} kRefusals[] = {
+    {TlsRefusal::kUntrustedIssuer, XmppAuthResult::kCertificateUntrusted},
+    {TlsRefusal::kWrongName, XmppAuthResult::kCertificateWrongName},
+    {TlsRefusal::kExpired, XmppAuthResult::kCertificateExpired},
+    {TlsRefusal::kCaFileUnreadable, XmppAuthResult::kCaFileUnreadable},
+    {TlsRefusal::kFailed, XmppAuthResult::kTlsFailed},
+};
+
+}  // namespace
+
+XmppAuthResult XmppAuthResultOf(TlsRefusal refusal) {
+  for (const auto& entry : kRefusals) {
+    if (entry.refusal == refusal) return entry.result;
+  }
+  return XmppAuthResult::kTimedOut;
+}
+
+TlsRefusal TlsRefusalOf(XmppAuthResult result) {
+  for (const auto& entry : kRefusals) {
+    if (entry.result == result) return entry.refusal;
+  }
+  return TlsRefusal::kNone;
+}
+
+}  // namespace brixo
