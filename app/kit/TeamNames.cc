@@ -1,6 +1,8 @@
 #include "app/kit/TeamNames.h"
 
+#include <QThreadPool>
 #include <cstdint>
+#include <utility>
 
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BackgroundWork.h"
@@ -28,6 +30,13 @@ struct Update {
   bool changed = false;
 };
 
+// An index of a whole team is let go on a worker: freeing it on the GUI
+// thread would hold the window.
+void letGo(Index index) {
+  if (!index) return;
+  QThreadPool::globalInstance()->start([index = std::move(index)]() mutable { index.reset(); });
+}
+
 std::vector<TeamNames::Entry> entriesOf(const BXCConversationListReader::Contents& read) {
   std::vector<TeamNames::Entry> entries;
   entries.reserve(read.users.size() + read.channels.size());
@@ -48,8 +57,8 @@ void TeamNames::setFromCache(BXCConversationListReader::Contents read,
         return Update{std::move(next), changed};
       },
       [started, changed = std::move(changed)](Update update) {
-        if (started != readsStarted() || !update.changed) return;
-        current() = std::move(update.index);
+        if (started != readsStarted() || !update.changed) return letGo(std::move(update.index));
+        letGo(std::exchange(current(), std::move(update.index)));
         if (changed) changed();
       });
 }
