@@ -57,8 +57,10 @@ TEST_F(StartupDataTest, EachTableFamilyCommitsApartAndTheChannelsReadTheSchemaOn
   sqlite3_commit_hook(handle, nullptr, nullptr);
 
   // Users, services with their stamp, the channels' members (in slices of
-  // the lock: one here), the channel rows, sessions, messages.
-  EXPECT_EQ(commits, 6);
+  // the lock: at least one, at most one per channel), the channel rows,
+  // sessions, messages.
+  EXPECT_GE(commits, 6);
+  EXPECT_LE(commits, 5 + static_cast<int>(init.channels.size()));
   int schema_reads = 0;
   for (const std::string& text : trace.Take()) {
     if (text.find("sqlite_master") != std::string::npos) ++schema_reads;
