@@ -401,8 +401,12 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
 // them; every line it said is printed.
 TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   ASSERT_NE(SignInFromTheKeyboard(), nullptr);
-  ASSERT_NO_FATAL_FAILURE(OpenGeneralAndReadTheInput());
+  ClickConversation(QStringLiteral("c1"));
   QWidget& window = *Input().window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Input().setFocus();
+  ASSERT_NO_FATAL_FAILURE(WaitForOrcaToReadTheFocus(kCatchUpWait));
   const auto said = [this](const QString& text, qsizetype mark) {
     const QStringList lines = orca_->waitToSay(text, mark);
     EXPECT_TRUE(AnyLineContains(lines, text)) << text.toStdString() << " not in:\n"
