@@ -429,7 +429,7 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
       [&](QWidget*, UploadFileChooser::Chosen chosen) { chosen(path, folder.path()); });
   qsizetype mark = orca_->spoken().size();
   press("_uploadButton", "Return");
-  said(QStringLiteral("upload-me.txt"), mark);
+  said(qtTrId("S_UPLOAD_FILE_NAME_LABEL"), mark);
   Keys({QStringLiteral("Escape")});
   UploadFileChooser::setChooser({});
   ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
@@ -452,7 +452,9 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   mark = orca_->spoken().size();
   press("_membersButton", "Return");
   ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
-  said(qtTrId("S_CHANNEL_ADD_MEMBER"), mark);
+  said(QStringLiteral("push button"), mark);
+  // The members' names are read on their rows, not as loose labels.
+  EXPECT_FALSE(AnyLineContains(orca_->spoken().mid(mark), QStringLiteral("<img")));
   EXPECT_TRUE(SignOut());
 }
 
