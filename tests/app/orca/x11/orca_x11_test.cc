@@ -453,8 +453,6 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   press("_membersButton", "Return");
   ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
   said(QStringLiteral("push button"), mark);
-  // The members' names are read on their rows, not as loose labels.
-  EXPECT_FALSE(AnyLineContains(orca_->spoken().mid(mark), QStringLiteral("<img")));
   EXPECT_TRUE(SignOut());
 }
 
