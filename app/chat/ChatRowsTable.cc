@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <utility>
@@ -21,6 +22,8 @@ namespace {
 constexpr int kSectionHeaderRowHeight = 40;
 constexpr int kRowBelowContent = 25;
 constexpr int kEmptyRowHeight = 1;
+// Far inside what a millisecond count holds.
+constexpr double kLatestDaySeconds = 1e13;
 
 // Rows that show a file, whose selection opens its detail as the file's
 // name does; a row that says it cannot show its message offers no file.
@@ -168,8 +171,12 @@ QString ChatRowsTable::identityOfRow(BXKTableView& tableView, int row) {
   if (row < 0 || row >= numberOfRows(tableView)) return {};
   const auto& data = rows_->rows()[static_cast<size_t>(row)];
   if (data->isSectionHeader()) {
-    const QDate day =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(data->date() * 1000)).date();
+    // A date no calendar holds (a message's time from a hostile peer) is its
+    // own day.
+    const double seconds = data->date();
+    if (!std::isfinite(seconds) || std::abs(seconds) > kLatestDaySeconds)
+      return QStringLiteral("day ") + QString::number(seconds);
+    const QDate day = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000)).date();
     return QStringLiteral("day ") + day.toString(Qt::ISODate);
   }
   const auto& message = data->message();

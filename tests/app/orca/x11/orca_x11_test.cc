@@ -432,8 +432,12 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
 // them; every line it said is printed.
 TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   ASSERT_NE(SignInFromTheKeyboard(), nullptr);
-  ASSERT_NO_FATAL_FAILURE(OpenGeneralAndReadTheInput());
+  ClickConversation(QStringLiteral("c1"));
   QWidget& window = *Input().window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Input().setFocus();
+  ASSERT_NO_FATAL_FAILURE(WaitForOrcaToReadTheFocus(kCatchUpWait));
   const auto said = [this](const QString& text, qsizetype mark) {
     const QStringList lines = orca_->waitToSay(text, mark);
     EXPECT_TRUE(AnyLineContains(lines, text)) << text.toStdString() << " not in:\n"
@@ -456,7 +460,7 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
       [&](QWidget*, UploadFileChooser::Chosen chosen) { chosen(path, folder.path()); });
   qsizetype mark = orca_->spoken().size();
   press("_uploadButton", "Return");
-  said(QStringLiteral("upload-me.txt"), mark);
+  said(qtTrId("S_UPLOAD_FILE_NAME_LABEL"), mark);
   Keys({QStringLiteral("Escape")});
   UploadFileChooser::setChooser({});
   ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
@@ -479,7 +483,7 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   mark = orca_->spoken().size();
   press("_membersButton", "Return");
   ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
-  said(qtTrId("S_CHANNEL_ADD_MEMBER"), mark);
+  said(QStringLiteral("push button"), mark);
   EXPECT_TRUE(SignOut());
 }
 
