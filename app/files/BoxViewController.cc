@@ -220,8 +220,8 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   cell->usernameLabel()->setToolTip(creator ? bxk::shownNameTip(creator->displayName())
                                             : QString());
   cell->titleLabel()->setText(bxk::shownName(entity->name()));
-  cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
+  cell->dateLabel()->setText(
+      bxk::longDateFormatter().stringFromDate(bxk::dateTimeFromSeconds(entity->createdAt())));
   fillPreview(*cell->previewImageView(), *entity);
   // A screen reader reads the file first, then when and by whom it came.
   QStringList spoken = {cell->titleLabel()->text(), cell->dateLabel()->text()};
