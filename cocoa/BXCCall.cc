@@ -4,6 +4,7 @@
 
 #include "cocoa/BXCObjcAdapter.h"
 #include "cocoa/BXCTypes.h"
+#include "core/utils/saturated.h"
 
 struct BXCCall::Fields {
   std::string id;
@@ -47,7 +48,7 @@ std::shared_ptr<BXCCall> BXCCall::createWithCallID(const std::string& callID, ui
   return std::shared_ptr<BXCCall>(new BXCCall(std::make_unique<brixo::Call>(
       callID, TypeFrom(type), BXCObjcAdapter::stringVectorsFromArrayOfNSString(UIDs),
       BXCObjcAdapter::stringVectorsFromArrayOfNSString(phoneNumbers), acceptedLastTime,
-      BXCLowInt32(numMissed), BXCTruncatedInt64(lastCalledAt))));
+      BXCLowInt32(numMissed), brixo::SaturatedInt64(lastCalledAt))));
 }
 
 std::shared_ptr<BXCCall> BXCCall::callWithCoreCall(const brixo::Call& call) {
@@ -91,7 +92,7 @@ void BXCCall::setNumMissed(uint64_t numMissed) {
 }
 
 void BXCCall::setLastCalledAt(double lastCalledAt) {
-  change([&](Fields& fields) { fields.latest_time = BXCTruncatedInt64(lastCalledAt); });
+  change([&](Fields& fields) { fields.latest_time = brixo::SaturatedInt64(lastCalledAt); });
 }
 
 void BXCCall::change(const std::function<void(Fields& fields)>& edit) {

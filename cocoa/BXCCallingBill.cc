@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cocoa/BXCTypes.h"
+#include "core/utils/saturated.h"
 
 BXCCallingBill::BXCCallingBill(std::unique_ptr<brixo::CallingBill> bill) : bill_(std::move(bill)) {}
 
@@ -39,5 +40,5 @@ void BXCCallingBill::setRemainingTalkTime(double remainingTalkTime) {
 }
 
 void BXCCallingBill::setStartedAt(double startedAt) {
-  bill_->set_start_date(BXCTruncatedInt64(startedAt));
+  bill_->set_start_date(brixo::SaturatedInt64(startedAt));
 }

@@ -6,6 +6,7 @@
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
+#include "core/utils/saturated.h"
 
 BXCChannel::BXCChannel(std::unique_ptr<brixo::Channel> channel) : channel_(std::move(channel)) {}
 
@@ -14,8 +15,9 @@ std::shared_ptr<BXCChannel> BXCChannel::createWithChannelID(
     const std::string& creatorID, bool isPublic, bool joined, bool disabled, bool starred) {
   const brixo::Channel::Type type =
       isPublic ? brixo::Channel::kPublicChannel : brixo::Channel::kPrivateGroup;
-  return std::shared_ptr<BXCChannel>(new BXCChannel(std::make_unique<brixo::Channel>(
-      channelID, name, BXCTruncatedInt64(createAt), creatorID, type, joined, disabled, starred)));
+  return std::shared_ptr<BXCChannel>(new BXCChannel(
+      std::make_unique<brixo::Channel>(channelID, name, brixo::SaturatedInt64(createAt), creatorID,
+                                       type, joined, disabled, starred)));
 }
 
 std::shared_ptr<BXCChannel> BXCChannel::channelFromCoreChannel(const brixo::Channel& channel) {

@@ -3,6 +3,7 @@
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
+#include "core/utils/saturated.h"
 
 std::shared_ptr<BXCComment> BXCComment::create() {
   return std::shared_ptr<BXCComment>(new BXCComment());
@@ -12,7 +13,7 @@ std::shared_ptr<BXCComment> BXCComment::createWithContent(const std::string& con
                                                           const std::string& creatorUID,
                                                           double createdAt) {
   std::shared_ptr<BXCComment> comment = create();
-  comment->comment_ = brixo::Comment(creatorUID, BXCTruncatedInt64(createdAt), content);
+  comment->comment_ = brixo::Comment(creatorUID, brixo::SaturatedInt64(createdAt), content);
   return comment;
 }
 
@@ -36,5 +37,6 @@ void BXCComment::setCreatorUID(const std::string& creatorUID) {
 }
 
 void BXCComment::setCreatedAt(double createdAt) {
-  comment_ = brixo::Comment(comment_.creator(), BXCTruncatedInt64(createdAt), comment_.content());
+  comment_ =
+      brixo::Comment(comment_.creator(), brixo::SaturatedInt64(createdAt), comment_.content());
 }

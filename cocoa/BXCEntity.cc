@@ -7,6 +7,7 @@
 #include "cocoa/BXCTypes.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
+#include "core/utils/saturated.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ void BXCEntity::setCreatorUID(const std::optional<std::string>& creatorUID) {
   if (creatorUID) fields_.creatorUID = *creatorUID;
 }
 
-void BXCEntity::setCreatedAt(double createdAt) { fields_.createdAt = BXCTruncatedInt64(createdAt); }
+void BXCEntity::setCreatedAt(double createdAt) {
+  fields_.createdAt = brixo::SaturatedInt64(createdAt);
+}
 
 void BXCEntity::setThumbWidth(uint64_t thumbWidth) { fields_.thumbWidth = BXCLowInt32(thumbWidth); }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cocoa/BXCTypes.h"
+#include "core/utils/saturated.h"
 
 BXCSession::BXCSession(std::unique_ptr<brixo::Session> session) : session_(std::move(session)) {}
 
@@ -23,7 +24,7 @@ std::shared_ptr<BXCSession> BXCSession::sessionWithCoreSession(const brixo::Sess
 }
 
 void BXCSession::setStartedAt(double startedAt) {
-  session_->set_start_at(BXCTruncatedInt64(startedAt));
+  session_->set_start_at(brixo::SaturatedInt64(startedAt));
 }
 
 void BXCSession::setTalkTime(double talkTime) {

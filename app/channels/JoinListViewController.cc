@@ -178,8 +178,7 @@ JoinListViewController::Channels JoinListViewController::candidates() const {
 QString JoinListViewController::createdLine(const BXCChannel& channel) const {
   const std::shared_ptr<BXCUser> creator = cachedUser(channel.creatorUID());
   if (!creator) return QString();
-  const auto created = QDateTime::fromSecsSinceEpoch(
-      static_cast<qint64>(std::floor(channel.createTime())), Qt::LocalTime);
+  const QDateTime created = bxk::dateTimeFromSeconds(std::floor(channel.createTime()));
   return qtTrId("S_SESSION_CREATED_STRING")
       .arg(bxk::shownName(creator->displayName()),
            bxk::longDateFormatter().stringFromDate(created));

@@ -43,8 +43,7 @@ void showSenderLine(BXKAttributedLabel* label, const std::string& sender, const 
   if (!label) return;
   const QString name = bxk::shownName(sender);
   label->setToolTip(tip);
-  const QString time = bxk::hourMinFormatter().stringFromDate(
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(createdAt)));
+  const QString time = bxk::hourMinFormatter().stringFromDate(bxk::dateTimeFromSeconds(createdAt));
   label->setStringValue(name + kNameTimeGap + time);
   const BXKRange timeRange{name.size() + kNameTimeGap.size(), time.size()};
   QFont small = label->font();

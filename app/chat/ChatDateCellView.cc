@@ -21,8 +21,7 @@ ChatDateCellView::ChatDateCellView(QWidget* parent) : BXKTableRowView(parent) {}
 void ChatDateCellView::setDate(double date) {
   date_ = date;
   if (!dateLabel_) return;
-  dateLabel_->setText(bxk::shortDateFormatter().stringFromDate(
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(date))));
+  dateLabel_->setText(bxk::shortDateFormatter().stringFromDate(bxk::dateTimeFromSeconds(date)));
   placeLabels();
 }
 

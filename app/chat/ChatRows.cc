@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <limits>
+#include <set>
 #include <utility>
 
 #include "app/chat/BXKChatData.h"
@@ -13,11 +15,31 @@
 
 namespace {
 
-// The upper time bound of every cache query of messages.
-constexpr double kForever = 2446709482.0;
+// The time bounds of every cache query of messages: none, so that a message
+// of any stored time is shown.
+constexpr double kForever = std::numeric_limits<double>::infinity();
+
+// Ids of one second that count up, as the service's do, keep their order.
+bool idBefore(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The one order of the rows, a reload's and a live row's alike: by time,
+// then by id, then by the client's own id.
+bool shownBefore(const BXCMessage& a, const BXCMessage& b) {
+  if (a.createdAt() != b.createdAt()) return a.createdAt() < b.createdAt();
+  if (a.messageID() != b.messageID()) return idBefore(a.messageID(), b.messageID());
+  return idBefore(a.clientMessageID(), b.clientMessageID());
+}
 
 bool byCreation(const std::shared_ptr<BXCMessage>& a, const std::shared_ptr<BXCMessage>& b) {
-  return a->createdAt() < b->createdAt();
+  return shownBefore(*a, *b);
+}
+
+// A reload puts a day header before a row unless the row before it is of
+// the same day.
+bool startsDay(const BXKChatData* previous, const BXKChatData& row) {
+  return !previous || !bxk::isSameDay(previous->date(), row.date());
 }
 
 // A row made for `before` serves `after` unchanged: the same kind made from
@@ -77,10 +99,11 @@ void ChatRows::loadFromCache(const QString& channelID, int count) {
   ++cacheLoads_;
   const auto chat = BXCChatManager::sharedManager();
   messages_ =
-      chat ? chat->fetchMessageFromCacheByChannelID(channelID.toStdString(), 0, kForever,
+      chat ? chat->fetchMessageFromCacheByChannelID(channelID.toStdString(), -kForever, kForever,
                                                     static_cast<uint64_t>(count), nullptr, nullptr)
            : Messages{};
   keepSendsUnderWay(channelID.toStdString());
+  std::stable_sort(messages_.begin(), messages_.end(), byCreation);
   countShownIDs();
 }
 
@@ -186,7 +209,7 @@ ChatRows::ChatDatas ChatRows::rowsWithDayHeaders(
   }
   ChatDatas withHeaders;
   for (size_t j = 0; j < rows.size(); ++j) {
-    if (j == 0 || !bxk::isSameDay(rows[j - 1]->date(), rows[j]->date())) {
+    if (startsDay(j == 0 ? nullptr : rows[j - 1].get(), *rows[j])) {
       withHeaders.push_back(dayHeader(rows[j]->date()));
     }
     withHeaders.push_back(rows[j]);
@@ -213,7 +236,7 @@ void ChatRows::mergeOlderPage(const Messages& received) {
   delegate_.rowsWillAddOlderPage();
   Messages older = page;
   std::stable_sort(older.begin(), older.end(), byCreation);
-  if (!messages_.empty() && older.back()->createdAt() <= messages_.front()->createdAt()) {
+  if (!messages_.empty() && !shownBefore(*messages_.front(), *older.back())) {
     insertOlderMessages(older);
     return;
   }
@@ -238,7 +261,8 @@ void ChatRows::insertOlderMessages(const Messages& older) {
 }
 
 void ChatRows::append(const std::shared_ptr<BXCMessage>& message) {
-  messages_.push_back(message);
+  messages_.insert(std::upper_bound(messages_.begin(), messages_.end(), message, byCreation),
+                   message);
   shownIDs_.insert(message->messageID());
   arrivedMessages_.push_back(message);
   if (!arrivedRowsTimer_.isActive()) arrivedRowsTimer_.start();
@@ -259,9 +283,14 @@ void ChatRows::showArrivedRows() {
     showStatusOf(*row, *message);
     // Measured here, so the slice's time holds the measuring too.
     row->contentHeight();
-    added += appendDayHeaderBefore(*row);
-    rows_.push_back(std::move(row));
-    ++added;
+    if (goesLast(*message)) {
+      added += placeRow(std::move(row)).second;
+      continue;
+    }
+    // A row among the others: the table learns first of the rows before it.
+    if (added > 0) delegate_.rowsDidAppend(std::exchange(added, 0));
+    const auto [at, count] = placeRow(std::move(row));
+    delegate_.rowsDidInsert(static_cast<int>(at), count);
   }
   arrivedMessages_.erase(arrivedMessages_.begin(),
                          arrivedMessages_.begin() + static_cast<std::ptrdiff_t>(made));
@@ -269,14 +298,48 @@ void ChatRows::showArrivedRows() {
   if (added > 0) delegate_.rowsDidAppend(added);
 }
 
-// As the rows read from the cache have it: a day's first row comes after its
-// header.
-int ChatRows::appendDayHeaderBefore(const BXKChatData& row) {
-  const auto previous = std::find_if(rows_.rbegin(), rows_.rend(),
-                                     [](const auto& each) { return !each->isSectionHeader(); });
-  if (previous != rows_.rend() && bxk::isSameDay((*previous)->date(), row.date())) return 0;
-  rows_.push_back(dayHeader(row.date()));
-  return 1;
+bool ChatRows::goesLast(const BXCMessage& message) const {
+  const auto last = std::find_if(rows_.rbegin(), rows_.rend(),
+                                 [](const auto& each) { return !each->isSectionHeader(); });
+  return last == rows_.rend() || !shownBefore(message, *(*last)->message());
+}
+
+// Where a reload would show `row`: after the rows shown before it, under the
+// day headers a reload would make.
+std::pair<size_t, int> ChatRows::placeRow(std::shared_ptr<BXKChatData> row) {
+  size_t next = rows_.size();
+  std::optional<size_t> previous;
+  for (size_t i = rows_.size(); i-- > 0;) {
+    if (rows_[i]->isSectionHeader()) continue;
+    if (!shownBefore(*row->message(), *rows_[i]->message())) {
+      previous = i;
+      break;
+    }
+    next = i;
+  }
+  const size_t slot = previous ? *previous + 1 : 0;
+  // Between the two there is at most the day header of the next row.
+  const bool nextHasHeader = slot < next;
+  const bool nextStartsDay = next < rows_.size() && startsDay(row.get(), *rows_[next]);
+  if (nextHasHeader && !nextStartsDay) {
+    // The next row's day begins with this row now.
+    rows_[slot]->setDate(row->date());
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(slot) + 1, std::move(row));
+    return {slot + 1, 1};
+  }
+  ChatDatas block;
+  if (startsDay(previous ? rows_[*previous].get() : nullptr, *row)) {
+    block.push_back(dayHeader(row->date()));
+  }
+  // Days that repeat (clocks put back over midnight) can part a day's rows.
+  if (nextStartsDay && !nextHasHeader) {
+    block.push_back(std::move(row));
+    block.push_back(dayHeader(rows_[next]->date()));
+  } else {
+    block.push_back(std::move(row));
+  }
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(slot), block.begin(), block.end());
+  return {slot, static_cast<int>(block.size())};
 }
 
 void ChatRows::appendSending(const std::shared_ptr<BXCMessage>& message) {
@@ -312,20 +375,40 @@ void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
            message.clientID() == echo->clientID();
   });
   if (!sent) return;
-  for (auto& message : messages_) {
-    if (message != sent) continue;
-    message = echo;
-    const auto counted = shownIDs_.find(sent->messageID());
-    if (counted != shownIDs_.end()) shownIDs_.erase(counted);
-    shownIDs_.insert(echo->messageID());
-  }
+  const auto shown = std::find(messages_.begin(), messages_.end(), sent);
+  if (shown == messages_.end()) return;
+  messages_.erase(shown);
+  messages_.insert(std::upper_bound(messages_.begin(), messages_.end(), echo, byCreation), echo);
+  const auto counted = shownIDs_.find(sent->messageID());
+  if (counted != shownIDs_.end()) shownIDs_.erase(counted);
+  shownIDs_.insert(echo->messageID());
   std::replace(arrivedMessages_.begin(), arrivedMessages_.end(), sent, echo);
   const std::optional<size_t> index = sentRow(sent);
   if (!index) return;
   auto row = rowFor(echo);
-  if (!row) return;
+  // The server's time or id can move the row, or start another day: the
+  // rows as a reload makes them.
+  if (!row || !keepsPlace(*index, *row)) return rebuild();
+  if (*index > 0 && rows_[*index - 1]->isSectionHeader()) rows_[*index - 1]->setDate(row->date());
   retireRows({std::exchange(rows_[*index], std::move(row))});
   delegate_.rowDidChange(static_cast<int>(*index));
+}
+
+bool ChatRows::keepsPlace(size_t index, const BXKChatData& row) const {
+  const auto messageRow = [this](size_t i) { return !rows_[i]->isSectionHeader(); };
+  const BXKChatData* previous = nullptr;
+  for (size_t i = index; i-- > 0 && !previous;) {
+    if (messageRow(i)) previous = rows_[i].get();
+  }
+  const BXKChatData* next = nullptr;
+  for (size_t i = index + 1; i < rows_.size() && !next; ++i) {
+    if (messageRow(i)) next = rows_[i].get();
+  }
+  const BXKChatData& sent = *rows_[index];
+  return (!previous || !shownBefore(*row.message(), *previous->message())) &&
+         (!next || !shownBefore(*next->message(), *row.message())) &&
+         startsDay(previous, row) == startsDay(previous, sent) &&
+         (!next || startsDay(&row, *next) == startsDay(&sent, *next));
 }
 
 void ChatRows::sendDidFail(const std::string& clientMessageID) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class BXCMessage;
@@ -19,9 +20,10 @@ class ChatRowsDelegate;
 
 // The open conversation's rows, without a view: the newest messages from the
 // cache with a day header before each day's first, older pages above, live
-// arrivals and the user's own sends appended, and the rows of messages
-// still being sent updated in place when the send ends. Rows of unchanged
-// messages are reused by message id; rows let go are freed in slices.
+// arrivals and the user's own sends put where a reload would show them, and
+// the rows of messages still being sent updated when the send ends. Rows of
+// unchanged messages are reused by message id; rows let go are freed in
+// slices.
 class ChatRows {
  public:
   using Messages = std::vector<std::shared_ptr<BXCMessage>>;
@@ -54,7 +56,8 @@ class ChatRows {
   bool olderPagesEnded() const { return olderPagesEnded_; }
   void mergeOlderPage(const Messages& received);
 
-  // A message arrived: its row comes in a later slice.
+  // A message arrived: its row comes in a later slice, in the place and
+  // under the day header a reload would give it, whatever its time.
   void append(const std::shared_ptr<BXCMessage>& message);
   // The user's own message, being sent: its row shows it so until the send
   // ends in `sendDidSucceed` or `sendDidFail` with its client message id.
@@ -92,14 +95,18 @@ class ChatRows {
   // The sends under way in place of their copies read from `channelID`.
   void keepSendsUnderWay(const std::string& channelID);
   void showArrivedRows();
-  // Appends a day header when `row`, to come next, starts a day; how many
-  // rows that added.
-  int appendDayHeaderBefore(const BXKChatData& row);
+  // A row of `message` would come after every row there.
+  bool goesLast(const BXCMessage& message) const;
+  // Puts `row` in its place among the rows; where, and how many rows went in.
+  std::pair<size_t, int> placeRow(std::shared_ptr<BXKChatData> row);
   void retireRows(ChatDatas rows);
   void releaseRetiredRows();
   // The send still waiting for its end that `matches`, taken off the list.
   std::shared_ptr<BXCMessage> takeSending(
       const std::function<bool(const BXCMessage& sent)>& matches);
+  // `row` at `index` in place of the row there keeps the order and the day
+  // headers of the rows.
+  bool keepsPlace(size_t index, const BXKChatData& row) const;
   // The row of `sent` itself, if made.
   std::optional<size_t> sentRow(const std::shared_ptr<BXCMessage>& sent) const;
 

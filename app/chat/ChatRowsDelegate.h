@@ -25,6 +25,8 @@ class ChatRowsDelegate {
   virtual void rowsDidMergeOlderPage(int /*row*/) {}
   // `count` rows went in after the last.
   virtual void rowsDidAppend(int /*count*/) {}
+  // `count` rows went in at `row`, before rows that were there.
+  virtual void rowsDidInsert(int /*row*/, int /*count*/) {}
   // The row at `row` was made again.
   virtual void rowDidChange(int /*row*/) {}
 };

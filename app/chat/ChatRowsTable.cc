@@ -206,6 +206,26 @@ void ChatRowsTable::rowsDidAppend(int count) {
   scrollToEnd();
 }
 
+// Rows among the others leave what the user reads where it is, unless the
+// user keeps to the newest.
+void ChatRowsTable::rowsDidInsert(int row, int count) {
+  if (!table_ || !scrollView_) return;
+  const UnseenNews quiet(*scrollView_);
+  QScrollBar& bar = *scrollView_->verticalScrollBar();
+  const int place = bar.value();
+  const bool above = table_->rectOfRow(row).top() < place;
+  const int heightBefore = table_->contentHeight();
+  table_->beginUpdates();
+  table_->insertRows(row, count);
+  fitTable();
+  if (followsNewest_) {
+    scrollToEnd();
+  } else if (above) {
+    bar.setValue(place + table_->contentHeight() - heightBefore);
+  }
+  table_->endUpdates();
+}
+
 void ChatRowsTable::rowContentDidChange(const BXKChatData& chatData) {
   if (const std::optional<int> row = rows_->rowOf(chatData)) rowDidChange(*row);
 }

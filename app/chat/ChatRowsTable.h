@@ -68,6 +68,7 @@ class ChatRowsTable : public QObject,
   void rowsDidInsertAbove(int count, bool removedFirstHeader) override;
   void rowsDidMergeOlderPage(int row) override;
   void rowsDidAppend(int count) override;
+  void rowsDidInsert(int row, int count) override;
   void rowDidChange(int row) override;
 
   QPointer<BXKTableView> table_;

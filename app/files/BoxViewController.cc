@@ -219,8 +219,8 @@ std::unique_ptr<BXKTableRowView> BoxViewController::rowView(BXKTableView& /*tabl
   cell->usernameLabel()->setText(creator ? bxk::shownName(creator->displayName()) : QString());
   cell->usernameLabel()->setToolTip(creator ? bxk::shownNameTip(*creator) : QString());
   cell->titleLabel()->setText(bxk::shownName(entity->name()));
-  cell->dateLabel()->setText(bxk::longDateFormatter().stringFromDate(
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
+  cell->dateLabel()->setText(
+      bxk::longDateFormatter().stringFromDate(bxk::dateTimeFromSeconds(entity->createdAt())));
   fillPreview(*cell->previewImageView(), *entity);
   // A screen reader reads the file first, then when and by whom it came.
   QStringList spoken = {cell->titleLabel()->text(), cell->dateLabel()->text()};

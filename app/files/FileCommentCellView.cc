@@ -34,8 +34,8 @@ void FileCommentCellView::setComment(const BXCComment& comment) {
   ui_->creatorLabel->setText(creator ? bxk::shownName(creator->displayName()) : QString());
   ui_->creatorLabel->setToolTip(creator ? bxk::shownNameTip(*creator) : QString());
   FileAvatar::loadInto(ui_->avatarImageView, creator);
-  ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(comment.createdAt()))));
+  ui_->dateLabel->setText(
+      bxk::longDateFormatter().stringFromDate(bxk::dateTimeFromSeconds(comment.createdAt())));
   ui_->contentLabel->setText(QString::fromStdString(comment.content()));
   QStringList spoken;
   for (const QLabel* const label : {ui_->creatorLabel, ui_->dateLabel, ui_->contentLabel}) {

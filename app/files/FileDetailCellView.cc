@@ -88,8 +88,8 @@ void FileDetailCellView::layoutWithEntity(const std::shared_ptr<BXCEntity>& enti
   FileAvatar::loadInto(ui_->creatorAvatarImageView, creator);
   ui_->creatorNameLabel->setText(creator ? bxk::shownName(creator->displayName()) : QString());
   ui_->creatorNameLabel->setToolTip(creator ? bxk::shownNameTip(*creator) : QString());
-  ui_->dateLabel->setText(bxk::longDateFormatter().stringFromDate(
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(entity->createdAt()))));
+  ui_->dateLabel->setText(
+      bxk::longDateFormatter().stringFromDate(bxk::dateTimeFromSeconds(entity->createdAt())));
   ui_->fileTitleLabel->setText(bxk::shownName(entity->name()));
   ui_->descLabel->setText(BXKUtils::fileLengthStringWithLength(entity->size()) + QLatin1Char(' ') +
                           bxk::toQString(entity->ext()).toUpper());

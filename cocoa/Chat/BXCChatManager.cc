@@ -20,6 +20,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/main_queue.h"
 #include "core/utils/running_threads.h"
+#include "core/utils/saturated.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace {
@@ -43,7 +44,7 @@ int32_t ClampedCountFrom(uint64_t count) {
   return static_cast<int32_t>(std::min<uint64_t>(count, INT32_MAX));
 }
 
-long SecondsFrom(double time) { return static_cast<long>(BXCTruncatedInt64(time)); }
+long SecondsFrom(double time) { return static_cast<long>(brixo::SaturatedInt64(time)); }
 
 uint64_t CountIn(const std::map<std::string, uint64_t>& counters, const std::string& cid) {
   const auto found = counters.find(cid);
@@ -177,6 +178,9 @@ void BXCChatManager::postMessage(const std::shared_ptr<BXCMessage>& message,
                                  BXCFailureBlock failure) const {
   message->setState(BXCMessageStateSending);
   message->setPreview(message->text());
+  // As the cache's copy: a row of it takes the same place before and after
+  // the conversation is read again.
+  message->setMessageID(Message::LocalMessageId(message->clientMessageID()));
   const auto chat = Core();
   if (!chat) {
     message->setState(BXCMessageStateFailed);

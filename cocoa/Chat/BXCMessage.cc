@@ -10,6 +10,7 @@
 #include "cocoa/BXCTypes.h"
 #include "core/chat/attachment.h"
 #include "core/entity/entity.h"
+#include "core/utils/saturated.h"
 
 BXCMessage::BXCMessage(std::unique_ptr<brixo::Message> message) : message_(std::move(message)) {}
 
@@ -126,7 +127,7 @@ void BXCMessage::setClientType(uint64_t clientType) {
 }
 
 void BXCMessage::setCreatedAt(double createdAt) {
-  message_->createdAt = BXCTruncatedInt64(createdAt);
+  message_->createdAt = brixo::SaturatedInt64(createdAt);
 }
 
 std::shared_ptr<BXCEntity> BXCMessage::entity() const {

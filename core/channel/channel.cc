@@ -54,7 +54,7 @@ bool Channel::InitWithJsonOrDie(const std::string& json) {
 bool Channel::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyId);
   name_ = json::Text(object, kJsonKeyChannelName);
-  created_at_ = json::Int64(object, kJsonKeyChannelCreatedAt);
+  created_at_ = json::Seconds(object, kJsonKeyChannelCreatedAt);
   creator_ = json::Text(json::Object(object, kJsonKeyCreator), kJsonKeyUid);
   joined_ = json::Flag(object, kJsonKeyJoinned);
   disabled_ = json::Flag(object, kJsonKeyDisabled);

@@ -1,6 +1,8 @@
 #include "core/chat/chat_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -15,6 +17,7 @@
 #include "core/utils/check.h"
 #include "core/utils/clock.h"
 #include "core/utils/log.h"
+#include "core/utils/saturated.h"
 #include "core/xmpp/xmpp_client.h"
 
 namespace brixo {
@@ -83,9 +86,28 @@ std::string YoungerThan(unsigned int max_age) {
   return std::string(kMessageTimestamp) + ">" + std::to_string(Clock::NowSeconds() - max_age);
 }
 
-double Number(const sql::Record& record, const char* column) {
+// Bound, so the pages of a conversation share one prepared statement. An end
+// of the 64-bit range bounds nothing: a time stored past it as a real number
+// (by another writer) is still within.
+sql::BoundStatement WithinTimes(long lower, long upper) {
+  const bool bounded_above = upper < std::numeric_limits<long>::max();
+  const bool bounded_below = lower > std::numeric_limits<long>::min();
+  sql::BoundStatement within;
+  if (bounded_above) within.append(std::string(kMessageTimestamp) + "<=").appendInteger(upper);
+  if (bounded_above && bounded_below) within.append(" AND ");
+  if (bounded_below) within.append(std::string(kMessageTimestamp) + ">=").appendInteger(lower);
+  if (!bounded_above && !bounded_below) within.append("1");
+  return within;
+}
+
+// A time as it was stored: an integer as it stands, a real number (another
+// writer's) cut toward zero and clamped to 64 bits.
+int64_t StoredSeconds(const sql::Record& record, const char* column) {
   const sql::Value* value = record.getValue(column);
-  return value ? value->asDouble() : 0;
+  if (!value) return 0;
+  const int64_t whole = value->asInteger();
+  const double number = value->asDouble();
+  return static_cast<double>(whole) == std::trunc(number) ? whole : SaturatedInt64(number);
 }
 
 // Bound, so every acknowledgement runs the same prepared statements.
@@ -272,13 +294,8 @@ ChatManager::Messages ChatManager::FetchMessagesFromCache(const std::string& cha
     const auto lock = ScopedLock();
     const auto table = ConversationTable(channel_id);
     CreateConversationTable(table.get());
-    // Bound, so the pages of a conversation share one prepared statement.
-    sql::BoundStatement page;
-    page.append(std::string(kMessageTimestamp) + "<=")
-        .appendInteger(upper)
-        .append(std::string(" AND ") + kMessageTimestamp + ">=")
-        .appendInteger(lower)
-        .append(std::string(" ORDER BY ") + kMessageTimestamp + " DESC LIMIT ")
+    sql::BoundStatement page = WithinTimes(lower, upper);
+    page.append(std::string(" ORDER BY ") + kMessageTimestamp + " DESC LIMIT ")
         .appendInteger(limit);
     table->openWhere(page);
     return MessagesFromRows(*table);
@@ -734,7 +751,7 @@ std::unique_ptr<Message> ChatManager::MessageFromRecord(const sql::Record& recor
   message->toID = ColumnText(record, kMessageToUid);
   message->text = ColumnText(record, kMessageContent);
   message->attachmentJSON = ColumnText(record, kMessageAttachment);
-  message->createdAt = static_cast<int64_t>(Number(record, kMessageTimestamp));
+  message->createdAt = StoredSeconds(record, kMessageTimestamp);
   message->contentType = FromWire<ContentType>(ColumnInteger(record, kMessageType));
   message->fromType = FromWire<FromType>(ColumnInteger(record, kMessageSenderType));
   message->toType = FromWire<ChannelType>(ColumnInteger(record, kMessageChannelType));

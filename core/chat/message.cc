@@ -152,7 +152,7 @@ bool Message::InitWithJsonValue(const Json& object) {
   enableMarkdown = json::Flag(body, kJsonKeyMarkdown);
   attachmentJSON = DumpMember(body, kJsonKeyInlineAttachment);
   entityJSON = DumpMember(body, kJsonKeyAttachment);
-  createdAt = json::Int64(object, kJsonKeyCreatedAt);
+  createdAt = json::Seconds(object, kJsonKeyCreatedAt);
   star = json::Flag(object, kJsonKeyIsStar);
   visible = true;
   clientMessageID = "0";

@@ -15,7 +15,7 @@ bool Comment::InitWithJsonOrDie(const std::string& json) {
 
 bool Comment::InitWithJsonValue(const Json& object) {
   creator_ = json::Text(json::Object(object, kJsonKeyCreator), kJsonKeyUid);
-  created_at_ = json::Int64(object, kJsonKeyCreatedAt);
+  created_at_ = json::Seconds(object, kJsonKeyCreatedAt);
   content_ = json::Text(object, kJsonKeyContent);
   return true;
 }

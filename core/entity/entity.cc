@@ -70,7 +70,7 @@ bool Entity::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyId);
   name_ = json::Text(object, kJsonKeyName);
   creator_ = TextOr(json::Object(object, kJsonKeyCreator), kJsonKeyUid, object, kJsonKeyCreator);
-  created_at_ = json::Int64(object, kJsonKeyCreatedAt);
+  created_at_ = json::Seconds(object, kJsonKeyCreatedAt);
   type_ = FromWire<Type>(json::Int32(object, kJsonKeyType));
   ReadAddition(object);
   AppendComments(object);

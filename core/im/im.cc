@@ -30,7 +30,7 @@ bool IM::InitWithJsonOrDie(const std::string& json) {
 
 bool IM::InitWithJsonValue(const Json& object) {
   id_ = json::Text(object, kJsonKeyIMId);
-  created_at_ = json::Int64(object, kJsonKeyCreatedAt);
+  created_at_ = json::Seconds(object, kJsonKeyCreatedAt);
   creator_ = json::Text(object, kJsonKeyCreator);
   to_uid_ = json::Text(json::Object(object, kJsonKeyToUser), kJsonKeyUid);
   starred_ = json::Flag(object, kJsonKeyStarred);

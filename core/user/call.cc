@@ -46,7 +46,7 @@ bool Call::InitWithJsonValue(const Json& object) {
   }
   latest_status_ = json::Flag(object, kJsonKeyLatestStatus);
   unread_count_ = json::Int32(object, kJsonKeyUnreadCount);
-  latest_time_ = json::Int64(object, kJsonKeyLatestTime);
+  latest_time_ = json::Seconds(object, kJsonKeyLatestTime);
   return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "core/utils/saturated.h"
 #include "core/utils/utf8.h"
 
 namespace brixo::json {
@@ -99,6 +101,21 @@ std::string Text(const Json& object, std::string_view key) {
 
 int64_t Int64(const Json& object, std::string_view key) {
   return AsInt64(MemberOrNull(object, key));
+}
+
+int64_t Seconds(const Json& object, std::string_view key) {
+  const Json& value = MemberOrNull(object, key);
+  switch (value.type()) {
+    case Json::value_t::number_unsigned:
+      return std::cmp_less_equal(value.get<Json::number_unsigned_t>(),
+                                 std::numeric_limits<int64_t>::max())
+                 ? static_cast<int64_t>(value.get<Json::number_unsigned_t>())
+                 : std::numeric_limits<int64_t>::max();
+    case Json::value_t::number_float:
+      return SaturatedInt64(value.get<double>());
+    default:
+      return AsInt64(value);
+  }
 }
 
 int32_t Int32(const Json& object, std::string_view key) {

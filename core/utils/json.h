@@ -40,6 +40,9 @@ bool AsBool(const Json& value);
 
 std::string Text(const Json& object, std::string_view key);
 int64_t Int64(const Json& object, std::string_view key);
+// A time in whole seconds: a number cut toward zero, and one beyond the
+// 64-bit range is its nearest end; anything else is 0.
+int64_t Seconds(const Json& object, std::string_view key);
 int32_t Int32(const Json& object, std::string_view key);
 uint32_t UInt32(const Json& object, std::string_view key);
 double Double(const Json& object, std::string_view key);

@@ -201,9 +201,12 @@ void XmppClient::SendTextMessage(const std::string& stanza, const Conversation& 
     return;
   }
   const uint64_t serial = next_serial_++;
-  send_completions_.emplace(client_message_id, PendingSend{std::move(completion), serial, to});
+  send_completions_.emplace(client_message_id,
+                            PendingSend{std::move(completion), serial, to, false});
   unacknowledged_.emplace(client_message_id, stanza);
-  SendRaw(stanza);
+  OnEngine([client_message_id](XmppClient& client, EngineClient&) {
+    client.WriteSend(client_message_id);
+  });
   OnEngine(
       [client_message_id](XmppClient& client, EngineClient&) {
         client.CheckSendingMessageSuccessInExpectedInterval(client_message_id);
@@ -403,7 +406,6 @@ void XmppClient::DecideReconnect(EngineClient& engine) {
   if (ticketsLeft == 0) {
     error_ = kErrorOutOfTickets;
     NotifyLost();
-    resendOnConnect = false;
     ScheduleBackoffReconnect();
     return;
   }
@@ -439,7 +441,6 @@ void XmppClient::RenewConnection(EngineClient& engine, uint64_t connection) {
 }
 
 void XmppClient::StartReconnect(EngineClient& engine) {
-  resendOnConnect = true;
   error_ = kErrorNone;
   NotifyConnectionState(kConnecting);
   UseTicket();
@@ -452,9 +453,23 @@ void XmppClient::UseTicket() {
   }
 }
 
-void XmppClient::ResendUnacknowledged() {
+// A stanza goes out on a connection that is up, once: one given while none
+// is up is held for the next connect, whichever road brings it.
+void XmppClient::WriteSend(const std::string& client_message_id) {
   std::lock_guard lock(send_mutex_);
-  for (const auto& [client_message_id, stanza] : unacknowledged_) SendRaw(stanza);
+  const auto found = send_completions_.find(client_message_id);
+  if (state_ != kConnected || found == send_completions_.end() || found->second.written) return;
+  found->second.written = true;
+  SendRaw(unacknowledged_[client_message_id]);
+}
+
+void XmppClient::WriteHeldSends() {
+  std::lock_guard lock(send_mutex_);
+  for (auto& [client_message_id, send] : send_completions_) {
+    if (send.written) continue;
+    send.written = true;
+    SendRaw(unacknowledged_[client_message_id]);
+  }
 }
 
 void XmppClient::ConnectionLost(ConnectionError error) {
@@ -473,19 +488,24 @@ void XmppClient::NotifyLost() {
   if (!lost_.exchange(true)) NotifyConnectionState(kDisconnected);
 }
 
-// What was sent on the lost connection may or may not have arrived: each
-// send fails once, and the user decides whether to send it again.
+// What was written on the lost connection may or may not have arrived: each
+// such send fails once, and the user decides whether to send it again. What
+// was held for want of a connection waits for the next one.
 void XmppClient::FailPendingSends() {
   std::vector<std::string> failed;
   {
     std::lock_guard lock(send_mutex_);
-    for (auto& [client_message_id, send] : send_completions_) {
-      HandleSendTextMessageCallbackInEventDispatchThread(std::move(send.completion), false,
+    for (auto send = send_completions_.begin(); send != send_completions_.end();) {
+      if (!send->second.written) {
+        ++send;
+        continue;
+      }
+      HandleSendTextMessageCallbackInEventDispatchThread(std::move(send->second.completion), false,
                                                          nullptr);
-      failed.push_back(client_message_id);
+      failed.push_back(send->first);
+      unacknowledged_.erase(send->first);
+      send = send_completions_.erase(send);
     }
-    send_completions_.clear();
-    unacknowledged_.clear();
   }
   // Outside the lock: a listener may send again.
   for (const std::string& client_message_id : failed) {
@@ -557,10 +577,9 @@ void XmppClient::onConnect() {
   if (retired_) return;
   log("XMPP server connected");
   NextConnection();
-  if (resendOnConnect) ResendUnacknowledged();
-  resendOnConnect = false;
   ticketsLeft = maxTickets.load();
   state_ = kConnected;
+  WriteHeldSends();
   SignInCompletion completion = Finish(sign_in_, kAnySerial);
   yielded_ = false;
   backoff_.Reset();
@@ -580,7 +599,6 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
   if (retired_) return;
   log("XMPP server disconnected: %d\n", static_cast<int>(reason));
   NextConnection();
-  resendOnConnect = false;
   state_ = kDisconnected;
   const bool replaced = std::exchange(replaced_, false);
   // A refusal is final for this sign-in: no time-out can change it.

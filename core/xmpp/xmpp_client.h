@@ -94,7 +94,9 @@ class XmppClient : public gloox::ConnectionListener,
   void Disconnect(RequestCompletion completion);
   void Reconnect(SignInCompletion completion);
   // Acknowledged by the server's copy of the stanza. A send of an id that is
-  // still pending fails at once and leaves the pending one as it is.
+  // still pending fails at once and leaves the pending one as it is. While
+  // no connection is up the stanza is held and goes once one is; it fails
+  // only by the time-out then.
   // `to` is where the stanza goes: the channel, or the peer of a chat.
   void SendTextMessage(const std::string& stanza, const Conversation& to,
                        const std::string& client_message_id, SendCompletion completion);
@@ -165,8 +167,6 @@ class XmppClient : public gloox::ConnectionListener,
   std::atomic<uint32_t> keepAliveSeconds{20};
   std::atomic<uint32_t> maxTickets{3};
   std::atomic<uint32_t> ticketsLeft{3};
-  // Send the unacknowledged stanzas again at the next connect.
-  std::atomic<bool> resendOnConnect{false};
   // Once the tickets are spent, a lost connection of a signed-in client is
   // tried again after waits that start here and double up to the longest.
   std::atomic<uint32_t> reconnectBackoffFirstMilliseconds{1000};
@@ -178,6 +178,8 @@ class XmppClient : public gloox::ConnectionListener,
     uint64_t serial = 0;
     // Its echo must come from the same conversation.
     Conversation conversation;
+    // Given to a connection that was up; until then it is held.
+    bool written = false;
   };
   // A request that waits for one answer or its time-out.
   template <typename Completion>
@@ -221,7 +223,9 @@ class XmppClient : public gloox::ConnectionListener,
   void RenewConnection(EngineClient& engine, uint64_t connection);
   void StartReconnect(EngineClient& engine);
   void UseTicket();
-  void ResendUnacknowledged();
+  // On the engine thread.
+  void WriteSend(const std::string& client_message_id);
+  void WriteHeldSends();
   // On the engine thread: the connection is gone. Pending sends fail, the
   // listeners hear of it once per loss, and the back-off takes over.
   void ConnectionLost(ConnectionError error);

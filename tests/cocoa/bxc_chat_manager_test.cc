@@ -5,12 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cocoa/BXCAction.h"
@@ -267,6 +269,8 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
     for (int i = 0; i < 2; ++i) {
       Post(messages[i], &outcomes[i]);
       EXPECT_EQ(messages[i]->state(), BXCMessageStateSending);
+      EXPECT_EQ(messages[i]->messageID(), "local_" + messages[i]->clientMessageID())
+          << "the id of the cache's copy";
       EXPECT_EQ(messages[i]->preview(), messages[i]->text());
     }
     ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes[0].done() && outcomes[1].done(); },
@@ -644,6 +648,23 @@ TEST_F(BXCChatManagerTest, CacheFetchGivesTheNewestOldestFirstAndDraftsKeepOnePe
       chat_->fetchMessageFromCacheByChannelID("c25", 2000, 3000, 20, &latest, &more).empty());
   EXPECT_EQ(latest, 0.0);
   EXPECT_FALSE(more);
+
+  // Bounds of no end hold every stored time.
+  for (const auto& [id, at] : {std::pair<std::string, double>{"high", 1e300},
+                               {"low", -std::numeric_limits<double>::infinity()},
+                               {"before1970", -1}}) {
+    const auto message = BXCMessage::textMessageWithToChannel("c26", id, true);
+    message->setMessageID(id);
+    message->setCreatedAt(at);
+    chat_->saveMessageToCache(*message);
+  }
+  std::vector<std::string> ids;
+  for (const auto& message : chat_->fetchMessageFromCacheByChannelID(
+           "c26", -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+           20, nullptr, nullptr)) {
+    ids.push_back(message->messageID());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"low", "before1970", "high"}));
 
   EXPECT_EQ(chat_->fetchDraftFromCacheByChannelID("c25"), nullptr);
   chat_->saveDraftToCache(*BXCDraft::createWithChannelID("c25", "first", 100.9));

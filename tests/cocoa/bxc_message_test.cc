@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocoa/BXCAction.h"
@@ -66,6 +69,17 @@ TEST_F(BXCMessageTest, NewChannelTextIsPlainTextOfThisSecond) {
   EXPECT_EQ(message->enableMarkdown(), 0u);
   message->setCreatedAt(1.9);
   EXPECT_EQ(message->createdAt(), 1.0);
+  // A time past 64 bits keeps its side of 1970: the nearest end, never 0.
+  const std::pair<double, double> times[] = {
+      {-1.9, -1.0},
+      {1e19, 9223372036854775807.0},
+      {-1e300, -9223372036854775808.0},
+      {std::numeric_limits<double>::infinity(), 9223372036854775807.0},
+      {std::nan(""), 0.0}};
+  for (const auto& [given, kept] : times) {
+    message->setCreatedAt(given);
+    EXPECT_EQ(message->createdAt(), kept) << given;
+  }
   message->setIMID(std::nullopt);
   message->setIMID("im9");
   message->setIMID(std::nullopt);

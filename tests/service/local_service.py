@@ -3,8 +3,10 @@
 
 Start:
     python3 local_service.py --cert CERT --key KEY [--scenario FILE]
+        [--xmpp-port N] [--https-port M]
 
-It listens on two ephemeral ports of 127.0.0.1: XMPP (STARTTLS required,
+It listens on two ports of 127.0.0.1, ephemeral unless given (a service
+started again after a kill takes its old ports back): XMPP (STARTTLS required,
 SASL PLAIN, bind, session) and HTTPS (one port for the base host, every team
 host and the file box, told apart by Host). TLS 1.2 at most and one
 certificate for every name.
@@ -1440,8 +1442,8 @@ async def serve(args):
     context.maximum_version = ssl.TLSVersion.TLSv1_2
     context.load_cert_chain(args.cert, args.key)
     service = Service(scenario, context)
-    await service.listen("xmpp")
-    await service.listen("https")
+    await service.listen("xmpp", args.xmpp_port)
+    await service.listen("https", args.https_port)
     emit({"event": "ready", "xmpp_port": service.ports["xmpp"],
           "https_port": service.ports["https"]})
     queue = asyncio.Queue()
@@ -1463,6 +1465,8 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--scenario")
+    parser.add_argument("--xmpp-port", type=int, default=0)
+    parser.add_argument("--https-port", type=int, default=0)
     asyncio.run(serve(parser.parse_args()))
 
 

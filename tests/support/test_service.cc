@@ -108,9 +108,10 @@ std::unique_ptr<TestService> TestService::Start(Options options) {
   std::unique_ptr<TestService> service(new TestService());
   service->scenario_ = CompleteScenario(std::move(scenario));
   service->domain_ = json::Text(service->scenario_, "domain");
-  const std::string path = MakeTempDir("service") + "/scenario.json";
-  std::ofstream(path) << json::Write(service->scenario_);
-  if (!service->Spawn(path, options.certificate)) {
+  service->scenario_path_ = MakeTempDir("service") + "/scenario.json";
+  service->certificate_ = options.certificate;
+  std::ofstream(service->scenario_path_) << json::Write(service->scenario_);
+  if (!service->Spawn()) {
     ADD_FAILURE() << "the local test service could not be started: " << BRIXO_TEST_PYTHON;
     return nullptr;
   }
@@ -149,7 +150,7 @@ std::string TestService::AuthorityFolderWith(const std::string& ca_file) {
   return folder;
 }
 
-bool TestService::Spawn(const std::string& scenario_path, Certificate certificate) {
+bool TestService::Spawn() {
   int to_child[2];
   int from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0) return false;
@@ -163,11 +164,15 @@ bool TestService::Spawn(const std::string& scenario_path, Certificate certificat
   posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
   const std::string script = TestSourceDir() + "/service/local_service.py";
-  const std::string name = CertificateName(certificate);
+  const std::string name = CertificateName(certificate_);
   const std::string cert = PkiFile(name + ".pem");
   const std::string key = PkiFile(name + ".key");
-  std::vector<std::string> args = {BRIXO_TEST_PYTHON, "-u", script,       "--cert",     cert,
-                                   "--key",           key,  "--scenario", scenario_path};
+  std::vector<std::string> args = {BRIXO_TEST_PYTHON, "-u", script,       "--cert",      cert,
+                                   "--key",           key,  "--scenario", scenario_path_};
+  if (xmpp_port_ > 0) {
+    args.insert(args.end(), {"--xmpp-port", std::to_string(xmpp_port_), "--https-port",
+                             std::to_string(https_port_)});
+  }
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -204,8 +209,37 @@ void TestService::Stop() {
     }
   }
   pid_ = -1;
+  ClosePipes();
+}
+
+void TestService::ClosePipes() {
+  if (stdin_fd_ >= 0) close(stdin_fd_);
+  stdin_fd_ = -1;
   if (stdout_fd_ >= 0) close(stdout_fd_);
   stdout_fd_ = -1;
+  partial_line_.clear();
+}
+
+void TestService::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  // What it wrote before it died.
+  ReadAvailableEvents();
+  ClosePipes();
+}
+
+bool TestService::StartAgain() {
+  const int xmpp_port = xmpp_port_;
+  const int https_port = https_port_;
+  output_ended_ = false;
+  if (!Spawn() || !ReadReady() || xmpp_port_ != xmpp_port || https_port_ != https_port) {
+    ADD_FAILURE() << "the local test service did not start again on ports " << xmpp_port << " and "
+                  << https_port;
+    return false;
+  }
+  return true;
 }
 
 Json TestService::Command(Json command, std::chrono::milliseconds timeout) {

@@ -62,6 +62,13 @@ class TestService {
   const std::string& domain() const { return domain_; }
   const Json& scenario() const { return scenario_; }
 
+  // Ends the service at once with SIGKILL, as a crash would: its connections
+  // and ports close with no word to anyone. Its events so far stay.
+  void Kill();
+  // After Kill: the service again on the same ports with the same scenario.
+  // False (with a test failure added) when it is not ready in kReadyWait.
+  bool StartAgain();
+
   // Sends one command and waits for its "ack" event; null when none came.
   // The ack always comes, but may queue behind a reply of many megabytes the
   // service is still writing on a loaded machine: the wait is a long one.
@@ -87,7 +94,8 @@ class TestService {
  private:
   TestService() = default;
 
-  bool Spawn(const std::string& scenario_path, Certificate certificate);
+  // On the ports the service had, if any.
+  bool Spawn();
   bool ReadReady();
   // One read of the pipe within `timeout`: bytes read, 0 when none came,
   // -1 at the end of the output.
@@ -96,6 +104,7 @@ class TestService {
   std::optional<Json> WaitUntil(const Predicate& predicate,
                                 std::chrono::steady_clock::time_point deadline);
   void Stop();
+  void ClosePipes();
 
   pid_t pid_ = -1;
   int stdin_fd_ = -1;
@@ -109,6 +118,8 @@ class TestService {
   int https_port_ = 0;
   std::string domain_;
   Json scenario_;
+  std::string scenario_path_;
+  Certificate certificate_ = Certificate::kServer;
 };
 
 // Event predicates for WaitEvent and TakeEvent.

@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace bxk {
@@ -13,13 +15,14 @@ namespace {
 // Qt has no medium date style; this is the medium style's shape.
 const QString kMediumDate = QStringLiteral("MMM d, yyyy");
 
-// Some three million years either way; beyond that (or NaN) a time has no day.
-constexpr double kLargestSeconds = 1e14;
+// The milliseconds a QDateTime holds, less two days so that the local time
+// of either end is still a time in every zone.
+constexpr double kLargestSeconds =
+    static_cast<double>(std::numeric_limits<qint64>::max() / 1000 - 2 * 86400);
 
 std::optional<QDate> localDay(double secondsSince1970) {
-  if (!(std::abs(secondsSince1970) <= kLargestSeconds)) return std::nullopt;
-  const double milliseconds = std::floor(secondsSince1970 * 1000.0);
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::LocalTime).date();
+  if (std::isnan(secondsSince1970)) return std::nullopt;
+  return dateTimeFromSeconds(secondsSince1970).date();
 }
 
 // Qt's short time format of some locales (C among them) shows seconds; the
@@ -47,6 +50,14 @@ const DateFormatter& longDateFormatter() {
     return DateFormatter(locale, kMediumDate + ' ' + shortTimeFormat(locale));
   }();
   return formatter;
+}
+
+QDateTime dateTimeFromSeconds(double secondsSince1970) {
+  const double seconds = std::isnan(secondsSince1970)
+                             ? 0.0
+                             : std::clamp(secondsSince1970, -kLargestSeconds, kLargestSeconds);
+  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)),
+                                        Qt::LocalTime);
 }
 
 bool isSameDay(double dateTime, double otherDateTime) {

@@ -21,9 +21,12 @@
 #include "cocoa/Chat/BXCMessage.h"
 #include "support/seeded_draw.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/local_time_zone.h"
 
 namespace brixo::test {
 namespace {
+
+using Messages = ChatRows::Messages;
 
 constexpr int kRowsWidth = 500;
 
@@ -69,6 +72,9 @@ class RowsRecorder : public ChatRowsDelegate {
     events.push_back("merged " + std::to_string(row));
   }
   void rowsDidAppend(int count) override { events.push_back("append " + std::to_string(count)); }
+  void rowsDidInsert(int row, int count) override {
+    events.push_back("insert " + std::to_string(count) + " at " + std::to_string(row));
+  }
   void rowDidChange(int row) override { events.push_back("changed " + std::to_string(row)); }
   std::vector<std::string> events;
 };
@@ -99,6 +105,22 @@ class ChatRowsTest : public AppTest {
       for (const auto& row : rows_->rows()) shown += !row->isSectionHeader();
       return shown == rows_->messages().size();
     });
+  }
+
+  // Each row as (header or message id, date): what a reload must show alike.
+  std::vector<std::pair<std::string, double>> Shown() const {
+    std::vector<std::pair<std::string, double>> shown;
+    for (const auto& row : rows_->rows()) {
+      shown.emplace_back(row->isSectionHeader() ? "H" : row->message()->messageID(), row->date());
+    }
+    return shown;
+  }
+
+  // The live rows are the rows the same messages make when read again.
+  void ExpectAsRebuilt() {
+    const auto live = Shown();
+    rows_->rebuild();
+    EXPECT_EQ(live, Shown());
   }
 
   RowsRecorder recorder_;
@@ -187,6 +209,114 @@ TEST_F(ChatRowsTest, LiveRowsOnANewDayComeAfterTheirDayHeaderAsAfterAReload) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows_->rows()[i]->isSectionHeader(), live[i]->isSectionHeader());
     EXPECT_EQ(rows_->rows()[i]->date(), live[i]->date());
+  }
+}
+
+// Arrivals in any order take the place and the day header a reload gives
+// them, and the table hears of rows put among the others.
+TEST_F(ChatRowsTest, LiveRowsTakeTheirPlaceWhateverOrderTheyArriveIn) {
+  const double now = DayHour(10, 12);
+  const double yearAhead = now + 366.0 * 86400;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, double>> shown;
+    std::vector<std::pair<std::string, double>> arrivals;
+    const char* rows;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"a year ahead, then now",
+       {{"m1", now - 60}},
+       {{"a1", yearAhead}, {"a2", now}},
+       "H m1 a2 H a1",
+       {"append 2", "insert 1 at 2"}},
+      {"older than the newest, on the day before",
+       {{"m1", DayHour(2, 9)}},
+       {{"a1", DayHour(1, 9)}},
+       "H a1 H m1",
+       {"insert 2 at 0"}},
+      {"between two of one day",
+       {{"m1", DayHour(1, 10)}, {"m2", DayHour(1, 11)}},
+       {{"a1", DayHour(1, 10) + 1}},
+       "H m1 a1 m2",
+       {"insert 1 at 2"}},
+      {"first of a day shown",
+       {{"m1", DayHour(1, 10)}, {"m2", DayHour(2, 10)}},
+       {{"a1", DayHour(2, 9)}},
+       "H m1 H a1 m2",
+       {"insert 1 at 3"}},
+      {"a day between two shown",
+       {{"m1", DayHour(1, 10)}, {"m2", DayHour(3, 10)}},
+       {{"a1", DayHour(2, 10)}},
+       "H m1 H a1 H m2",
+       {"insert 2 at 2"}},
+      {"one second, ids that count up",
+       {{"srv1", now}},
+       {{"srv10", now}, {"srv9", now}, {"srv2", now}},
+       "H srv1 srv2 srv9 srv10",
+       {"append 1", "insert 1 at 2", "insert 1 at 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages window;
+    for (const auto& [id, at] : c.shown) window.push_back(RowMessage(id, at));
+    rows_->show(window);
+    recorder_.events.clear();
+    for (const auto& [id, at] : c.arrivals) rows_->append(RowMessage(id, at));
+    ASSERT_TRUE(AllArrived());
+    EXPECT_EQ(Ids(), c.rows);
+    EXPECT_EQ(recorder_.events, c.events);
+    ExpectAsRebuilt();
+  }
+}
+
+// The server's copy of a send takes the place its own time and id give it,
+// also on another day than the send's.
+TEST_F(ChatRowsTest, AnEchoOfAnotherTimeMovesItsRowWhereAReloadPutsIt) {
+  struct Case {
+    const char* name;
+    double sent;
+    double echoed;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"same place", DayHour(1, 12), DayHour(1, 12) + 1, "H m1 a1 srv1"},
+      {"after a later arrival", DayHour(1, 10), DayHour(1, 12), "H m1 a1 srv1"},
+      {"before the first", DayHour(1, 12), DayHour(1, 8), "H srv1 m1 a1"},
+      {"the next day", DayHour(1, 23), DayHour(2, 0), "H m1 a1 H srv1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rows_->show({RowMessage("m1", DayHour(1, 9))});
+    rows_->append(RowMessage("a1", DayHour(1, 11)));
+    rows_->appendSending(SendingRow("k1", c.sent));
+    ASSERT_TRUE(AllArrived());
+    rows_->sendDidSucceed(EchoRow("k1", "srv1", c.echoed));
+    EXPECT_EQ(Ids(), c.rows);
+    ExpectAsRebuilt();
+  }
+}
+
+// Day headers follow the local calendar: where UTC's day differs from the
+// user's, the rows split where the user's day does, live and read again.
+TEST_F(ChatRowsTest, DayHeadersSplitTheRowsAtLocalMidnightInEveryZone) {
+  const char* const zones[] = {"UTC0", "IST-5:30", "PST8PDT,M3.2.0,M11.1.0", "<+14>-14", "<-11>11"};
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+    const LocalTimeZone local(zone);
+    const auto at = [](int day, int hour, int minute) {
+      return static_cast<double>(
+          QDateTime(QDate(2026, 5, day), QTime(hour, minute), Qt::LocalTime).toSecsSinceEpoch());
+    };
+    const Messages messages = {RowMessage("m1", at(10, 23, 50)), RowMessage("m2", at(11, 0, 10)),
+                               RowMessage("m3", at(11, 9, 0))};
+    rows_->show(messages);
+    EXPECT_EQ(Ids(), "H m1 H m2 m3") << "read from the cache";
+    rows_->show({});
+    for (auto each = messages.rbegin(); each != messages.rend(); ++each) rows_->append(*each);
+    ASSERT_TRUE(AllArrived());
+    EXPECT_EQ(Ids(), "H m1 H m2 m3") << "arrived newest first";
+    EXPECT_EQ(rows_->rows()[2]->date(), at(11, 0, 10));
   }
 }
 

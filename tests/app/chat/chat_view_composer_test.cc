@@ -229,18 +229,19 @@ TEST_F(ChatViewComposerTest, OnlyTheSendsOwnEchoTakesItsRow) {
     }
     return ids;
   };
+  // The arrivals are older than the send: they go before it, as a reload
+  // shows them.
   ASSERT_TRUE(WaitFor([&] { return shownIds().size() == 3; }));
-  EXPECT_EQ(shownIds(), (std::vector<std::string>{"", "b1", "d1"}))
+  EXPECT_EQ(shownIds(), (std::vector<std::string>{"b1", "d1", "local_" + clientMessageID}))
       << "the send still waits for its echo";
 
   service().Command({{"op", "release_held"}});
-  ASSERT_TRUE(WaitFor([&] { return !shownIds().empty() && !shownIds().front().empty(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return shownIds().size() == 3 && shownIds().back().rfind("srv", 0) == 0; }));
   const std::vector<std::string> ids = shownIds();
-  ASSERT_EQ(ids.size(), 3u);
-  EXPECT_EQ(ids[0].rfind("srv", 0), 0u) << ids[0];
-  EXPECT_EQ(std::vector<std::string>(ids.begin() + 1, ids.end()),
+  EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.end() - 1),
             (std::vector<std::string>{"b1", "d1"}));
-  EXPECT_EQ(chat_->messages().front()->text(), "mine");
+  EXPECT_EQ(chat_->messages().back()->text(), "mine");
   for (const Arrival& arrival : arrivals) {
     SCOPED_TRACE(arrival.name);
     const auto cached = BXCChatManager::sharedManager()->fetchMessageFromCacheByChannelID(

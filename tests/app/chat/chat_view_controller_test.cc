@@ -479,7 +479,8 @@ TEST_F(ChatViewControllerTest, OlderPagesDrawEachMessageOnceAndLoseNoCachedOne) 
     size_t added;
   } cases[] = {
       {"hostile times", hostile, 3},
-      {"the shown messages again", Json(std::vector<Json>(cached.begin() + 5, cached.end())), 0},
+      // The window is the newest 20: h2 of the year 9999 and m106 on.
+      {"the shown messages again", Json(std::vector<Json>(cached.begin() + 6, cached.end())), 0},
       {"one message twice",
        Json::array({PageMessage("p2", At(14, 8, 2)), PageMessage("p2", At(14, 8, 2)),
                     PageMessage("p3", At(14, 8, 3))}),

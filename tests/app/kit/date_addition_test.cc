@@ -1,40 +1,19 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/kit/Additions/DateAddition.h"
+#include "tests/app/support/local_time_zone.h"
 
 namespace {
 
-// Sets TZ to a POSIX rule for the length of a test; no zone database needed.
-class TimeZone {
- public:
-  explicit TimeZone(const char* rule) {
-    if (const char* previous = getenv("TZ")) previous_ = previous;
-    setenv("TZ", rule, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  TimeZone(const TimeZone&) = delete;
-  TimeZone& operator=(const TimeZone&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
+using brixo::test::LocalTimeZone;
 
 struct Zone {
   const char* rule;
@@ -42,7 +21,8 @@ struct Zone {
 };
 
 // POSIX counts hours west of UTC: "AAA+5" is five hours behind it.
-const std::vector<Zone> kZones = {{"AAA+5", -5}, {"BBB-9", 9}, {"UTC0", 0}};
+const std::vector<Zone> kZones = {
+    {"AAA+5", -5}, {"BBB-9", 9}, {"UTC0", 0}, {"CCC-14", 14}, {"DDD+12", -12}};
 
 // Seconds since 1970 of a wall-clock time in a zone `hoursEastOfUtc` ahead.
 double LocalSeconds(const Zone& zone, int day, int hour, int minute) {
@@ -52,7 +32,7 @@ double LocalSeconds(const Zone& zone, int day, int hour, int minute) {
 
 TEST(DateAdditionTest, SameDayIsTheLocalCalendarDay) {
   for (const Zone& zone : kZones) {
-    const TimeZone local(zone.rule);
+    const LocalTimeZone local(zone.rule);
     EXPECT_FALSE(bxk::isSameDay(LocalSeconds(zone, 1, 23, 59), LocalSeconds(zone, 2, 0, 1)))
         << zone.rule;
     EXPECT_TRUE(bxk::isSameDay(LocalSeconds(zone, 1, 0, 0), LocalSeconds(zone, 1, 23, 59)))
@@ -64,12 +44,27 @@ TEST(DateAdditionTest, SameDayIsTheLocalCalendarDay) {
   }
 }
 
-TEST(DateAdditionTest, TimesWithoutADayAreNeverTheSameDay) {
+// Times beyond what a date holds show as its first or last moment, in every
+// zone; only NaN has no day.
+TEST(DateAdditionTest, TimesBeyondTheCalendarFallOnItsEnds) {
   const double nan = std::nan("");
-  const double huge = 1e300;
+  const double int64Max = 9223372036854775807.0;
   EXPECT_FALSE(bxk::isSameDay(nan, nan));
-  EXPECT_FALSE(bxk::isSameDay(huge, huge));
-  EXPECT_FALSE(bxk::isSameDay(0, -huge));
+  for (const Zone& zone : kZones) {
+    const LocalTimeZone local(zone.rule);
+    for (const double huge : {1e300, int64Max, 1e16}) {
+      EXPECT_TRUE(bxk::isSameDay(huge, std::numeric_limits<double>::infinity())) << huge;
+      EXPECT_TRUE(bxk::isSameDay(-huge, -std::numeric_limits<double>::infinity())) << huge;
+      EXPECT_FALSE(bxk::isSameDay(huge, -huge)) << huge;
+    }
+    const QDateTime last = bxk::dateTimeFromSeconds(int64Max);
+    const QDateTime first = bxk::dateTimeFromSeconds(-int64Max);
+    EXPECT_TRUE(last.isValid() && first.isValid()) << zone.rule;
+    EXPECT_GT(last.date().year(), 292000000) << zone.rule;
+    EXPECT_LT(first.date().year(), -292000000) << zone.rule;
+    EXPECT_FALSE(bxk::shortDateFormatter().stringFromDate(last).isEmpty()) << zone.rule;
+    EXPECT_EQ(bxk::dateTimeFromSeconds(nan), bxk::dateTimeFromSeconds(0)) << zone.rule;
+  }
 }
 
 TEST(DateAdditionTest, FormattersWriteTheLocalTimeOfTheMoment) {
@@ -85,7 +80,7 @@ TEST(DateAdditionTest, FormattersWriteTheLocalTimeOfTheMoment) {
       {"AAA+5", QDate(2026, 3, 1), "15:30"},
   };
   for (const Case& c : cases) {
-    const TimeZone zone(c.rule);
+    const LocalTimeZone zone(c.rule);
     EXPECT_EQ(bxk::hourMinFormatter().stringFromDate(utc), QLatin1String(c.hourMin)) << c.rule;
     const QString shortDate = bxk::shortDateFormatter().stringFromDate(utc);
     EXPECT_EQ(shortDate, locale.toString(c.date, QStringLiteral("MMM d, yyyy"))) << c.rule;

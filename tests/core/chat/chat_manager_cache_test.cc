@@ -132,6 +132,10 @@ TEST_F(ChatManagerCacheTest, TimesFromStanzasAndRepliesKeepTheirValueThroughTheC
       {"2147483648", 2147483648},
       {"2200000000.500", 2200000000},
       {"1099511627776", 1099511627776},
+      {"9007199254740993", 9007199254740993},
+      {"9223372036854775807", std::numeric_limits<int64_t>::max()},
+      {"10000000000000000000", std::numeric_limits<int64_t>::max()},
+      {"18446744073709551616", std::numeric_limits<int64_t>::max()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wire);
@@ -167,6 +171,45 @@ TEST_F(ChatManagerCacheTest, TimesFromStanzasAndRepliesKeepTheirValueThroughTheC
   std::sort(back.begin(), back.end());
   EXPECT_EQ(back, stored);
   EXPECT_EQ(Select("select messageId, timestamp from message_c1 order by messageId"), stored);
+}
+
+// A time another writer stored as a real number reads back cut toward zero
+// and clamped to 64 bits; every stored time is within the widest bounds.
+TEST_F(ChatManagerCacheTest, RealTimesOfAnotherWriterReadBackClamped) {
+  const struct {
+    const char* id;
+    const char* stored;
+    int64_t seconds;
+  } cases[] = {
+      {"r1", "1e19", std::numeric_limits<int64_t>::max()},
+      {"r2", "-1e19", std::numeric_limits<int64_t>::min()},
+      {"r3", "1700000000.75", 1700000000},
+      {"r4", "-0.5", 0},
+      {"r5", "-86400", -86400},
+  };
+  for (const auto& c : cases) {
+    Message message;
+    message.messageID = c.id;
+    message.channelID = "c1";
+    message.toType = ChannelType::kChannel;
+    ASSERT_TRUE(chat().SaveMessageToCache(message));
+    ASSERT_EQ(sqlite3_exec(director_->main_db()->getHandle(),
+                           ("update message_c1 set timestamp = " + std::string(c.stored) +
+                            " where messageId = '" + c.id + "'")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  Rows back;
+  for (const auto& message : chat().FetchMessagesFromCache("c1", std::numeric_limits<long>::min(),
+                                                           std::numeric_limits<long>::max(), 10,
+                                                           nullptr, nullptr, true)) {
+    back.push_back({message->messageID, std::to_string(message->createdAt)});
+  }
+  Rows expected;
+  for (const auto& c : cases) expected.push_back({c.id, std::to_string(c.seconds)});
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, expected);
 }
 
 TEST_F(ChatManagerCacheTest, IdlessMessagesAreStoredUnderTheirLocalIdAndSameIdsReplace) {

@@ -23,6 +23,7 @@
 #include "core/xmpp/num_unread_handler.h"
 #include "core/xmpp/stanza_guard.h"
 #include "core/xmpp/xmpp_client.h"
+#include "support/connection_state_recorder.h"
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
@@ -140,6 +141,12 @@ class ChatManagerSendTest : public ServiceFixture {
     MainQueue::RunUntil([&] { return recorder_.calls().size() >= count; }, kWait);
     MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(200)));
     return recorder_.calls();
+  }
+
+  size_t Count(const TestService::Predicate& predicate) {
+    size_t count = 0;
+    for (const Json& event : service().Events()) count += predicate(event) ? 1 : 0;
+    return count;
   }
 
   static bool Delivered(const Delivery& delivery) {
@@ -266,6 +273,73 @@ TEST_F(ChatManagerSendTest, UnacknowledgedSendsFailOnceAndKeepTheirCopies) {
   MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(1500)));
   EXPECT_EQ(delivered_first.calls, 1);
   EXPECT_EQ(delivered_second.calls, 1);
+}
+
+// The service dies (SIGKILL) and starts again on its ports. A message sent
+// while it is away stays sending through the reconnects that fail, and goes
+// once when the connection is back; one whose time-out passes first fails
+// once and is never sent.
+TEST_F(ChatManagerSendTest, ASendDuringAnOutageGoesOnceWhenTheServiceIsBackInTime) {
+  client_->reconnectBackoffFirstMilliseconds = 50;
+  client_->reconnectBackoffLongestMilliseconds = 200;
+  ConnectionStateRecorder states(client_.get());
+  client_->AddConnectionStateHandler(&states);
+  const auto sentTimes = [this](const Message& message) {
+    return Count([&](const Json& event) {
+      return IsStanza("message", "groupchat")(event) &&
+             json::Text(event, "xml")
+                     .find("client_message_id=\"" + message.clientMessageID + "\"") !=
+                 std::string::npos;
+    });
+  };
+  for (const bool backInTime : {true, false}) {
+    SCOPED_TRACE(backInTime ? "back in time" : "back too late");
+    client_->timeoutSeconds = ScaledSeconds(backInTime ? 30 : 1);
+    const size_t changes = states.changes().size();
+    service().Kill();
+    ASSERT_TRUE(MainQueue::RunUntil(
+        [&] {
+          return states.changes().size() > changes && client_->state() != XmppClient::kConnected;
+        },
+        kWait));
+    const auto message = Message::TextMessageForChannel("c1", backInTime ? "in time" : "late");
+    const std::string local_id = "local_" + message->clientMessageID;
+    Delivery delivery;
+    Send(*message, &delivery);
+    if (backInTime) {
+      // Reconnects keep failing meanwhile.
+      MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(1000)));
+      EXPECT_EQ(delivery.calls, 0);
+      EXPECT_EQ(Select("select state from message_c1 where messageId = '" + local_id + "'"),
+                (Rows{{"2"}}));
+    } else {
+      ASSERT_TRUE(Delivered(delivery));
+    }
+    ASSERT_TRUE(service().StartAgain());
+    ASSERT_TRUE(
+        MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; }, kWait));
+    // A send after the reconnect: anything held went out before it.
+    const auto after = Message::TextMessageForChannel("c1", "after");
+    Delivery after_delivery;
+    Send(*after, &after_delivery);
+    ASSERT_TRUE(Delivered(after_delivery));
+    EXPECT_TRUE(after_delivery.ok);
+    ASSERT_TRUE(Delivered(delivery));
+    EXPECT_EQ(delivery.calls, 1);
+    EXPECT_EQ(delivery.ok, backInTime);
+    EXPECT_EQ(sentTimes(*message), backInTime ? 1u : 0u);
+    const Rows local = Select("select state from message_c1 where messageId = '" + local_id + "'");
+    if (backInTime) {
+      ASSERT_NE(delivery.message, nullptr);
+      EXPECT_TRUE(local.empty());
+      EXPECT_EQ(Select("select state from message_c1 where messageId = '" +
+                       delivery.message->messageID + "'"),
+                (Rows{{"0"}}));
+    } else {
+      EXPECT_EQ(local, (Rows{{"1"}}));
+    }
+  }
+  client_->RemoveConnectionStateHandler(&states);
 }
 
 TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners) {

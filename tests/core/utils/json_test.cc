@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 namespace brixo::json {
 namespace {
 
@@ -25,6 +29,27 @@ TEST(JsonReaderTest, IntegersAreCutTowardZeroAndNarrowedModulo) {
   EXPECT_EQ(Int64(object, "text"), 0);
   EXPECT_EQ(Int64(object, "null"), 0);
   EXPECT_EQ(Int64(object, "absent"), 0);
+}
+
+// A time never wraps or reads as 0 for being large: it stops at the end of
+// the 64-bit range it passed.
+TEST(JsonReaderTest, SecondsAreCutTowardZeroAndClampedTo64Bits) {
+  const Json object = Parsed(
+      R"({"up": 5.7, "down": -5.7, "max": 9223372036854775807, "past": 9223372036854775808,
+          "huge": 1e30, "minus_huge": -1e30, "unsigned": 18446744073709551615,
+          "min": -9223372036854775808, "text": "12"})");
+  const std::pair<const char*, int64_t> cases[] = {
+      {"up", 5},
+      {"down", -5},
+      {"max", std::numeric_limits<int64_t>::max()},
+      {"past", std::numeric_limits<int64_t>::max()},
+      {"huge", std::numeric_limits<int64_t>::max()},
+      {"minus_huge", std::numeric_limits<int64_t>::min()},
+      {"unsigned", std::numeric_limits<int64_t>::max()},
+      {"min", std::numeric_limits<int64_t>::min()},
+      {"text", 0},
+      {"absent", 0}};
+  for (const auto& [key, expected] : cases) EXPECT_EQ(Seconds(object, key), expected) << key;
 }
 
 TEST(JsonReaderTest, FlagIsTrueOnlyForTheNumberOne) {

@@ -1057,6 +1057,31 @@ TEST_F(XmppClientTest, KickedClientReconnectsAfterTheCheckAndResendsTheMessage) 
   EXPECT_EQ(client->ticketsLeft, 3u);
 }
 
+// A send given while no connection is up is held, not written into the
+// dead stream: it goes once with the connection the app asks for (a sign-in
+// of its own, no back-off) and its echo ends it.
+TEST_F(XmppClientTest, SendWhileDisconnectedGoesOnceWithTheNextConnection) {
+  const auto listened = SignInListened();
+  XmppClient& client = *listened->client;
+  client.timeoutSeconds = ScaledSeconds(20);
+  client.autoReconnect = false;
+  Kick("abort");
+  ASSERT_TRUE(WaitChanges(listened->states, 1));
+  SendResult result;
+  Send(client, "500", &result);
+  Pump([] { return false; }, Scaled(milliseconds(500)));
+  EXPECT_EQ(result.calls, 0) << "held, not failed";
+  EXPECT_EQ(Count(IsStanza("message", "chat")), 0u);
+
+  EXPECT_TRUE(SignIn(client).ok);
+  ASSERT_TRUE(Pump([&] { return result.calls > 0; }));
+  EXPECT_TRUE(result.ok);
+  // Long enough for a second copy or completion to show.
+  Pump([] { return false; }, Scaled(milliseconds(500)));
+  EXPECT_EQ(Count(IsStanza("message", "chat")), 1u);
+  EXPECT_EQ(result.calls, 1);
+}
+
 // A send in flight when the connection breaks fails exactly once, on the main
 // queue, and is not sent again by the connection that replaces it: whether it
 // arrived is unknown, and the user decides.
