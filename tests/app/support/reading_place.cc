@@ -21,7 +21,7 @@ namespace brixo::test {
 
 namespace {
 
-constexpr int kMostPresses = 30;
+constexpr int kMostTabs = 30;
 
 // The message the list's keyboard is on; empty on a day line or none.
 std::string CurrentMessage(const ChatViewController& chat) {
@@ -63,7 +63,7 @@ void ExpectTabRoundKeepsTheReadingPlace(ChatViewController& chat, TestService& s
   ASSERT_TRUE(WaitFor([&] { return bar.maximum() > 0; })) << "the messages fill more than the pane";
   ASSERT_GT(chat.messages().back()->createdAt() - chat.messages().front()->createdAt(), 2);
   bar.setValue(0);
-  for (int presses = 0; presses < kMostPresses && !table.hasFocus(); ++presses) {
+  for (int presses = 0; presses < kMostTabs && !table.hasFocus(); ++presses) {
     ASSERT_TRUE(press(false));
   }
   ASSERT_TRUE(table.hasFocus()) << "Shift+Tab from the composer never reached the messages";
@@ -75,7 +75,7 @@ void ExpectTabRoundKeepsTheReadingPlace(ChatViewController& chat, TestService& s
   bool pulled = false;
   bool left = false;
   bool back = false;
-  for (int presses = 0; presses < kMostPresses && !back; ++presses) {
+  for (int presses = 0; presses < kMostTabs && !back; ++presses) {
     const int before = bar.value();
     ASSERT_TRUE(press(true));
     QWidget* const focus = QApplication::focusWidget();
