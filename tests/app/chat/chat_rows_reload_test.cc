@@ -26,7 +26,7 @@
 namespace brixo::test {
 namespace {
 
-using Shown = std::vector<std::pair<std::string, double>>;
+using ShownRows = std::vector<std::pair<std::string, double>>;
 
 constexpr double kInt64Max = 9223372036854775807.0;
 constexpr double kInt64Min = -9223372036854775808.0;
@@ -131,8 +131,8 @@ class ChatRowsReloadTest : public ChatPaneTest {
   }
 
   // Each row as its message id (or "H" for a day header) and date.
-  Shown Rows() const {
-    Shown rows;
+  ShownRows Rows() const {
+    ShownRows rows;
     for (const auto& row : chat_->chatDatas()) {
       rows.emplace_back(row->isSectionHeader() ? "H" : row->message()->messageID(), row->date());
     }
@@ -152,7 +152,7 @@ class ChatRowsReloadTest : public ChatPaneTest {
   }
 
   // A header before each row whose local day is not the row before's.
-  static void ExpectHeadersAtLocalDays(const Shown& rows) {
+  static void ExpectHeadersAtLocalDays(const ShownRows& rows) {
     for (size_t i = 1; i < rows.size(); ++i) {
       if (rows[i].first == "H") continue;
       size_t previous = i - 1;
@@ -192,7 +192,7 @@ TEST_F(ChatRowsReloadTest, LiveRowsAreTheRowsAReloadBuildsForAnyTimesInAnyOrder)
       }
       ASSERT_TRUE(WaitFor([this] { return MessageRows() == kArrivals; }));
       ExpectTableInStep();
-      const Shown live = Rows();
+      const ShownRows live = Rows();
       ExpectHeadersAtLocalDays(live);
 
       chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
@@ -220,8 +220,8 @@ TEST_F(ChatRowsReloadTest, ATimePastEveryCalendarShowsLiveAndWhenReadAgain) {
               1);
   }
   ASSERT_TRUE(WaitFor([this] { return MessageRows() == 2; }));
-  const Shown live = Rows();
-  EXPECT_EQ(live, (Shown{{"H", 0}, {"w1", 0}, {"H", kInt64Max}, {"w2", kInt64Max}}));
+  const ShownRows live = Rows();
+  EXPECT_EQ(live, (ShownRows{{"H", 0}, {"w1", 0}, {"H", kInt64Max}, {"w2", kInt64Max}}));
   ExpectTableInStep();
   auto* const header =
       dynamic_cast<ChatDateCellView*>(chat_->chatTableView()->rowViewAtRow(2, true));
