@@ -214,7 +214,7 @@ TEST_F(AppWalkTest, SignInSendAndReceiveAsAUserDoes) {
   // Another member writes in the open chat, then in another channel with a
   // mention of the user.
   Deliver(ChannelStanza("bob1", "c1", "u2", "Morning all"));
-  EXPECT_TRUE(WaitFor([&] { return LastRow() && LastRow()->message()->text() == "Morning all"; }));
+  EXPECT_TRUE(WaitFor([&] { return ShowsMessage("Morning all"); }));
   EXPECT_TRUE(UnreadBadge(QStringLiteral("c1")).isEmpty());
   Deliver(ChannelStanza("carol1", "c2", "u3", "[@u1|Alice Demo] lunch?"));
   EXPECT_TRUE(WaitFor([&] { return UnreadBadge(QStringLiteral("c2")) == QStringLiteral("1"); }));
