@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <utility>
 
 #include "app/chat/ChatViewController.h"
@@ -189,10 +190,17 @@ std::string DemoWalkTest::ChannelStanza(const std::string& id, const std::string
                                         const std::string& sender, const std::string& body,
                                         const std::string& extra) {
   const std::string domain = service().domain();
+  // Stamped now, as the service stamps every message it routes: the pane
+  // orders its rows by time.
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::string stamp =
+      std::to_string(now / 1000) + "." + std::to_string(1000 + now % 1000).substr(1);
   return "<message type='groupchat' id='" + id + "' from='" + channel + "@channel." + domain + "/" +
          sender + "' to='u1@" + domain + "' client_message_id='" + id +
          "' client_id='phone'><body>" + body + "</body><bx_tt>1</bx_tt><bx_sid/>" + extra +
-         "<bx_ft>1</bx_ft></message>";
+         "<bx_ft>1</bx_ft><tstamp>" + stamp + "</tstamp></message>";
 }
 
 std::vector<Json> DemoWalkTest::RequestsTo(const std::string& method, const std::string& target) {
