@@ -404,7 +404,7 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   window.findChild<QPushButton*>(QStringLiteral("_userStatusButton"))->setFocus(Qt::TabFocusReason);
   mark = orca_->spoken().size();
   Keys({QStringLiteral("Return")});
-  expectSaid(qtTrId("S_TOOLTIP_STATUS"), mark);
+  expectSaid(qtTrId("S_STATUS_ONLINE"), mark);
   Keys({QStringLiteral("Escape")});
   ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
 
