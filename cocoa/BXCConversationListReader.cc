@@ -46,29 +46,32 @@ void RunBeforeAnswer() {
 // Each session keeps its other party, so that drawing a row reads no cache.
 void KeepUsers(BXCConversationListReader::Contents& contents,
                const std::shared_ptr<BXCUserManager>& users) {
+  if (!users || contents.IMs.empty()) return;
+  std::vector<std::string> uids;
+  uids.reserve(contents.IMs.size());
+  for (const auto& IM : contents.IMs) uids.push_back(IM->toUID());
   std::map<std::string, std::shared_ptr<BXCUser>> byID;
-  for (const auto& user : contents.users) byID.emplace(user->userID(), user);
+  for (auto& user : users->fetchUsersFromCacheByUIDs(uids)) byID.emplace(user->userID(), user);
   for (auto& IM : contents.IMs) {
     const auto known = byID.find(IM->toUID());
-    if (known != byID.end()) {
-      IM = IM->withUser(known->second);
-    } else {
-      IM = IM->withUser(users ? users->fetchUserFromCacheByUID(IM->toUID()) : nullptr);
-    }
+    IM = IM->withUser(known != byID.end() ? known->second : nullptr);
   }
 }
 
 }  // namespace
 
-void BXCConversationListReader::readInBackground(ContentsBlock done) {
+void BXCConversationListReader::readInBackground(ContentsBlock done,
+                                                 BXCUserManager::ReadMark membersSince) {
   std::shared_ptr<brixo::RunningThreads> reads = RunningReads();
   reads->Started();
   std::thread([channels = BXCChannelManager::defaultManager(), IMs = BXCIMManager::defaultManager(),
-               users = BXCUserManager::defaultManager(), reads, done = std::move(done)]() mutable {
+               users = BXCUserManager::defaultManager(), reads, membersSince,
+               done = std::move(done)]() mutable {
     Contents contents;
     if (channels) contents.channels = channels->fetchChannelsFromCache();
     if (IMs) contents.IMs = IMs->fetchIMsFromCache();
-    if (users) contents.users = users->fetchUsersFromCache();
+    contents.members.since = contents.members.upTo = membersSince;
+    if (users) contents.members = users->fetchUsersChangedSinceFromCache(membersSince);
     KeepUsers(contents, users);
     RunBeforeAnswer();
     // The fronts are let go on the main queue, where they live.

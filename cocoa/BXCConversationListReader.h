@@ -15,15 +15,17 @@ class BXCConversationListReader {
   struct Contents {
     BXCChannelManager::Channels channels;
     BXCIMManager::IMs IMs;
-    // Every member, for the names the list's rows are compared with.
-    BXCUserManager::Users users;
+    // The members written since the mark the read was asked for (every
+    // member when it stands nowhere), for the names the list's rows are
+    // compared with: a team of thousands is read once, then by its changes.
+    BXCUserManager::UserChanges members;
   };
   using ContentsBlock = std::function<void(Contents contents)>;
 
   // Reads with the fronts installed at the call; a front whose session was
   // replaced meanwhile reads empty. Each session comes with its other party
   // (BXCIM::withUser). `done` runs once, on the main queue.
-  static void readInBackground(ContentsBlock done);
+  static void readInBackground(ContentsBlock done, BXCUserManager::ReadMark membersSince = {});
   // For the end of the program: waits a bounded time for reads still running.
   static void waitForReads();
   // For tests: runs on the reading thread once the cache is read, before the

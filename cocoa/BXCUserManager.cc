@@ -331,6 +331,25 @@ BXCUserManager::Users BXCUserManager::fetchUsersFromCache() const {
   return WithCore([&](brixo::UserManager& core) { return UsersFrom(core.FetchUsersFromCache()); });
 }
 
+BXCUserManager::Users BXCUserManager::fetchUsersFromCacheByUIDs(
+    const std::vector<std::string>& uids) const {
+  return WithCore(
+      [&](brixo::UserManager& core) { return UsersFrom(core.FetchUsersFromCacheByUids(uids)); });
+}
+
+BXCUserManager::UserChanges BXCUserManager::fetchUsersChangedSinceFromCache(
+    const ReadMark& since) const {
+  return WithCore([&](brixo::UserManager& core) {
+    brixo::UserManager::Changes read =
+        core.FetchUsersChangedSince({since.series, since.generation});
+    return UserChanges{{read.since.series, read.since.generation},
+                       {read.up_to.series, read.up_to.generation},
+                       read.whole,
+                       UsersFrom(read.users),
+                       std::move(read.gone)};
+  });
+}
+
 BXCUserManager::Users BXCUserManager::fetchUsersFromCacheByState(uint64_t state) const {
   return WithCore([&](brixo::UserManager& core) {
     return UsersFrom(core.FetchUsersFromCache(static_cast<User::State>(BXCLowInt32(state))));

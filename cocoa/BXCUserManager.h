@@ -140,6 +140,29 @@ class BXCUserManager : public BXCNetworkingObject,
                                          uint64_t state) const;
   // fetchUserFromCacheByUID: null when not cached.
   std::shared_ptr<BXCUser> fetchUserFromCacheByUID(const std::string& uid) const;
+  // The members of these uids; a uid not cached adds nothing.
+  Users fetchUsersFromCacheByUIDs(const std::vector<std::string>& uids) const;
+
+  // Where a reader of the members stands: a series (one per session) and a
+  // generation of it. The default stands nowhere.
+  struct ReadMark {
+    uint64_t series = 0;
+    uint64_t generation = 0;
+
+    bool operator==(const ReadMark& other) const = default;
+  };
+  // The members written since a reader's mark: those cached now in `users`,
+  // the uids no longer cached in `gone`. When the mark is of another session
+  // or too old, `whole`: `users` holds every member and what the reader held
+  // goes. The reader stands at `upTo` once it took them.
+  struct UserChanges {
+    ReadMark since;
+    ReadMark upTo;
+    bool whole = false;
+    Users users;
+    std::vector<std::string> gone;
+  };
+  UserChanges fetchUsersChangedSinceFromCache(const ReadMark& since) const;
   // updateUserInCache:
   void updateUserInCache(const BXCUser& user) const;
   // savePreferenceToCache:

@@ -13,6 +13,10 @@ struct DecodePool : QThreadPool {
   }
 };
 
+struct SerialPool : QThreadPool {
+  SerialPool() { setMaxThreadCount(1); }
+};
+
 }  // namespace
 
 QThreadPool& decodePool() {
@@ -20,9 +24,15 @@ QThreadPool& decodePool() {
   return pool;
 }
 
+QThreadPool& serialPool() {
+  static SerialPool pool;
+  return pool;
+}
+
 void waitForBackgroundWork() {
   QThreadPool::globalInstance()->waitForDone();
   decodePool().waitForDone();
+  serialPool().waitForDone();
 }
 
 }  // namespace bxk

@@ -16,6 +16,8 @@ namespace bxk {
 // thread's priority, so that large pictures never take every core the
 // window needs.
 QThreadPool& decodePool();
+// One worker: work that runs one piece after another, in the order given.
+QThreadPool& serialPool();
 
 template <typename Result>
 void runInBackground(std::function<Result()> work, std::function<void(Result)> done,

@@ -5,18 +5,37 @@
 
 #include "app/kit/Additions/StringAddition.h"
 
-bool LookAlikeIndex::arrive(const Entry& entry) {
-  const auto known = byID_.constFind(entry.id);
-  if (known != byID_.cend() && known->entry == entry) return false;
-  // A new told text alone keeps the key: no skeleton is made for it.
-  const QString key = known != byID_.cend() && known->entry.name == entry.name
-                          ? known->key
-                          : bxk::comparisonKey(entry.name);
-  if (known != byID_.cend()) forget(entry.id, known->key);
-  byID_.insert(entry.id, Slot{entry, key});
-  if (!key.isEmpty()) idsByKey_[key].insert(entry.id);
-  return true;
+LookAlikeIndex::Changes LookAlikeIndex::changesFor(const std::vector<Entry>& arrivals,
+                                                   const QStringList& departures) const {
+  Changes changes;
+  for (const Entry& entry : arrivals) {
+    const auto known = byID_.constFind(entry.id);
+    if (known != byID_.cend() && known->entry == entry) continue;
+    // A new told text alone keeps the key: no skeleton is made for it.
+    QString key = known != byID_.cend() && known->entry.name == entry.name
+                      ? known->key
+                      : bxk::comparisonKey(entry.name);
+    changes.arrivals.push_back({entry, std::move(key)});
+  }
+  for (const QString& id : departures) {
+    if (byID_.contains(id)) changes.departures.append(id);
+  }
+  return changes;
 }
+
+bool LookAlikeIndex::apply(const Changes& changes) {
+  for (const Changes::Arrival& arrival : changes.arrivals) {
+    const auto known = byID_.constFind(arrival.entry.id);
+    if (known != byID_.cend()) forget(arrival.entry.id, known->key);
+    byID_.insert(arrival.entry.id, Slot{arrival.entry, arrival.key});
+    if (!arrival.key.isEmpty()) idsByKey_[arrival.key].insert(arrival.entry.id);
+  }
+  bool left = false;
+  for (const QString& id : changes.departures) left = leave(id) || left;
+  return !changes.arrivals.empty() || left;
+}
+
+bool LookAlikeIndex::arrive(const Entry& entry) { return apply(changesFor({entry}, {})); }
 
 bool LookAlikeIndex::leave(const QString& id) {
   const auto known = byID_.constFind(id);
@@ -47,6 +66,14 @@ bool LookAlikeIndex::update(const std::vector<Entry>& entries) {
   }
   for (const QString& id : gone) changed = leave(id) || changed;
   return changed;
+}
+
+QStringList LookAlikeIndex::idsStartingWith(const QString& prefix) const {
+  QStringList ids;
+  for (auto slot = byID_.cbegin(); slot != byID_.cend(); ++slot) {
+    if (slot.key().startsWith(prefix)) ids.append(slot.key());
+  }
+  return ids;
 }
 
 std::vector<LookAlikeIndex::Entry> LookAlikeIndex::alike(const QString& name,

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The names of a team's members and channels by the form they are compared
@@ -20,6 +21,25 @@ class LookAlikeIndex {
     bool operator==(const Entry& other) const = default;
   };
 
+  // Arrivals (or replacements of the entry of their id) and departures, the
+  // comparison keys of the new names made: made without changing the index,
+  // while others read it, they change it at the cost of a few look-ups.
+  struct Changes {
+    struct Arrival {
+      Entry entry;
+      QString key;
+    };
+    std::vector<Arrival> arrivals;
+    QStringList departures;
+
+    bool isEmpty() const { return arrivals.empty() && departures.isEmpty(); }
+  };
+  // What makes the index hold `arrivals` and lose `departures`: only what
+  // differs from what it holds.
+  Changes changesFor(const std::vector<Entry>& arrivals, const QStringList& departures) const;
+  // True when the index changed.
+  bool apply(const Changes& changes);
+
   // Adds the entry, or replaces the one of its id. True when the index
   // changed.
   bool arrive(const Entry& entry);
@@ -33,6 +53,9 @@ class LookAlikeIndex {
   // Without an id, those whose names differ from `name`; all of them when
   // each is spelt as `name` and there are two or more.
   std::vector<Entry> alike(const QString& name, const QString& id = {}) const;
+
+  // The ids that start with `prefix` ("channel:").
+  QStringList idsStartingWith(const QString& prefix) const;
 
   bool isEmpty() const { return byID_.isEmpty(); }
   qsizetype size() const { return byID_.size(); }

@@ -1,7 +1,9 @@
 #include "app/kit/TeamNames.h"
 
+#include <QSet>
 #include <QThreadPool>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "app/kit/Additions/StringAddition.h"
@@ -11,67 +13,167 @@
 
 namespace {
 
-using Index = std::shared_ptr<const LookAlikeIndex>;
+using Read = BXCConversationListReader::Contents;
+using Mark = BXCUserManager::ReadMark;
 
-// Replaced whole on the GUI thread, never changed in place: a worker
-// updates a copy of it.
-Index& current() {
-  static Index index = std::make_shared<const LookAlikeIndex>();
-  return index;
-}
+const QString kChannelPrefix = QStringLiteral("channel:");
 
-uint64_t& readsStarted() {
-  static uint64_t count = 0;
-  return count;
-}
-
-struct Update {
-  Index index;
-  bool changed = false;
+// The index is read on the GUI thread and changed on the names' worker, in
+// place, under the lock; the worker, the one that changes it, reads it
+// without. `set` replaces it whole and starts a new epoch: what the worker
+// had started before is dropped.
+struct Names {
+  std::mutex mutex;
+  std::shared_ptr<LookAlikeIndex> index = std::make_shared<LookAlikeIndex>();
+  // Where the index's members stand, and where they will once the updates
+  // handed to the worker are made: the next read asks from there.
+  Mark members;
+  Mark asked;
+  uint64_t epoch = 0;
 };
+
+Names& names() {
+  static Names kept;
+  return kept;
+}
 
 // An index of a whole team is let go on a worker: freeing it on the GUI
 // thread would hold the window.
-void letGo(Index index) {
+void letGo(std::shared_ptr<LookAlikeIndex> index) {
   if (!index) return;
   QThreadPool::globalInstance()->start([index = std::move(index)]() mutable { index.reset(); });
 }
 
-std::vector<TeamNames::Entry> entriesOf(const BXCConversationListReader::Contents& read) {
+std::vector<TeamNames::Entry> membersOf(const BXCUserManager::Users& users) {
   std::vector<TeamNames::Entry> entries;
-  entries.reserve(read.users.size() + read.channels.size());
-  for (const auto& user : read.users) entries.push_back(TeamNames::entryOf(*user));
-  for (const auto& channel : read.channels) entries.push_back(TeamNames::entryOf(*channel));
+  entries.reserve(users.size());
+  for (const auto& user : users) entries.push_back(TeamNames::entryOf(*user));
   return entries;
 }
 
+void addChannels(const Read& read, std::vector<TeamNames::Entry>& entries) {
+  for (const auto& channel : read.channels) entries.push_back(TeamNames::entryOf(*channel));
+}
+
+// A read of a session's every member whose generation is not behind the
+// index's; or of the changes since where the index stands, up to later.
+bool bringsMembers(const BXCUserManager::UserChanges& members, const Mark& held) {
+  if (members.whole) {
+    return members.upTo.series != held.series || members.upTo.generation > held.generation;
+  }
+  return members.since.series == held.series && members.since.generation <= held.generation &&
+         members.upTo.generation > held.generation;
+}
+
+// Of the index's own session, but older than what it holds.
+bool isStale(const BXCUserManager::UserChanges& members, const Mark& held) {
+  return members.upTo.series == held.series && members.upTo.generation < held.generation;
+}
+
+// Runs on the names' worker.
+class Update {
+ public:
+  Update(Read read, uint64_t epoch) : read_(std::move(read)), epoch_(epoch) {}
+
+  // True when the index changed.
+  bool run() {
+    std::shared_ptr<LookAlikeIndex> index;
+    Mark held;
+    {
+      const std::lock_guard lock(names().mutex);
+      if (names().epoch != epoch_) return false;
+      index = names().index;
+      held = names().members;
+    }
+    const BXCUserManager::UserChanges& members = read_.members;
+    if (isStale(members, held)) return false;
+    if (members.whole && bringsMembers(members, held)) return replace(*index);
+    return change(index, bringsMembers(members, held));
+  }
+
+ private:
+  // Every member: a new index, built beside the one the GUI thread reads.
+  bool replace(const LookAlikeIndex& old) {
+    std::vector<TeamNames::Entry> entries = membersOf(read_.members.users);
+    addChannels(read_, entries);
+    auto fresh = std::make_shared<LookAlikeIndex>();
+    fresh->update(entries);
+    const bool changed = !(*fresh == old);
+    std::shared_ptr<LookAlikeIndex> replaced;
+    const std::lock_guard lock(names().mutex);
+    if (names().epoch != epoch_) return false;
+    replaced = std::exchange(names().index, std::move(fresh));
+    names().members = read_.members.upTo;
+    return changed;
+  }
+
+  // The changed members and the channels: only what differs.
+  bool change(const std::shared_ptr<LookAlikeIndex>& index, bool withMembers) {
+    std::vector<TeamNames::Entry> arrivals;
+    QSet<QString> listed;
+    for (const auto& channel : read_.channels) listed.insert(TeamNames::idOf(*channel));
+    QStringList departures;
+    for (const QString& id : index->idsStartingWith(kChannelPrefix)) {
+      if (!listed.contains(id)) departures.append(id);
+    }
+    if (withMembers) {
+      arrivals = membersOf(read_.members.users);
+      for (const std::string& uid : read_.members.gone) {
+        departures.append(QStringLiteral("user:") + bxk::toQString(uid));
+      }
+    }
+    addChannels(read_, arrivals);
+    const LookAlikeIndex::Changes changes = index->changesFor(arrivals, departures);
+    const std::lock_guard lock(names().mutex);
+    if (names().epoch != epoch_ || names().index != index) return false;
+    if (withMembers) names().members = read_.members.upTo;
+    return index->apply(changes);
+  }
+
+  Read read_;
+  uint64_t epoch_;
+};
+
 }  // namespace
 
-void TeamNames::setFromCache(BXCConversationListReader::Contents read,
-                             std::function<void()> changed) {
-  const uint64_t started = ++readsStarted();
-  bxk::runInBackground<Update>(
-      [previous = current(), read = std::move(read)] {
-        auto next = std::make_shared<LookAlikeIndex>(*previous);
-        const bool changed = next->update(entriesOf(read));
-        return Update{std::move(next), changed};
-      },
-      [started, changed = std::move(changed)](Update update) {
-        if (started != readsStarted() || !update.changed) return letGo(std::move(update.index));
-        letGo(std::exchange(current(), std::move(update.index)));
-        if (changed) changed();
-      });
+void TeamNames::setFromCache(Read read, std::function<void()> changed) {
+  uint64_t epoch = 0;
+  {
+    // The worker makes the updates in this order, each from where the one
+    // before left the index.
+    const std::lock_guard lock(names().mutex);
+    epoch = names().epoch;
+    if (bringsMembers(read.members, names().asked)) names().asked = read.members.upTo;
+  }
+  // The read's members and channels are let go on the worker too.
+  auto update = std::make_shared<Update>(std::move(read), epoch);
+  bxk::runInBackground<bool>([update = std::move(update)] { return update->run(); },
+                             [changed = std::move(changed)](bool indexChanged) {
+                               if (indexChanged && changed) changed();
+                             },
+                             bxk::serialPool());
+}
+
+BXCUserManager::ReadMark TeamNames::membersRead() {
+  const std::lock_guard lock(names().mutex);
+  return names().asked;
 }
 
 void TeamNames::set(const std::vector<Entry>& entries) {
-  ++readsStarted();
   auto index = std::make_shared<LookAlikeIndex>();
   index->update(entries);
-  current() = std::move(index);
+  {
+    const std::lock_guard lock(names().mutex);
+    ++names().epoch;
+    names().members = names().asked = {};
+    index = std::exchange(names().index, std::move(index));
+  }
+  letGo(std::move(index));
 }
 
 std::vector<TeamNames::Entry> TeamNames::alike(const QString& name, const QString& id) {
-  return current()->alike(name, id);
+  const std::lock_guard lock(names().mutex);
+  return names().index->alike(name, id);
 }
 
 QString TeamNames::idOf(const BXCUser& user) {
@@ -94,4 +196,7 @@ TeamNames::Entry TeamNames::entryOf(const BXCChannel& channel) {
   return {idOf(channel), name, QStringLiteral("#") + name};
 }
 
-const LookAlikeIndex& TeamNames::index() { return *current(); }
+LookAlikeIndex TeamNames::snapshot() {
+  const std::lock_guard lock(names().mutex);
+  return *names().index;
+}

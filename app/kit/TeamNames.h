@@ -16,18 +16,24 @@ class BXCUser;
 // a reader cannot tell from another of them ("gеneral" with a Cyrillic е
 // beside "general", "general " beside "general", two members called "Bob")
 // is marked wherever either shows. Read on the GUI thread; a read of the
-// cache updates it on a worker, by the entries that changed.
+// cache updates it on a worker, one read after another, by the entries that
+// changed: the index is changed in place, never copied whole.
 class TeamNames {
  public:
   using Entry = LookAlikeIndex::Entry;
 
-  // The members and channels of a read of the cache: the index is brought
-  // to them off the GUI thread, and `changed` runs on the GUI thread when
-  // that changed it (the names shown may need their marks). A later read
-  // supersedes one still on its way.
+  // The channels and the members' changes of a read of the cache: the index
+  // is brought to them off the GUI thread, and `changed` runs on the GUI
+  // thread when that changed it (the names shown may need their marks). A
+  // read of changes since another mark than the index's, or older than what
+  // it holds, leaves its members as they are.
   static void setFromCache(BXCConversationListReader::Contents read, std::function<void()> changed);
+  // Where the index's members stand once the reads handed to it are taken:
+  // the next read asks for the changes since then.
+  static BXCUserManager::ReadMark membersRead();
 
   // Replaces the entries at once; an empty list forgets them (signed out).
+  // The next read brings every member again.
   static void set(const std::vector<Entry>& entries);
 
   // The entries that draw like `name`, the one of `id` aside (see
@@ -39,7 +45,8 @@ class TeamNames {
   static Entry entryOf(const BXCUser& user);
   static Entry entryOf(const BXCChannel& channel);
 
-  static const LookAlikeIndex& index();
+  // A copy of the index as it stands, to compare with one built anew.
+  static LookAlikeIndex snapshot();
 };
 
 #endif  // BRIXO_APP_KIT_TEAM_NAMES_H_

@@ -225,26 +225,33 @@ void SessionViewController::styleBanner() {
 // destroyed meanwhile hears nothing.
 void SessionViewController::loadSessionsFromCache() {
   const uint64_t load = ++loads_;
-  BXCConversationListReader::readInBackground([self = QPointer(this), load](Contents contents) {
-    if (!self || load != self->loads_) return;
-    self->shownLoad_ = load;
-    self->showContents(std::move(contents));
-    self->selectAfterLoad();
-  });
+  BXCConversationListReader::readInBackground(
+      [self = QPointer(this), load](Contents contents) {
+        if (!self || load != self->loads_) return;
+        self->shownLoad_ = load;
+        self->showContents(std::move(contents));
+        self->selectAfterLoad();
+      },
+      TeamNames::membersRead());
 }
 
 void SessionViewController::showContents(Contents contents) {
-  SessionSections sections = SessionSections::of(contents);
-  starreds_ = std::move(sections.starreds);
-  channels_ = std::move(sections.channels);
-  IMs_ = std::move(sections.IMs);
-  groups_ = std::move(sections.groups);
-  sessionItem_ = std::make_unique<SessionItem>(starreds_, channels_, IMs_, groups_);
-  sessionItem_->filter(searchText_);
+  listed_ = SessionSections::of(contents);
+  starreds_ = listed_.starreds;
+  channels_ = listed_.channels;
+  IMs_ = listed_.IMs;
+  groups_ = listed_.groups;
   // The rows' marks follow once the names are compared, off this thread.
   TeamNames::setFromCache(std::move(contents), [self = QPointer(this)] {
     if (self) self->redrawNames();
   });
+  showListed();
+}
+
+void SessionViewController::showListed() {
+  sessionItem_ = std::make_unique<SessionItem>(listed_.starreds, listed_.channels, listed_.IMs,
+                                               listed_.groups);
+  sessionItem_->filter(searchText_);
   rebuildItems();
   reloadTable();
 }
@@ -515,10 +522,14 @@ void SessionViewController::controlTextDidChange(QLineEdit& field) {
   QTimer::singleShot(0, this, [this, typed] { applySearchText(typed); });
 }
 
+// What the last read listed is narrowed: no read of the cache for a key.
 void SessionViewController::applySearchText(const QString& typed) {
   searchText_ = typed;
-  refocusSearch_ = true;
-  loadSessionsFromCache();
+  showListed();
+  followChosen();
+  // A read on its way draws the search row again when it lands.
+  if (cacheReadOnItsWay()) refocusSearch_ = true;
+  QTimer::singleShot(0, this, [this] { focusSearchField(); });
 }
 
 // The reload made a new search row; the typing goes on in it.

@@ -20,6 +20,7 @@
 #include "app/sessions/ConversationRef.h"
 #include "app/sessions/SessionItem.h"
 #include "app/sessions/SessionReadMarks.h"
+#include "app/sessions/SessionSections.h"
 #include "app/sessions/SessionViewControllerDelegate.h"
 #include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCDirector.h"
@@ -152,6 +153,8 @@ class SessionViewController : public ViewController,
 
  private:
   void showContents(Contents contents);
+  // The rows of what the last read listed, narrowed by the search text.
+  void showListed();
   // Draws the rows' names again, as the team's look-alikes now mark them.
   void redrawNames();
   // After a read is shown: what was asked for while it was on its way.
@@ -188,6 +191,8 @@ class SessionViewController : public ViewController,
 
   std::unique_ptr<Ui::SessionViewController> ui_;
   WeakDelegate<SessionViewControllerDelegate> delegate_;
+  // What the last read of the cache listed, as the search narrows it.
+  SessionSections listed_;
   std::vector<SessionItem::Item> starreds_;
   SessionItem::Channels channels_;
   SessionItem::IMs IMs_;

@@ -1,5 +1,7 @@
 #include "core/user/user_manager.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "core/channel/channel_manager.h"
@@ -14,6 +16,8 @@ namespace brixo {
 namespace {
 
 const char kUserTimestampKey[] = "user_last_time_stamp";
+// Rows in one statement, and one hold of the lock, of a read of members.
+constexpr size_t kUsersPerSlice = 500;
 
 const char kContactsTbName[] = "contacts";
 const char kPreferencesTbName[] = "userPreferences";
@@ -81,6 +85,13 @@ std::string IsNot(const char* column, const std::string& id) {
 }
 std::string IsNot(const char* column, int64_t number) {
   return column + ("!=" + std::to_string(number));
+}
+
+// What a reader takes when a read failed: it stays where it stands.
+UserManager::Changes NothingSince(const UserManager::Mark& since) {
+  UserManager::Changes nothing;
+  nothing.since = nothing.up_to = since;
+  return nothing;
 }
 
 void AppendCondition(std::string* conditions, const std::string& condition) {
@@ -192,6 +203,7 @@ Menu UserManager::MenuFromRecord(const sql::Record& record) {
 
 bool UserManager::SaveUserToCache(const User& user, long timestamp) const {
   return WriteThenStamp("SaveUserToCache", timestamp, [&] {
+    journal_.Changed(user.uid());
     const sql::Record record = RecordByUser(user);
     return contacts_table_->addOrReplaceRecord(&record);
   });
@@ -199,6 +211,7 @@ bool UserManager::SaveUserToCache(const User& user, long timestamp) const {
 
 bool UserManager::InsertUserToCache(const User& user, long timestamp) const {
   return WriteThenStamp("InsertUserToCache", timestamp, [&] {
+    journal_.Changed(user.uid());
     const sql::Record record = RecordByUser(user);
     return contacts_table_->addRecordIfNotExists(&record, kUserId, user.uid());
   });
@@ -206,14 +219,17 @@ bool UserManager::InsertUserToCache(const User& user, long timestamp) const {
 
 bool UserManager::UpdateUserInCache(const User& user, long timestamp) const {
   return WriteThenStamp("UpdateUserInCache", timestamp, [&] {
+    journal_.Changed(user.uid());
     const sql::Record record = RecordByUser(user);
     return contacts_table_->updateRecord(&record, Equals(kUserId, user.uid()));
   });
 }
 
 bool UserManager::DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const {
-  return WriteThenStamp("DeleteUserFromCacheByUid", timestamp,
-                        [&] { return contacts_table_->deleteRecords(Equals(kUserId, uid)); });
+  return WriteThenStamp("DeleteUserFromCacheByUid", timestamp, [&] {
+    journal_.Changed(uid);
+    return contacts_table_->deleteRecords(Equals(kUserId, uid));
+  });
 }
 
 bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
@@ -221,8 +237,10 @@ bool UserManager::DeleteUserInCache(const User& user, long timestamp) const {
 }
 
 bool UserManager::DeleteAllUserFromCache(long timestamp) const {
-  return WriteThenStamp("DeleteAllUserFromCache", timestamp,
-                        [&] { return contacts_table_->deleteRecords(""); });
+  return WriteThenStamp("DeleteAllUserFromCache", timestamp, [&] {
+    journal_.ChangedAll();
+    return contacts_table_->deleteRecords("");
+  });
 }
 
 void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
@@ -244,6 +262,7 @@ void UserManager::SaveUserListsToCache(const std::vector<const Users*>& lists,
 }
 
 bool UserManager::UnsafeSaveUserToCache(const User& user) const {
+  journal_.Changed(user.uid());
   const sql::Record record = RecordByUser(user);
   return contacts_table_->addOrReplaceRecord(&record);
 }
@@ -266,6 +285,76 @@ UserManager::Users UserManager::FetchUsersFromCache(bool including_me, bool incl
 
 UserManager::Users UserManager::FetchUsersFromCache(User::State state) const {
   return ReadUsers(Equals(kState, state));
+}
+
+// In slices of the lock, as a GUI read waits for one slice, not for a team.
+// The mark is taken first: a row written between two slices is read again
+// by the next reader.
+UserManager::Changes UserManager::FetchUsersChangedSince(const Mark& since) const {
+  return Guarded("FetchUsersChangedSince", NothingSince(since), [&] {
+    Changes changes = NothingSince(since);
+    std::optional<std::vector<std::string>> uids;
+    {
+      const auto lock = ScopedLock();
+      changes.up_to = {journal_.series(), journal_.generation()};
+      uids = journal_.ChangedSince(since.series, since.generation);
+    }
+    changes.whole = !uids;
+    const bool read =
+        changes.whole ? ReadEveryUser(&changes.users) : ReadUsersByUids(*uids, &changes.users);
+    if (!read) return NothingSince(since);
+    if (changes.whole) return changes;
+    std::set<std::string> found;
+    for (const auto& user : changes.users) found.insert(user->uid());
+    for (const std::string& uid : *uids) {
+      if (found.count(uid) == 0) changes.gone.push_back(uid);
+    }
+    return changes;
+  });
+}
+
+UserManager::Users UserManager::FetchUsersFromCacheByUids(
+    const std::vector<std::string>& uids) const {
+  return Guarded("FetchUsersFromCacheByUids", Users(), [&] {
+    Users users;
+    return ReadUsersByUids(uids, &users) ? std::move(users) : Users();
+  });
+}
+
+bool UserManager::ReadUsersInto(const std::string& condition, const std::string& order,
+                                Users* users) const {
+  if (!contacts_table_->open(condition, order)) return false;
+  for (int i = 0; i < contacts_table_->recordCount(); ++i) {
+    users->push_back(UserFromRecord(*contacts_table_->getRecord(i)));
+  }
+  return true;
+}
+
+// A statement per slice of uids: one for a whole team would hold thousands
+// of literals, past what SQLite takes.
+bool UserManager::ReadUsersByUids(const std::vector<std::string>& uids, Users* users) const {
+  for (size_t first = 0; first < uids.size(); first += kUsersPerSlice) {
+    std::string listed;
+    const size_t end = std::min(uids.size(), first + kUsersPerSlice);
+    for (size_t i = first; i < end; ++i) listed += (i == first ? "" : ",") + sql::lit(uids[i]);
+    const auto lock = ScopedLock();
+    if (!ReadUsersInto(std::string(kUserId) + " IN (" + listed + ")", "", users)) return false;
+  }
+  return true;
+}
+
+// By uid, each slice from the last uid of the one before.
+bool UserManager::ReadEveryUser(Users* users) const {
+  const std::string order = std::string(kUserId) + " LIMIT " + std::to_string(kUsersPerSlice);
+  size_t before = 0;
+  do {
+    before = users->size();
+    const std::string after =
+        before == 0 ? std::string() : std::string(kUserId) + ">" + sql::lit(users->back()->uid());
+    const auto lock = ScopedLock();
+    if (!ReadUsersInto(after, order, users)) return false;
+  } while (users->size() - before == kUsersPerSlice);
+  return true;
 }
 
 std::unique_ptr<User> UserManager::FetchUserFromCacheByUid(const std::string& uid) const {
@@ -301,6 +390,7 @@ void UserManager::UpdateUsersStatusInCache(
 }
 
 bool UserManager::UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const {
+  journal_.Changed(uid);
   return contacts_table_->query("UPDATE contacts SET status=" + std::to_string(WireNumber(status)) +
                                 " WHERE " + Equals(kUserId, uid));
 }

@@ -11,6 +11,7 @@
 #include "core/api/web_api.h"
 #include "core/director/object_manager.h"
 #include "core/sql/table.h"
+#include "core/user/member_journal.h"
 #include "core/user/menu.h"
 #include "core/user/preference.h"
 #include "core/user/user.h"
@@ -58,6 +59,28 @@ class UserManager : public ObjectManager {
   bool UnsafeSaveUserToCache(const User& user) const;
 
   Users FetchUsersFromCache() const;
+  // Where a reader of the members stands: a journal's series and a
+  // generation of it. The default stands nowhere.
+  struct Mark {
+    uint64_t series = 0;
+    uint64_t generation = 0;
+
+    bool operator==(const Mark& other) const = default;
+  };
+  // The rows written since a reader's mark: those there now in `users`,
+  // the uids without a row in `gone`. `whole` when the mark is of another
+  // session or too old: `users` then holds every row and what the reader
+  // held goes. `up_to` is where the reader stands once it took them.
+  struct Changes {
+    Mark since;
+    Mark up_to;
+    bool whole = false;
+    Users users;
+    std::vector<std::string> gone;
+  };
+  Changes FetchUsersChangedSince(const Mark& since) const;
+  // The rows of these uids, in the table's order; a uid without one adds nothing.
+  Users FetchUsersFromCacheByUids(const std::vector<std::string>& uids) const;
   // State 0 reads every state. Leaving bots out leaves the robot out too.
   Users FetchUsersFromCache(bool including_me, bool including_bots, bool including_robot,
                             User::State state) const;
@@ -136,6 +159,11 @@ class UserManager : public ObjectManager {
   // Changes the own preference, starting from the defaults when none is cached.
   void UpdateMyPreference(const std::function<void(Preference*)>& change) const;
   Users ReadUsers(const std::string& condition) const;
+  // Appends the rows read; false when SQLite failed. Take ScopedLock() first.
+  bool ReadUsersInto(const std::string& condition, const std::string& order, Users* users) const;
+  // Each slice under the lock. False when SQLite failed.
+  bool ReadUsersByUids(const std::vector<std::string>& uids, Users* users) const;
+  bool ReadEveryUser(Users* users) const;
   sql::Record RecordByUser(const User& user) const;
   sql::Record RecordByPreference(const Preference& preference) const;
   sql::Record RecordByMenu(const Menu& menu) const;
@@ -145,6 +173,8 @@ class UserManager : public ObjectManager {
   std::string MyUid() const;
 
   std::unique_ptr<sql::Table> contacts_table_;
+  // The members' rows written by this session, under the database lock.
+  mutable MemberJournal journal_;
   std::unique_ptr<sql::Table> preferences_table_;
   std::unique_ptr<sql::Table> menus_table_;
 };

@@ -13,6 +13,7 @@
 #include "cocoa/BXCUser.h"
 #include "core/channel/channel_manager.h"
 #include "core/director/director.h"
+#include "core/user/user_manager.h"
 #include "support/database_holder.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
@@ -24,15 +25,18 @@ using ::testing::UnorderedElementsAre;
 class BXCConversationListReaderTest : public BXCSessionTest {
  protected:
   // Reads and waits for the one completion, which must come on the main queue.
-  static std::optional<BXCConversationListReader::Contents> Read() {
+  static std::optional<BXCConversationListReader::Contents> Read(
+      BXCUserManager::ReadMark since = {}) {
     std::optional<BXCConversationListReader::Contents> read;
     int calls = 0;
     bool on_main_thread = false;
-    BXCConversationListReader::readInBackground([&](BXCConversationListReader::Contents contents) {
-      ++calls;
-      on_main_thread = MainQueue::IsMainThread();
-      read = std::move(contents);
-    });
+    BXCConversationListReader::readInBackground(
+        [&](BXCConversationListReader::Contents contents) {
+          ++calls;
+          on_main_thread = MainQueue::IsMainThread();
+          read = std::move(contents);
+        },
+        since);
     EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, kSessionWait));
     MainQueue::RunUntilIdle();
     EXPECT_EQ(calls, 1);
@@ -89,7 +93,8 @@ TEST_F(BXCConversationListReaderTest, ReadsTheCacheOffTheCallingThreadAndAnswers
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(peer->userID(), "u2");
   }
-  const std::vector<std::string> users = UserIds(read->users);
+  EXPECT_TRUE(read->members.whole);
+  const std::vector<std::string> users = UserIds(read->members.users);
   EXPECT_NE(std::find(users.begin(), users.end(), "u2"), users.end());
   EXPECT_NE(std::find(users.begin(), users.end(), "u3"), users.end());
 }
@@ -99,7 +104,49 @@ TEST_F(BXCConversationListReaderTest, WithoutASessionTheReadIsEmptyAndStillAnswe
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->channels.empty());
   EXPECT_TRUE(none->IMs.empty());
-  EXPECT_TRUE(none->users.empty());
+  EXPECT_TRUE(none->members.users.empty());
+}
+
+std::string PeerOf(const BXCConversationListReader::Contents& contents, const std::string& IMID) {
+  for (const auto& IM : contents.IMs) {
+    if (IM->IMID() == IMID) return IM->user() ? IM->user()->displayName() : "(none)";
+  }
+  return "(no session)";
+}
+
+// A read from the mark the one before left brings the members written since
+// alone (one added, one renamed, one removed), and nothing once nothing
+// changed; each session still brings its other party, changed or not.
+TEST_F(BXCConversationListReaderTest, AReadFromTheLastMarkBringsOnlyTheMembersWrittenSince) {
+  const auto director = SignIn("u1");
+  ASSERT_NE(director, nullptr);
+  BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::createWithIMID("s2", "u1", "u2", false));
+  BXCIMManager::defaultManager()->saveIMToCache(*BXCIM::createWithIMID("s3", "u1", "u3", false));
+  BXCUserManager& users = *BXCUserManager::defaultManager();
+  users.saveUserListToCache({User("u2"), User("u3"), User("u4")});
+  const std::optional<BXCConversationListReader::Contents> first = Read();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->members.whole);
+
+  users.saveUserListToCache({User("u5")});
+  users.updateUserInCache(*BXCUser::createWithUserID("u3", "name-u3", "Cleo Renamed",
+                                                     "u3@brixo.test", "", 1, 1, "", "", ""));
+  Director::DefaultDirector()->user_manager()->DeleteUserFromCacheByUid("u4", 0);
+  const std::optional<BXCConversationListReader::Contents> second = Read(first->members.upTo);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->members.whole);
+  EXPECT_EQ(second->members.since, first->members.upTo);
+  EXPECT_THAT(UserIds(second->members.users), UnorderedElementsAre("u3", "u5"));
+  EXPECT_THAT(second->members.gone, UnorderedElementsAre("u4"));
+  EXPECT_EQ(PeerOf(*second, "s2"), User("u2")->displayName());
+  EXPECT_EQ(PeerOf(*second, "s3"), "Cleo Renamed");
+
+  const std::optional<BXCConversationListReader::Contents> third = Read(second->members.upTo);
+  ASSERT_TRUE(third);
+  EXPECT_FALSE(third->members.whole);
+  EXPECT_TRUE(third->members.users.empty());
+  EXPECT_TRUE(third->members.gone.empty());
+  EXPECT_EQ(PeerOf(*third, "s3"), "Cleo Renamed");
 }
 
 }  // namespace

@@ -13,15 +13,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/chat/ChatViewController.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Animation.h"
 #include "app/kit/BXKNotificationCenter.h"
+#include "app/kit/BackgroundWork.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DockBadge.h"
 #include "app/kit/ScreenNotificationCenter.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKSearchField.h"
@@ -37,6 +41,8 @@
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
+#include "core/director/director.h"
+#include "core/user/user_manager.h"
 #include "support/database_holder.h"
 #include "support/list_read_gate.h"
 #include "tests/app/support/conversation_refs.h"
@@ -228,6 +234,84 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
 
   EXPECT_EQ(delegate_.heard, heard) << "searching selects nothing";
   EXPECT_EQ(list_->selectedChannel(), Conv(1, "c1"));
+}
+
+// The names index as one built anew from a whole read of the cache holds it.
+LookAlikeIndex IndexOfWholeRead() {
+  std::vector<TeamNames::Entry> entries;
+  for (const auto& user : BXCUserManager::defaultManager()->fetchUsersFromCache()) {
+    entries.push_back(TeamNames::entryOf(*user));
+  }
+  for (const auto& channel : BXCChannelManager::defaultManager()->fetchChannelsFromCache()) {
+    entries.push_back(TeamNames::entryOf(*channel));
+  }
+  LookAlikeIndex index;
+  index.update(entries);
+  return index;
+}
+
+// Once the names' worker took the reads on their way, and the rows drawn
+// again as it marked them.
+void WaitForNames() {
+  bxk::serialPool().waitForDone();
+  DrainEvents();
+}
+
+// Seeded members added, renamed (often to a name drawn like another, the
+// direct message's peer among them) and removed after the first read reach
+// the names and the list through reads of the changes alone: after each
+// reload the index equals one built from a whole read, the direct message
+// shows its peer's name as it now stands, and the reads stay in the
+// session's series, each past the one before.
+TEST_F(SessionViewControllerTest, MembersChangedAfterTheFirstReadReachTheNamesAndTheList) {
+  MakeList();
+  WaitForNames();
+  BXCUserManager::ReadMark read = TeamNames::membersRead();
+  ASSERT_NE(read.series, 0U);
+  ASSERT_EQ(TeamNames::snapshot(), IndexOfWholeRead());
+  const std::vector<std::string> names = {"Bob",     "B\u043Eb",      "bob ", "Dan", "D\u0430n",
+                                          "general", "gen\u200Beral", "Cleo", "rn",  "m"};
+  BXCUserManager& users = *BXCUserManager::defaultManager();
+  std::mt19937 random(7);
+  const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+  const auto member = [&](const std::string& uid) {
+    return BXCUser::createWithUserID(uid, "name-" + uid, names[pick(names.size())],
+                                     uid + "@brixo.test", "", 1, 1, "", "", "");
+  };
+  std::string peer = "Bob";
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    for (size_t change = pick(4) + 1; change > 0; --change) {
+      const std::string uid = "m" + std::to_string(pick(8));
+      switch (pick(4)) {
+        case 0:
+          users.saveUserListToCache({member(uid)});
+          break;
+        case 1:
+          users.updateUserInCache(*member(uid));
+          break;
+        case 2:
+          Director::DefaultDirector()->user_manager()->DeleteUserFromCacheByUid(uid, 0);
+          break;
+        default: {
+          const std::shared_ptr<BXCUser> bob = member("u2");
+          users.updateUserInCache(*bob);
+          peer = bob->displayName();
+          break;
+        }
+      }
+    }
+    list_->reloadSessions();
+    ASSERT_TRUE(WaitFor([this] { return !list_->cacheReadOnItsWay(); }));
+    WaitForNames();
+    const BXCUserManager::ReadMark now = TeamNames::membersRead();
+    EXPECT_EQ(now.series, read.series) << "a read came whole";
+    EXPECT_GT(now.generation, read.generation);
+    read = now;
+    EXPECT_EQ(TeamNames::snapshot(), IndexOfWholeRead());
+    EXPECT_TRUE(RowTexts().contains(bxk::shownName(peer)))
+        << peer << " in " << RowTexts().join(QLatin1Char('|')).toStdString();
+  }
 }
 
 // The list reads the cache off the GUI thread: a reload returns while the

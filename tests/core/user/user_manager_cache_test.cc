@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -293,6 +295,139 @@ TEST_F(UserManagerCacheTest, AnSQLiteFailureEndsTheOperationAndReleasesLockAndTr
   preference.set_uid("me");
   users()->SavePreferenceToCache(preference);  // would deadlock if the mutex stayed taken
   EXPECT_TRUE(users()->FetchMyPreferenceFromCache());
+}
+
+// A reader of the members as a read left them, brought up by changed rows
+// alone.
+class MemberReader {
+ public:
+  explicit MemberReader(const UserManager& users) : users_(users) {}
+
+  // Takes the changes since its mark. True when they came whole.
+  bool Catch(UserManager::Changes* taken = nullptr) {
+    UserManager::Changes changes = users_.FetchUsersChangedSince(mark_);
+    EXPECT_EQ(changes.since, mark_);
+    if (changes.whole) held_.clear();
+    for (const auto& user : changes.users) held_[user->uid()] = user->ToJson();
+    for (const std::string& uid : changes.gone) held_.erase(uid);
+    mark_ = changes.up_to;
+    const bool whole = changes.whole;
+    if (taken) *taken = std::move(changes);
+    return whole;
+  }
+
+  std::map<std::string, std::string> WholeRead() const {
+    std::map<std::string, std::string> rows;
+    for (const auto& user : users_.FetchUsersFromCache()) rows[user->uid()] = user->ToJson();
+    return rows;
+  }
+
+  const std::map<std::string, std::string>& held() const { return held_; }
+  const UserManager::Mark& mark() const { return mark_; }
+
+ private:
+  const UserManager& users_;
+  UserManager::Mark mark_;
+  std::map<std::string, std::string> held_;
+};
+
+// Seeded writes of every kind between reads: saves, inserts, updates,
+// renames, presence, deletions and rarely the whole table wiped; uids that
+// would change a statement unquoted among them. After each read the reader
+// holds what a whole read gives, and only the first read and those after a
+// wipe came whole.
+TEST_F(UserManagerCacheTest, ChangesSinceAMarkBringAReaderToWhatAWholeReadGives) {
+  std::vector<std::string> uids = kHostileIds;
+  for (int i = 0; i < 30; ++i) uids.push_back("u" + std::to_string(i));
+  for (const unsigned seed : {1U, 2U, 3U}) {
+    SCOPED_TRACE(seed);
+    director_ = test::InstallTestDirector(test::MakeTempDir("changes"), "me");
+    std::mt19937 random(seed);
+    const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+    const auto anyone = [&] {
+      return uids[static_cast<size_t>(pick(static_cast<int>(uids.size())))];
+    };
+    const auto someone = [&] { return Member(anyone(), "Name " + std::to_string(pick(1000))); };
+    MemberReader reader(*users());
+    EXPECT_TRUE(reader.Catch()) << "the first read brings every member";
+    for (int round = 0; round < 40; ++round) {
+      bool wiped = false;
+      for (int write = pick(6); write > 0; --write) {
+        switch (pick(13)) {
+          case 0:
+          case 1:
+            users()->SaveUserToCache(someone(), 1);
+            break;
+          case 2:
+            users()->InsertUserToCache(someone(), 1);
+            break;
+          case 3:
+          case 4:
+            users()->UpdateUserInCache(someone(), 1);
+            break;
+          case 5:
+          case 6:
+            users()->DeleteUserFromCacheByUid(anyone(), 1);
+            break;
+          case 7:
+          case 8:
+            users()->UpdateUsersStatusInCache({{anyone(), User::Status{pick(4)}}});
+            break;
+          case 9: {
+            UserManager::Users batch;
+            for (int i = pick(4); i >= 0; --i) batch.push_back(std::make_unique<User>(someone()));
+            users()->SaveUsersToCache(batch, 1);
+            break;
+          }
+          case 10:
+            if (pick(4) == 0) {
+              users()->DeleteAllUserFromCache(1);
+              wiped = true;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+      EXPECT_EQ(reader.Catch(), wiped) << round;
+      ASSERT_EQ(reader.held(), reader.WholeRead()) << round;
+    }
+  }
+}
+
+// Members beyond one statement's worth of uids arrive by their changes, and
+// a read with nothing changed brings nothing; a mark of another session, or
+// one the journal never gave, reads every member.
+TEST_F(UserManagerCacheTest, AReadOfChangesBringsOnlyThemAndAForeignMarkReadsEveryMember) {
+  users()->SaveUsersToCache({}, 1);
+  MemberReader reader(*users());
+  ASSERT_TRUE(reader.Catch());
+  UserManager::Users team;
+  for (int i = 0; i < 1200; ++i) {
+    team.push_back(std::make_unique<User>(Member("m" + std::to_string(i), "M")));
+  }
+  users()->SaveUsersToCache(team, 2);
+  UserManager::Changes changes;
+  EXPECT_FALSE(reader.Catch(&changes));
+  EXPECT_EQ(changes.users.size(), 1201U) << "the team and the robot row";
+  EXPECT_EQ(reader.held(), reader.WholeRead());
+  EXPECT_FALSE(reader.Catch(&changes));
+  EXPECT_TRUE(changes.users.empty());
+  EXPECT_TRUE(changes.gone.empty());
+  EXPECT_EQ(changes.up_to, changes.since);
+
+  const UserManager::Mark mark = reader.mark();
+  const std::vector<UserManager::Mark> foreign = {
+      {}, {mark.series, mark.generation + 1}, {mark.series + 1, mark.generation}};
+  for (const UserManager::Mark& since : foreign) {
+    const UserManager::Changes read = users()->FetchUsersChangedSince(since);
+    EXPECT_TRUE(read.whole) << since.series << "/" << since.generation;
+    EXPECT_EQ(read.users.size(), 1201U);
+    EXPECT_EQ(read.up_to, mark);
+  }
+  // The next session keeps the file but starts a journal of its own.
+  director_ = test::InstallTestDirector(data_root_, "me");
+  EXPECT_TRUE(users()->FetchUsersChangedSince(mark).whole);
 }
 
 }  // namespace
