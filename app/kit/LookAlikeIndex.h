@@ -32,7 +32,7 @@ class LookAlikeIndex {
     std::vector<Arrival> arrivals;
     QStringList departures;
 
-    bool isEmpty() const { return arrivals.empty() && departures.isEmpty(); }
+    qsizetype size() const { return static_cast<qsizetype>(arrivals.size()) + departures.size(); }
   };
   // What makes the index hold `arrivals` and lose `departures`: only what
   // differs from what it holds.

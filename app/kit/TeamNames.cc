@@ -17,6 +17,9 @@ using Read = BXCConversationListReader::Contents;
 using Mark = BXCUserManager::ReadMark;
 
 const QString kChannelPrefix = QStringLiteral("channel:");
+const QString kUserPrefix = QStringLiteral("user:");
+// Changes beyond this many are made on a copy of the index.
+constexpr qsizetype kChangesMadeInPlace = 256;
 
 // The index is read on the GUI thread and changed on the names' worker, in
 // place, under the lock; the worker, the one that changes it, reads it
@@ -87,47 +90,68 @@ class Update {
     }
     const BXCUserManager::UserChanges& members = read_.members;
     if (isStale(members, held)) return false;
-    if (members.whole && bringsMembers(members, held)) return replace(*index);
+    if (members.whole && bringsMembers(members, held)) return replace(index);
     return change(index, bringsMembers(members, held));
   }
 
  private:
   // Every member: a new index, built beside the one the GUI thread reads.
-  bool replace(const LookAlikeIndex& old) {
+  bool replace(const std::shared_ptr<LookAlikeIndex>& index) {
     std::vector<TeamNames::Entry> entries = membersOf(read_.members.users);
     addChannels(read_, entries);
     auto fresh = std::make_shared<LookAlikeIndex>();
     fresh->update(entries);
-    const bool changed = !(*fresh == old);
-    std::shared_ptr<LookAlikeIndex> replaced;
-    const std::lock_guard lock(names().mutex);
-    if (names().epoch != epoch_) return false;
-    replaced = std::exchange(names().index, std::move(fresh));
-    names().members = read_.members.upTo;
-    return changed;
+    const bool changed = !(*fresh == *index);
+    return install(index, std::move(fresh), true) && changed;
   }
 
-  // The changed members and the channels: only what differs.
+  // The changed members and the channels: only what differs. Many at once
+  // (a team's members stored since the last read) are made on a copy, beside
+  // the index the GUI thread reads, not under its lock.
   bool change(const std::shared_ptr<LookAlikeIndex>& index, bool withMembers) {
-    std::vector<TeamNames::Entry> arrivals;
-    QSet<QString> listed;
-    for (const auto& channel : read_.channels) listed.insert(TeamNames::idOf(*channel));
-    QStringList departures;
-    for (const QString& id : index->idsStartingWith(kChannelPrefix)) {
-      if (!listed.contains(id)) departures.append(id);
+    const LookAlikeIndex::Changes changes =
+        index->changesFor(arrivalsOf(withMembers), departuresFrom(*index, withMembers));
+    if (changes.size() > kChangesMadeInPlace) {
+      auto changed = std::make_shared<LookAlikeIndex>(*index);
+      changed->apply(changes);
+      return install(index, std::move(changed), withMembers);
     }
-    if (withMembers) {
-      arrivals = membersOf(read_.members.users);
-      for (const std::string& uid : read_.members.gone) {
-        departures.append(QStringLiteral("user:") + bxk::toQString(uid));
-      }
-    }
-    addChannels(read_, arrivals);
-    const LookAlikeIndex::Changes changes = index->changesFor(arrivals, departures);
     const std::lock_guard lock(names().mutex);
     if (names().epoch != epoch_ || names().index != index) return false;
     if (withMembers) names().members = read_.members.upTo;
     return index->apply(changes);
+  }
+
+  std::vector<TeamNames::Entry> arrivalsOf(bool withMembers) const {
+    std::vector<TeamNames::Entry> arrivals;
+    if (withMembers) arrivals = membersOf(read_.members.users);
+    addChannels(read_, arrivals);
+    return arrivals;
+  }
+
+  QStringList departuresFrom(const LookAlikeIndex& index, bool withMembers) const {
+    QSet<QString> listed;
+    for (const auto& channel : read_.channels) listed.insert(TeamNames::idOf(*channel));
+    QStringList departures;
+    for (const QString& id : index.idsStartingWith(kChannelPrefix)) {
+      if (!listed.contains(id)) departures.append(id);
+    }
+    if (!withMembers) return departures;
+    for (const std::string& uid : read_.members.gone) {
+      departures.append(kUserPrefix + bxk::toQString(uid));
+    }
+    return departures;
+  }
+
+  // Puts `next` in the place of `index`, unless another took it meanwhile.
+  // The index it replaces is let go here, off the GUI thread.
+  bool install(const std::shared_ptr<LookAlikeIndex>& index, std::shared_ptr<LookAlikeIndex> next,
+               bool withMembers) {
+    const std::lock_guard lock(names().mutex);
+    if (names().epoch != epoch_ || names().index != index) return false;
+    names().index = std::move(next);
+    if (withMembers) names().members = read_.members.upTo;
+    return true;
   }
 
   Read read_;
@@ -176,12 +200,10 @@ std::vector<TeamNames::Entry> TeamNames::alike(const QString& name, const QStrin
   return names().index->alike(name, id);
 }
 
-QString TeamNames::idOf(const BXCUser& user) {
-  return QStringLiteral("user:") + bxk::toQString(user.userID());
-}
+QString TeamNames::idOf(const BXCUser& user) { return kUserPrefix + bxk::toQString(user.userID()); }
 
 QString TeamNames::idOf(const BXCChannel& channel) {
-  return QStringLiteral("channel:") + bxk::toQString(channel.channelID());
+  return kChannelPrefix + bxk::toQString(channel.channelID());
 }
 
 TeamNames::Entry TeamNames::entryOf(const BXCUser& user) {
