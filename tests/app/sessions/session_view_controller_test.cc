@@ -223,11 +223,16 @@ TEST_F(SessionViewControllerTest, SearchFiltersAndKeepsTypingInTheField) {
   EXPECT_EQ(SearchText().cursorPosition(), 3);
   EXPECT_FALSE(SearchText().hasSelectedText());
 
-  // A character of two UTF-16 units still leaves the caret at the end.
+  // A character of two UTF-16 units still leaves the caret at the end. A
+  // key narrows what the list holds: it waits for no read of the cache.
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
   QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, emoji);
-  QApplication::sendEvent(&SearchText(), &press);
-  ASSERT_TRUE(WaitFor([this] { return RowTexts() == QStringList({"Search"}); }));
+  {
+    DatabaseHolder holder(kAppWait);
+    QApplication::sendEvent(&SearchText(), &press);
+    ASSERT_TRUE(WaitFor([this] { return RowTexts() == QStringList({"Search"}); }));
+    EXPECT_TRUE(holder.StillHeld()) << "the key waited for the cache";
+  }
   ASSERT_TRUE(WaitFor([this] { return list_->view()->focusWidget() == &SearchText(); }));
   EXPECT_EQ(SearchText().text(), QStringLiteral("gen") + emoji);
   EXPECT_EQ(SearchText().cursorPosition(), SearchText().text().size());
