@@ -60,7 +60,10 @@ void ChatRowsTable::attach(BXKTableView& table, ScrollRefreshScrollView& scrollV
 }
 
 // The view keeps to the newest row while the user leaves it there, also as
-// rows and the pane change size after the conversation opened.
+// rows and the pane change size after the conversation opened. Whatever
+// moves the view off the end leaves it: the keyboard bringing a row or a link
+// into view moves it without a scroll action, and a row laid out later would
+// otherwise throw the reader back to the end.
 void ChatRowsTable::keepToNewestWhileThere() {
   QScrollBar* const bar = scrollView_->verticalScrollBar();
   connect(bar, &QAbstractSlider::actionTriggered, this,
@@ -68,7 +71,10 @@ void ChatRowsTable::keepToNewestWhileThere() {
   connect(bar, &QAbstractSlider::rangeChanged, this, [this, bar](int, int maximum) {
     if (followsNewest_) bar->setValue(maximum);
   });
-  connect(bar, &QAbstractSlider::valueChanged, this, &ChatRowsTable::rememberReadingPlace);
+  connect(bar, &QAbstractSlider::valueChanged, this, [this, bar](int value) {
+    if (value < bar->maximum()) followsNewest_ = false;
+    rememberReadingPlace();
+  });
 }
 
 void ChatRowsTable::rememberReadingPlace() {

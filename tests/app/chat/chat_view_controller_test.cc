@@ -266,7 +266,7 @@ TEST_F(ChatViewControllerTest, SwitchingReadsTheDraftOnlyForAnotherConversation)
   EXPECT_EQ(Input().toPlainText(), QStringLiteral("from the phone"));
 }
 
-TEST_F(ChatViewControllerTest, TheNewestRowStaysInViewAsThePaneResizesUntilTheUserScrollsAway) {
+TEST_F(ChatViewControllerTest, TheNewestRowStaysInViewAsThePaneResizesUntilTheUserMovesAway) {
   for (int i = 0; i < 20; ++i) Save("c1", "m" + std::to_string(100 + i), At(11, 9, i));
   chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   QScrollBar& bar = *Scroll().verticalScrollBar();
@@ -293,6 +293,23 @@ TEST_F(ChatViewControllerTest, TheNewestRowStaysInViewAsThePaneResizesUntilTheUs
   chat_->view()->window()->resize(700, 260);
   ASSERT_TRUE(laidOutAgain());
   EXPECT_TRUE(WaitFor(atEnd));
+
+  // The keyboard going up the rows brings them into view without a scroll
+  // action: the view has left the newest all the same, and keeps the reader
+  // where the keyboard is as the pane grows.
+  constexpr int kGrowth = 100;
+  Table().setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return Table().hasFocus(); }));
+  for (int presses = 0; presses < 40 && bar.value() >= bar.maximum() - 2 * kGrowth; ++presses)
+    QTest::keyClick(&Table(), Qt::Key_Up);
+  ASSERT_LT(bar.value(), bar.maximum() - 2 * kGrowth) << "Up never moved the view";
+  const int place = bar.value();
+  const int maximum = bar.maximum();
+  QWidget& window = *chat_->view()->window();
+  window.resize(window.width(), window.height() + kGrowth);
+  ASSERT_TRUE(WaitFor([&] { return bar.maximum() < maximum; }));
+  DrainEvents();
+  EXPECT_EQ(bar.value(), place) << "the view went back to the newest";
 }
 
 Json PageMessage(const std::string& id, double createdAt) {

@@ -22,7 +22,12 @@ namespace {
 
 void PrepareEnvironment() {
   brixo::test::UseTempXdgFolders();
-  // Test listing runs outside ctest's environment too.
+  // Test listing runs outside ctest's environment too. The programs of x11
+  // folders press real keys through the X server: offscreen, nothing would
+  // reach the app.
+#ifdef BRIXO_APP_TEST_ON_X11
+  if (getenv("DISPLAY") != nullptr) setenv("QT_QPA_PLATFORM", "xcb", 0);
+#endif
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   brixo::ServiceConfig::Install(brixo::test::TestServiceConfig());
   // The gallery program's storyboard, filled before the tests are listed:

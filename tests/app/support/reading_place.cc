@@ -67,6 +67,7 @@ void ExpectTabRoundKeepsTheReadingPlace(ChatViewController& chat, TestService& s
     ASSERT_TRUE(press(false));
   }
   ASSERT_TRUE(table.hasFocus()) << "Shift+Tab from the composer never reached the messages";
+  EXPECT_EQ(bar.value(), 0) << "the messages moved as the keyboard came in";
   const std::string message = CurrentMessage(chat);
   ASSERT_FALSE(message.empty()) << "the keyboard came in on row " << table.currentRow();
   const int shownAt = CurrentShownAt(chat, bar);

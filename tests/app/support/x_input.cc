@@ -4,9 +4,10 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
+#include <cstdlib>
+#include <memory>
 
 #include "tests/app/support/app_test.h"
 
@@ -23,18 +24,30 @@ namespace {
 
 constexpr int kMostPresses = 30;
 
-// The X server repeats a key held past its delay, for every client.
-void StopKeyRepeat() {
+// Closes a connection of its own to the X server.
+struct XcbDisconnect {
+  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+// The X server repeats a key held past its delay, for every client. The keys
+// go to the server of DISPLAY, whatever platform the app is on (Qt's
+// offscreen platform names no connection, and under Weston the app is no
+// X client at all), so the setting goes there through a connection of its
+// own; the server keeps it after that connection closes. False when no X
+// server took it.
+bool StopKeyRepeat() {
   static const bool stopped = [] {
-    const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return false;
+    const std::unique_ptr<xcb_connection_t, XcbDisconnect> connection(
+        xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0) return false;
     const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
-    xcb_connection_t* const connection = x11->connection();
-    xcb_change_keyboard_control(connection, XCB_KB_AUTO_REPEAT_MODE, &off);
-    xcb_flush(connection);
-    return true;
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection.get(), xcb_change_keyboard_control_checked(
+                                                connection.get(), XCB_KB_AUTO_REPEAT_MODE, &off)),
+        &std::free);
+    return error == nullptr;
   }();
-  (void)stopped;
+  return stopped;
 }
 
 }  // namespace
@@ -42,7 +55,7 @@ void StopKeyRepeat() {
 void Type(const QString& text) { Xdotool({"type", "--delay", "30", text}); }
 
 void Keys(const QStringList& keys) {
-  StopKeyRepeat();
+  EXPECT_TRUE(StopKeyRepeat()) << "no X server at DISPLAY takes the keys";
   Xdotool(QStringList{"key", "--delay", "30"} + keys);
 }
 

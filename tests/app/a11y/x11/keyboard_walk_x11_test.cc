@@ -338,10 +338,6 @@ TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
 // The message list keeps the message the keyboard is on, and where it
 // shows, over a Tab round during which older rows went in above it.
 TEST_F(KeyboardWalkTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
-  // The plain build's program dies in the X keyboard set-up of this walk's
-  // first key when the test runs alone, and whole it sees no older page come;
-  // the same walk runs on Weston until that is understood.
-  GTEST_SKIP() << "fails in the plain build on X; the Weston walk covers it";
   ASSERT_TRUE(SignInWithTheWindowActive());
   ClickConversation(QStringLiteral("c1"));
   ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
