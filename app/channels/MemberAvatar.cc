@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "app/channels/AvatarInitials.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "cocoa/BXCUser.h"
 
@@ -16,6 +17,9 @@ std::optional<QUrl> MemberAvatar::urlOf(const BXCUser& user, BXCSize size, doubl
 }
 
 void MemberAvatar::load(const BXCUser& user, BXCSize size, double scale, QLabel* avatarView) {
+  if (!avatarView) return;
+  avatarView->setPixmap(
+      AvatarInitials::picture(user, QSizeF(size.width, size.height).toSize(), scale));
   const std::optional<QUrl> url = urlOf(user, size, scale);
   if (!url) return;
   const QPointer<QLabel> view(avatarView);

@@ -16,9 +16,10 @@ class MemberAvatar {
   // avatar or when the address does not parse.
   static std::optional<QUrl> urlOf(const BXCUser& user, BXCSize size, double scale);
 
-  // Loads the picture into `avatarView` when there is an address; the view
-  // is left as it is otherwise, or when it is gone by the time the picture
-  // arrives.
+  // Shows the member's initial in `avatarView` at once, then loads the
+  // picture into it when there is an address; the initial stays when there
+  // is none, when the picture fails, or for a view gone by the time the
+  // picture arrives.
   static void load(const BXCUser& user, BXCSize size, double scale, QLabel* avatarView);
 };
 

@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -10,6 +12,7 @@
 
 #include "app/kit/BXKApplicationAccessible.h"
 #include "app/kit/Views/BXKFocusRing.h"
+#include "app/kit/Views/BXKLineEditAccessible.h"
 #include "app/kit/Views/BXKTableRowAccessible.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -61,14 +64,39 @@ class DialogAccessible : public StackedAccessible {
   }
 };
 
+bool insideTableRow(const QWidget& widget) {
+  for (const QWidget* outer = widget.parentWidget(); outer; outer = outer->parentWidget()) {
+    if (qobject_cast<const BXKTableRowView*>(outer)) return true;
+  }
+  return false;
+}
+
+// A row reads as one item named by its texts: its labels, read apart from
+// it, were loose texts of the dialog that holds the list.
+bool partOfARowsName(const QWidget& widget) {
+  return qobject_cast<const QLabel*>(&widget) && insideTableRow(widget);
+}
+
+// Qt's own stays with the fields that hide what is typed, and with the
+// spin box's inner field, which the spin box stands for.
+bool readsAsATextField(const QString& className, QWidget& widget) {
+  const auto* const field = qobject_cast<QLineEdit*>(&widget);
+  return className == QLatin1String("QLineEdit") && field->echoMode() == QLineEdit::Normal &&
+         field->objectName() != QLatin1String("qt_spinbox_lineedit");
+}
+
 QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   if (object == qApp && className == QLatin1String("QApplication")) {
     return new BXKApplicationAccessible;
   }
   auto* const widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
-  if (widget->property(kDecorativeProperty).toBool() || qobject_cast<BXKFocusRing*>(widget)) {
+  if (widget->property(kDecorativeProperty).toBool() || qobject_cast<BXKFocusRing*>(widget) ||
+      partOfARowsName(*widget)) {
     return new DecorativeAccessible(widget);
+  }
+  if (readsAsATextField(className, *widget)) {
+    return new BXKLineEditAccessible(static_cast<QLineEdit*>(widget));
   }
   if (widget->property(kDialogProperty).toBool()) return new DialogAccessible(widget);
   if (className == QLatin1String("BXKAnnouncementView")) {

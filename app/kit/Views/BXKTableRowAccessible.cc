@@ -1,8 +1,11 @@
 #include "app/kit/Views/BXKTableRowAccessible.h"
 
+#include <QLabel>
 #include <QPoint>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,14 +19,33 @@ struct ShownText {
   QString text;
 };
 
+// What a label says: its accessible name, else the text it shows, as plain
+// text.
+QString labelText(const QLabel& label) {
+  if (!label.accessibleName().isEmpty()) return label.accessibleName();
+  const Qt::TextFormat format = label.textFormat();
+  if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label.text()))) {
+    return QTextDocumentFragment::fromHtml(label.text()).toPlainText();
+  }
+  return label.text();
+}
+
+// What a static text of the row says; none for any other view. A row's
+// labels are read only as part of the row.
+std::optional<QString> staticText(QWidget& child) {
+  if (const auto* const label = qobject_cast<const QLabel*>(&child)) return labelText(*label);
+  QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(&child);
+  if (face && face->role() == QAccessible::StaticText) return face->text(QAccessible::Name);
+  return std::nullopt;
+}
+
 // The static texts shown inside `widget` with their places in the row.
 void collectTexts(const QWidget& widget, const QWidget& row, std::vector<ShownText>& texts) {
   for (QObject* const object : widget.children()) {
     auto* const child = qobject_cast<QWidget*>(object);
     if (!child || child->isWindow() || !child->isVisibleTo(&row)) continue;
-    QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(child);
-    if (face && face->role() == QAccessible::StaticText) {
-      const QString text = face->text(QAccessible::Name).simplified();
+    if (const std::optional<QString> said = staticText(*child)) {
+      const QString text = said->simplified();
       if (!text.isEmpty()) texts.push_back({child->mapTo(&row, QPoint(0, 0)), text});
       continue;
     }

@@ -4,14 +4,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/channels/AvatarInitials.h"
 #include "app/channels/ChannelAddMemberCell.h"
 #include "app/channels/ChannelAddMemberViewController.h"
 #include "app/channels/ChannelMembersCell.h"
 #include "app/channels/ChannelMembersViewController.h"
+#include "app/kit/Constants.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
 #include "tests/app/channels/channel_screens_fixture.h"
 #include "tests/app/support/message_capture.h"
 #include "tests/app/support/widget_pixels.h"
@@ -176,7 +184,7 @@ TEST_F(ChannelAddMemberTest, AnInvitedMemberShowsInTheMemberListOnlyOnceItIsOpen
   EXPECT_EQ(RowAt<ChannelMembersCell>(after, 6).nameLabel()->text(), "Zed");
 }
 
-TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndBadAddressesLoadNothing) {
+TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndOthersShowTheirInitial) {
   for (const char* path : {"/static/bxavatar/ann_80x80.png", "/static/bxavatar/hannah_80x80.png"}) {
     Route("GET", path,
           {{"raw_base64", SolidPng(Qt::red).toBase64().toStdString()},
@@ -188,14 +196,94 @@ TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndBadAddressesLoadNo
   ChannelAddMemberViewController& group = ShowAddMember(kGroup);
   QLabel* const ann = RowAt<ChannelMembersCell>(members, 2).avatarImageView();
   QLabel* const hannah = RowAt<ChannelAddMemberCell>(group, 3).avatarImageView();
-  ASSERT_TRUE(WaitFor([&] { return !ann->pixmap().isNull() && !hannah->pixmap().isNull(); }));
-  EXPECT_EQ(ann->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+  const auto red = [](QLabel* avatar) {
+    return avatar->pixmap().toImage().pixelColor(0, 0) == QColor(Qt::red);
+  };
+  EXPECT_TRUE(WaitFor([&] { return red(ann) && red(hannah); }));
   DrainEvents();
   for (const Json& request : RequestEvents()) {
     EXPECT_EQ(json::Text(request, "target").find("bad"), std::string::npos);
   }
-  EXPECT_TRUE(RowAt<ChannelMembersCell>(members, 3).avatarImageView()->pixmap().isNull());
-  EXPECT_TRUE(RowAt<ChannelAddMemberCell>(group, 1).avatarImageView()->pixmap().isNull());
+  // Bob's address does not parse, Helper has none: each shows the initial.
+  const auto users = BXCUserManager::defaultManager();
+  ASSERT_NE(users, nullptr);
+  for (auto [avatar, uid] :
+       {std::pair(RowAt<ChannelMembersCell>(members, 3).avatarImageView(), "u3"),
+        std::pair(RowAt<ChannelAddMemberCell>(group, 1).avatarImageView(), "u3"),
+        std::pair(RowAt<ChannelAddMemberCell>(group, 2).avatarImageView(), "u5")}) {
+    SCOPED_TRACE(uid);
+    const std::shared_ptr<BXCUser> user = users->fetchUserFromCacheByUID(uid);
+    ASSERT_NE(user, nullptr);
+    const QSize side = avatar->size();
+    EXPECT_EQ(avatar->pixmap().toImage(),
+              AvatarInitials::picture(*user, side, kAvatarScale).toImage());
+  }
+}
+
+// The initial is the first letter or digit, whole with its marks, in
+// capitals: markup, spaces and emoji before it are passed over, and the user
+// name stands in for a display name without one.
+TEST(AvatarInitialsTest, TheInitialIsTheFirstLetterOrDigitOfTheNames) {
+  struct Case {
+    const char16_t* displayName;
+    const char16_t* name;
+    const char16_t* initial;
+  };
+  const std::vector<Case> cases = {
+      {u"Ann", u"ann", u"A"},
+      {u"<b>Mallory</b> <img src=x>", u"mallory", u"B"},
+      {u"  \u00e9mile", u"emile", u"\u00c9"},
+      {u"e\u0301mile", u"emile", u"E\u0301"},
+      {u"\u65e5\u672c", u"nihon", u"\u65e5"},
+      {u"\U0001F98A Fox", u"fox", u"F"},
+      {u"\U0001F98A", u"fox", u"F"},
+      {u"42 crew", u"crew", u"4"},
+      {u"\u00dfler", u"ssler", u"\u00df"},
+      {u"\u05e9\u05dc\u05d5\u05dd", u"shalom", u"\u05e9"},
+      {u"\U0001D400bc", u"abc", u"\U0001D400"},
+      {u"!!!", u"---", u""},
+      {u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.displayName).toStdString());
+    EXPECT_EQ(
+        AvatarInitials::initialOf(QString::fromUtf16(c.displayName), QString::fromUtf16(c.name)),
+        QString::fromUtf16(c.initial));
+  }
+}
+
+// For any names: no initial only when neither holds a letter or a digit;
+// else one whole character of them, in capitals.
+TEST(AvatarInitialsTest, AnyNamesGiveOneWholeCharacterOfThemOrNone) {
+  std::mt19937 random(1217);
+  std::uniform_int_distribution<char32_t> point(0x20, 0x2FFFF);
+  const auto name = [&] {
+    QString made;
+    for (int left = std::uniform_int_distribution<int>(0, 6)(random); left > 0; --left) {
+      const char32_t c = point(random) % 3 == 0 ? point(random) % 0x80 + 0x20 : point(random);
+      if (QChar::category(c) != QChar::Other_Surrogate) made += QString::fromUcs4(&c, 1);
+    }
+    return made;
+  };
+  const auto hasLetterOrDigit = [](const QString& text) {
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(),
+                       [](uint c) { return QChar::isLetterOrNumber(c); });
+  };
+  for (int n = 0; n < 2000; ++n) {
+    const QString displayName = name();
+    const QString userName = name();
+    const QString initial = AvatarInitials::initialOf(displayName, userName);
+    SCOPED_TRACE((displayName + QStringLiteral(" / ") + userName).toStdString());
+    if (!hasLetterOrDigit(displayName) && !hasLetterOrDigit(userName)) {
+      EXPECT_TRUE(initial.isEmpty());
+      continue;
+    }
+    ASSERT_FALSE(initial.isEmpty());
+    EXPECT_TRUE(QChar::isLetterOrNumber(initial.toUcs4().value(0)));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, initial);
+    EXPECT_EQ(graphemes.toNextBoundary(), initial.size()) << "one character";
+  }
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "app/channels/AvatarInitials.h"
+#include "app/channels/ChannelAddMemberCell.h"
+#include "app/channels/ChannelAddMemberViewController.h"
 #include "app/channels/ChannelMembersCell.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ConversationFormViewController.h"
@@ -32,6 +35,7 @@
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailCellView.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/kit/Constants.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKSpinner.h"
@@ -44,6 +48,7 @@
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCEntity.h"
+#include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/xmpp/xmpp_client.h"
 #include "tests/app/support/demo_walk_fixture.h"
@@ -63,6 +68,32 @@ void Hover(QWidget& widget) {
   const QPointF at(2, 2);
   QEnterEvent event(at, at, at);
   QApplication::sendEvent(&widget, &event);
+}
+
+// Whether most of what `avatar` shows in `shown`, a picture of its window,
+// is the picture it holds, drawn to its size: not its blank background.
+bool PaintsItsPicture(const QImage& shown, QLabel& avatar) {
+  const QImage picture = avatar.pixmap().toImage().scaled(avatar.size());
+  if (picture.isNull()) return false;
+  const double scale = shown.devicePixelRatio();
+  const QPoint origin = avatar.mapTo(avatar.window(), QPoint(0, 0));
+  const QRegion visible = avatar.visibleRegion();
+  constexpr int kTolerance = 40;
+  int drawn = 0;
+  int alike = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QPoint at((QPointF(origin + QPoint(x, y)) * scale).toPoint());
+      if (!visible.contains(QPoint(x, y)) || !shown.rect().contains(at)) continue;
+      ++drawn;
+      const QRgb want = picture.pixel(x, y);
+      const QRgb got = shown.pixel(at);
+      alike += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                   std::abs(qBlue(want) - qBlue(got)) <=
+               kTolerance;
+    }
+  }
+  return drawn > 0 && alike * 10 >= drawn * 8;
 }
 
 void ClickRow(BXKTableView& table, int row) {
@@ -433,6 +464,66 @@ TEST_F(AppWalkTest, FilesPanelFromTheBoxToADetailAndBackAndFromAMessageToACommen
   const Json body = Json::parse(json::Text(RequestsTo("POST", commentPath).front(), "body"));
   EXPECT_EQ(json::Text(body, "content"), "Looks good");
   EXPECT_TRUE(WaitFor([&] { return opened.commentTextField()->toPlainText().isEmpty(); }));
+  EXPECT_TRUE(SignOut());
+}
+
+// The avatars of the member panel and of the add-member sheet over it are
+// on the screen: each member's picture, or the initial of one without a
+// picture or whose picture fails, never a blank box.
+TEST_F(AppWalkTest, TheMemberPanelAndTheAddMemberSheetPaintEachMembersAvatar) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  const auto users = BXCUserManager::defaultManager();
+  ASSERT_NE(users, nullptr);
+  // Whether `avatar` holds a member's picture, not the initial shown first.
+  const auto holdsPicture = [&users](ChannelAddMemberCell& cell) {
+    const auto user = users->fetchUserFromCacheByUID(cell.userID.toStdString());
+    QLabel& avatar = *cell.avatarImageView();
+    return user && !avatar.pixmap().isNull() &&
+           avatar.pixmap().toImage() !=
+               AvatarInitials::picture(*user, avatar.size(), kAvatarScale).toImage();
+  };
+  // The group "design": Alice and Carol; outside it Bob and the bot with
+  // pictures, Dave and Mallory without, and a bot whose picture is missing.
+  ClickConversation(QStringLiteral("g1"));
+  QTest::mouseClick(&ChildOf<QPushButton>(Chat(), "_membersButton"), Qt::LeftButton);
+  auto* const members = PanelTop<ChannelMembersViewController>();
+  ASSERT_NE(members, nullptr);
+  BXKTableView& memberRows = ChildOf<BXKTableView>(*members, "_membersTableView");
+  ASSERT_TRUE(WaitFor([&] { return memberRows.numberOfRows() == 3; }));
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage shown = ShownPixels(*members->view()->window());
+    for (const int row : {1, 2}) {
+      auto& cell = dynamic_cast<ChannelMembersCell&>(*memberRows.rowViewAtRow(row, true));
+      if (!PaintsItsPicture(shown, *cell.avatarImageView())) return false;
+    }
+    return true;
+  })) << "the member panel";
+
+  const QString segue = QStringLiteral("memners2addmemer");
+  const int before = SegueCount(segue);
+  ClickRow(memberRows, 0);
+  ASSERT_EQ(SegueCount(segue), before + 1);
+  auto* const sheet = WaitForSegue<ChannelAddMemberViewController>(segue);
+  ASSERT_NE(sheet, nullptr);
+  BXKTableView& outside = ChildOf<BXKTableView>(*sheet, "_membersTableView");
+  ASSERT_TRUE(WaitFor([&] { return outside.numberOfRows() >= 4; }));
+  std::vector<ChannelAddMemberCell*> cells;
+  for (int row = 0; row < outside.numberOfRows(); ++row) {
+    cells.push_back(&dynamic_cast<ChannelAddMemberCell&>(*outside.rowViewAtRow(row, true)));
+  }
+  QString unpainted;
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage shown = ShownPixels(*sheet->view()->window());
+    unpainted.clear();
+    for (ChannelAddMemberCell* const cell : cells) {
+      const bool pictured = cell->userID == "u2" || cell->userID == "u5";
+      if (!PaintsItsPicture(shown, *cell->avatarImageView()) || pictured != holdsPicture(*cell)) {
+        unpainted += cell->nameLabel()->text() + QStringLiteral("; ");
+      }
+    }
+    return unpainted.isEmpty();
+  })) << "the sheet's avatars of "
+      << unpainted.toStdString();
   EXPECT_TRUE(SignOut());
 }
 

@@ -7,22 +7,31 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "app/channels/ChannelMembersCell.h"
+#include "app/channels/ChannelMembersForAddCell.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
+#include "app/files/UploadFileViewController.h"
+#include "app/kit/Accessibility.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -177,6 +186,180 @@ TEST(ListFocusTest, TabIntoAListTellsOfItsRowLast) {
       WaitFor([&] { return !FocusTold::told.empty() && FocusTold::told.back() == rowFace; });
   QAccessible::installUpdateHandler(previous);
   EXPECT_TRUE(rowLast) << FocusTold::told.size() << " focus events";
+  table->setDataSource(nullptr);
+}
+
+// What a screen reader reads of this process's fields and dialogs, as
+// atspi_reading.py prints it.
+QJsonObject ScreenReaderReading() {
+  QByteArray output;
+  const QString path = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/atspi_reading.py");
+  EXPECT_TRUE(
+      RunToEnd(Python(), {path, QString::number(QCoreApplication::applicationPid())}, &output))
+      << output.constData();
+  return QJsonDocument::fromJson(output).object();
+}
+
+// The text fields of this process as a screen reader reads them, by the
+// whole text each gives.
+std::map<QString, QJsonObject> ReadFields() {
+  std::map<QString, QJsonObject> fields;
+  for (const QJsonValue& field : ScreenReaderReading().value("fields").toArray()) {
+    fields[field["text"].toString()] = field.toObject();
+  }
+  return fields;
+}
+
+// A name of 1 to 40 characters, half of them beyond the 16-bit plane, of
+// the kinds a name can hold as Unicode classes them: no controls, line
+// breaks, surrogates, private use or unassigned code points.
+QString RandomName(std::mt19937& random) {
+  std::uniform_int_distribution<char32_t> basic(0x20, 0xFFFF);
+  std::uniform_int_distribution<char32_t> beyond(0x10000, 0x2FFFF);
+  std::bernoulli_distribution astral(0.5);
+  QString name;
+  for (int left = std::uniform_int_distribution<int>(1, 40)(random); left > 0;) {
+    const char32_t point = astral(random) ? beyond(random) : basic(random);
+    switch (QChar::category(point)) {
+      case QChar::Other_Control:
+      case QChar::Other_Surrogate:
+      case QChar::Other_PrivateUse:
+      case QChar::Other_NotAssigned:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        continue;
+      default:
+        name += QString::fromUcs4(&point, 1);
+        --left;
+    }
+  }
+  return name;
+}
+
+// A field is read whole, as it takes the keyboard, whatever characters its
+// text holds: the upload sheet's name field and any other. Orca read
+// "upload-me.tx" for upload-me.txt: the stock interface gave each offset an
+// empty run of attributes, by which the reader cuts the line, and counted
+// in UTF-16 units where AT-SPI counts characters.
+TEST(TextFieldTest, AFieldIsReadWholeWhateverCharactersItHolds) {
+  if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
+  bxk::installAccessibleFactory();
+  const QStringList names = {
+      QStringLiteral("upload-me.txt"),
+      QStringLiteral("x"),
+      QStringLiteral(u"Übersicht café.pdf"),
+      QStringLiteral(u"re\u0301sume\u0301 de\u0301ja\u0300.doc"),
+      QStringLiteral(u"日本語のファイル名.txt"),
+      QStringLiteral(u"שלום עולם.txt"),
+      QStringLiteral(u"😀 party 🎉.png"),
+      QStringLiteral(u"👩‍👩‍👧 family 👍🏽.jpg"),
+      QStringLiteral(u"🇩🇪🇫🇷.txt"),
+      QStringLiteral(u"notes😀"),
+      QStringLiteral(u"report\u202Etxt.exe"),
+      QStringLiteral("quarterly-report-").repeated(20) + QStringLiteral("final.xlsx"),
+  };
+  QWidget window;
+  auto* const layout = new QVBoxLayout(&window);
+  std::vector<std::unique_ptr<UploadFileViewController>> sheets;
+  QStringList expected;
+  for (const QString& name : names) {
+    auto& sheet = *sheets.emplace_back(std::make_unique<UploadFileViewController>());
+    sheet.prepareForUploadField("x", name, name);
+    layout->addWidget(sheet.view());
+    expected.append(sheet.fileNameTextField()->text());
+  }
+  std::mt19937 random(20261217);
+  for (int n = 0; n < 32; ++n) {
+    auto* const field = new QLineEdit(RandomName(random), &window);
+    // The caret at either end.
+    if (n % 2 == 1) field->setCursorPosition(0);
+    layout->addWidget(field);
+    expected.append(field->text());
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  sheets.front()->fileNameTextField()->setFocus(Qt::TabFocusReason);
+
+  std::map<QString, QJsonObject> fields;
+  WaitFor(
+      [&] {
+        fields = ReadFields();
+        return fields.size() >= static_cast<size_t>(expected.size());
+      },
+      kTreeWait);
+  for (const QString& text : expected) {
+    SCOPED_TRACE(text.toStdString());
+    ASSERT_TRUE(fields.contains(text)) << "no field gives its whole text";
+    const QJsonObject& field = fields[text];
+    EXPECT_EQ(field["count"].toInt(), text.toUcs4().size());
+    EXPECT_EQ(field["spoken"].toString().toStdString(), text.toStdString());
+  }
+}
+
+// Rows of the member panel's kinds: the add row and a member whose name is
+// markup.
+class MemberRows : public BXKTableViewDataSource {
+ public:
+  static inline const QString kHostileName = QStringLiteral("<b>Mallory</b> <img src=x>");
+
+  int numberOfRows(BXKTableView&) override { return 2; }
+  std::unique_ptr<BXKTableRowView> rowView(BXKTableView&, int row) override {
+    if (row == 0) return std::make_unique<ChannelMembersForAddCell>();
+    auto member = std::make_unique<ChannelMembersCell>();
+    member->nameLabel()->setText(kHostileName);
+    member->usernameLabel()->setText(QStringLiteral("@mallory"));
+    return member;
+  }
+  int heightOfRow(BXKTableView&, int row) override { return row == 0 ? 65 : 48; }
+};
+
+// A panel opens as its name and its own description; its rows are read as
+// rows, by their names, markup as plain text, and never their labels apart
+// as loose texts of the panel ("Channel Members dialog Add channel member
+// <b>Mallory</b> <img src=x>").
+TEST(DialogReadingTest, APanelOpensWithoutItsRowsLabelsReadApart) {
+  if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
+  bxk::installAccessibleFactory();
+  QWidget window;
+  auto* const panel = new QWidget(&window);
+  bxk::setDialog(*panel);
+  panel->setAccessibleName(qtTrId("S_CHANNEL_MEMBERS_LABEL"));
+  auto* const layout = new QVBoxLayout(panel);
+  layout->addWidget(new QLabel(qtTrId("S_CHANNEL_MEMBERS_LABEL")));
+  const QString description = QStringLiteral("Everyone here sees the channel's files");
+  layout->addWidget(new QLabel(description));
+  auto* const table = new BXKTableView;
+  MemberRows rows;
+  table->setDataSource(&rows);
+  table->setMinimumHeight(160);
+  layout->addWidget(table);
+  window.resize(330, 300);
+  panel->resize(330, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  table->reloadData();
+  ASSERT_NE(table->rowViewAtRow(1, false), nullptr);
+  const QString member =
+      QAccessible::queryAccessibleInterface(table->rowViewAtRow(1, false))->text(QAccessible::Name);
+  EXPECT_EQ(member, MemberRows::kHostileName + QStringLiteral(", @mallory"));
+
+  QJsonArray dialogs;
+  WaitFor(
+      [&] {
+        dialogs = ScreenReaderReading().value("dialogs").toArray();
+        return !dialogs.isEmpty() && dialogs[0].toObject()["items"].toArray().size() == 2;
+      },
+      kTreeWait);
+  ASSERT_EQ(dialogs.size(), 1);
+  const QJsonObject read = dialogs[0].toObject();
+  const auto joined = [&read](const char* key) {
+    QStringList texts;
+    for (const QJsonValue& text : read[QLatin1String(key)].toArray()) texts.append(text.toString());
+    return texts.join(QLatin1String(" | ")).toStdString();
+  };
+  EXPECT_EQ(read["name"].toString(), qtTrId("S_CHANNEL_MEMBERS_LABEL"));
+  EXPECT_EQ(joined("loose"), description.toStdString());
+  EXPECT_EQ(joined("items"), (qtTrId("S_CHANNEL_ADD_MEMBER") + " | " + member).toStdString());
   table->setDataSource(nullptr);
 }
 

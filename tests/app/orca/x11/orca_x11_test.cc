@@ -444,6 +444,7 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
                                               << lines.join('\n').toStdString();
     std::cout << "orca on " << text.toStdString() << ":\n"
               << lines.join('\n').toStdString() << std::endl;
+    return lines;
   };
   const auto press = [&window](const char* name, const char* key) {
     window.findChild<QWidget*>(QString::fromLatin1(name))->setFocus(Qt::TabFocusReason);
@@ -461,6 +462,8 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   qsizetype mark = orca_->spoken().size();
   press("_uploadButton", "Return");
   said(qtTrId("S_UPLOAD_FILE_NAME_LABEL"), mark);
+  // The name is read whole, its last character too.
+  said(QStringLiteral("upload-me.txt"), mark);
   Keys({QStringLiteral("Escape")});
   UploadFileChooser::setChooser({});
   ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
@@ -483,7 +486,15 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   mark = orca_->spoken().size();
   press("_membersButton", "Return");
   ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
-  said(QStringLiteral("push button"), mark);
+  // The panel opens as its name, then its first control: its rows' labels,
+  // the markup of a member's name among them, are no loose texts of it.
+  const QStringList panel = said(QStringLiteral("push button"), mark);
+  const QStringList opened =
+      panel.filter(qtTrId("S_CHANNEL_MEMBERS_LABEL") + QStringLiteral(" dialog"));
+  EXPECT_FALSE(opened.isEmpty()) << panel.join('\n').toStdString();
+  for (const QString& rowText : {qtTrId("S_CHANNEL_ADD_MEMBER"), QStringLiteral("Mallory")}) {
+    EXPECT_FALSE(AnyLineContains(opened, rowText)) << opened.join('\n').toStdString();
+  }
   EXPECT_TRUE(SignOut());
 }
 
