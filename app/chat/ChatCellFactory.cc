@@ -17,7 +17,6 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatDateCellView.h"
 #include "app/chat/ChatTextCellView.h"
-#include "app/kit/Additions/ColorAddition.h"
 #include "app/kit/Additions/DateAddition.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AppLog.h"
@@ -34,22 +33,13 @@
 namespace {
 
 constexpr double kAvatarSide = 35;
-constexpr QRgb kTimeColor = 0xB2B2B2;
-constexpr int kTimeFontSize = 12;
-const QString kNameTimeGap = QStringLiteral("   ");
 
-void showSenderLine(BXKAttributedLabel* label, const std::string& sender, const QString& tip,
+void showSenderLine(ChatTextCellView& cell, const std::string& sender, const QString& tip,
                     double createdAt) {
-  if (!label) return;
-  const QString name = bxk::shownName(sender);
-  label->setToolTip(tip);
-  const QString time = bxk::hourMinFormatter().stringFromDate(bxk::dateTimeFromSeconds(createdAt));
-  label->setStringValue(name + kNameTimeGap + time);
-  const BXKRange timeRange{name.size() + kNameTimeGap.size(), time.size()};
-  QFont small = label->font();
-  small.setPixelSize(kTimeFontSize);
-  label->setTextColor(bxk::colorWithHexRGB(kTimeColor), timeRange);
-  label->setFont(small, timeRange);
+  if (!cell.nameLabel()) return;
+  cell.nameLabel()->setToolTip(tip);
+  cell.showSenderLine(bxk::shownName(sender),
+                      bxk::hourMinFormatter().stringFromDate(bxk::dateTimeFromSeconds(createdAt)));
 }
 
 }  // namespace
@@ -187,8 +177,7 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   const std::string uid = message.uid();
   if (message.fromType() == BXCMessageFromTypeUser) {
     if (const auto user = senders_->user(uid)) {
-      showSenderLine(cell.nameLabel(), user->displayName(), bxk::shownNameTip(*user),
-                     message.createdAt());
+      showSenderLine(cell, user->displayName(), bxk::shownNameTip(*user), message.createdAt());
       Senders::showAvatar(
           senders_, cell.avatarImageView(),
           user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
@@ -198,8 +187,8 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
     return;
   }
   if (const auto service = senders_->service(uid)) {
-    showSenderLine(cell.nameLabel(), service->displayName(),
-                   bxk::shownNameTip(service->displayName()), message.createdAt());
+    showSenderLine(cell, service->displayName(), bxk::shownNameTip(service->displayName()),
+                   message.createdAt());
     Senders::showAvatar(senders_, cell.avatarImageView(), service->headerURL());
   } else {
     askForSender(message);

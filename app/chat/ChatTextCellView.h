@@ -26,6 +26,10 @@ class ChatTextCellView : public BXKTableRowView {
   QLabel* avatarImageView() const { return avatarImageView_; }
   void setAvatarImageView(QLabel* view) { avatarImageView_ = view; }
   QWidget* contentView() const { return contentView_; }
+  // The sender's shown name and the message's time on the name label: the
+  // name cut to what the label's width draws (cut again as the width
+  // changes), so that the label lays out a line, not the whole name.
+  void showSenderLine(const QString& name, const QString& time);
 
   const std::shared_ptr<BXKChatData>& chatData() const { return chatData_; }
   // Takes the model's content view from whichever cell holds it; a model
@@ -38,7 +42,13 @@ class ChatTextCellView : public BXKTableRowView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void layOutSenderLine();
+
   QPointer<BXKAttributedLabel> nameLabel_;
+  QString senderName_;
+  QString senderTime_;
+  // The label's width the sender line was cut for; -1 before it shows.
+  int senderLineWidth_ = -1;
   QPointer<QLabel> avatarImageView_;
   QPointer<QWidget> contentView_;
   std::shared_ptr<BXKChatData> chatData_;

@@ -110,16 +110,23 @@ bool escapesInName(char32_t c) {
 struct BreakIteratorCloser {
   void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
+using Clusters = std::unique_ptr<UBreakIterator, BreakIteratorCloser>;
+
+// An iterator over the text's characters; null when ICU fails.
+Clusters clustersOf(const QString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  Clusters clusters(ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()), &status));
+  if (U_FAILURE(status)) clusters.reset();
+  return clusters;
+}
 
 // The name's characters as the user sees them, each either drawn whole
 // as the emoji it is or with its hidden and line-breaking code points
 // escaped.
 QString escapedOutsideEmoji(const QString& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UBreakIterator, BreakIteratorCloser> clusters(
-      ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(name.utf16()),
-                static_cast<int32_t>(name.size()), &status));
-  if (U_FAILURE(status)) return escaped(name, escapesInName);
+  const Clusters clusters = clustersOf(name);
+  if (!clusters) return escaped(name, escapesInName);
   QString shown;
   shown.reserve(name.size());
   for (int32_t from = ubrk_first(clusters.get()), to = ubrk_next(clusters.get()); to != UBRK_DONE;
@@ -295,15 +302,12 @@ QString skeletonOf(const QString& text) {
 DrawnName drawnPart(const QString& name) {
   if (name.size() <= kLongestShownName) return {name, false};
   const QString head = name.left(kLongestShownUnits + 1);
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UBreakIterator, BreakIteratorCloser> clusters(
-      ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(head.utf16()),
-                static_cast<int32_t>(head.size()), &status));
+  const Clusters clusters = clustersOf(head);
   qsizetype end = 0;
   int count = 0;
   // A boundary before the head's end is one of the whole name too.
   const bool whole = head.size() == name.size();
-  for (int32_t at = U_SUCCESS(status) ? ubrk_next(clusters.get()) : UBRK_DONE;
+  for (int32_t at = clusters ? ubrk_next(clusters.get()) : UBRK_DONE;
        at != UBRK_DONE && (whole || at < head.size()) && count < kLongestShownName;
        at = ubrk_next(clusters.get()), ++count) {
     end = at;
@@ -314,6 +318,31 @@ DrawnName drawnPart(const QString& name) {
     end = head.at(kLongestShownUnits - 1).isHighSurrogate() ? kLongestShownUnits - 1
                                                             : kLongestShownUnits;
   return {name.left(end), true};
+}
+
+namespace {
+
+// Runs drawn narrower than their characters apart are measured again as
+// characters are added, at most so many times.
+constexpr int kRunMeasures = 4;
+
+}  // namespace
+
+DrawnName fittingPart(const QString& text, const QFontMetricsF& metrics, double width) {
+  const Clusters clusters = clustersOf(text);
+  if (!clusters) return {text, false};
+  double advance = 0;
+  int measures = 0;
+  for (int32_t from = ubrk_first(clusters.get()), to = ubrk_next(clusters.get()); to != UBRK_DONE;
+       from = to, to = ubrk_next(clusters.get())) {
+    advance += metrics.horizontalAdvance(text.mid(from, to - from));
+    if (advance <= width || to == text.size()) continue;
+    const QString part = text.left(to);
+    if (++measures > kRunMeasures) return {part, true};
+    advance = metrics.horizontalAdvance(part);
+    if (advance > width) return {part, true};
+  }
+  return {text, false};
 }
 
 QString comparisonKey(const QString& name) {

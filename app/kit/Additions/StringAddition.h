@@ -7,6 +7,7 @@
 
 class BXCChannel;
 class BXCUser;
+class QFontMetricsF;
 
 // Text helpers of the screens. A character is what the user sees as one: a
 // letter with its combining marks counts once. White space is Unicode's
@@ -41,6 +42,13 @@ struct DrawnName {
   bool cut = false;
 };
 DrawnName drawnPart(const QString& name);
+
+// The part of a text that a line `width` wide draws in `metrics`'s font,
+// cut at a character's end: the characters up to the one that passes the
+// width (measured one at a time, then as the run, which kerning and joining
+// may draw narrower). Only that part is measured, so an elision or layout
+// after it costs what a line holds, not what the text holds.
+DrawnName fittingPart(const QString& text, const QFontMetricsF& metrics, double width);
 
 // The form in which two names a reader cannot tell apart are equal: the
 // drawn part without what draws nothing, trimmed of white space (runs of

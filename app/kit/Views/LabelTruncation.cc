@@ -2,10 +2,13 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+
+#include "app/kit/Additions/StringAddition.h"
 
 LabelTruncation::LabelTruncation(QLabel& label) : QObject(&label) {}
 
@@ -16,8 +19,13 @@ void LabelTruncation::install(QLabel& label) {
 
 QString LabelTruncation::shownText(const QLabel& label) {
   if (label.wordWrap() || label.textFormat() == Qt::RichText) return label.text();
-  return label.fontMetrics().elidedText(label.text(), Qt::ElideRight,
-                                        label.contentsRect().width() - 2 * label.margin());
+  const int width = label.contentsRect().width() - 2 * label.margin();
+  // Elision shapes all it is given: only what the line can hold, with the
+  // ellipsis kept when that part happens to fit.
+  const bxk::DrawnName part =
+      bxk::fittingPart(label.text(), QFontMetricsF(label.font(), &label), width);
+  const QString text = part.cut ? part.text + QChar(0x2026) : part.text;
+  return label.fontMetrics().elidedText(text, Qt::ElideRight, width);
 }
 
 bool LabelTruncation::eventFilter(QObject* watched, QEvent* event) {

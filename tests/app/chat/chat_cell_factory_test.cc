@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -190,6 +191,37 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
 
 // A user missing from the cache, and a service renamed there, show as the
 // cache has them once their messages are looked up again.
+// A sender named by 20,000 regional indicators shows a line of whole flags
+// cut to the name label's width and marked as cut, then the time; a wider
+// row shows more of the name.
+TEST_F(ChatCellFactoryTest, AHugeSenderNameIsCutToTheLineItShowsOn) {
+  const std::string flags =
+      QString::fromStdU32String(std::u32string(20000, U'\U0001F1E9')).toStdString();
+  FillCaches({{"users", {{{"uid", "u2"}, {"name", "ann"}, {"display_name", flags}}}}});
+  ChatCellFactory factory([] {});
+  auto made = factory.chatCellWithChatData(Row(1, "u2", "hi"));
+  auto& cell = dynamic_cast<ChatTextCellView&>(*made);
+  cell.show();  // a hidden widget hears of its new size only as it shows
+  const auto name = [&cell] {
+    const QString line = cell.nameLabel()->stringValue();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("\u2026   09:05"))) << line.toStdString();
+    return line.left(line.indexOf(QChar(0x2026)));
+  };
+  const QFontMetricsF metrics(cell.nameLabel()->font());
+  qsizetype shown = 0;
+  for (const int width : {300, 600}) {
+    cell.resize(width, 60);
+    const QString head = name();
+    SCOPED_TRACE(head.size());
+    EXPECT_EQ(head.size() % 4, 0) << "whole flags";
+    EXPECT_TRUE(QString::fromStdString(flags).startsWith(head));
+    EXPECT_GT(metrics.horizontalAdvance(head), cell.nameLabel()->width()) << "the line is full";
+    EXPECT_LE(metrics.horizontalAdvance(head.chopped(4)), cell.nameLabel()->width());
+    EXPECT_GT(head.size(), shown);
+    shown = head.size();
+  }
+}
+
 TEST_F(ChatCellFactoryTest, SendersLookedUpAgainShowAsTheCacheHasThem) {
   Reply("GET", "/api/team/members/u2", {{"code", 500}});
   FillCaches({{"services", {{{"service_id", "s1"}, {"display_name", "Deploys"}}}}});

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+#include <string>
 #include <vector>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Views/BXKLabel.h"
 #include "app/kit/Views/LabelTruncation.h"
 #include "tests/app/support/widget_pixels.h"
@@ -146,6 +148,34 @@ TEST(LabelTruncationTest, ACutLabelEndsWithAnEllipsis) {
   bar.resize(120, 30);
   bar.show();
   EXPECT_LE(button->geometry().right(), bar.width() - 1) << "the neighbour stays inside";
+}
+
+// A label showing a name of 20,000 characters shows a line of it, cut at a
+// character's end and marked by the ellipsis, no wider than the label.
+TEST(LabelTruncationTest, AHugeNameShowsALineOfWholeCharacters) {
+  const struct {
+    std::u32string character;
+    int units;
+  } cases[] = {{U"\U0001F1E9", 4}, {U"a", 1}, {U"\u0645", 1}, {U"\U0001F44D\U0001F3FD", 4}};
+  for (const auto& c : cases) {
+    std::u32string name;
+    for (int i = 0; i < 20000; ++i) name += c.character;
+    QLabel label;
+    label.setTextFormat(Qt::PlainText);
+    label.setText(bxk::shownName(QString::fromStdU32String(name)));
+    LabelTruncation::install(label);
+    label.resize(150, label.sizeHint().height());
+    const QString shown = LabelTruncation::shownText(label);
+    SCOPED_TRACE(shown.toStdString());
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+    QString head = shown.chopped(1);
+    // Elision keeps a joining letter's joined form with a joiner.
+    if (head.endsWith(QChar(0x200D))) head.chop(1);
+    EXPECT_TRUE(label.text().startsWith(head));
+    EXPECT_EQ((head.startsWith(QChar(0x2068)) ? head.size() - 1 : head.size()) % c.units, 0)
+        << "whole characters";
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), 150);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
 #include <QFont>
@@ -416,6 +417,87 @@ TEST(StringAdditionTest, CharactersAreWhatTheUserSeesAsOne) {
   for (const Case& c : cases) {
     EXPECT_EQ(bxk::characterAtIndex(Text(c.text), c.index), Text(c.character))
         << Text(c.text).toStdString() << " at " << c.index;
+  }
+}
+
+bool IsCharacterEnd(const QString& text, qsizetype at) {
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* const clusters =
+      ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(text.utf16()),
+                static_cast<int32_t>(text.size()), &status);
+  const bool end = U_SUCCESS(status) && ubrk_isBoundary(clusters, static_cast<int32_t>(at));
+  ubrk_close(clusters);
+  return end;
+}
+
+QFontMetricsF AppMetrics() {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(14);
+  return QFontMetricsF(font);
+}
+
+// What fittingPart keeps of a text for a width: a head of it, ending at a
+// character's end, as wide as the line or wider by its last character; the
+// whole text when that fits.
+void ExpectFittingPart(const QString& text, double width) {
+  const QFontMetricsF metrics = AppMetrics();
+  const bxk::DrawnName part = bxk::fittingPart(text, metrics, width);
+  SCOPED_TRACE(part.text.toStdString() + " at " + std::to_string(width));
+  ASSERT_TRUE(text.startsWith(part.text));
+  EXPECT_EQ(part.cut, part.text.size() < text.size());
+  if (!part.cut) return;
+  EXPECT_TRUE(IsCharacterEnd(text, part.text.size()));
+  EXPECT_GT(metrics.horizontalAdvance(part.text), width) << "the line is full";
+}
+
+// A text of any script or emoji is cut to what a line draws, at a
+// character's end: 20,000 regional indicators keep a line of whole flags.
+TEST(StringAdditionTest, TheFittingPartOfATextIsALineOfWholeCharacters) {
+  const std::u16string many(2000, u'x');
+  const struct {
+    QString text;
+    bool cutAt200;
+  } cases[] = {
+      {QString::fromStdU32String(std::u32string(20000, U'\U0001F1E9')), true},
+      {QString::fromStdU32String(std::u32string(5000, U'\U0001F1E6') + U"\U0001F1FF"), true},
+      {QString(20000, QLatin1Char('a')), true},
+      {QString(300, QChar(0x0645)) + QString(300, QChar(0x062D)), true},  // joined Arabic
+      {QString(400, QChar(0x0915)) + QString(400, QChar(0x094D)), true},  // Devanagari, virama
+      {QString(500, QChar(0x6F22)), true},
+      {Text(u"\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(300), true},
+      {QStringLiteral("e") + QString(20000, QChar(0x0301)), false},  // one character
+      {QString(20000, QChar(0x200B)), false},                        // draws nothing
+      {QStringLiteral("Ann \U0001F1E9\U0001F1EA"), false},
+      {QString(), false},
+  };
+  for (const auto& c : cases) {
+    for (const double width : {0.0, 1.0, 37.5, 200.0}) ExpectFittingPart(c.text, width);
+    const bxk::DrawnName part = bxk::fittingPart(c.text, AppMetrics(), 200);
+    EXPECT_EQ(part.cut, c.cutAt200) << c.text.left(8).toStdString();
+    if (part.cut) EXPECT_LT(part.text.size(), 400) << "a line, not the text";
+  }
+  const QString flags = QString::fromStdU32String(std::u32string(20000, U'\U0001F1E9'));
+  const QString line = bxk::fittingPart(flags, AppMetrics(), 200).text;
+  EXPECT_EQ(line.size() % 4, 0) << "whole flags";
+  EXPECT_LE(AppMetrics().horizontalAdvance(line.chopped(4)), 200) << "no more than a line";
+}
+
+// Over any mix of letters of several scripts, marks, joiners and emoji, and
+// any width: the same.
+TEST(StringAdditionTest, TheFittingPartOfAnyTextIsALineOfWholeCharacters) {
+  std::mt19937 random(106);
+  const std::vector<char32_t> pieces = {
+      U'a',    U'W',    U' ',    0x0301,  0x0435,  0x05D0, 0x0645,  0x062D, 0x0915,
+      0x094D,  0x0E01,  0x0E31,  0x1100,  0x1161,  0x6F22, 0x200B,  0x200D, 0xFE0F,
+      0x1F600, 0x1F1E9, 0x1F1EA, 0x1F3FB, 0x1F468, 0x20E3, 0xE0041, 0x202E, 0x0000};
+  std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
+  std::uniform_real_distribution<double> width(0, 300);
+  for (int round = 0; round < 400; ++round) {
+    std::u32string text;
+    for (int i = std::uniform_int_distribution<int>(0, 80)(random); i > 0; --i) {
+      text += pieces[piece(random)];
+    }
+    ExpectFittingPart(QString::fromStdU32String(text), width(random));
   }
 }
 
