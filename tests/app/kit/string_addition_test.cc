@@ -474,7 +474,9 @@ TEST(StringAdditionTest, TheFittingPartOfATextIsALineOfWholeCharacters) {
     for (const double width : {0.0, 1.0, 37.5, 200.0}) ExpectFittingPart(c.text, width);
     const bxk::DrawnName part = bxk::fittingPart(c.text, AppMetrics(), 200);
     EXPECT_EQ(part.cut, c.cutAt200) << c.text.left(8).toStdString();
-    if (part.cut) EXPECT_LT(part.text.size(), 400) << "a line, not the text";
+    if (part.cut) {
+      EXPECT_LT(part.text.size(), 400) << "a line, not the text";
+    }
   }
   const QString flags = QString::fromStdU32String(std::u32string(20000, U'\U0001F1E9'));
   const QString line = bxk::fittingPart(flags, AppMetrics(), 200).text;
