@@ -104,10 +104,20 @@ class ObjectManager {
     return Guarded(operation, Rows(), [&] {
       const auto lock = ScopedLock();
       Rows rows;
-      if (!table->open(condition)) return rows;
-      for (int i = 0; i < table->recordCount(); ++i) rows.push_back(convert(*table->getRecord(i)));
+      AppendRows(table, condition, "", convert, &rows);
       return rows;
     });
+  }
+
+  // Appends the rows of `table` that meet `condition`, in `order` ("" for
+  // table order), converted; false when SQLite fails. The caller holds the lock.
+  template <typename Model>
+  static bool AppendRows(sql::Table* table, const std::string& condition, const std::string& order,
+                         std::unique_ptr<Model> (*convert)(const sql::Record&),
+                         std::vector<std::unique_ptr<Model>>* rows) {
+    if (!table->open(condition, order)) return false;
+    for (int i = 0; i < table->recordCount(); ++i) rows->push_back(convert(*table->getRecord(i)));
+    return true;
   }
 
   // `write`, then UpdateTimestamp(timestamp) when it succeeded, in one

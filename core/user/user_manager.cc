@@ -323,11 +323,7 @@ UserManager::Users UserManager::FetchUsersFromCacheByUids(
 
 bool UserManager::ReadUsersInto(const std::string& condition, const std::string& order,
                                 Users* users) const {
-  if (!contacts_table_->open(condition, order)) return false;
-  for (int i = 0; i < contacts_table_->recordCount(); ++i) {
-    users->push_back(UserFromRecord(*contacts_table_->getRecord(i)));
-  }
-  return true;
+  return AppendRows(contacts_table_.get(), condition, order, &UserFromRecord, users);
 }
 
 // A statement per slice of uids: one for a whole team would hold thousands
