@@ -167,7 +167,8 @@ TEST_F(BXCAudioHelperTest, RecordsOneSecondIntoAnAmrFileWithAMeter) {
   helper_->setRecordDuration(1.0);
   helper_->recordAudioToPath(dir_ + "/voice.caf");
   ASSERT_TRUE(helper_->isRecording());
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return !delegate_->finishes.empty(); }, Scaled(10s)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return !delegate_->finishes.empty(); }, Scaled(kExpectedWait)));
 
   const Delegate::Finish& finish = delegate_->finishes[0];
   EXPECT_EQ(finish.path, dir_ + "/voice.amr");
@@ -200,16 +201,18 @@ TEST_F(BXCAudioHelperTest, RecordsOneSecondIntoAnAmrFileWithAMeter) {
 TEST_F(BXCAudioHelperTest, StopCancelPauseAndShortRecordings) {
   helper_->setDelegate(delegate_);
   helper_->recordAudioToPath(dir_ + "/cancelled.amr");
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->powers.size() >= 2; }, Scaled(10s)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return delegate_->powers.size() >= 2; }, Scaled(kExpectedWait)));
   helper_->cancelRecording();
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return !Exists(RecordWav()); }, Scaled(10s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return !Exists(RecordWav()); }, Scaled(kExpectedWait)));
   EXPECT_TRUE(delegate_->finishes.empty());
   EXPECT_FALSE(Exists(dir_ + "/cancelled.amr"));
 
   // The next recording is not cancelled.
   helper_->setRecordDuration(0.3);
   helper_->recordAudioToPath(dir_ + "/short");
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return !delegate_->finishes.empty(); }, Scaled(10s)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return !delegate_->finishes.empty(); }, Scaled(kExpectedWait)));
   EXPECT_EQ(delegate_->finishes[0].duration, 1u);
   EXPECT_TRUE(delegate_->finishes[0].successfully);
   EXPECT_TRUE(Exists(dir_ + "/short.amr"));
@@ -228,10 +231,11 @@ TEST_F(BXCAudioHelperTest, StopCancelPauseAndShortRecordings) {
 
   // Stopping a running recorder finishes it with a complete header.
   helper_->recordAudioToPath(dir_ + "/stopped.amr");
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return delegate_->powers.size() >= ticks + 3; }, Scaled(10s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->powers.size() >= ticks + 3; },
+                                  Scaled(kExpectedWait)));
   helper_->stopRecording();
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->finishes.size() == 2; }, Scaled(10s)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return delegate_->finishes.size() == 2; }, Scaled(kExpectedWait)));
   EXPECT_TRUE(delegate_->finishes[1].successfully);
   EXPECT_GT(delegate_->finishes[1].wav.data_size, 0u);
   EXPECT_EQ(delegate_->finishes[1].wav.riff_size, delegate_->finishes[1].wav.file_size - 8);
@@ -243,7 +247,7 @@ TEST_F(BXCAudioHelperTest, WhatHappensWithoutAListeningDelegateOrADevice) {
   helper_->setRecordDuration(0.3);
   helper_->recordAudioToPath(dir_ + "/kept.amr");
   ASSERT_TRUE(MainQueue::RunUntil([&] { return !helper_->isRecording() && !Exists(RecordWav()); },
-                                  Scaled(10s)));
+                                  Scaled(kExpectedWait)));
   EXPECT_GT(ReadFile(dir_ + "/kept.amr").size(), 6u);
   EXPECT_TRUE(silent->finishes.empty());
 
@@ -262,7 +266,7 @@ TEST_F(BXCAudioHelperTest, PlaysAmrFilesAndReportsTheirEnd) {
   const auto started = std::chrono::steady_clock::now();
   helper_->playAudioWithAMRPath(amr);
   EXPECT_TRUE(helper_->isPlaying());
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->played == 1; }, Scaled(10s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->played == 1; }, Scaled(kExpectedWait)));
   EXPECT_GE(std::chrono::steady_clock::now() - started, 500ms);
   EXPECT_FALSE(helper_->isPlaying());
   EXPECT_TRUE(delegate_->on_main_thread);
@@ -276,7 +280,7 @@ TEST_F(BXCAudioHelperTest, PlaysAmrFilesAndReportsTheirEnd) {
   // A second playback replaces the first, which ends without a word.
   helper_->playAudioWithAMRPath(MakeAmr("long", 1.0));
   helper_->playAudioWithAMRPath(MakeAmr("short", 0.2));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->played == 3; }, Scaled(10s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->played == 3; }, Scaled(kExpectedWait)));
   MainQueue::RunUntil([] { return false; }, Scaled(1200ms));
   EXPECT_EQ(delegate_->played, 3);
 
@@ -286,7 +290,7 @@ TEST_F(BXCAudioHelperTest, PlaysAmrFilesAndReportsTheirEnd) {
   EXPECT_FALSE(helper_->isPlaying());
   helper_->playAudioWithPath(dir_ + "/tone.wav");
   EXPECT_TRUE(helper_->isPlaying());
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return !helper_->isPlaying(); }, Scaled(10s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return !helper_->isPlaying(); }, Scaled(kExpectedWait)));
   EXPECT_EQ(delegate_->played, 3);
 }
 
@@ -294,7 +298,8 @@ TEST_F(BXCAudioHelperTest, ReleasingTheHelperEndsEverythingAndRemovesBothWavFile
   helper_->setDelegate(delegate_);
   helper_->playAudioWithAMRPath(MakeAmr("tone", 1.0));
   helper_->recordAudioToPath(dir_ + "/voice.amr");
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return delegate_->powers.size() >= 2; }, Scaled(10s)));
+  ASSERT_TRUE(
+      MainQueue::RunUntil([&] { return delegate_->powers.size() >= 2; }, Scaled(kExpectedWait)));
   ASSERT_TRUE(Exists(PlayWav()));
   ASSERT_TRUE(Exists(RecordWav()));
 

@@ -608,7 +608,8 @@ TEST_F(BXCNetworkingObjectTest, EachUploadCallsItsOwnHandlerOnceAndAnEmptyOneThe
       service().Command(
           {{"op", "release"}, {"method", "POST"}, {"path", "/upload"}, {"host", kBoxHost}}),
       "ok"));
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return first.calls + second.calls == 3; }, Scaled(10s)));
+  EXPECT_TRUE(
+      MainQueue::RunUntil([&] { return first.calls + second.calls == 3; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(second.calls, 2);
@@ -641,7 +642,7 @@ TEST_F(BXCNetworkingObjectTest, AnUploadOfAFrontThatWentAwayCallsNothing) {
   }
   service().Command(
       {{"op", "release"}, {"method", "POST"}, {"path", "/upload"}, {"host", kBoxHost}});
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(10s)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 0);
 }
@@ -773,7 +774,7 @@ TEST_F(BXCNetworkingObjectTest, ADownloadOfAFrontThatWentAwayCallsNothing) {
     ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/pictures/held")));
   }
   Release("GET", "/pictures/held");
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(10s)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return watch.expired(); }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 0);
 }

@@ -49,9 +49,8 @@ TEST_F(BXCNotificationCenterTest, SendsTheFirst32BytesAsHexDigits) {
                                             registered.Failure());
   center->unregisterRemoteNotificationWithUID("u1", CountingBytes(40), unregistered.Success(),
                                               unregistered.Failure());
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return registered.count() == 1 && unregistered.count() == 1; },
-                          Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil(
+      [&] { return registered.count() == 1 && unregistered.count() == 1; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(registered.successes, 1);
   EXPECT_EQ(unregistered.failures,

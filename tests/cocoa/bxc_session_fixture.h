@@ -24,7 +24,7 @@
 
 namespace brixo::test {
 
-inline const std::chrono::milliseconds kSessionWait = Scaled(std::chrono::milliseconds(8000));
+inline const std::chrono::milliseconds kSessionWait = Scaled(kExpectedWait);
 
 // The error a front reports for the service's "NOT_FOUND".
 inline const BXCError kNotFound{BXC_OS_STATUS_ERROR_DOMAIN, 200, "NOT_FOUND"};

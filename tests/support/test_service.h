@@ -24,7 +24,7 @@ namespace brixo::test {
 class TestService {
  public:
   using Predicate = std::function<bool(const Json& event)>;
-  static constexpr std::chrono::milliseconds kWait{5000};
+  static constexpr std::chrono::milliseconds kWait = kExpectedWait;
 
   enum class Certificate { kServer, kOtherCa, kWrongHost, kExpired };
 

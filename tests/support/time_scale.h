@@ -10,6 +10,13 @@ namespace brixo::test {
 // what it waited for.
 inline constexpr std::chrono::seconds kReadyWait{30};
 
+// How long a test waits for what it expects to happen, before the test time
+// scale: far above what a machine loaded several times over its cores makes
+// it take (a five-second ceiling failed there). Only a failing test reaches
+// it. A time-out that a test expects to fire is set apart, short, and only
+// around what must run into it.
+inline constexpr std::chrono::seconds kExpectedWait{60};
+
 // The factor BRIXO_TEST_TIME_SCALE (a number, 1 when unset or not one) by
 // which waits for an expected event grow. The sanitizer runs raise it: their
 // code runs several times slower, and a loaded machine slower again.

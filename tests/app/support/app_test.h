@@ -12,15 +12,15 @@
 
 #include "app/kit/ViewController/StoryboardSegue.h"
 #include "app/kit/ViewController/ViewController.h"
+#include "tests/support/time_scale.h"
 
 class WindowController;
 
 namespace brixo::test {
 
 // How long a test waits for what it expects of the app: a ceiling that only
-// a failing test reaches. A busy machine (two cores and a second suite beside
-// it) took longer than 5 s to lay out a pane under the sanitizers.
-inline constexpr std::chrono::milliseconds kAppWait{15000};
+// a failing test reaches.
+inline constexpr std::chrono::milliseconds kAppWait = kExpectedWait;
 
 // Runs the GUI loop until `done` holds or `timeout` (times the test time
 // scale) passes; true when it held.

@@ -40,8 +40,7 @@ typename Completed<Completion>::Values Await(Start start) {
     values = Values(std::move(args)...);
   }));
   EXPECT_EQ(calls, 0) << "completions never run inside the call";
-  EXPECT_TRUE(
-      MainQueue::RunUntil([&calls] { return calls > 0; }, Scaled(std::chrono::seconds(10))));
+  EXPECT_TRUE(MainQueue::RunUntil([&calls] { return calls > 0; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
   return values;

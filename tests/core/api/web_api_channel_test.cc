@@ -76,7 +76,7 @@ TEST_F(WebApiTest, InvitingAnEmptyListSendsNothingAndFailsLater) {
   ASSERT_TRUE(CompletedOnce(calls));
   // A request behind it shows the empty invitation never went out.
   WebApi::Api()->PutLeaveChannel("c1", [&](bool, const std::string&) { ++calls; });
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return calls == 2; }, Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return calls == 2; }, Scaled(kExpectedWait)));
   EXPECT_EQ(RequestEvents().size(), 1u);
 }
 

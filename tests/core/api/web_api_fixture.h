@@ -35,8 +35,8 @@ class WebApiTest : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     if (HasFatalFailure()) return;
-    HttpClient::SharedClient()->set_timeout(Scaled(std::chrono::seconds(3)));
-    HttpClient::SharedClient()->set_connect_timeout(Scaled(std::chrono::seconds(3)));
+    HttpClient::SharedClient()->set_timeout(Scaled(kExpectedWait));
+    HttpClient::SharedClient()->set_connect_timeout(Scaled(kExpectedWait));
     WebApiSetting::ResetInstance(std::make_unique<WebApiSetting>("1", "dev-1", "APPSTORE"));
   }
 
@@ -123,8 +123,7 @@ class WebApiTest : public ServiceFixture {
   // Runs the main queue until the completion ran, then drains it so that a
   // second call would show.
   static bool CompletedOnce(const int& calls) {
-    const bool done =
-        MainQueue::RunUntil([&calls] { return calls > 0; }, Scaled(std::chrono::seconds(10)));
+    const bool done = MainQueue::RunUntil([&calls] { return calls > 0; }, Scaled(kExpectedWait));
     MainQueue::RunUntilIdle();
     return done && calls == 1;
   }

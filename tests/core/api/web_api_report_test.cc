@@ -78,8 +78,7 @@ TEST_F(WebApiTest, FeedbackAndPushTokensAreSignedJsonRequests) {
   WebApi::Api()->RegisterForRemoteIosNotification("ab12", record);
   WebApi::Api()->RegisterForRemoteIosNotification("ab12", record);
   WebApi::Api()->UnregisterForRemoteIosNotification("ab12", record);
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return outcomes.size() == 4; }, Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes.size() == 4; }, Scaled(kExpectedWait)));
   std::sort(outcomes.begin(), outcomes.end());
   EXPECT_EQ(outcomes, (std::vector<std::string>{"0SIGNATURE_ERROR", "1", "1", "1"}));
 

@@ -80,11 +80,9 @@ TEST_F(WebApiUserTest, OneUserIsTheWholeDataOfEitherAddress) {
                        (user ? user->uid() + "/" + user->username() : "null"));
   };
   WebApi::Api()->GetUserInfo("u2", record);
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return outcomes.size() == 1; }, Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes.size() == 1; }, Scaled(kExpectedWait)));
   WebApi::Api()->GetTeamMemberByUid("u3", record);
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return outcomes.size() == 2; }, Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return outcomes.size() == 2; }, Scaled(kExpectedWait)));
   EXPECT_EQ(outcomes, (std::vector<std::string>{"1|u2/bo", "0NOT_FOUND|null"}));
 }
 

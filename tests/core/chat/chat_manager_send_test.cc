@@ -35,7 +35,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const milliseconds kWait = Scaled(milliseconds(8000));
+const milliseconds kWait = Scaled(kExpectedWait);
 
 // Every listener call, in order, as "kind:id".
 class Recorder : public MessageHandler, public NumUnreadHandler {

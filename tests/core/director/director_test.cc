@@ -30,6 +30,7 @@
 namespace brixo {
 namespace {
 
+using test::kExpectedWait;
 using test::Scaled;
 
 using Schemas = std::map<std::string, std::string>;
@@ -205,8 +206,7 @@ TEST_F(DirectorTest, ConnectSetsTheTimeOutAndReportsFailureOnTheMainQueue) {
     result = ok;
     on_main_thread = MainQueue::IsMainThread();
   });
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return result.has_value(); }, Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return result.has_value(); }, Scaled(kExpectedWait)));
   EXPECT_FALSE(*result);
   EXPECT_TRUE(on_main_thread);
   EXPECT_EQ(director->XmppHost(), host) << "fixed for the life of the client";
@@ -220,7 +220,7 @@ TEST_F(DirectorTest, ReconnectAnswersOnceAfterDisconnectAndSignInTimeOuts) {
     EXPECT_FALSE(ok);
     ++calls;
   });
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(std::chrono::seconds(10))));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
 }

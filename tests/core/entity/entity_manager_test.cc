@@ -55,7 +55,7 @@ class EntityManagerTest : public WebApiTest {
   }
 
   static bool QueueEmptied() {
-    return MainQueue::RunUntil([] { return Queued().empty(); }, Scaled(std::chrono::seconds(10)));
+    return MainQueue::RunUntil([] { return Queued().empty(); }, Scaled(kExpectedWait));
   }
 
   // The comment posts the service saw for that file.

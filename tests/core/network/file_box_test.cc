@@ -20,6 +20,7 @@
 namespace brixo {
 namespace {
 
+using test::kExpectedWait;
 using test::Scaled;
 
 using namespace std::chrono_literals;
@@ -59,7 +60,7 @@ struct Caught {
   }
 
   bool Wait() {
-    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(10s));
+    const bool came = MainQueue::RunUntil([this] { return calls > 0; }, Scaled(kExpectedWait));
     MainQueue::RunUntilIdle();
     return came && calls == 1 && on_main_thread && response != nullptr;
   }
@@ -70,7 +71,7 @@ class FileBoxTest : public test::ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     if (HasFatalFailure()) return;
-    HttpClient::SharedClient()->set_timeout(Scaled(2s));
+    HttpClient::SharedClient()->set_timeout(Scaled(kExpectedWait));
     test::InstallSession("acme", Token("u1", "access-u1", "xmpp-u1", "secret-u1"));
   }
 

@@ -26,6 +26,7 @@
 namespace brixo {
 namespace {
 
+using test::kExpectedWait;
 using test::Scaled;
 
 using namespace std::chrono_literals;
@@ -50,8 +51,8 @@ class HttpClientTest : public test::ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     if (HasFatalFailure()) return;
-    HttpClient::SharedClient()->set_timeout(Scaled(2s));
-    HttpClient::SharedClient()->set_connect_timeout(Scaled(2s));
+    HttpClient::SharedClient()->set_timeout(Scaled(kExpectedWait));
+    HttpClient::SharedClient()->set_connect_timeout(Scaled(kExpectedWait));
   }
 
   void TearDown() override {
@@ -253,6 +254,9 @@ TEST_F(HttpClientTest, ReplyModesEachCompleteOnce) {
   } cases[] = {{"chunked", true}, {"cut", false}, {"silent", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
+    // Only the reply that never comes runs into the time-out: a short one.
+    HttpClient::SharedClient()->set_timeout(
+        std::string(c.mode) == "silent" ? Scaled(2s) : Scaled(kExpectedWait));
     Route("GET", "/api/mode", {{"mode", c.mode}, {"body", {{"code", 200}, {"data", "abcdef"}}}});
     const auto response = SendAndWait(MakeRequest(HttpRequest::GET, "/api/mode"));
     ASSERT_TRUE(response);
@@ -302,8 +306,6 @@ long PeakMemoryMiB() {
 }
 
 TEST_F(HttpClientTest, AReplyPastTheLimitFailsOnceAsTooLarge) {
-  // Tens of megabytes through a test service that shares a busy machine.
-  HttpClient::SharedClient()->set_timeout(Scaled(30s));
   constexpr long kFiftyMegabytes = 50'000'000;
   // With a length up front, and in chunks without one.
   for (const char* mode : {"normal", "chunked"}) {
@@ -399,7 +401,7 @@ TEST_F(HttpClientTest, ParallelRequestsCompleteOnceEachOnTheMainThread) {
         });
   }
   EXPECT_TRUE(MainQueue::RunUntil([&] { return static_cast<int>(completions.size()) == kRequests; },
-                                  Scaled(10s)));
+                                  Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   for (int i = 0; i < kRequests; ++i) EXPECT_EQ(completions[i], 1) << i;
 }
@@ -431,12 +433,12 @@ TEST_F(HttpClientTest, RequestsBesideAHeldOneFinishAndOutliveTheirClient) {
                    count("quick " + std::to_string(i)));
     }
   }
-  EXPECT_TRUE(
-      MainQueue::RunUntil([&] { return static_cast<int>(calls.size()) == kQuick; }, Scaled(20s)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return static_cast<int>(calls.size()) == kQuick; },
+                                  Scaled(kExpectedWait)));
   EXPECT_EQ(calls.count("held"), 0u);
   ASSERT_TRUE(json::Bool(
       service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/held"}}), "ok"));
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls.count("held") > 0; }, Scaled(20s)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls.count("held") > 0; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls.size(), static_cast<size_t>(kQuick + 1));
   for (const auto& [name, times] : calls) {
@@ -493,8 +495,8 @@ TEST_F(HttpClientTest, WhenIdleRunsOnceAfterTheLastRequestAndItsCompletion) {
   });
   HttpClient::WhenIdle(note_idle);
   // The wait's first look then comes before the completion on the queue.
-  HttpClient::WaitForRunningRequests(Scaled(20s));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 0; }, Scaled(20s)));
+  HttpClient::WaitForRunningRequests(Scaled(kExpectedWait));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 0; }, Scaled(kExpectedWait)));
   EXPECT_EQ(done_when_idle, (std::map<std::string, int>{{"first", 1}, {"sent again", 1}}));
 
   client.set_timeout(Scaled(60s));
@@ -502,12 +504,12 @@ TEST_F(HttpClientTest, WhenIdleRunsOnceAfterTheLastRequestAndItsCompletion) {
   ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/api/held")));
   HttpClient::WhenIdle(note_idle);
   client.Send(MakeRequest(HttpRequest::GET, "/api/quick?n=3"), count("beside"));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return done["beside"] > 0; }, Scaled(20s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return done["beside"] > 0; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(idle, 1);
   ASSERT_TRUE(json::Bool(
       service().Command({{"op", "release"}, {"method", "GET"}, {"path", "/api/held"}}), "ok"));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 1; }, Scaled(20s)));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return idle > 1; }, Scaled(kExpectedWait)));
   EXPECT_EQ(done_when_idle["held"], 1);
   MainQueue::RunUntilIdle();
   EXPECT_EQ(idle, 2);
@@ -600,7 +602,7 @@ TEST_P(HttpClientUntrustedTest, RequestsAndUploadsAreRefused) {
                                        ++calls;
                                        uploaded = std::move(response);
                                      });
-  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(10s)));
+  EXPECT_TRUE(MainQueue::RunUntil([&] { return calls > 0; }, Scaled(kExpectedWait)));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(calls, 1);
   ExpectRefused(uploaded.get());

@@ -18,7 +18,7 @@
 namespace brixo::test {
 namespace {
 
-const std::chrono::milliseconds kWait = Scaled(std::chrono::milliseconds(8000));
+const std::chrono::milliseconds kWait = Scaled(kExpectedWait);
 
 // Presence as a listener hears it, with whether it came on the main thread.
 class StatusRecorder : public UserStatusHandler {

@@ -39,7 +39,7 @@ namespace {
 using std::chrono::milliseconds;
 using testing::ElementsAre;
 
-const milliseconds kWait = Scaled(milliseconds(8000));
+const milliseconds kWait = Scaled(kExpectedWait);
 const milliseconds kLongWait = Scaled(milliseconds(30000));
 // Where the test stanzas go.
 const Conversation kPeer{ChannelType::kIM, "u2"};
@@ -1127,7 +1127,7 @@ TEST_F(XmppClientTest, SendInFlightFailsOnceWhenTheConnectionBreaks) {
       // What the session's connection listener does.
       client->MaybeAttemptReconnect();
     }
-    ASSERT_TRUE(Pump([&] { return calls > 0; }, Scaled(milliseconds(15000))));
+    ASSERT_TRUE(Pump([&] { return calls > 0; }, Scaled(kExpectedWait)));
     ASSERT_TRUE(Pump([&] { return recorder.states().back() == XmppClient::kConnected; }));
     // Long enough for a second completion or a time-out to show.
     Pump([] { return false; }, Scaled(milliseconds(1500)));
@@ -1198,8 +1198,8 @@ TEST_F(XmppClientTest, SilentServerIsPingedThreeTimesThenReconnected) {
   const int32_t second_connection = json::Int32(*second, "conn");
   // Two ticks on the new connection: a round left over from the old one
   // would have failed by then.
-  ASSERT_TRUE(Pump([&] { return Count(on(second_connection, IsPing())) >= 2; },
-                   Scaled(milliseconds(15000))));
+  ASSERT_TRUE(
+      Pump([&] { return Count(on(second_connection, IsPing())) >= 2; }, Scaled(kExpectedWait)));
   ASSERT_TRUE(Pump([&] { return client->ticketsLeft == 3u && recorder.changes().size() >= 3; }));
   EXPECT_EQ(Count(on(first_connection, IsPing())), 3u);
   EXPECT_EQ(Count(IsConnection("xmpp", "open")), 2u);

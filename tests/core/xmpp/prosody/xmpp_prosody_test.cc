@@ -38,7 +38,7 @@ using std::chrono::milliseconds;
 
 constexpr char kProsody[] = "/usr/bin/prosody";
 constexpr char kProsodyCtl[] = "/usr/bin/prosodyctl";
-const milliseconds kWait = Scaled(milliseconds(10000));
+const milliseconds kWait = Scaled(kExpectedWait);
 
 int FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
