@@ -41,7 +41,9 @@
 // same sign-in over the small cache the first sign-in left. The same
 // sign-in into a team of 2,000 and of 20,000 members with 300 channels, to
 // the list showing them, beside the demo team; and the settled session
-// with a large freed heap, beside one without.
+// with a large freed heap, beside one without. And the time from the
+// sign-in request to the list showing 2,000 conversations, against the demo
+// team.
 
 namespace {
 
@@ -62,6 +64,9 @@ constexpr int kChannelMembers = 100;
 constexpr int kSmallTeam = 2000;
 constexpr int kLargeTeam = 20000;
 constexpr char kMiscPath[] = "/api/mobile/team/misc";
+constexpr int kConversations = 2000;
+constexpr int kConversationMembers = 50;
+constexpr char kListedCounter[] = "listed_ms";
 constexpr char kChannelsPath[] = "/api/channels";
 // What a settled session is left to do: the list's reads, the heap's trim.
 constexpr std::chrono::milliseconds kSettle{1500};
@@ -252,6 +257,66 @@ BENCHMARK(BM_SignInTeam)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+// ---- Two thousand conversations
+
+// `count` joined channels of three members each, at sign-in and in the list's
+// listing (0: the demo team).
+void ServeConversations(int count) {
+  if (count == 0) return ServeTeam(0);
+  Json channels = Json::array();
+  for (int c = 0; c < count; ++c) {
+    Json list = Json::array({{{"uid", "u1"}, {"display_name", "Alice Demo"}}});
+    for (int i = 0; i < 2; ++i) {
+      const int member = (c + i) % kConversationMembers;
+      list.push_back(
+          {{"uid", MemberID(member)}, {"display_name", "Member " + std::to_string(member)}});
+    }
+    channels.push_back({{"_id", "cv" + std::to_string(c)},
+                        {"name", "conversation-" + std::to_string(c)},
+                        {"joined", 1},
+                        {"visibility", 1},
+                        {"created_by", {{"uid", "u1"}}},
+                        {"created_at", 1700000000 + c},
+                        {"members", std::move(list)}});
+  }
+  Answer(kMiscPath, TeamMisc(kConversationMembers, channels));
+  Answer(kChannelsPath, {{"code", 200}, {"data", channels}});
+}
+
+// From the sign-in request, as Return makes it, to the main window's list
+// showing range(0) conversations (0: the demo team), in wall time.
+void BM_SignInConversations(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  ServeConversations(count);
+  const int rows = count == 0 ? 1 : count;
+  double slowest = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const StallMeter meter;
+    double ignored = 0;
+    const auto listed = [&](const WindowController& window) {
+      if (!brixo::bench::RunUntil([&] { return ListRows(window) > rows; }, kSignInWait)) {
+        return false;
+      }
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      slowest = std::max(slowest, took.count());
+      return true;
+    };
+    if (!ShowAndSettle(SignInAsDemoUser(*service, kSignInWait), listed, meter, &ignored)) {
+      state.SkipWithError("the conversations were not listed");
+      break;
+    }
+  }
+  ServeTeam(0);
+  state.counters[kListedCounter] = slowest;
+}
+BENCHMARK(BM_SignInConversations)
+    ->Arg(0)
+    ->Arg(kConversations)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // ---- The settled session's heap
 
 // range(0) blocks of 16 KiB freed on the GUI thread, each kept apart from
@@ -362,6 +427,9 @@ int RunBenchmarks(int argc, char** argv) {
          {"sign-in into 20,000 members and 300 channels: longest GUI stall to the list, ms",
           "BM_SignInTeam/20000/iterations:2", "BM_SignInTeam/0/iterations:2", 100.0, kStallCounter,
           brixo::bench::Ratio::kValueBesideBaseline},
+         {"sign-in with 2,000 conversations to the list showing them, against the demo team",
+          "BM_SignInConversations/2000/iterations:3", "BM_SignInConversations/0/iterations:3", 1.5,
+          kListedCounter, brixo::bench::Ratio::kRatio},
          {"settled session with 64 MB freed on the heap: longest GUI stall, ms",
           "BM_SettledHeap/4000/iterations:2", "BM_SettledHeap/0/iterations:2", 100.0, kStallCounter,
           brixo::bench::Ratio::kValueBesideBaseline}});

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -48,8 +50,9 @@
 // message named by 20,000 regional indicators, when the main window opens
 // (as signing in opens it) and when one message of that member arrives in
 // the open conversation and the user switches to another, against the same
-// with a plain name. Each the GUI thread's longest stall (the lateness of a
-// 10 ms timer).
+// with a plain name; and a channel's member list of 2,000 and 20,000 members
+// opened, wheeled and taken to its end, against one of the demo team's size.
+// Each the GUI thread's longest stall (the lateness of a 10 ms timer).
 
 namespace {
 
@@ -69,6 +72,11 @@ constexpr char kOtherChannel[] = "c2";
 constexpr char kNamedUID[] = "u900";
 constexpr char kNamedChannel[] = "c900";
 constexpr char kNamedIM[] = "i900";
+constexpr char kMembersChannel[] = "cmembers";
+// A channel of the demo team's size.
+constexpr int kDemoMembers = 6;
+constexpr int kWheelSteps = 20;
+constexpr std::chrono::milliseconds kWheelGap{20};
 // Long enough for a read of the cache and the work it starts to land.
 constexpr std::chrono::milliseconds kSettle{300};
 constexpr std::chrono::milliseconds kReadWait{60000};
@@ -218,6 +226,73 @@ BENCHMARK(BM_SearchKeystroke)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// A channel whose members are the first `count` cached members.
+void CacheChannelOfMembers(int count) {
+  BXCChannel::Users members;
+  for (int i = 0; i < count; ++i) {
+    const std::string uid = "m" + std::to_string(100000 + i);
+    members.push_back(BXCUser::createWithUserID(uid, "member" + std::to_string(i),
+                                                "Member " + std::to_string(i), uid + "@brixo.test",
+                                                "", 1, 1, "", "", ""));
+  }
+  const auto channel = BXCChannel::createWithChannelID(kMembersChannel, "members", 0, "u1", true,
+                                                       true, false, false);
+  channel->setMembers(std::move(members));
+  BXCChannelManager::defaultManager()->saveChannelToCache(*channel);
+}
+
+void Wheel(QWidget& target, int steps) {
+  for (int step = 0; step < steps; ++step) {
+    const QPointF at(target.width() / 2.0, target.height() / 2.0);
+    QWheelEvent wheel(at, target.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&target, &wheel);
+    RunFor(kWheelGap);
+  }
+}
+
+// The member list of a channel of range(0) members (the demo team's size
+// for 0) opened in a panel of its own, wheeled and taken to its last row.
+void BM_MemberListToEnd(benchmark::State& state) {
+  const int members = state.range(0) > 0 ? static_cast<int>(state.range(0)) : kDemoMembers;
+  CacheMembers(members);
+  CacheChannelOfMembers(members);
+  double longest = 0;
+  for (auto _ : state) {
+    std::optional<StallMeter> meter(std::in_place);
+    std::unique_ptr<ViewController> made =
+        Storyboard::main().instantiate(QStringLiteral("ChannelMembersViewController"));
+    auto* const screen = qobject_cast<ChannelMembersViewController*>(made.get());
+    if (!screen) {
+      state.SkipWithError("no member list");
+      break;
+    }
+    screen->channelID = QString::fromLatin1(kMembersChannel);
+    QWidget* const view = screen->view();
+    view->resize(330, 560);
+    view->show();
+    BXKTableView& table = *view->findChild<BXKTableView*>();
+    if (!RunUntil([&] { return table.numberOfRows() == members + 1; }, kReadWait)) {
+      state.SkipWithError("the members did not come");
+      break;
+    }
+    RunFor(kSettle);
+    Wheel(*table.viewport(), kWheelSteps);
+    table.scrollToEnd();
+    RunFor(kSettle);
+    longest = std::max(longest, meter->LongestMs());
+    made.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  state.counters[kStallCounter] = longest;
+}
+BENCHMARK(BM_MemberListToEnd)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // The main window opened over a member, a channel and a direct message named
 // by 20,000 regional indicators (range(0) 1) or a plain name (0).
 void BM_MainWindowWithName(benchmark::State& state) {
@@ -303,6 +378,14 @@ int RunBenchmarks(int argc, char** argv) {
            {"search keystroke, 20,000 members and 300 channels: longest GUI stall, ms",
             "BM_SearchKeystroke/20000/iterations:5", keystroke, 16.0, kStallCounter,
             Ratio::kValueBesideBaseline},
+           {"member list opened, wheeled and taken to its end, 2,000 members: longest GUI stall, "
+            "ms",
+            "BM_MemberListToEnd/2000/iterations:3", "BM_MemberListToEnd/0/iterations:3", 100.0,
+            kStallCounter, Ratio::kValueBesideBaseline},
+           {"member list opened, wheeled and taken to its end, 20,000 members: longest GUI stall, "
+            "ms",
+            "BM_MemberListToEnd/20000/iterations:3", "BM_MemberListToEnd/0/iterations:3", 100.0,
+            kStallCounter, Ratio::kValueBesideBaseline},
            {"a name of 20,000 regional indicators at sign-in: longest GUI stall, ms",
             "BM_MainWindowWithName/1/iterations:3", "BM_MainWindowWithName/0/iterations:3", 100.0,
             kStallCounter, Ratio::kValueBesideBaseline},

@@ -1,6 +1,9 @@
 #include "cocoa/BXCChannel.h"
 
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCTypes.h"
@@ -35,17 +38,36 @@ void BXCChannel::setTopic(const std::string& topic) { channel_->set_topic({topic
 void BXCChannel::setPurpose(const std::string& purpose) { channel_->set_purpose({purpose, "", 0}); }
 
 const BXCChannel::Users& BXCChannel::members() {
-  if (members_) return *members_;
-  members_.emplace();
   const auto channels = BXCChannelManager::defaultManager();
   const auto users = BXCUserManager::defaultManager();
-  if (!channels || !users) return *members_;
-  for (const brixo::Member& member : channels->MemberRowsOf(*channel_)) {
-    if (auto user = users->fetchUserFromCacheByUID(member.uid)) {
-      members_->push_back(std::move(user));
-    }
+  if (channels && users) {
+    loadMembers(*channels, *users);
+  } else if (!members_) {
+    members_.emplace();
   }
   return *members_;
+}
+
+// The member rows, then their users in one read of the cache: a team of
+// thousands costs a few statements, not one per member.
+void BXCChannel::loadMembers(const BXCChannelManager& channels, const BXCUserManager& users) {
+  if (members_) return;
+  members_.emplace();
+  const std::vector<brixo::Member> rows = channels.MemberRowsOf(*channel_);
+  std::vector<std::string> uids;
+  uids.reserve(rows.size());
+  for (const brixo::Member& member : rows) uids.push_back(member.uid);
+  std::unordered_map<std::string, std::shared_ptr<BXCUser>> byID;
+  for (auto& user : users.fetchUsersFromCacheByUIDs(uids)) {
+    std::string uid = user->userID();
+    byID.emplace(std::move(uid), std::move(user));
+  }
+  members_->reserve(rows.size());
+  for (const brixo::Member& member : rows) {
+    if (const auto found = byID.find(member.uid); found != byID.end()) {
+      members_->push_back(found->second);
+    }
+  }
 }
 
 void BXCChannel::setMembers(std::optional<Users> members) {

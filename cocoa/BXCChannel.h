@@ -8,7 +8,9 @@
 
 #include "core/channel/channel.h"
 
+class BXCChannelManager;
 class BXCUser;
+class BXCUserManager;
 
 // A public channel or private group as the app sees it: a copy of the core
 // channel, and its members loaded once from the member cache. Main thread.
@@ -53,6 +55,9 @@ class BXCChannel {
   // The members with a cached user, read from the cache on the first call
   // only; later calls return the same vector.
   const Users& members();
+  // Reads the members through these fronts unless they were read: for a
+  // thread that reads for the main one, before the channel is handed over.
+  void loadMembers(const BXCChannelManager& channels, const BXCUserManager& users);
   // The users become the core members (active, display name as nickname),
   // written by a later save; nullopt empties them and the next members()
   // reads the cache again.

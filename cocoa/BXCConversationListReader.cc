@@ -84,6 +84,26 @@ void BXCConversationListReader::readInBackground(ContentsBlock done,
   }).detach();
 }
 
+void BXCConversationListReader::readChannelInBackground(const std::string& channelID, bool withTeam,
+                                                        ChannelBlock done) {
+  std::shared_ptr<brixo::RunningThreads> reads = RunningReads();
+  reads->Started();
+  std::thread([channels = BXCChannelManager::defaultManager(),
+               users = BXCUserManager::defaultManager(), reads, channelID, withTeam,
+               done = std::move(done)]() mutable {
+    ChannelContents contents;
+    if (channels) contents.channel = channels->fetchChannelFromCacheByID(channelID);
+    if (contents.channel && users) contents.channel->loadMembers(*channels, *users);
+    if (withTeam && users) contents.team = users->fetchUsersFromCache();
+    brixo::MainQueue::Post(
+        [done = std::move(done), contents = std::move(contents),
+         fronts = std::make_tuple(std::move(channels), std::move(users))]() mutable {
+          BXCInvoke(done, std::move(contents));
+        });
+    reads->Ended();
+  }).detach();
+}
+
 void BXCConversationListReader::waitForReads() { RunningReads()->WaitForAll(kReadWait); }
 
 void BXCConversationListReader::setBeforeAnswer(std::function<void()> hook) {

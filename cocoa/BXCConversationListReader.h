@@ -2,7 +2,10 @@
 #define BRIXO_COCOA_BXC_CONVERSATION_LIST_READER_H_
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCUserManager.h"
@@ -26,6 +29,16 @@ class BXCConversationListReader {
   // replaced meanwhile reads empty. Each session comes with its other party
   // (BXCIM::withUser). `done` runs once, on the main queue.
   static void readInBackground(ContentsBlock done, BXCUserManager::ReadMark membersSince = {});
+  struct ChannelContents {
+    // With its members read (BXCChannel::members); null when not cached.
+    std::shared_ptr<BXCChannel> channel;
+    // Every cached member of the team, when asked for.
+    BXCUserManager::Users team;
+  };
+  using ChannelBlock = std::function<void(ChannelContents contents)>;
+  // Reads one conversation the same way, for member lists of thousands.
+  static void readChannelInBackground(const std::string& channelID, bool withTeam,
+                                      ChannelBlock done);
   // For the end of the program: waits a bounded time for reads still running.
   static void waitForReads();
   // For tests: runs on the reading thread once the cache is read, before the

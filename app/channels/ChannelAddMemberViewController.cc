@@ -18,6 +18,7 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/BXCUserManager.h"
 #include "ui_ChannelAddMemberViewController.h"
@@ -56,9 +57,8 @@ void ChannelAddMemberViewController::setupUi(QWidget* root) {
 
 void ChannelAddMemberViewController::viewDidLoad() {
   ViewController::viewDidLoad();
+  view()->setWindowTitle(qtTrId("S_CHANNEL_ADD_MEMBER"));
   _setupDataSource();
-  const bool group = _channel && !_channel->isPublicChannel();
-  view()->setWindowTitle(qtTrId(group ? "S_GROUP_ADD_MEMBER" : "S_CHANNEL_ADD_MEMBER"));
   const QPointer<ChannelAddMemberViewController> screen(this);
   inviteObserver_ = ScreenNotificationCenter::defaultCenter().addObserver(
       channelInviteButtonDidClickNotification(), [screen](const Notification& notification) {
@@ -83,23 +83,40 @@ void ChannelAddMemberViewController::_setupApperance() {
   }
 }
 
+// Read off the GUI thread: the team may hold thousands. Only the newest
+// read is shown.
 void ChannelAddMemberViewController::_setupDataSource() {
-  const auto channels = BXCChannelManager::defaultManager();
-  const auto users = BXCUserManager::defaultManager();
-  if (!channels || !users) return;
-  const auto channel = channels->fetchChannelFromCacheByID(channelID.toStdString());
-  if (!channel) return;
-  _channel = channel;
+  const uint64_t read = ++reads_;
+  BXCConversationListReader::readChannelInBackground(
+      channelID.toStdString(), true,
+      [screen = QPointer(this), read](BXCConversationListReader::ChannelContents contents) {
+        if (!screen || read != screen->reads_) return;
+        screen->shownRead_ = read;
+        screen->showOutside(std::move(contents));
+      });
+}
+
+void ChannelAddMemberViewController::showOutside(
+    BXCConversationListReader::ChannelContents contents) {
+  if (!contents.channel) return;
+  // What was typed before the first read narrows it.
+  const bool first = !_channel;
+  _channel = std::move(contents.channel);
+  const QString title =
+      qtTrId(_channel->isPublicChannel() ? "S_CHANNEL_ADD_MEMBER" : "S_GROUP_ADD_MEMBER");
+  view()->setWindowTitle(title);
+  if (const auto sheet = windowController()) sheet->window()->setWindowTitle(title);
   std::set<std::string> memberIDs;
   for (const auto& member : _channel->members()) memberIDs.insert(member->userID());
   Users outside;
-  for (auto& user : users->fetchUsersFromCache()) {
+  for (auto& user : contents.team) {
     if (user->state() == kActiveState && !memberIDs.contains(user->userID())) {
       outside.push_back(std::move(user));
     }
   }
   _usersNotInChannel = outside;
   _usersDataSource = std::move(outside);
+  if (first) return controlTextDidChange();
   ui_->_membersTableView->reloadData();
 }
 

@@ -2,12 +2,14 @@
 #define BRIXO_APP_CHANNELS_CHANNEL_ADD_MEMBER_VIEW_CONTROLLER_H_
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/kit/ScreenNotificationCenter.h"
 #include "app/kit/ViewController/ViewController.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
+#include "cocoa/BXCConversationListReader.h"
 
 namespace Ui {
 class ChannelAddMemberViewController;
@@ -36,7 +38,10 @@ class ChannelAddMemberViewController : public ViewController, public BXKTableVie
   std::unique_ptr<BXKTableRowView> rowView(BXKTableView& tableView, int row) override;
   int heightOfRow(BXKTableView& tableView, int row) override;
 
+  // Reads the team and the channel again, off the GUI thread.
   void _setupDataSource();
+  // Whether the newest read is still to land.
+  bool readOnItsWay() const { return shownRead_ != reads_; }
   void controlTextDidChange();
   void _inviteButtonDidClick(const Notification& notification);
   void _cancelButtonDidClick();
@@ -48,12 +53,15 @@ class ChannelAddMemberViewController : public ViewController, public BXKTableVie
   using Users = std::vector<std::shared_ptr<BXCUser>>;
 
   void _setupApperance();
+  void showOutside(BXCConversationListReader::ChannelContents contents);
 
   std::unique_ptr<Ui::ChannelAddMemberViewController> ui_;
   std::shared_ptr<BXCChannel> _channel;
   Users _usersNotInChannel;
   Users _usersDataSource;
   ScreenNotificationCenter::Token inviteObserver_;
+  uint64_t reads_ = 0;
+  uint64_t shownRead_ = 0;
 };
 
 #endif  // BRIXO_APP_CHANNELS_CHANNEL_ADD_MEMBER_VIEW_CONTROLLER_H_

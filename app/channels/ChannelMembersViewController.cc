@@ -24,6 +24,7 @@
 #include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCUser.h"
@@ -79,12 +80,29 @@ ChannelMembersCell* ChannelMembersViewController::currentMemberRow() const {
 
 void ChannelMembersViewController::viewDidLoad() {
   ViewController::viewDidLoad();
-  ui_->_titleLabel->setText(qtTrId("S_CHANNEL_MEMBERS_LABEL"));
-  const auto channels = BXCChannelManager::defaultManager();
-  _channel = channels ? channels->fetchChannelFromCacheByID(channelID.toStdString()) : nullptr;
+  ui_->_membersTableView->reloadData();
+  showTitle();
+  // Read off the GUI thread: a team of thousands would hold the panel
+  // mid-slide. The add row shows meanwhile.
+  membersOnTheirWay_ = true;
+  BXCConversationListReader::readChannelInBackground(
+      channelID.toStdString(), false,
+      [screen = QPointer(this)](BXCConversationListReader::ChannelContents contents) {
+        if (screen) screen->showMembers(std::move(contents.channel));
+      });
+}
+
+void ChannelMembersViewController::showMembers(std::shared_ptr<BXCChannel> channel) {
+  membersOnTheirWay_ = false;
+  _channel = std::move(channel);
   if (_channel) _usersDataSource = _channel->members();
   ui_->_membersTableView->reloadData();
-  if (isGroup()) ui_->_titleLabel->setText(qtTrId("S_GROUP_MEMBERS_LABEL"));
+  showTitle();
+}
+
+void ChannelMembersViewController::showTitle() {
+  ui_->_titleLabel->setText(
+      qtTrId(isGroup() ? "S_GROUP_MEMBERS_LABEL" : "S_CHANNEL_MEMBERS_LABEL"));
   ui_->_membersTableView->setAccessibleName(ui_->_titleLabel->text());
   view()->setAccessibleName(ui_->_titleLabel->text());
 }

@@ -38,6 +38,8 @@ class ChannelMembersViewController : public ViewController,
   QString channelID;
 
   void viewDidLoad() override;
+  // Whether the members' read of the cache is still to land.
+  bool membersOnTheirWay() const { return membersOnTheirWay_; }
   void viewWillAppear() override;
   void prepareForSegue(const StoryboardSegue& segue, QObject* sender) override;
 
@@ -57,6 +59,9 @@ class ChannelMembersViewController : public ViewController,
 
  private:
   void _setupApperance();
+  void showMembers(std::shared_ptr<BXCChannel> channel);
+  // The title as the channel's kind says; the add row says it as it is made.
+  void showTitle();
   bool isGroup() const;
   std::unique_ptr<BXKTableRowView> addRow() const;
   std::unique_ptr<BXKTableRowView> memberRow(const std::shared_ptr<BXCUser>& member);
@@ -69,6 +74,7 @@ class ChannelMembersViewController : public ViewController,
   std::unique_ptr<Ui::ChannelMembersViewController> ui_;
   std::shared_ptr<BXCChannel> _channel;
   std::vector<std::shared_ptr<BXCUser>> _usersDataSource;
+  bool membersOnTheirWay_ = false;
 };
 
 #endif  // BRIXO_APP_CHANNELS_CHANNEL_MEMBERS_VIEW_CONTROLLER_H_

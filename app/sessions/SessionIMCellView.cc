@@ -18,6 +18,16 @@ void SessionIMCellView::setStatus(BXCStatusType status) {
   if (userStatusView_) userStatusView_->setUserStatus(status);
 }
 
+// The next member may have no cached user or no picture.
+void SessionIMCellView::prepareForReuse() {
+  SessionTableRowView::prepareForReuse();
+  if (nameLabel_) {
+    nameLabel_->clear();
+    nameLabel_->setToolTip(QString());
+  }
+  if (avatarImageView_) avatarImageView_->clear();
+}
+
 void SessionIMCellView::paintEvent(QPaintEvent* event) {
   SessionTableRowView::paintEvent(event);
   session_row_look::setTextColor(nameLabel_, sessionReadTitleColor());

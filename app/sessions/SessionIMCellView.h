@@ -29,6 +29,7 @@ class SessionIMCellView : public SessionTableRowView, public SessionCellProtocol
   void setNumAllUnread(uint64_t count) override;
   // A presence not drawn is logged and shown as offline.
   void setStatus(BXCStatusType status);
+  void prepareForReuse() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

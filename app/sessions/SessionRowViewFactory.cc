@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/LabelTruncation.h"
 #include "app/sessions/SessionChannelCellView.h"
 #include "app/sessions/SessionGroupCellView.h"
@@ -84,5 +85,13 @@ std::unique_ptr<BXKTableRowView> SessionRowViewFactory::rowViewWithIdentifier(
     const QString& identifier) {
   const auto found = makers().find(identifier);
   if (found == makers().end()) return nullptr;
-  return found->second();
+  std::unique_ptr<BXKTableRowView> row = found->second();
+  row->setReuseIdentifier(identifier);
+  return row;
+}
+
+std::unique_ptr<BXKTableRowView> SessionRowViewFactory::rowView(BXKTableView& table,
+                                                                const QString& identifier) {
+  if (std::unique_ptr<BXKTableRowView> kept = table.dequeueReusableRow(identifier)) return kept;
+  return rowViewWithIdentifier(identifier);
 }

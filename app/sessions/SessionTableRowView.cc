@@ -46,6 +46,13 @@ void SessionTableRowView::setSelected(bool selected) {
   BXKTableRowView::setSelected(selected);
 }
 
+// Another conversation comes: the last one's close action must not follow.
+void SessionTableRowView::prepareForReuse() {
+  hideSelectedBackView();
+  sessionID_.reset();
+  closeSession_ = [](const QString&, BXCChannelType) {};
+}
+
 void SessionTableRowView::hideSelectedBackView() {
   if (!isSelected()) backgroundView_->hide();
   closeButton_->hide();

@@ -30,6 +30,7 @@ class SessionTableRowView : public BXKTableRowView {
   void setCloseSession(CloseSession closeSession) { closeSession_ = std::move(closeSession); }
 
   void setSelected(bool selected) override;
+  void prepareForReuse() override;
   void hideSelectedBackView();
 
   const QWidget& backgroundView() const { return *backgroundView_; }

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -253,7 +252,8 @@ void SessionViewController::showListed() {
                                                listed_.groups);
   sessionItem_->filter(searchText_);
   rebuildItems();
-  reloadTable();
+  // The search row stays as it is: the user may be typing in it.
+  if (isViewLoaded()) ui_->_sessionOutlineView->reloadRowsFrom(1);
 }
 
 // A conversation chosen while the read was on its way stays chosen: the rows
@@ -269,9 +269,6 @@ void SessionViewController::selectAfterLoad() {
     showReloaded();
   } else {
     followChosen();
-  }
-  if (std::exchange(refocusSearch_, false)) {
-    QTimer::singleShot(0, this, [this] { focusSearchField(); });
   }
 }
 
@@ -296,6 +293,11 @@ void SessionViewController::rebuildItems() {
 void SessionViewController::reloadSessions() {
   // The list shows every conversation again, and the search row says so.
   searchText_.clear();
+  if (BXKSearchField* const field = shownSearchField()) field->setStringValue(searchText_);
+  refreshSessions();
+}
+
+void SessionViewController::refreshSessions() {
   reselectOwed_ = choices_;
   loadSessionsFromCache();
 }
@@ -329,10 +331,6 @@ void SessionViewController::redrawNames() {
   if (rows.numberOfRows() > 1) rows.reloadRows(1, rows.numberOfRows() - 1);
 }
 
-void SessionViewController::reloadTable() {
-  if (isViewLoaded()) ui_->_sessionOutlineView->reloadData();
-}
-
 void SessionViewController::_refreshSessionOutlineViewViaNetwork(std::function<void()> completion) {
   const std::shared_ptr<BXCIMManager> IMManager = BXCIMManager::defaultManager();
   if (!IMManager) return;
@@ -347,7 +345,7 @@ void SessionViewController::_refreshSessionOutlineViewViaNetwork(std::function<v
         channelManager->listAllChannels(
             [self, completion](const SessionItem::Channels&) {
               if (!self) return;
-              self->reloadSessions();
+              self->refreshSessions();
               if (completion) completion();
             },
             [self](const BXCError& error) {
@@ -433,14 +431,14 @@ void SessionViewController::choose(const ConversationRef& selected) {
   }
 }
 
-std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, int row) {
+std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView& table, int row) {
   if (row < 0 || row >= static_cast<int>(items_.size())) return nullptr;
   const SessionItem::Item& item = items_[static_cast<size_t>(row)];
   const SessionItem& model = *sessionItem_;
   if (model.isSearchItem(item)) {
-    auto view = SessionRowViewFactory::rowViewWithIdentifier(QStringLiteral("SessionSearchView"));
+    auto view = SessionRowViewFactory::rowView(table, QStringLiteral("SessionSearchView"));
     if (BXKSearchField* const field = dynamic_cast<SessionSearchCellView&>(*view).searchField()) {
-      field->setStringValue(searchText_);
+      if (field->stringValue() != searchText_) field->setStringValue(searchText_);
       field->setDelegate(this);
       field->searchTextField().setAccessibleName(qtTrId("S_SESSION_SEARCH_PLACEHOLDER"));
       view->setAccessibleName(qtTrId("S_SESSION_SEARCH_PLACEHOLDER"));
@@ -448,13 +446,13 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     return view;
   }
   if (model.containsTitleItem(item)) {
-    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionHeaderCellIdentifier);
+    auto view = SessionRowViewFactory::rowView(table, kSessionHeaderCellIdentifier);
     dynamic_cast<SessionHeaderCellView&>(*view).titleLabel()->setText(std::get<QString>(item));
     return view;
   }
   if (model.containsChannelItem(item)) {
     const auto& channel = std::get<std::shared_ptr<BXCChannel>>(item);
-    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionChannelCellViewIdentifier);
+    auto view = SessionRowViewFactory::rowView(table, kSessionChannelCellViewIdentifier);
     auto& cell = dynamic_cast<SessionChannelCellView&>(*view);
     cell.sessionNameLabel()->setText(QStringLiteral("#") + bxk::shownName(channel->name()));
     cell.sessionNameLabel()->setToolTip(bxk::shownNameTip(*channel));
@@ -464,13 +462,13 @@ std::unique_ptr<BXKTableRowView> SessionViewController::rowView(BXKTableView&, i
     return view;
   }
   if (model.containsIMItem(item)) {
-    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionIMCellViewIdentifier);
+    auto view = SessionRowViewFactory::rowView(table, kSessionIMCellViewIdentifier);
     fillIMRow(*view, std::get<std::shared_ptr<BXCIM>>(item));
     return view;
   }
   if (model.containsGroupItem(item)) {
     const auto& group = std::get<std::shared_ptr<BXCChannel>>(item);
-    auto view = SessionRowViewFactory::rowViewWithIdentifier(kSessionGroupCellViewIdentifier);
+    auto view = SessionRowViewFactory::rowView(table, kSessionGroupCellViewIdentifier);
     auto& cell = dynamic_cast<SessionGroupCellView&>(*view);
     cell.nameLabel()->setText(bxk::shownName(group->name()));
     cell.nameLabel()->setToolTip(bxk::shownNameTip(*group));
@@ -517,30 +515,19 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
 
 // --- Search
 
+// At once, in the key's own turn: a read landing after it narrows by the
+// same text, and the field is never written back with an older one.
 void SessionViewController::controlTextDidChange(QLineEdit& field) {
-  const QString typed = field.text();
-  QTimer::singleShot(0, this, [this, typed] { applySearchText(typed); });
-}
-
-// What the last read listed is narrowed: no read of the cache for a key.
-void SessionViewController::applySearchText(const QString& typed) {
-  searchText_ = typed;
+  searchText_ = field.text();
   showListed();
   followChosen();
-  // A read on its way draws the search row again when it lands.
-  if (cacheReadOnItsWay()) refocusSearch_ = true;
-  QTimer::singleShot(0, this, [this] { focusSearchField(); });
 }
 
-// The reload made a new search row; the typing goes on in it.
-void SessionViewController::focusSearchField() {
+BXKSearchField* SessionViewController::shownSearchField() const {
+  if (!isViewLoaded()) return nullptr;
   auto* const row =
-      dynamic_cast<SessionSearchCellView*>(ui_->_sessionOutlineView->rowViewAtRow(0, true));
-  if (!row || !row->searchField()) return;
-  QLineEdit& field = row->searchField()->searchTextField();
-  field.setFocus(Qt::OtherFocusReason);
-  field.deselect();
-  field.setCursorPosition(static_cast<int>(field.text().size()));
+      dynamic_cast<SessionSearchCellView*>(ui_->_sessionOutlineView->rowViewAtRow(0, false));
+  return row ? row->searchField() : nullptr;
 }
 
 // --- Framework events

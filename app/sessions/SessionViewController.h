@@ -33,6 +33,7 @@ class BXCMessage;
 class BXCUser;
 class BXCUserManager;
 class BXKButton;
+class BXKSearchField;
 class BXKTableView;
 class QLabel;
 class QMenu;
@@ -81,6 +82,9 @@ class SessionViewController : public ViewController,
   // Reads the cache again and, unless a conversation is chosen before the
   // read is back, selects the remembered one again or the first.
   void reloadSessions();
+  // Reads the cache again as reloadSessions does, keeping the search: for
+  // reads the user did not ask for.
+  void refreshSessions();
   void loadSessionsFromCache();
   void _refreshSessionOutlineViewViaNetwork(std::function<void()> completion = {});
   void _selectRow(int row);
@@ -178,9 +182,8 @@ class SessionViewController : public ViewController,
   void setBannerTitle(const QString& title);
   void fitBannerTitle();
   void rebuildItems();
-  void reloadTable();
-  void applySearchText(const QString& text);
-  void focusSearchField();
+  // The search row's field while the row has a widget.
+  BXKSearchField* shownSearchField() const;
   // The banner and the list in the area below the team info.
   void placeListViews(bool animated);
   void afterClose(size_t sectionSize);
@@ -215,7 +218,6 @@ class SessionViewController : public ViewController,
     uint64_t choice = 0;
   };
   std::optional<WantedRow> wanted_;
-  bool refocusSearch_ = false;
   // Set while the rows follow the chosen conversation.
   bool following_ = false;
   bool APPIsVisible_ = true;

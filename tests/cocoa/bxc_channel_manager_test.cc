@@ -227,6 +227,27 @@ TEST_F(BXCChannelManagerTest, MembersLoadOnceAndSavedMembersBecomeRows) {
   EXPECT_EQ(Select("SELECT uid FROM c_mem_c2").size(), 2u) << "an update writes no members";
 }
 
+// Past one slice of the users' read, in an order other than the ids': the
+// members come in their rows' order, each row once, the uncached left out.
+TEST_F(BXCChannelManagerTest, AThousandMembersComeInTheirRowsOrder) {
+  constexpr int kMembers = 1200;
+  std::vector<brixo::Member> rows;
+  BXCChannel::Users cached;
+  std::vector<std::string> expected;
+  for (int i = kMembers; i > 0; --i) {
+    const std::string uid = "m" + std::to_string(i);
+    rows.push_back({uid, true, "nick"});
+    if (i % 7 == 0) continue;
+    cached.push_back(User(uid));
+    expected.push_back(uid);
+  }
+  BXCUserManager::defaultManager()->saveUserListToCache(cached);
+  brixo::Channel core("big", "big", 0, "u1", brixo::Channel::kPublicChannel, true, false, false);
+  core.set_members(rows);
+  ASSERT_TRUE(Director::DefaultDirector()->channel_manager()->InsertChannelIntoCache(core, 1));
+  EXPECT_EQ(UserIds(channels_->fetchChannelFromCacheByID("big")->members()), expected);
+}
+
 TEST_F(BXCChannelManagerTest, HostileIdsMatchNothingAndChangeNoTable) {
   channels_->saveChannelToCache(
       *BXCChannel::createWithChannelID("c1", "one", 1, "u1", true, true, false, false));

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/kit/Accessibility.h"
@@ -73,14 +74,19 @@ void BXKTableView::setDataSource(BXKTableViewDataSource* dataSource) { dataSourc
 
 void BXKTableView::setDelegate(BXKTableViewDelegate* delegate) { delegate_ = delegate; }
 
-void BXKTableView::reloadData() {
-  releaseAllRows();
-  heights_.clear();
-  tops_.clear();
+void BXKTableView::reloadData() { reloadRowsFrom(0); }
+
+void BXKTableView::reloadRowsFrom(int row) {
   const int count = dataSource_ ? std::max(0, dataSource_->numberOfRows(*this)) : 0;
-  int top = 0;
-  for (int row = 0; row < count; ++row) {
-    const int height = std::max(0, dataSource_->heightOfRow(*this, row));
+  const int kept = std::clamp(row, 0, std::min(count, numberOfRows()));
+  for (auto it = rows_.lower_bound(kept); it != rows_.end(); it = rows_.erase(it)) {
+    releaseRow(it->second);
+  }
+  heights_.resize(static_cast<size_t>(kept));
+  tops_.resize(static_cast<size_t>(kept));
+  int top = contentHeight();
+  for (int next = kept; next < count; ++next) {
+    const int height = std::max(0, dataSource_->heightOfRow(*this, next));
     tops_.push_back(top);
     heights_.push_back(height);
     top += height;
@@ -163,6 +169,18 @@ void BXKTableView::beginUpdates() { ++updates_; }
 
 void BXKTableView::endUpdates() {
   if (updates_ > 0 && --updates_ == 0) layoutRows();
+}
+
+std::unique_ptr<BXKTableRowView> BXKTableView::dequeueReusableRow(const QString& identifier) {
+  for (auto kept = reusable_.find(identifier); kept != reusable_.end() && kept->first == identifier;
+       kept = reusable_.erase(kept)) {
+    if (!kept->second) continue;
+    std::unique_ptr<BXKTableRowView> view(kept->second.data());
+    reusable_.erase(kept);
+    view->prepareForReuse();
+    return view;
+  }
+  return nullptr;
 }
 
 BXKTableRowView* BXKTableView::rowViewAtRow(int row, bool make) {
@@ -499,6 +517,7 @@ void BXKTableView::layoutRows() {
     placeRow(row, *view);
     view->setVisible(rectOfRow(row).intersects(shown) || (focus && view->isAncestorOf(focus)));
   }
+  trimReusableRows();
   showCurrentRow();
 }
 
@@ -512,7 +531,8 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
   std::unique_ptr<BXKTableRowView> made = dataSource_->rowView(*this, row);
   if (!made) return nullptr;
   BXKTableRowView* const view = made.release();
-  view->setParent(viewport());
+  // A kept row is the viewport's already: given again, Qt would hide it anew.
+  if (view->parentWidget() != viewport()) view->setParent(viewport());
   if (row == selectedRow_) view->setSelected(true);
   placeRow(row, *view);
   // Hidden, as a widget given a parent is, until layoutRows finds it in
@@ -522,17 +542,27 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
   return view;
 }
 
-// Later, not now: the row may be inside one of its own event handlers.
+// Later, not now: the row may be inside one of its own event handlers. A
+// row the data source can fill again is only hidden and kept.
 void BXKTableView::releaseRow(const QPointer<BXKTableRowView>& view) {
   if (!view) return;
   const UnseenNews quiet(*viewport());
   view->hide();
-  view->deleteLater();
+  view->setCurrent(false);
+  if (view->reuseIdentifier().isEmpty()) {
+    view->deleteLater();
+    return;
+  }
+  view->setSelected(false);
+  reusable_.emplace(view->reuseIdentifier(), view);
 }
 
-void BXKTableView::releaseAllRows() {
-  for (const auto& [row, view] : rows_) releaseRow(view);
-  rows_.clear();
+void BXKTableView::trimReusableRows() {
+  while (reusable_.size() > rows_.size()) {
+    const auto last = std::prev(reusable_.end());
+    if (last->second) last->second->deleteLater();
+    reusable_.erase(last);
+  }
 }
 
 void BXKTableView::changeSelection(int row) {

@@ -37,6 +37,9 @@ class BXKTableView : public QAbstractScrollArea {
   // Drops every row widget and asks the data source anew. A selection past
   // the new end is cleared without a report.
   void reloadData();
+  // As reloadData for the rows from `row` on; the rows before it keep their
+  // widgets (a search field the user types in).
+  void reloadRowsFrom(int row);
   int numberOfRows() const { return static_cast<int>(heights_.size()); }
   // Adds `count` rows after the last, as the data source now counts them,
   // keeping the widgets of the others; the rows are laid out once.
@@ -60,6 +63,10 @@ class BXKTableView : public QAbstractScrollArea {
   // Whether the keyboard, coming in with no row selected, enters at the
   // last row on screen (the newest of a conversation) rather than the first.
   void setEntersAtLastShownRow(bool last) { entersAtLastShownRow_ = last; }
+
+  // A row widget of `identifier` the table let go, taken out of its keeping;
+  // null when it holds none. The data source fills it again in rowView.
+  std::unique_ptr<BXKTableRowView> dequeueReusableRow(const QString& identifier);
 
   // The widget of `row` when it has one; with `make`, one is made for any
   // valid row. Null otherwise.
@@ -118,7 +125,8 @@ class BXKTableView : public QAbstractScrollArea {
   void placeRow(int row, BXKTableRowView& view) const;
   BXKTableRowView* makeRow(int row);
   void releaseRow(const QPointer<BXKTableRowView>& view);
-  void releaseAllRows();
+  // Lets go of the kept rows beyond as many as are in use.
+  void trimReusableRows();
   void changeSelection(int row);
   // Acts on `row` as a click on it does.
   void clickRow(int row);
@@ -152,6 +160,9 @@ class BXKTableView : public QAbstractScrollArea {
   // Top of each row in content coordinates.
   std::vector<int> tops_;
   std::map<int, QPointer<BXKTableRowView>> rows_;
+  // Hidden rows let go of, by reuse identifier, for the data source to fill
+  // again: a reload or a scroll makes no widget while these last.
+  std::multimap<QString, QPointer<BXKTableRowView>> reusable_;
   std::vector<QPointer<QWidget>> ancestors_;
   int selectedRow_ = -1;
   int currentRow_ = -1;

@@ -36,7 +36,10 @@ class ChannelAddMemberTest : public ChannelScreensTest {
     auto window = WindowController::create(Instantiate<ChannelAddMemberViewController>(
         QStringLiteral("ChannelAddMemberViewController"), channelID));
     window->showWindow();
-    return *qobject_cast<ChannelAddMemberViewController*>(window->contentViewController());
+    auto& screen = *qobject_cast<ChannelAddMemberViewController*>(window->contentViewController());
+    // The team is read off the GUI thread.
+    EXPECT_TRUE(WaitFor([&screen] { return !screen.readOnItsWay(); }));
+    return screen;
   }
 
   static QLineEdit& SearchField(ViewController& screen) {
@@ -174,12 +177,14 @@ TEST_F(ChannelAddMemberTest, AnInvitedMemberShowsInTheMemberListOnlyOnceItIsOpen
   Reply("PUT", kInvitePath, {{"code", 200}});
   ChannelMembersViewController& before = ShowInPanel(Instantiate<ChannelMembersViewController>(
       QStringLiteral("ChannelMembersViewController"), kChannel));
+  ASSERT_TRUE(WaitFor([&] { return !before.membersOnTheirWay(); }));
   ChannelAddMemberViewController& screen = ShowAddMember();
   Invite(screen, 2);
   ASSERT_TRUE(WaitFor([&] { return Shown(screen).size() == 2; }));
   EXPECT_EQ(Table(before).numberOfRows(), 6);
   ChannelMembersViewController& after = ShowInPanel(Instantiate<ChannelMembersViewController>(
       QStringLiteral("ChannelMembersViewController"), kChannel));
+  ASSERT_TRUE(WaitFor([&] { return !after.membersOnTheirWay(); }));
   ASSERT_EQ(Table(after).numberOfRows(), 7);
   EXPECT_EQ(RowAt<ChannelMembersCell>(after, 6).nameLabel()->text(), "Zed");
 }
@@ -193,6 +198,7 @@ TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndOthersShowTheirIni
   }
   ChannelMembersViewController& members = ShowInPanel(Instantiate<ChannelMembersViewController>(
       QStringLiteral("ChannelMembersViewController"), kChannel));
+  ASSERT_TRUE(WaitFor([&] { return !members.membersOnTheirWay(); }));
   ChannelAddMemberViewController& group = ShowAddMember(kGroup);
   QLabel* const ann = RowAt<ChannelMembersCell>(members, 2).avatarImageView();
   QLabel* const hannah = RowAt<ChannelAddMemberCell>(group, 3).avatarImageView();

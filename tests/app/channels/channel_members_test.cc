@@ -17,6 +17,8 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/BXKUserStatusView.h"
+#include "cocoa/BXCConversationListReader.h"
+#include "support/database_holder.h"
 #include "tests/app/channels/channel_screens_fixture.h"
 #include "tests/app/support/message_capture.h"
 
@@ -33,9 +35,12 @@ constexpr int kInaRow = 4;
 
 class ChannelMembersTest : public ChannelScreensTest {
  protected:
+  // Shown with its members in: they are read off the GUI thread.
   ChannelMembersViewController& ShowMembers(const QString& channelID = kChannel) {
-    return ShowInPanel(Instantiate<ChannelMembersViewController>(
+    ChannelMembersViewController& screen = ShowInPanel(Instantiate<ChannelMembersViewController>(
         QStringLiteral("ChannelMembersViewController"), channelID));
+    EXPECT_TRUE(WaitFor([&screen] { return !screen.membersOnTheirWay(); }));
+    return screen;
   }
 
   static QString Title(ChannelMembersViewController& screen) {
@@ -113,6 +118,32 @@ TEST_F(ChannelMembersTest, TitlesAndRowsFollowTheChannelKind) {
   }
   ChannelMembersViewController& channel = ShowMembers();
   EXPECT_EQ(RowAt<ChannelMembersCell>(channel, kAnnRow).usernameLabel()->text(), "@ann");
+}
+
+// The members are read while the database is held elsewhere: the panel
+// shows its add row at once, the members follow, and a panel gone first
+// hears nothing.
+TEST_F(ChannelMembersTest, MembersAreReadOffTheGuiThread) {
+  {
+    DatabaseHolder holder(kAppWait);
+    ChannelMembersViewController& screen = ShowInPanel(Instantiate<ChannelMembersViewController>(
+        QStringLiteral("ChannelMembersViewController"), kChannel));
+    EXPECT_TRUE(holder.StillHeld()) << "the members were read on the GUI thread";
+    EXPECT_TRUE(screen.membersOnTheirWay());
+    EXPECT_EQ(Table(screen).numberOfRows(), 1);
+    holder.Release();
+    ASSERT_TRUE(WaitFor([&screen] { return !screen.membersOnTheirWay(); }));
+    EXPECT_EQ(Table(screen).numberOfRows(), 6);
+    EXPECT_EQ(RowAt<ChannelMembersCell>(screen, kAnnRow).nameLabel()->text(), "Ann");
+  }
+  {
+    DatabaseHolder holder(kAppWait);
+    ShowInPanel(Instantiate<ChannelMembersViewController>(
+        QStringLiteral("ChannelMembersViewController"), kChannel));
+    DropPanels();
+  }
+  BXCConversationListReader::waitForReads();
+  DrainEvents();
 }
 
 TEST_F(ChannelMembersTest, TheAddRowOpensTheAddScreenAsASheetAndAMemberRowNothing) {
