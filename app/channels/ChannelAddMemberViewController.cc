@@ -15,6 +15,7 @@
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DialogKeys.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -57,6 +58,9 @@ void ChannelAddMemberViewController::setupUi(QWidget* root) {
 void ChannelAddMemberViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   _setupDataSource();
+  TeamNames::onChange(this, [rows = QPointer(ui_->_membersTableView)] {
+    if (rows) rows->reloadData();
+  });
   const bool group = _channel && !_channel->isPublicChannel();
   view()->setWindowTitle(qtTrId(group ? "S_GROUP_ADD_MEMBER" : "S_CHANNEL_ADD_MEMBER"));
   const QPointer<ChannelAddMemberViewController> screen(this);

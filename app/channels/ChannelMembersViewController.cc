@@ -16,6 +16,7 @@
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ScreenNotificationCenter.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -84,6 +85,9 @@ void ChannelMembersViewController::viewDidLoad() {
   _channel = channels ? channels->fetchChannelFromCacheByID(channelID.toStdString()) : nullptr;
   if (_channel) _usersDataSource = _channel->members();
   ui_->_membersTableView->reloadData();
+  TeamNames::onChange(this, [rows = QPointer(ui_->_membersTableView)] {
+    if (rows) rows->reloadData();
+  });
   if (isGroup()) ui_->_titleLabel->setText(qtTrId("S_GROUP_MEMBERS_LABEL"));
   ui_->_membersTableView->setAccessibleName(ui_->_titleLabel->text());
   view()->setAccessibleName(ui_->_titleLabel->text());

@@ -24,13 +24,16 @@
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
+#include "app/chat/ChatTextCellView.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/Accessibility.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/CoveredControls.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/Views/BXKAnnouncementView.h"
@@ -654,6 +657,35 @@ TEST_F(ChatViewControllerTest, TheHeaderFollowsTheConversationKind) {
     EXPECT_EQ(Outlet<QLabel>("_channelTopicLabel").text(), c.topic);
     EXPECT_EQ(Outlet<BXKButton>("_starButton").isSelected(), c.starred);
   }
+}
+
+// The header and the sender lines of an open conversation mark a name as
+// soon as the team's names hold one like it, and drop the mark as they lose
+// it, without the conversation being opened again.
+TEST_F(ChatViewControllerTest, TheHeaderAndTheRowsFollowTheTeamsNames) {
+  struct Forget {
+    ~Forget() { TeamNames::set({}); }
+  } forget;
+  Save("c1", "m1", At(10, 23, 50));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  ASSERT_EQ(Kinds(), "HM");
+  const auto& header = Outlet<QLabel>("_channelNameLabel");
+  const auto sender = [this] {
+    auto* const cell = dynamic_cast<ChatTextCellView*>(Table().rowViewAtRow(1, true));
+    return cell ? cell->nameLabel()->stringValue() : QString();
+  };
+  EXPECT_EQ(header.text(), QStringLiteral("dev"));
+  EXPECT_EQ(sender(), QStringLiteral("Ann <b>"));
+  const QString mark = bxk::lookAlikeMark();
+  TeamNames::set({{QStringLiteral("channel:c1"), QStringLiteral("dev"), QStringLiteral("#dev")},
+                  {QStringLiteral("channel:c9"), QStringLiteral("d\u0435v"), QStringLiteral("#x")},
+                  {QStringLiteral("user:u2"), QStringLiteral("Ann <b>"), QStringLiteral("@ann")},
+                  {QStringLiteral("user:u7"), QStringLiteral("ann <B>"), QStringLiteral("@a")}});
+  EXPECT_TRUE(WaitFor([&] { return header.text() == QStringLiteral("dev") + mark; }));
+  EXPECT_TRUE(WaitFor([&] { return sender() == QStringLiteral("Ann <b>") + mark; }));
+  TeamNames::set({});
+  EXPECT_TRUE(WaitFor([&] { return header.text() == QStringLiteral("dev"); }));
+  EXPECT_TRUE(WaitFor([&] { return sender() == QStringLiteral("Ann <b>"); }));
 }
 
 TEST_F(ChatViewControllerTest, StarAnswersFlipTheButtonOnlyForTheOpenConversation) {
