@@ -460,10 +460,10 @@ void ChatViewController::showHeaderName() {
   const auto partner = IM_ ? IM_->user() : nullptr;
   if (!channel_ && !partner) return;
   QLabel& name = *ui_->_channelNameLabel;
+  if (TeamNames::filling()) return TeamNames::whenFilled(&name, [this] { showHeaderName(); });
   name.setText(bxk::shownName(channel_ ? channel_->name() : partner->displayName()));
   name.setToolTip(channel_ ? bxk::shownNameTip(*channel_) : bxk::shownNameTip(*partner));
-  if (partner)
-    ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::shownName(partner->name()));
+  if (partner) ui_->_channelTopicLabel->setText(u'@' + bxk::shownName(partner->name()));
 }
 
 void ChatViewController::starButtonDidClick() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -171,6 +172,29 @@ std::vector<Watcher>& watchers() {
   return kept;
 }
 
+// The first read of a session on its way to the index, and what waits for
+// it. GUI thread only.
+struct Filling {
+  int reads = 0;
+  bool filled = false;
+  std::vector<Watcher> waiting;
+};
+
+Filling& fillState() {
+  static Filling kept;
+  return kept;
+}
+
+void readTaken() {
+  Filling& state = fillState();
+  state.reads = std::max(0, state.reads - 1);
+  if (state.filled || state.reads > 0) return;
+  state.filled = true;
+  for (const Watcher& watcher : std::exchange(state.waiting, {})) {
+    if (watcher.owner) watcher.redraw();
+  }
+}
+
 void tellChanged() {
   std::erase_if(watchers(), [](const Watcher& watcher) { return !watcher.owner; });
   // A redraw may add watchers of its own.
@@ -184,6 +208,14 @@ void tellChanged() {
 
 void TeamNames::onChange(const QObject* owner, std::function<void()> redraw) {
   if (owner && redraw) watchers().push_back({owner, std::move(redraw)});
+}
+
+bool TeamNames::filling() { return !fillState().filled && fillState().reads > 0; }
+
+void TeamNames::whenFilled(const QObject* owner, std::function<void()> then) {
+  if (!owner || !then) return;
+  if (!filling()) return then();
+  fillState().waiting.push_back({owner, std::move(then)});
 }
 
 // On the names' worker, the one that changes the index, after the updates
@@ -222,13 +254,16 @@ void TeamNames::setFromCache(Read read, std::function<void()> changed) {
     epoch = names().epoch;
     if (bringsMembers(read.members, names().asked)) names().asked = read.members.upTo;
   }
+  ++fillState().reads;
   // The read's members and channels are let go on the worker too.
   auto update = std::make_shared<Update>(std::move(read), epoch);
   bxk::runInBackground<bool>([update = std::move(update)] { return update->run(); },
                              [changed = std::move(changed)](bool indexChanged) {
-                               if (!indexChanged) return;
-                               if (changed) changed();
-                               tellChanged();
+                               if (indexChanged) {
+                                 if (changed) changed();
+                                 tellChanged();
+                               }
+                               readTaken();
                              },
                              bxk::serialPool());
 }
@@ -248,6 +283,8 @@ void TeamNames::set(const std::vector<Entry>& entries) {
     index = std::exchange(names().index, std::move(index));
   }
   letGo(std::move(index));
+  // Forgotten (signed out): the next session's first read fills it again.
+  fillState().filled = !entries.empty();
   tellChanged();
 }
 

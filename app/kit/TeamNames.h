@@ -41,6 +41,13 @@ class TeamNames {
   // `owner` lives: a place that shows names asks the index again then.
   static void onChange(const QObject* owner, std::function<void()> redraw);
 
+  // True while the first read of a session is handed to the index and not
+  // taken yet: a name drawn now would miss the marks that read brings.
+  static bool filling();
+  // Runs `then` once, while `owner` lives, when the index is no longer
+  // filling (at once when it is not).
+  static void whenFilled(const QObject* owner, std::function<void()> then);
+
   // Adds or replaces a member read after the others (looked up by uid, say)
   // ahead of any read of the cache still to come, then runs `done` on the
   // GUI thread: what draws from then on marks its name and the names like it.
