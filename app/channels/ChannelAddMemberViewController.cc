@@ -15,6 +15,7 @@
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/DialogKeys.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -59,6 +60,9 @@ void ChannelAddMemberViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   view()->setWindowTitle(qtTrId("S_CHANNEL_ADD_MEMBER"));
   _setupDataSource();
+  TeamNames::onChange(this, [rows = QPointer(ui_->_membersTableView)] {
+    if (rows) rows->reloadData();
+  });
   const QPointer<ChannelAddMemberViewController> screen(this);
   inviteObserver_ = ScreenNotificationCenter::defaultCenter().addObserver(
       channelInviteButtonDidClickNotification(), [screen](const Notification& notification) {

@@ -16,6 +16,7 @@
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ScreenNotificationCenter.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -82,6 +83,9 @@ void ChannelMembersViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   ui_->_membersTableView->reloadData();
   showTitle();
+  TeamNames::onChange(this, [rows = QPointer(ui_->_membersTableView)] {
+    if (rows) rows->reloadData();
+  });
   // Read off the GUI thread: a team of thousands would hold the panel
   // mid-slide. The add row shows meanwhile.
   membersOnTheirWay_ = true;

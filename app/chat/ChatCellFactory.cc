@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "app/channels/AvatarInitials.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatDateCellView.h"
@@ -22,6 +23,7 @@
 #include "app/kit/AppLog.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
+#include "app/kit/TeamNames.h"
 #include "cocoa/BXCService.h"
 #include "cocoa/BXCServiceManager.h"
 #include "cocoa/BXCUser.h"
@@ -38,7 +40,7 @@ void showSenderLine(ChatTextCellView& cell, const std::string& sender, const QSt
                     double createdAt) {
   if (!cell.nameLabel()) return;
   cell.nameLabel()->setToolTip(tip);
-  cell.showSenderLine(bxk::shownName(sender),
+  cell.showSenderLine(bxk::toQString(sender),
                       bxk::hourMinFormatter().stringFromDate(bxk::dateTimeFromSeconds(createdAt)));
 }
 
@@ -146,6 +148,7 @@ std::unique_ptr<ChatTextCellView> ChatCellFactory::makeTextCell() {
   Ui::chat_cell_view form;
   form.setupUi(cell.get());
   cell->setNameLabel(form.nameLabel);
+  cell->setTimeLabel(form.timeLabel);
   cell->setAvatarImageView(form.avatarImageView);
   return cell;
 }
@@ -178,6 +181,11 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
   if (message.fromType() == BXCMessageFromTypeUser) {
     if (const auto user = senders_->user(uid)) {
       showSenderLine(cell, user->displayName(), bxk::shownNameTip(*user), message.createdAt());
+      // Until the picture comes, and for good without one.
+      if (cell.avatarImageView()) {
+        cell.avatarImageView()->setPixmap(AvatarInitials::picture(
+            *user, QSizeF(kAvatarSide, kAvatarSide).toSize(), BXKUtils::screenScale()));
+      }
       Senders::showAvatar(
           senders_, cell.avatarImageView(),
           user->headerURLWithViewSize({kAvatarSide, kAvatarSide}, BXKUtils::screenScale()));
@@ -197,6 +205,14 @@ void ChatCellFactory::showSender(ChatTextCellView& cell, const BXCMessage& messa
 
 namespace {
 
+// A member read late enters the names index before its rows draw, so that
+// its first row is marked when its name is like another's.
+void showWithTheTeamsNames(const BXCUser& user, std::function<void()> show) {
+  TeamNames::arrive(user, std::move(show));
+}
+
+void showWithTheTeamsNames(const BXCService&, const std::function<void()>& show) { show(); }
+
 // What an answer about sender `id` does: keeps the sender in `known` and
 // reloads the table, or counts a failure when the answer names nobody.
 template <typename Senders, typename Sender>
@@ -209,7 +225,9 @@ std::function<void(std::shared_ptr<Sender>)> keepAnswer(
     if (!found) return senders->failed(key);
     senders->questions.erase(key);
     (senders.get()->*known)[id] = found;
-    senders->reloadTable();
+    showWithTheTeamsNames(*found, [weak] {
+      if (const auto alive = weak.lock()) alive->reloadTable();
+    });
   };
 }
 

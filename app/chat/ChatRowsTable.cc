@@ -11,6 +11,7 @@
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatCellFactory.h"
 #include "app/chat/MessageLinkKeys.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/UnseenNews.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
@@ -57,6 +58,10 @@ void ChatRowsTable::attach(BXKTableView& table, ScrollRefreshScrollView& scrollV
   // The table owns it as its child.
   new MessageLinkKeys(table);
   keepToNewestWhileThere();
+  // The sender lines ask the team's names as they are made.
+  TeamNames::onChange(this, [this] {
+    if (table_) table_->reloadData();
+  });
 }
 
 // The view keeps to the newest row while the user leaves it there, also as

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Views/BXKTableRowView.h"
 
 class BXKAttributedLabel;
@@ -21,14 +22,20 @@ class ChatTextCellView : public BXKTableRowView {
   // lets it go when no other cell took it.
   ~ChatTextCellView() override;
 
+  // The sender line: the name label starts where the line starts and the
+  // line ends a margin before the cell's end.
   BXKAttributedLabel* nameLabel() const { return nameLabel_; }
-  void setNameLabel(BXKAttributedLabel* label) { nameLabel_ = label; }
+  void setNameLabel(BXKAttributedLabel* label);
+  QLabel* timeLabel() const { return timeLabel_; }
+  void setTimeLabel(QLabel* label) { timeLabel_ = label; }
   QLabel* avatarImageView() const { return avatarImageView_; }
   void setAvatarImageView(QLabel* view) { avatarImageView_ = view; }
   QWidget* contentView() const { return contentView_; }
-  // The sender's shown name and the message's time on the name label: the
-  // name cut to what the label's width draws (cut again as the width
-  // changes), so that the label lays out a line, not the whole name.
+  // The sender's name (as the server has it) and the message's time on the
+  // sender line, in the order the cell's direction reads: the time always
+  // whole after the name; the name cut to the width left for it, then
+  // isolated and marked, so that a name of any script or length keeps the
+  // line's order and its mark. Laid out again as the width changes.
   void showSenderLine(const QString& name, const QString& time);
 
   const std::shared_ptr<BXKChatData>& chatData() const { return chatData_; }
@@ -40,14 +47,21 @@ class ChatTextCellView : public BXKTableRowView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void layOutSenderLine();
+  // The name's text within `room` pixels, cut, isolated and marked.
+  QString senderNameWithin(double room) const;
+  void placeSenderLine(int nameWidth, int timeWidth, int gap);
 
   QPointer<BXKAttributedLabel> nameLabel_;
-  QString senderName_;
+  QPointer<QLabel> timeLabel_;
+  bxk::ShownNameParts senderName_;
   QString senderTime_;
-  // The label's width the sender line was cut for; -1 before it shows.
+  // Where the line starts, from the cell's left edge.
+  int senderLineStart_ = 0;
+  // The line's width it was laid out for; -1 before it shows.
   int senderLineWidth_ = -1;
   QPointer<QLabel> avatarImageView_;
   QPointer<QWidget> contentView_;

@@ -35,6 +35,7 @@
 #include "app/kit/BXKImage.h"
 #include "app/kit/Constants.h"
 #include "app/kit/CoveredControls.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/StoryboardSegue.h"
@@ -164,6 +165,7 @@ void ChatViewController::viewDidLoad() {
     });
   });
   followWindow();
+  TeamNames::onChange(ui_->_channelNameLabel, [this] { showHeaderName(); });
 }
 
 void ChatViewController::connectButtons() {
@@ -438,8 +440,7 @@ void ChatViewController::setupChannelHeader() {
   setButton(*ui_->_leaveButton, true, QStringLiteral("ico_quit_channel_button"), kTwoSpaces);
   if (!channel_) return;
   ui_->_starButton->setSelected(channel_->isStarred());
-  ui_->_channelNameLabel->setText(bxk::shownName(channel_->name()));
-  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(*channel_));
+  showHeaderName();
   ui_->_channelTopicLabel->setText(bxk::toQString(channel_->topic()));
   if (channel_->isGeneral()) setButton(*ui_->_leaveButton, false, QString(), QString());
 }
@@ -451,10 +452,18 @@ void ChatViewController::setupIMHeader() {
   const auto partner = IM_ ? IM_->user() : nullptr;
   if (!partner) return;
   ui_->_starButton->setSelected(IM_->isStarred());
-  ui_->_channelNameLabel->setText(bxk::shownName(partner->displayName()));
-  ui_->_channelNameLabel->setToolTip(bxk::shownNameTip(*partner));
-  ui_->_channelTopicLabel->setText(QStringLiteral("@") + bxk::shownName(partner->name()));
+  showHeaderName();
   if (partner->isBot()) setButton(*ui_->_callButton, false, QString(), QString());
+}
+
+void ChatViewController::showHeaderName() {
+  const auto partner = IM_ ? IM_->user() : nullptr;
+  if (!channel_ && !partner) return;
+  QLabel& name = *ui_->_channelNameLabel;
+  if (TeamNames::filling()) return TeamNames::whenFilled(&name, [this] { showHeaderName(); });
+  name.setText(bxk::shownName(channel_ ? channel_->name() : partner->displayName()));
+  name.setToolTip(channel_ ? bxk::shownNameTip(*channel_) : bxk::shownNameTip(*partner));
+  if (partner) ui_->_channelTopicLabel->setText(u'@' + bxk::shownName(partner->name()));
 }
 
 void ChatViewController::starButtonDidClick() {

@@ -181,6 +181,8 @@ class ChatViewController : public ViewController,
   void setupViewWithChannelType(BXCChannelType channelType);
   void setupChannelHeader();
   void setupIMHeader();
+  // Asks the team's names as it is shown, and again each time they change.
+  void showHeaderName();
   // The view is there and not on its way out.
   bool viewAlive() const;
   int tableWidth();

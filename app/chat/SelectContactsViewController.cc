@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 #include "app/chat/SelectContactsCell.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Constants.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCChannelManager.h"
@@ -81,6 +83,9 @@ BXKTableView* SelectContactsViewController::contactTableView() const {
 void SelectContactsViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   loadDataWithFilterString(QString());
+  TeamNames::onChange(this, [rows = QPointer(ui_->_contactTableView)] {
+    if (rows) rows->reloadData();
+  });
 }
 
 void SelectContactsViewController::viewWillAppear() {

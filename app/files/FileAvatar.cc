@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "app/channels/AvatarInitials.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
@@ -24,7 +25,7 @@ QPixmap rounded(const QImage& image) {
   return result;
 }
 
-// Shown until a picture arrives, and for writers the cache does not know.
+// Shown for writers the cache does not know.
 QImage placeholder() {
   QImage image(FileAvatar::kSide, FileAvatar::kSide, QImage::Format_RGB32);
   image.fill(QColor(0xDD, 0xE1, 0xE5));
@@ -35,8 +36,9 @@ QImage placeholder() {
 
 void FileAvatar::loadInto(QLabel* label, const std::shared_ptr<BXCUser>& user) {
   if (!label) return;
-  label->setPixmap(rounded(placeholder()));
-  if (!user) return;
+  if (!user) return label->setPixmap(rounded(placeholder()));
+  label->setPixmap(rounded(
+      AvatarInitials::picture(*user, QSize(kSide, kSide), BXKUtils::screenScale()).toImage()));
   const auto address = user->headerURLWithViewSize(BXCSize{kSide, kSide}, BXKUtils::screenScale());
   if (!address || address->empty()) return;
   const QPointer<QLabel> target(label);

@@ -1,10 +1,13 @@
 #include "app/kit/TeamNames.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BackgroundWork.h"
@@ -158,7 +161,89 @@ class Update {
   uint64_t epoch_;
 };
 
+struct Watcher {
+  QPointer<const QObject> owner;
+  std::function<void()> redraw;
+};
+
+// GUI thread only.
+std::vector<Watcher>& watchers() {
+  static std::vector<Watcher> kept;
+  return kept;
+}
+
+// The first read of a session on its way to the index, and what waits for
+// it. GUI thread only.
+struct Filling {
+  int reads = 0;
+  bool filled = false;
+  std::vector<Watcher> waiting;
+};
+
+Filling& fillState() {
+  static Filling kept;
+  return kept;
+}
+
+void readTaken() {
+  Filling& state = fillState();
+  state.reads = std::max(0, state.reads - 1);
+  if (state.filled || state.reads > 0) return;
+  state.filled = true;
+  for (const Watcher& watcher : std::exchange(state.waiting, {})) {
+    if (watcher.owner) watcher.redraw();
+  }
+}
+
+void tellChanged() {
+  std::erase_if(watchers(), [](const Watcher& watcher) { return !watcher.owner; });
+  // A redraw may add watchers of its own.
+  const std::vector<Watcher> now = watchers();
+  for (const Watcher& watcher : now) {
+    if (watcher.owner) watcher.redraw();
+  }
+}
+
 }  // namespace
+
+void TeamNames::onChange(const QObject* owner, std::function<void()> redraw) {
+  if (owner && redraw) watchers().push_back({owner, std::move(redraw)});
+}
+
+bool TeamNames::filling() { return !fillState().filled && fillState().reads > 0; }
+
+void TeamNames::whenFilled(const QObject* owner, std::function<void()> then) {
+  if (!owner || !then) return;
+  if (!filling()) return then();
+  fillState().waiting.push_back({owner, std::move(then)});
+}
+
+// On the names' worker, the one that changes the index, after the updates
+// handed to it before.
+void TeamNames::arrive(const BXCUser& user, std::function<void()> done) {
+  uint64_t epoch = 0;
+  {
+    const std::lock_guard lock(names().mutex);
+    epoch = names().epoch;
+  }
+  bxk::runInBackground<bool>(
+      [entry = entryOf(user), epoch] {
+        std::shared_ptr<LookAlikeIndex> index;
+        {
+          const std::lock_guard lock(names().mutex);
+          if (names().epoch != epoch) return false;
+          index = names().index;
+        }
+        const LookAlikeIndex::Changes changes = index->changesFor({entry}, {});
+        const std::lock_guard lock(names().mutex);
+        return names().epoch == epoch && names().index == index && index->apply(changes);
+      },
+      [done = std::move(done)](bool changed) {
+        if (changed) tellChanged();
+        if (done) done();
+      },
+      bxk::serialPool());
+}
 
 void TeamNames::setFromCache(Read read, std::function<void()> changed) {
   uint64_t epoch = 0;
@@ -169,11 +254,16 @@ void TeamNames::setFromCache(Read read, std::function<void()> changed) {
     epoch = names().epoch;
     if (bringsMembers(read.members, names().asked)) names().asked = read.members.upTo;
   }
+  ++fillState().reads;
   // The read's members and channels are let go on the worker too.
   auto update = std::make_shared<Update>(std::move(read), epoch);
   bxk::runInBackground<bool>([update = std::move(update)] { return update->run(); },
                              [changed = std::move(changed)](bool indexChanged) {
-                               if (indexChanged && changed) changed();
+                               if (indexChanged) {
+                                 if (changed) changed();
+                                 tellChanged();
+                               }
+                               readTaken();
                              },
                              bxk::serialPool());
 }
@@ -193,6 +283,9 @@ void TeamNames::set(const std::vector<Entry>& entries) {
     index = std::exchange(names().index, std::move(index));
   }
   letGo(std::move(index));
+  // Forgotten (signed out): the next session's first read fills it again.
+  fillState().filled = !entries.empty();
+  tellChanged();
 }
 
 std::vector<TeamNames::Entry> TeamNames::alike(const QString& name, const QString& id) {

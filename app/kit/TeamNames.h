@@ -1,6 +1,7 @@
 #ifndef BRIXO_APP_KIT_TEAM_NAMES_H_
 #define BRIXO_APP_KIT_TEAM_NAMES_H_
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -35,6 +36,22 @@ class TeamNames {
   // Replaces the entries at once; an empty list forgets them (signed out).
   // The next read brings every member again.
   static void set(const std::vector<Entry>& entries);
+
+  // Runs `redraw` on the GUI thread each time the index changed, while
+  // `owner` lives: a place that shows names asks the index again then.
+  static void onChange(const QObject* owner, std::function<void()> redraw);
+
+  // True while the first read of a session is handed to the index and not
+  // taken yet: a name drawn now would miss the marks that read brings.
+  static bool filling();
+  // Runs `then` once, while `owner` lives, when the index is no longer
+  // filling (at once when it is not).
+  static void whenFilled(const QObject* owner, std::function<void()> then);
+
+  // Adds or replaces a member read after the others (looked up by uid, say)
+  // ahead of any read of the cache still to come, then runs `done` on the
+  // GUI thread: what draws from then on marks its name and the names like it.
+  static void arrive(const BXCUser& user, std::function<void()> done);
 
   // The entries that draw like `name`, the one of `id` aside (see
   // LookAlikeIndex::alike).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/channels/AvatarInitials.h"
 #include "app/kit/Accessibility.h"
 #include "app/kit/Additions/ButtonAddition.h"
 #include "app/kit/Additions/ColorAddition.h"
@@ -491,6 +492,11 @@ void SessionViewController::fillIMRow(BXKTableRowView& view, const std::shared_p
   if (const std::shared_ptr<BXCUser> user = IM->user()) {
     cell.nameLabel()->setText(bxk::shownName(user->displayName()));
     cell.nameLabel()->setToolTip(bxk::shownNameTip(*user));
+    // Until the picture comes, and for good without one.
+    if (cell.avatarImageView()) {
+      cell.avatarImageView()->setPixmap(
+          AvatarInitials::picture(*user, QSize(kIMAvatarSide, kIMAvatarSide), kAvatarScale));
+    }
   }
   cell.setSessionID(IMID);
   const std::optional<QUrl> avatar =

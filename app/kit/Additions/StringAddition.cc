@@ -195,13 +195,6 @@ constexpr char16_t kCutMarker = u'\u2026';
 constexpr int kLongestShownName = 100;
 constexpr qsizetype kLongestShownUnits = 400;
 
-// A name that may reorder the text around it is drawn isolated (U+2068 ...
-// U+2069); the controls in it are escaped already.
-QString isolatedIfReordering(const QString& shown) {
-  if (!mayReorderAround(shown)) return shown;
-  return QChar(0x2068) + shown + QChar(0x2069);
-}
-
 QString caseFolded(const QString& text) {
   if (text.isEmpty()) return text;
   UErrorCode status = U_ZERO_ERROR;
@@ -351,13 +344,26 @@ QString comparisonKey(const QString& name) {
 
 QString escapedName(const QString& name) { return escapedOutsideEmoji(name); }
 
-QString shownName(const QString& name) {
+ShownNameParts shownNameParts(const QString& name) {
   const DrawnName drawn = drawnPart(name);
-  QString shown = escapedName(drawn.text);
-  if (drawn.cut) shown += QChar(kCutMarker);
-  if (mixesScripts(drawn.text) || !TeamNames::alike(name).empty()) {
-    shown += QString::fromUtf16(kLookAlikeMarker);
-  }
+  return {escapedName(drawn.text), drawn.cut,
+          mixesScripts(drawn.text) || !TeamNames::alike(name).empty()};
+}
+
+QString lookAlikeMark() { return QString::fromUtf16(kLookAlikeMarker); }
+
+// The controls in a shown name are escaped already: only its letters and
+// digits can reorder what is around it.
+QString isolatedIfReordering(const QString& text) {
+  if (!mayReorderAround(text)) return text;
+  return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString shownName(const QString& name) {
+  const ShownNameParts parts = shownNameParts(name);
+  QString shown = parts.text;
+  if (parts.cut) shown += QChar(kCutMarker);
+  if (parts.marked) shown += lookAlikeMark();
   return isolatedIfReordering(shown);
 }
 

@@ -33,6 +33,23 @@ QString toQString(const std::string& text);
 QString shownName(const std::string& name);
 QString shownName(const QString& name);
 
+// A name's parts as shownName draws them, for a line that lays them out
+// itself: the drawn part with its escapes (no marker, not isolated),
+// whether that part is cut, and whether the name is marked.
+struct ShownNameParts {
+  QString text;
+  bool cut = false;
+  bool marked = false;
+};
+ShownNameParts shownNameParts(const QString& name);
+
+// What a marked name ends with: a space and a warning sign.
+QString lookAlikeMark();
+
+// The text isolated (U+2068 ... U+2069) when it may reorder the text
+// around it (see mayReorderAround), as it stands otherwise.
+QString isolatedIfReordering(const QString& text);
+
 // The part of a name a line can draw: its first 100 characters, cut at a
 // character's end (a "character" longer than 400 UTF-16 units, which no
 // script has, between two of its code points). Every costly step on a name

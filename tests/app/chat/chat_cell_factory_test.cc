@@ -22,8 +22,10 @@
 #include "app/chat/ChatCellFactory.h"
 #include "app/chat/ChatDateCellView.h"
 #include "app/chat/ChatTextCellView.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/BXKImageCache.h"
 #include "app/kit/BXKUtils.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
 #include "cocoa/BXCUser.h"
@@ -62,6 +64,11 @@ QTextCharFormat FormatAt(BXKAttributedLabel& label, qsizetype index) {
   QTextCursor cursor(&label.document());
   cursor.setPosition(static_cast<int>(index) + 1);
   return cursor.charFormat();
+}
+
+// The sender line as read: the name, the gap and the time.
+QString SenderLine(ChatTextCellView& cell) {
+  return cell.nameLabel()->stringValue() + QStringLiteral("   ") + cell.timeLabel()->text();
 }
 
 // The message table as the chat view runs it: models, the factory and a
@@ -145,32 +152,36 @@ TEST_F(ChatCellFactoryTest, TheSenderLineGreysExactlyTheTimeAndTheAvatarArrives)
   struct Case {
     uint64_t fromType;
     std::string uid;
-    QString line;
+    QString name;
     QColor avatar;
   };
   ChatCellFactory factory([] {});
-  for (const Case& c : {Case{1, "u2", QStringLiteral("Ann   09:05"), Qt::red},
-                        Case{1, "u3", QStringLiteral("\U0001F600\U0001F680   09:05"), QColor()},
-                        Case{1, "u4", QStringLiteral("<b>x</b>   09:05"), QColor()},
-                        Case{3, "s1", QStringLiteral("Deploys   09:05"), Qt::blue}}) {
+  for (const Case& c : {Case{1, "u2", QStringLiteral("Ann"), Qt::red},
+                        Case{1, "u3", QStringLiteral("\U0001F600\U0001F680"), QColor()},
+                        Case{1, "u4", QStringLiteral("<b>x</b>"), QColor()},
+                        Case{3, "s1", QStringLiteral("Deploys"), Qt::blue}}) {
     SCOPED_TRACE(c.uid);
     auto made = factory.chatCellWithChatData(Row(c.fromType, c.uid, "hi"));
     auto* const cell = dynamic_cast<ChatTextCellView*>(made.get());
     ASSERT_NE(cell, nullptr);
     BXKAttributedLabel& line = *cell->nameLabel();
-    EXPECT_EQ(line.stringValue(), c.line);
-    for (qsizetype i = 0; i < c.line.size(); ++i) {
+    EXPECT_EQ(line.stringValue(), c.name);
+    for (qsizetype i = 0; i < c.name.size(); ++i) {
       const QTextCharFormat format = FormatAt(line, i);
-      const bool time = i >= c.line.size() - 5;
-      EXPECT_EQ(format.hasProperty(QTextFormat::ForegroundBrush), time) << i;
-      EXPECT_EQ(format.font().pixelSize(), time ? 12 : 14) << i;
-      if (time) {
-        EXPECT_EQ(format.foreground().color().rgba(), kTimeColor) << i;
-      }
+      EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << i;
+      EXPECT_EQ(format.font().pixelSize(), 14) << i;
     }
+    const QLabel& time = *cell->timeLabel();
+    EXPECT_EQ(time.text(), QStringLiteral("09:05"));
+    EXPECT_EQ(time.textFormat(), Qt::PlainText);
+    EXPECT_EQ(time.font().pixelSize(), 12);
+    EXPECT_EQ(time.palette().color(QPalette::WindowText).rgba(), kTimeColor);
     if (c.avatar.isValid()) {
-      EXPECT_TRUE(WaitFor([cell] { return !cell->avatarImageView()->pixmap().isNull(); }));
-      EXPECT_EQ(cell->avatarImageView()->pixmap().toImage().pixelColor(1, 1), c.avatar);
+      EXPECT_TRUE(WaitFor([cell, c] {
+        return cell->avatarImageView()->pixmap().toImage().pixelColor(1, 1) == c.avatar;
+      }));
+    } else {
+      EXPECT_FALSE(cell->avatarImageView()->pixmap().isNull()) << "the member's initial";
     }
   }
   // A shown avatar is kept while the factory lives: another row of the
@@ -203,11 +214,12 @@ TEST_F(ChatCellFactoryTest, AHugeSenderNameIsCutToTheLineItShowsOn) {
   auto& cell = dynamic_cast<ChatTextCellView&>(*made);
   cell.show();  // a hidden widget hears of its new size only as it shows
   const auto name = [&cell] {
-    const QString line = cell.nameLabel()->stringValue();
+    const QString line = SenderLine(cell);
     EXPECT_TRUE(line.endsWith(QStringLiteral("\u2026   09:05"))) << line.toStdString();
     return line.left(line.indexOf(QChar(0x2026)));
   };
   const QFontMetricsF metrics(cell.nameLabel()->font());
+  const QString flag = QString::fromStdString(flags).left(4);
   qsizetype shown = 0;
   for (const int width : {300, 600}) {
     cell.resize(width, 60);
@@ -215,8 +227,12 @@ TEST_F(ChatCellFactoryTest, AHugeSenderNameIsCutToTheLineItShowsOn) {
     SCOPED_TRACE(head.size());
     EXPECT_EQ(head.size() % 4, 0) << "whole flags";
     EXPECT_TRUE(QString::fromStdString(flags).startsWith(head));
-    EXPECT_GT(metrics.horizontalAdvance(head), cell.nameLabel()->width()) << "the line is full";
-    EXPECT_LE(metrics.horizontalAdvance(head.chopped(4)), cell.nameLabel()->width());
+    const QString cut = QStringLiteral("\u2026");
+    EXPECT_LE(metrics.horizontalAdvance(head + cut), cell.nameLabel()->width() + 1);
+    const double gap = metrics.horizontalAdvance(QStringLiteral("   "));
+    EXPECT_GT(metrics.horizontalAdvance(head + flag + cut) + gap,
+              cell.timeLabel()->x() - cell.nameLabel()->x())
+        << "the line is full";
     EXPECT_GT(head.size(), shown);
     shown = head.size();
   }
@@ -228,7 +244,7 @@ TEST_F(ChatCellFactoryTest, SendersLookedUpAgainShowAsTheCacheHasThem) {
   ChatCellFactory factory([] {});
   const auto line = [&factory](const std::shared_ptr<BXKChatData>& row) {
     const auto made = factory.chatCellWithChatData(row);
-    return dynamic_cast<ChatTextCellView&>(*made).nameLabel()->stringValue();
+    return SenderLine(dynamic_cast<ChatTextCellView&>(*made));
   };
   const auto fromUser = Row(1, "u2", "hi");
   const auto fromService = Row(3, "s1", "done");
@@ -269,7 +285,9 @@ TEST_F(ChatCellFactoryTest, RowsAskingForOneAvatarAtOnceShareOneDownloadDecodedA
   const QSize drawn = QSize(35, 35) * BXKUtils::screenScale();
   for (const auto& made : cells) {
     QLabel* const avatar = dynamic_cast<ChatTextCellView&>(*made).avatarImageView();
-    ASSERT_TRUE(WaitFor([avatar] { return !avatar->pixmap().isNull(); }));
+    // The initial shows until the picture comes.
+    ASSERT_TRUE(
+        WaitFor([avatar] { return avatar->pixmap().toImage().pixelColor(1, 1) == Qt::red; }));
     EXPECT_EQ(avatar->pixmap().size(), drawn);
   }
   int downloads = 0;
@@ -301,8 +319,7 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterThe
   ASSERT_TRUE(WaitFor([&] { return rows.reloads == 1; }));
   // Until its failure is handled, the question is open and never asked again.
   ASSERT_TRUE(WaitFor([&] { return failureHandled("u:u8"); }));
-  EXPECT_TRUE(WaitFor(
-      [&] { return rows.Cell(0)->nameLabel()->stringValue() == QStringLiteral("Zed   09:05"); }));
+  EXPECT_TRUE(WaitFor([&] { return SenderLine(*rows.Cell(0)) == QStringLiteral("Zed   09:05"); }));
   // u7 is asked after u8 in this pass: once its failure is back, a second
   // question about u8 would have reached the service.
   rows.models.push_back(Row(1, "u7", "refused too"));
@@ -318,9 +335,49 @@ TEST_F(ChatCellFactoryTest, AMissingSenderIsAskedOnceAndARefusedOneAgainAfterThe
   rows.factory.setSenderRetryInterval(std::chrono::milliseconds(0));
   rows.table.reloadData();
   ASSERT_TRUE(WaitFor([&] { return rows.reloads == 2; }));
-  EXPECT_TRUE(WaitFor(
-      [&] { return rows.Cell(3)->nameLabel()->stringValue() == QStringLiteral("Yan   09:05"); }));
+  EXPECT_TRUE(WaitFor([&] { return SenderLine(*rows.Cell(3)) == QStringLiteral("Yan   09:05"); }));
   EXPECT_EQ(RequestsFor("/api/team/members/u8"), 2);
+}
+
+// Members missing from the start-up data, read by uid once they write,
+// enter the team's names before their rows draw: one named as the user is,
+// one like another member's name, are marked on their first rows, with what
+// tells the others apart in the tip.
+TEST_F(ChatCellFactoryTest, ASenderReadLateIsMarkedOnItsFirstRow) {
+  struct Forget {
+    ~Forget() { TeamNames::set({}); }
+  } forget;
+  TeamNames::set({{QStringLiteral("user:u1"), QStringLiteral("Alice Demo"),
+                   QStringLiteral("@alice (alice@brixo.test)")},
+                  {QStringLiteral("user:u2"), QStringLiteral("Bob"), QStringLiteral("@bob")}});
+  Reply("GET", "/api/team/members/u9",
+        {{"code", 200},
+         {"data", {{"uid", "u9"}, {"name", "mallory"}, {"display_name", "Alice Demo"}}}});
+  Reply("GET", "/api/team/members/u8",
+        {{"code", 200}, {"data", {{"uid", "u8"}, {"name", "eve"}, {"display_name", "BOB"}}}});
+  Rows rows;
+  rows.models = {Row(1, "u9", "hi"), Row(1, "u8", "hello")};
+  rows.table.reloadData();
+  rows.table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows.table));
+  struct Case {
+    int row;
+    QString name;
+    QString other;
+  };
+  for (const Case& c : {Case{0, QStringLiteral("Alice Demo"), QStringLiteral("@alice")},
+                        Case{1, QStringLiteral("BOB"), QStringLiteral("@bob")}}) {
+    SCOPED_TRACE(c.name.toStdString());
+    // The first line that shows the name.
+    QString line;
+    ASSERT_TRUE(WaitFor([&] {
+      ChatTextCellView* const cell = rows.Cell(c.row);
+      line = cell ? cell->nameLabel()->stringValue() : QString();
+      return line.startsWith(c.name);
+    }));
+    EXPECT_EQ(line, c.name + bxk::lookAlikeMark());
+    EXPECT_TRUE(rows.Cell(c.row)->nameLabel()->toolTip().contains(c.other));
+  }
 }
 
 TEST_F(ChatCellFactoryTest, AContentViewLivesInOneCellAtMostThroughReloadsAndScrolling) {

@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -24,13 +26,16 @@
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
+#include "app/chat/ChatTextCellView.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/ChatViewControllerDelegate.h"
 #include "app/files/BoxViewController.h"
 #include "app/files/FileDetailViewController.h"
 #include "app/kit/Accessibility.h"
+#include "app/kit/Additions/StringAddition.h"
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/CoveredControls.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/PopoverController.h"
 #include "app/kit/Views/BXKAnnouncementView.h"
@@ -40,6 +45,7 @@
 #include "app/kit/Views/BXKTextView.h"
 #include "app/kit/Views/BXKToastView.h"
 #include "app/kit/Views/ScrollRefreshScrollView.h"
+#include "cocoa/BXCConversationListReader.h"
 #include "cocoa/BXCEntity.h"
 #include "cocoa/BXCUser.h"
 #include "cocoa/Chat/BXCChatManager.h"
@@ -653,6 +659,80 @@ TEST_F(ChatViewControllerTest, TheHeaderFollowsTheConversationKind) {
     EXPECT_EQ(Outlet<QLabel>("_channelNameLabel").textFormat(), Qt::PlainText);
     EXPECT_EQ(Outlet<QLabel>("_channelTopicLabel").text(), c.topic);
     EXPECT_EQ(Outlet<BXKButton>("_starButton").isSelected(), c.starred);
+  }
+}
+
+// The header and the sender lines of an open conversation mark a name as
+// soon as the team's names hold one like it, and drop the mark as they lose
+// it, without the conversation being opened again.
+TEST_F(ChatViewControllerTest, TheHeaderAndTheRowsFollowTheTeamsNames) {
+  struct Forget {
+    ~Forget() { TeamNames::set({}); }
+  } forget;
+  Save("c1", "m1", At(10, 23, 50));
+  chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  ASSERT_EQ(Kinds(), "HM");
+  const auto& header = Outlet<QLabel>("_channelNameLabel");
+  const auto sender = [this] {
+    auto* const cell = dynamic_cast<ChatTextCellView*>(Table().rowViewAtRow(1, true));
+    return cell ? cell->nameLabel()->stringValue() : QString();
+  };
+  EXPECT_EQ(header.text(), QStringLiteral("dev"));
+  EXPECT_EQ(sender(), QStringLiteral("Ann <b>"));
+  const QString mark = bxk::lookAlikeMark();
+  TeamNames::set({{QStringLiteral("channel:c1"), QStringLiteral("dev"), QStringLiteral("#dev")},
+                  {QStringLiteral("channel:c9"), QStringLiteral("d\u0435v"), QStringLiteral("#x")},
+                  {QStringLiteral("user:u2"), QStringLiteral("Ann <b>"), QStringLiteral("@ann")},
+                  {QStringLiteral("user:u7"), QStringLiteral("ann <B>"), QStringLiteral("@a")}});
+  EXPECT_TRUE(WaitFor([&] { return header.text() == QStringLiteral("dev") + mark; }));
+  EXPECT_TRUE(WaitFor([&] { return sender() == QStringLiteral("Ann <b>") + mark; }));
+  TeamNames::set({});
+  EXPECT_TRUE(WaitFor([&] { return header.text() == QStringLiteral("dev"); }));
+  EXPECT_TRUE(WaitFor([&] { return sender() == QStringLiteral("Ann <b>"); }));
+}
+
+// Each text the label had when it painted.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel& label) { label.installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) texts.append(static_cast<QLabel*>(watched)->text());
+    return false;
+  }
+  QStringList texts;
+};
+
+// Right after a sign-in to a team of 2,000 members, one of them named like
+// the conversation that opens, the header's first painted name carries the
+// mark: the header waits for the session's first names rather than drawing
+// the name without them.
+TEST_F(ChatViewControllerTest, TheHeadersFirstPaintAfterASignInCarriesTheMark) {
+  struct Forget {
+    ~Forget() { TeamNames::set({}); }
+  } forget;
+  TeamNames::set({});
+  Json members = Json::array();
+  for (int i = 0; i < 2000; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    members.push_back({{"uid", id}, {"name", id}, {"display_name", "Member " + id}});
+  }
+  members.push_back({{"uid", "m2000"}, {"name", "mallory"}, {"display_name", "d\u0435v"}});
+  FillCaches({{"users", members}});
+  QLabel& header = Outlet<QLabel>("_channelNameLabel");
+  header.clear();
+  const PaintedTexts painted(header);
+  // As the conversation list does with its first read: the names take it,
+  // and the conversation opens in the same turn.
+  BXCConversationListReader::readInBackground(
+      [this](BXCConversationListReader::Contents contents) {
+        TeamNames::setFromCache(std::move(contents), {});
+        chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+      },
+      TeamNames::membersRead());
+  const QString marked = QStringLiteral("dev") + bxk::lookAlikeMark();
+  ASSERT_TRUE(WaitFor([&] { return painted.texts.contains(marked); }));
+  for (const QString& text : painted.texts) {
+    EXPECT_TRUE(text.isEmpty() || text == marked) << text.toStdString();
   }
 }
 

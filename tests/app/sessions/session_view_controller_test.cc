@@ -15,8 +15,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/channels/AvatarInitials.h"
 #include "app/chat/ChatViewController.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/Animation.h"
@@ -39,6 +41,7 @@
 #include "cocoa/BXCIM.h"
 #include "cocoa/BXCIMManager.h"
 #include "cocoa/BXCUser.h"
+#include "cocoa/BXCUserManager.h"
 #include "cocoa/Chat/BXCChatManager.h"
 #include "cocoa/Chat/BXCMessage.h"
 #include "core/director/director.h"
@@ -758,6 +761,22 @@ TEST_F(SessionViewControllerTest, PresenceRepaintsOnlyListedDirectMessages) {
         dynamic_cast<SessionIMCellView*>(list_->sessionOutlineView().rowViewAtRow(8, true));
     return bob && bob->userStatusView()->userStatus() == BXCStatusTypeAway;
   }));
+}
+
+// A direct message whose member has no picture shows the member's initial
+// on the member's colour, not a blank box.
+TEST_F(SessionViewControllerTest, DirectMessagesWithoutAPictureShowTheMembersInitial) {
+  MakeList();
+  for (const auto& [row, uid] : {std::pair{3, "u3"}, std::pair{8, "u2"}}) {
+    SCOPED_TRACE(uid);
+    auto* const cell =
+        dynamic_cast<SessionIMCellView*>(list_->sessionOutlineView().rowViewAtRow(row, true));
+    ASSERT_NE(cell, nullptr);
+    const auto user = BXCUserManager::defaultManager()->fetchUserFromCacheByUID(uid);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(cell->avatarImageView()->pixmap().toImage(),
+              AvatarInitials::picture(*user, QSize(36, 36), kAvatarScale).toImage());
+  }
 }
 
 TEST_F(SessionViewControllerTest, TheAddMenuOpensItsThreeScreens) {
