@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/ViewController/InWindowSheet.h"
 #include "app/kit/ViewController/SheetFrame.h"
@@ -55,7 +56,11 @@ std::unique_ptr<InWindowSheet> inWindowSheetOver(QWidget* parentWindow) {
 
 QWidget* makeWindow(QWidget* parentWindow) {
   auto window = std::make_unique<QWidget>(parentWindow, parentWindow ? Qt::Dialog : Qt::Window);
-  if (parentWindow) window->setWindowModality(Qt::WindowModal);
+  if (parentWindow) {
+    window->setWindowModality(Qt::WindowModal);
+    // A sheet reads as the dialog it is, named by its title, not as a filler.
+    bxk::setDialog(*window);
+  }
   return window.release();
 }
 

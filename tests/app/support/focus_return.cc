@@ -158,12 +158,16 @@ void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
   ASSERT_TRUE(press(QStringLiteral("Return")));
   ASSERT_TRUE(WaitFor([] { return SheetHasKeyboard<ChannelAddMemberViewController>(); }));
   QWidget* sheet = nullptr;
+  QWidget* frame = nullptr;
   for (const auto& controller : WindowController::openControllers()) {
     if (qobject_cast<ChannelAddMemberViewController*>(controller->contentViewController())) {
       sheet = controller->contentViewController()->view();
+      frame = controller->window();
     }
   }
   ASSERT_NE(sheet, nullptr);
+  // Read as a dialog, a window of its own or a panel in its window.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(frame)->role(), QAccessible::Dialog);
   // The buttons a Tab round must reach: Cancel, and Invite on each row in
   // sight once the list has its rows.
   const auto shownButtons = [sheet] {
@@ -191,12 +195,12 @@ void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
         << Describe(button) << " is never reached";
   }
   // Top to bottom, and start to end along a line.
-  const auto frame = [sheet](const QWidget* stop) {
+  const auto place = [sheet](const QWidget* stop) {
     return QRect(stop->mapTo(sheet, QPoint(0, 0)), stop->size());
   };
   for (size_t i = 1; i < stops.size(); ++i) {
-    const QRect before = frame(stops[i - 1]);
-    const QRect now = frame(stops[i]);
+    const QRect before = place(stops[i - 1]);
+    const QRect now = place(stops[i]);
     const bool sameLine = std::abs(now.center().y() - before.center().y()) < before.height() / 2;
     EXPECT_TRUE(now.top() > before.top() || (sameLine && now.left() > before.left()))
         << Describe(stops[i]) << " comes after " << Describe(stops[i - 1]) << " above it";
