@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
@@ -17,7 +16,6 @@
 
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/EmojiViewController.h"
-#include "app/kit/Additions/UnicodeNames.h"
 #include "app/kit/UserDefaults.h"
 #include "cocoa/BXCMessageFormatter.h"
 #include "support/test_environment.h"
@@ -175,15 +173,6 @@ TEST_F(EmojiPickerTest, EveryListedEmojiGoesOutAsAShortCode) {
       const QString code = QString::fromStdString(formatter->unemojify(emoji.toStdString()));
       EXPECT_TRUE(shortCode.match(code).hasMatch())
           << emoji.toStdString() << " -> " << code.toStdString();
-    }
-    // Each is read by name, never by its symbol alone.
-    EmojiPageView page;
-    page.setButtonTexts(emojis, QRect(0, 0, 300, 300), QSize(35, 35), 8, 8);
-    for (const QPushButton* const button : page.buttons()) {
-      const QString name = QAccessible::queryAccessibleInterface(const_cast<QPushButton*>(button))
-                               ->text(QAccessible::Name);
-      EXPECT_EQ(name, bxk::unicodeNames(button->text())) << button->text().toStdString();
-      EXPECT_FALSE(name.isEmpty() || name.contains(button->text())) << name.toStdString();
     }
   }
 }

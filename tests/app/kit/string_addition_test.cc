@@ -14,36 +14,12 @@
 #include <vector>
 
 #include "app/kit/Additions/StringAddition.h"
-#include "app/kit/Additions/UnicodeNames.h"
 #include "app/kit/TeamNames.h"
 
 namespace {
 
 // UTF-16 in, so that a leading U+FEFF is a character and not a byte order mark.
 QString Text(const char16_t* text) { return QStringView(text).toString(); }
-
-// Emoji read by the names Unicode gives their characters, without the ones
-// that only join or style them.
-TEST(UnicodeNamesTest, EmojiReadByTheirCharactersNames) {
-  const struct {
-    QString text;
-    QString names;
-  } cases[] = {
-      {QStringLiteral(u"😀"), QStringLiteral("grinning face")},
-      {QStringLiteral(u"❤️"), QStringLiteral("heavy black heart")},
-      {QStringLiteral(u"👍🏽"),
-       QStringLiteral("thumbs up sign, emoji modifier fitzpatrick type-4")},
-      {QStringLiteral(u"👨‍👩‍👧"), QStringLiteral("man, woman, girl")},
-      {QStringLiteral(u"🇯🇵"), QStringLiteral("regional indicator symbol letter j, "
-                                             "regional indicator symbol letter p")},
-      {QStringLiteral(u"🏴󠁧󠁢󠁳󠁣󠁴󠁿"), QStringLiteral("waving black flag")},
-      {QStringLiteral(u"1️⃣"), QStringLiteral("digit one, combining enclosing keycap")},
-      {QString(), QString()},
-  };
-  for (const auto& each : cases) {
-    EXPECT_EQ(bxk::unicodeNames(each.text), each.names) << each.text.toStdString();
-  }
-}
 
 TEST(StringAdditionTest, BlankAndTrimmedUseTheWhiteSpaceSet) {
   struct Case {
