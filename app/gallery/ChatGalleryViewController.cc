@@ -90,6 +90,11 @@ void ChatGalleryViewController::showLinkQuestion() {
   frame.release()->show();
 }
 
+void ChatGalleryViewController::scrollToFirstDay() const {
+  auto* const scroll = chat_ ? chat_->view()->findChild<QScrollArea*>() : nullptr;
+  if (scroll) scroll->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+
 // Typed as the user would: the "@" opens the picker, the letters filter it.
 void ChatGalleryViewController::typeMention() const {
   auto* const input = chat_ ? chat_->view()->findChild<BXKTextView*>() : nullptr;

@@ -42,6 +42,7 @@ TEST(UnicodeNamesTest, EmojiReadByTheirCharactersNames) {
 TEST(UnicodeNamesTest, ThePickersEmojiAreReadByName) {
   bxk::installAccessibleFactory();
   EmojiViewController picker;
+  picker.view()->show();
   for (const char* category : {"People", "Objects", "Nature", "Places", "Symbols"}) {
     SCOPED_TRACE(category);
     const QStringList emojis = picker._emojiTextsWithCategory(QString::fromLatin1(category));

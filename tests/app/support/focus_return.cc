@@ -198,12 +198,14 @@ void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
   const auto place = [sheet](const QWidget* stop) {
     return QRect(stop->mapTo(sheet, QPoint(0, 0)), stop->size());
   };
+  std::string order;
+  for (const QWidget* const stop : stops) order += "\n  " + Describe(stop);
   for (size_t i = 1; i < stops.size(); ++i) {
     const QRect before = place(stops[i - 1]);
     const QRect now = place(stops[i]);
     const bool sameLine = std::abs(now.center().y() - before.center().y()) < before.height() / 2;
     EXPECT_TRUE(now.top() > before.top() || (sameLine && now.left() > before.left()))
-        << Describe(stops[i]) << " comes after " << Describe(stops[i - 1]) << " above it";
+        << Describe(stops[i]) << " comes after " << Describe(stops[i - 1]) << " above it:" << order;
   }
   ASSERT_TRUE(press(QStringLiteral("Escape")));
   EXPECT_TRUE(WaitFor([] { return !SheetHasKeyboard<ChannelAddMemberViewController>(); }));
@@ -217,8 +219,23 @@ void ExpectTheLinkQuestionGivesTheKeyboardBack(
     ChatViewController& chat, const std::function<bool(const QString& key)>& press,
     const std::function<void(QMessageBox& question, const QRect& link)>& whileAsked) {
   BXKTableView& messages = *chat.chatTableView();
+  // The message is the newest: End takes the list's keyboard there.
+  ASSERT_TRUE(WaitFor([&] {
+    // Below the newest message the list may end in a blank row.
+    for (int row = messages.numberOfRows() - 1; row >= messages.numberOfRows() - 2; --row) {
+      BXKTableRowView* const newest = messages.rowViewAtRow(row, false);
+      for (BXKAttributedLabel* const label :
+           newest ? newest->findChildren<BXKAttributedLabel*>() : QList<BXKAttributedLabel*>()) {
+        if (label->hyperlinkCount() == 2) return true;
+      }
+    }
+    return false;
+  })) << "the message never arrived";
   messages.setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(WaitFor([&] { return messages.hasFocus() && TwoLinksOfTheCurrentRow(messages); }));
+  ASSERT_TRUE(WaitFor([&] { return messages.hasFocus(); }));
+  ASSERT_TRUE(press(QStringLiteral("End")));
+  ASSERT_TRUE(WaitFor([&] { return TwoLinksOfTheCurrentRow(messages) != nullptr; }))
+      << "the keyboard is on row " << messages.currentRow() << " of " << messages.numberOfRows();
   const QPointer<BXKAttributedLabel> label = TwoLinksOfTheCurrentRow(messages);
   QAccessibleInterface* const text = QAccessible::queryAccessibleInterface(label.data());
   ASSERT_NE(text, nullptr);
