@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -43,6 +45,16 @@ void placeNear(QMessageBox& box, const QRect& near) {
   box.move(frame.topLeft());
 }
 
+// Without a window manager nothing gives a new window the keyboard, nor the
+// window below it once it closes: the alert takes it as it shows, and the
+// window of what had it gets it back, which puts it on that control again.
+void runTakingTheKeyboard(QMessageBox& box) {
+  const QPointer<QWidget> had = QApplication::focusWidget();
+  QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
+  box.exec();
+  if (had && had->isVisible()) had->window()->activateWindow();
+}
+
 }  // namespace
 
 void AlertPresenter::present(const QString& message) {
@@ -55,7 +67,7 @@ void AlertPresenter::present(const QString& message) {
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
   box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+  runTakingTheKeyboard(box);
 }
 
 AlertPresenter::Recorder AlertPresenter::setRecorder(Recorder recorder) {
@@ -69,7 +81,7 @@ bool AlertPresenter::confirm(const QString& message, const QString& confirmTitle
   const std::unique_ptr<QMessageBox> box = question(
       message, confirmTitle, cancelTitle, defaultButton, title, QApplication::activeWindow());
   placeNear(*box, near);
-  box->exec();
+  runTakingTheKeyboard(*box);
   return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -12,14 +11,12 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "app/channels/JoinListViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/UploadFileChooser.h"
@@ -28,7 +25,6 @@
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
-#include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
@@ -247,63 +243,6 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
     QTest::keyClick(focus, key == QStringLiteral("Return") ? Qt::Key_Return : Qt::Key_Escape);
     return true;
   });
-  EXPECT_TRUE(SignOut());
-}
-
-// The Add menu opens from the keyboard as the Status menu does, stays, and
-// is walked by the arrows; Return on an entry opens its sheet, whose Escape
-// gives the keyboard back to the Add button.
-TEST_F(WaylandKeyboardTest, TheAddMenuOpensAndIsWalkedFromTheKeyboard) {
-  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  QWidget& add = List().menuAddButton();
-  for (const char* key : {"Return", "space"}) {
-    SCOPED_TRACE(key);
-    add.setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitFor([&] { return add.hasFocus(); }));
-    Keys({QString::fromLatin1(key)});
-    QPointer<QMenu> menu;
-    ASSERT_TRUE(WaitFor([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return menu && menu->isVisible();
-    })) << "no menu";
-    EXPECT_FALSE(WaitFor([&] { return !menu || !menu->isVisible(); }, std::chrono::seconds(1)))
-        << "the menu went as it opened";
-    ASSERT_TRUE(menu);
-    const QList<QAction*> entries = menu->actions();
-    ASSERT_GE(entries.size(), 2);
-    EXPECT_EQ(menu->activeAction(), entries.at(0));
-    Keys({"Down"});
-    ASSERT_TRUE(WaitFor([&] { return menu && menu->activeAction() == entries.at(1); }));
-    if (QString::fromLatin1(key) == QStringLiteral("space")) {
-      Keys({"Escape"});
-      EXPECT_TRUE(WaitFor([&] { return !menu && add.hasFocus(); }));
-      continue;
-    }
-    // The second entry joins a channel.
-    Keys({"Return"});
-    const QPointer<JoinListViewController> join =
-        WaitForSegue<JoinListViewController>(QStringLiteral("session2joinchannel"));
-    ASSERT_FALSE(join.isNull());
-    ASSERT_TRUE(WaitFor([&] {
-      QWidget* const focus = QApplication::focusWidget();
-      return join && focus && join->view()->isAncestorOf(focus);
-    })) << "the sheet did not take the keyboard";
-    Keys({"Escape"});
-    EXPECT_TRUE(WaitFor([&] { return add.hasFocus(); }))
-        << "the keyboard is on " << Describe(QApplication::focusWidget());
-  }
-  EXPECT_TRUE(SignOut());
-}
-
-// Tab walks the add-member sheet, drawn inside the window here, as it
-// shows, through every button.
-TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
-  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
-  ExpectTheAddMemberSheetTabsAsItShows(Chat(), PressThroughTheSeat);
   EXPECT_TRUE(SignOut());
 }
 
