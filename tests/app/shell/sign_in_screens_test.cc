@@ -102,7 +102,7 @@ TEST(SettingsNamedTest, TextsNameOnlySettingsThatExist) {
   QString id;
   int texts = 0;
   while (!xml.atEnd()) {
-    if (!xml.readNextStartElement()) continue;
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     if (xml.name() == QLatin1String("message")) {
       id = xml.attributes().value(QLatin1String("id")).toString();
     } else if (xml.name() == QLatin1String("translation")) {
