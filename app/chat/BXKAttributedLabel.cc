@@ -464,11 +464,17 @@ QString BXKAttributedLabel::linkTextAt(const QString& href, const QPointF& point
 
 void BXKAttributedLabel::openHyperlink(const LinkInfo& link) const {
   if (link.rects.empty()) return;
-  openLink(link.url, link.rects.front().center());
+  QRectF drawn;
+  for (const QRectF& line : link.rects) drawn = drawn.united(line);
+  const QRect local = drawn.toAlignedRect();
+  openLink(link.url, link.rects.front().center(),
+           QRect(mapToGlobal(local.topLeft()), local.size()));
 }
 
-void BXKAttributedLabel::openLink(const QString& href, const QPointF& point) const {
-  bxk::openLinkShownAs(linkTextAt(href, point), QUrl(href));
+void BXKAttributedLabel::openLink(const QString& href, const QPointF& point,
+                                  const QRect& near) const {
+  bxk::openLinkShownAs(linkTextAt(href, point), QUrl(href),
+                       near.isNull() ? QRect(mapToGlobal(point.toPoint()), QSize(1, 1)) : near);
 }
 
 // A double-click on an action link has already reported the link.

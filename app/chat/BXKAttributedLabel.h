@@ -140,7 +140,9 @@ class BXKAttributedLabel : public QWidget {
  private:
   // Opens a link; one whose text reads as an address on another host asks
   // first, naming the host it really opens.
-  void openLink(const QString& href, const QPointF& point) const;
+  // `near`, in the screen's coordinates, is where a question about it opens;
+  // by default at `point`.
+  void openLink(const QString& href, const QPointF& point, const QRect& near = QRect()) const;
   // Puts the selected text on the X11 primary selection, for a middle click
   // to paste elsewhere; nothing where there is no such selection.
   void offerSelection() const;

@@ -19,6 +19,15 @@ void ChatUploadProgress::attach(QProgressBar& bar, QLabel& percentage) {
   new ChatUploadProgress(bar, percentage);  // a child of the bar
 }
 
+void ChatUploadProgress::showWaiting(QProgressBar& bar, int waiting) {
+  // QProgressBar puts the percentage in place of "%p".
+  bar.setFormat(waiting > 0 ? qtTrId("S_UPLOAD_PROGRESS_WAITING").arg(waiting)
+                            : QStringLiteral("%p%"));
+  const auto* const progress =
+      bar.findChild<ChatUploadProgress*>(QString(), Qt::FindDirectChildrenOnly);
+  if (progress && progress->percentage_) progress->percentage_->setText(bar.text());
+}
+
 ChatUploadProgress::ChatUploadProgress(QProgressBar& bar, QLabel& percentage)
     : QObject(&bar), bar_(&bar), percentage_(&percentage) {
   bar.setTextVisible(false);

@@ -17,6 +17,9 @@ class ChatUploadProgress : public QObject {
  public:
   // Owned by the bar.
   static void attach(QProgressBar& bar, QLabel& percentage);
+  // The bar's text, beside it, says how many uploads wait behind the one it
+  // shows (none: the percentage alone).
+  static void showWaiting(QProgressBar& bar, int waiting);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/chat/ChatUploadProgress.h"
 #include "app/chat/UploadFileChooser.h"
 #include "app/files/UploadFileViewController.h"
 #include "app/kit/AlertPresenter.h"
@@ -132,13 +133,20 @@ bool ChatUploader::start(const QString& fileName, Start begin) {
   }
   waiting_.push_back({std::move(files), fileName, std::move(begin)});
   if (!isUploading_) startNext();
+  showWaiting();
   return true;
+}
+
+void ChatUploader::showWaiting() {
+  if (progressBar_)
+    ChatUploadProgress::showWaiting(*progressBar_, static_cast<int>(waiting_.size()));
 }
 
 void ChatUploader::startNext() {
   if (waiting_.empty()) return;
   const Waiting next = std::move(waiting_.front());
   waiting_.pop_front();
+  showWaiting();
   if (progressBar_) progressBar_->show();
   showFraction(0);
   const QPointer<ChatUploader> self(this);

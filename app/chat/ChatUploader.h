@@ -29,9 +29,9 @@ struct BXCProgress;
 
 // The chat view's uploads: one at a time, each into the conversation named
 // when it was confirmed, its progress in a bar from 0 to 1000 standing for 0
-// to 1. One confirmed while another runs waits for it and then starts. The
-// last end hides the bar; a file that could not be sent as it was, or a size
-// the service refused, is also said in an alert.
+// to 1. One confirmed while another runs waits for it and then starts; the
+// bar's text says how many wait. The last end hides the bar; a file that could not be sent as it
+// was, or a size the service refused, is also said in an alert.
 class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   Q_OBJECT
 
@@ -104,6 +104,8 @@ class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   bool start(const QString& fileName, Start begin);
   void startNext();
   void showFraction(double fraction);
+  // The bar says how many uploads wait behind the running one.
+  void showWaiting();
   void finish();
   void fail(const BXCError& error, const QString& fileName);
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "app/kit/Additions/UnicodeNames.h"
+
 namespace {
 
 const char kEmojiFontFamily[] = "Noto Color Emoji";
@@ -77,6 +79,8 @@ void EmojiPageView::setButtonTexts(const QStringList& texts) {
   while (buttons_.size() < count) addToViewButton(createButton(static_cast<int>(buttons_.size())));
   for (size_t index = 0; index < count; ++index) {
     buttons_[index]->setText(texts[static_cast<qsizetype>(index)]);
+    // Read by its Unicode name: a screen reader knows only some emoji.
+    buttons_[index]->setAccessibleName(bxk::unicodeNames(texts[static_cast<qsizetype>(index)]));
     buttons_[index]->show();
   }
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 
 #include "app/chat/BXKAttributedLabel.h"
@@ -19,6 +20,12 @@ bool windowLeft(const QFocusEvent& event) {
 
 MessageLinkKeys::MessageLinkKeys(BXKTableView& table) : QObject(&table), table_(table) {
   table_.installEventFilter(this);
+  // Back from a question or menu, a screen reader hears the link again.
+  table_.setKeyboardPart([self = QPointer(this)]() -> QAccessibleInterface* {
+    if (!self || self->at_ < 0 || !self->marked_) return nullptr;
+    QAccessibleInterface* const label = QAccessible::queryAccessibleInterface(self->marked_);
+    return label ? label->child(self->marked_->keyboardLink()) : nullptr;
+  });
 }
 
 std::vector<MessageLinkKeys::Stop> MessageLinkKeys::stops() const {

@@ -69,6 +69,14 @@ void addChatPages(Storyboard& storyboard) {
     return std::make_unique<ChatGalleryViewController>(
         ChatGalleryViewController::Page::MentionPopup);
   });
+  storyboard.addScene(QStringLiteral("QueuedUploadGalleryViewController"), [] {
+    return std::make_unique<ChatGalleryViewController>(
+        ChatGalleryViewController::Page::QueuedUpload);
+  });
+  storyboard.addScene(QStringLiteral("LinkQuestionGalleryViewController"), [] {
+    return std::make_unique<ChatGalleryViewController>(
+        ChatGalleryViewController::Page::LinkQuestion);
+  });
   storyboard.addScene<ChatContentGalleryViewController>(
       QStringLiteral("ChatContentGalleryViewController"));
   storyboard.addScene(QStringLiteral("ChatPicturesGalleryViewController"), [] {

@@ -17,6 +17,8 @@
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTableViewAccessible.h"
+#include "app/kit/Views/BXKTextView.h"
+#include "app/kit/Views/BXKTextViewAccessible.h"
 
 namespace {
 
@@ -97,6 +99,9 @@ QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   }
   if (readsAsATextField(className, *widget)) {
     return new BXKLineEditAccessible(static_cast<QLineEdit*>(widget));
+  }
+  if (className == QLatin1String("BXKTextView")) {
+    return new BXKTextViewAccessible(static_cast<BXKTextView*>(widget));
   }
   if (widget->property(kDialogProperty).toBool()) return new DialogAccessible(widget);
   if (className == QLatin1String("BXKAnnouncementView")) {

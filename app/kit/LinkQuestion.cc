@@ -30,19 +30,22 @@ bool linkNeedsQuestion(const QString& text, const QUrl& target) {
   return !shown.isEmpty() && shown != opened;
 }
 
-bool openLinkShownAs(const QString& text, const QUrl& target) {
-  if (linkNeedsQuestion(text, target)) return openLinkAfterQuestion(target);
+bool openLinkShownAs(const QString& text, const QUrl& target, const QRect& near) {
+  if (linkNeedsQuestion(text, target)) return openLinkAfterQuestion(target, near);
   return openExternalUrl(target);
 }
 
-bool openLinkAfterQuestion(const QUrl& target) {
+QString linkQuestionText(const QUrl& target) {
   const QString host = targetHosts(target);
-  const QString question =
-      host.isEmpty() ? qtTrId("S_LINK_OPENS_NO_HOST").arg(target.toString(QUrl::FullyEncoded))
-                     : qtTrId("S_LINK_OPENS_ELSEWHERE").arg(host);
-  if (!AlertPresenter::confirm(question, qtTrId("S_BUTTON_TITLE_OPEN_LINK"),
+  return host.isEmpty() ? qtTrId("S_LINK_OPENS_NO_HOST").arg(target.toString(QUrl::FullyEncoded))
+                        : qtTrId("S_LINK_OPENS_ELSEWHERE").arg(host);
+}
+
+bool openLinkAfterQuestion(const QUrl& target, const QRect& near) {
+  if (!AlertPresenter::confirm(linkQuestionText(target), qtTrId("S_BUTTON_TITLE_OPEN_LINK"),
                                qtTrId("S_BUTTON_TITLE_CANCEL"),
-                               AlertPresenter::DefaultButton::Cancel)) {
+                               AlertPresenter::DefaultButton::Cancel,
+                               qtTrId("S_LINK_QUESTION_TITLE"), near)) {
     return false;
   }
   return openExternalUrl(target);

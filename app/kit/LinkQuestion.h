@@ -1,6 +1,7 @@
 #ifndef BRIXO_APP_KIT_LINK_QUESTION_H_
 #define BRIXO_APP_KIT_LINK_QUESTION_H_
 
+#include <QRect>
 #include <QString>
 
 class QUrl;
@@ -17,13 +18,18 @@ namespace bxk {
 // True when opening `target` from a link that reads `text` must be asked.
 bool linkNeedsQuestion(const QString& text, const QUrl& target);
 
+// What the question about opening `target` asks: its host, or that it has
+// none.
+QString linkQuestionText(const QUrl& target);
+
 // Asks when it must (Cancel is the default answer), then opens the address
-// as openExternalUrl does. True when it was handed on.
-bool openLinkShownAs(const QString& text, const QUrl& target);
+// as openExternalUrl does. True when it was handed on. `near`, in the
+// screen's coordinates, is the link: the question opens beside it.
+bool openLinkShownAs(const QString& text, const QUrl& target, const QRect& near = QRect());
 
 // Asks whether to open `target`, naming its host or saying it has none;
 // opens it as openExternalUrl does when the user agrees.
-bool openLinkAfterQuestion(const QUrl& target);
+bool openLinkAfterQuestion(const QUrl& target, const QRect& near = QRect());
 
 }  // namespace bxk
 

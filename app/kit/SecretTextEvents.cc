@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include "app/kit/TextEventOffsets.h"
+
 namespace {
 
 QAccessible::UpdateHandler previousHandler = nullptr;
@@ -27,7 +29,7 @@ QString masked(const QLineEdit& field, const QString& text) {
 void maskAndForward(QAccessibleEvent* event) {
   const auto* const field = qobject_cast<const QLineEdit*>(event->object());
   if (!field || field->echoMode() == QLineEdit::Normal) {
-    forward(event);
+    if (!bxk::forwardInCharacters(*event, &forward)) forward(event);
     return;
   }
   QObject* const object = event->object();

@@ -199,6 +199,10 @@
         <source>Confirm Password do not match</source>
         <translation>Confirm Password do not match</translation>
     </message>
+    <message id="S_DISCONNECTED_ACTION">
+        <source>Click to connect again</source>
+        <translation>Click to connect again</translation>
+    </message>
     <message id="S_DISCONNECTED_LABEL">
         <source>Disconnected!</source>
         <translation>Disconnected!</translation>
@@ -222,6 +226,10 @@
     <message id="S_LEAVE_GROUP_ALERT">
         <source>Leave Group</source>
         <translation>Leave Group</translation>
+    </message>
+    <message id="S_LINK_QUESTION_TITLE">
+        <source>Open this link?</source>
+        <translation>Open this link?</translation>
     </message>
     <message id="S_LINK_OPENS_ELSEWHERE">
         <source>This link opens %1, not the address its text shows. Open it?</source>
@@ -479,9 +487,13 @@
         <source>STARRED</source>
         <translation>STARRED</translation>
     </message>
+    <message id="S_SIGNED_IN_ELSEWHERE_ACTION">
+        <source>Click to connect here</source>
+        <translation>Click to connect here</translation>
+    </message>
     <message id="S_SIGNED_IN_ELSEWHERE_LABEL">
-        <source>Signed in elsewhere: click to connect here</source>
-        <translation>Signed in elsewhere: click to connect here</translation>
+        <source>Signed in elsewhere</source>
+        <translation>Signed in elsewhere</translation>
     </message>
     <message id="S_STATUS_AWAY">
         <source>away</source>
@@ -504,8 +516,8 @@
         <translation>online</translation>
     </message>
     <message id="S_TLS_CA_FILE_UNREADABLE">
-        <source>The CA file in the settings cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</source>
-        <translation>The CA file in the settings cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</translation>
+        <source>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</source>
+        <translation>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</translation>
     </message>
     <message id="S_TLS_EXPIRED">
         <source>The server %1 presented a certificate that has expired or is not valid yet. Check your computer&apos;s date and time, or tell the service&apos;s administrator.</source>
@@ -516,16 +528,20 @@
         <translation>A secure connection to the server %1 could not be made. Check the network you are on and try again.</translation>
     </message>
     <message id="S_TLS_UNTRUSTED_ISSUER">
-        <source>The server %1 presented a certificate that is not trusted. Check the CA file in the settings, or the network you are on.</source>
-        <translation>The server %1 presented a certificate that is not trusted. Check the CA file in the settings, or the network you are on.</translation>
+        <source>The server %1 presented a certificate that is not trusted. Check the network you are on; a service with a certificate authority of its own needs its CA file named by the line ca_file of Brixo&apos;s service.conf.</source>
+        <translation>The server %1 presented a certificate that is not trusted. Check the network you are on; a service with a certificate authority of its own needs its CA file named by the line ca_file of Brixo&apos;s service.conf.</translation>
     </message>
     <message id="S_TLS_WRONG_NAME">
-        <source>The server %1 presented a certificate made out for another name. Check the server settings, or the network you are on.</source>
-        <translation>The server %1 presented a certificate made out for another name. Check the server settings, or the network you are on.</translation>
+        <source>The server %1 presented a certificate made out for another name. Check the network you are on, or the lines service_domain and connect_to of Brixo&apos;s service.conf.</source>
+        <translation>The server %1 presented a certificate made out for another name. Check the network you are on, or the lines service_domain and connect_to of Brixo&apos;s service.conf.</translation>
     </message>
     <message id="S_UNKNOWN_ERROR_CODE">
         <source>The service could not do this. Try again later; if it goes on, tell your team&apos;s administrator the error code</source>
         <translation>The service could not do this. Try again later; if it goes on, tell your team&apos;s administrator the error code</translation>
+    </message>
+    <message id="S_UPLOAD_PROGRESS_WAITING">
+        <source>%p%, %1 more queued</source>
+        <translation>%p%, %1 more queued</translation>
     </message>
     <message id="S_UPLOAD_FILE_DESC_LABEL">
         <source>Upload files to the channel, the file will become public documents, all team members can access; uploaded to the private chat and group dialogue, the file will remain private files.</source>

@@ -57,10 +57,11 @@ constexpr int kSearchRowHeight = 28;
 constexpr int kHeaderRowHeight = 63;
 constexpr int kSessionRowHeight = 36;
 constexpr int kIMAvatarSide = 36;
-// How far the list's top edge and the banner move when the banner shows.
-constexpr int kBannerListShift = 33;
+// How far the banner moves when it shows; the list's top edge moves by the
+// banner's height, a line or two.
 constexpr int kBannerMove = 10;
 constexpr int kBannerHeight = 33;
+constexpr int kBannerTwoLinesHeight = 54;
 constexpr uint32_t kBannerBackground = 0xFADFBB;
 constexpr uint32_t kBannerTitleColor = 0xB08237;
 constexpr int kBannerFontSize = 15;
@@ -628,7 +629,8 @@ void SessionViewController::handleConnectToXMPPStateChange(BXCConnectionState st
   if (state == BXCConnectionStateConnecting) setBannerTitle(qtTrId("S_RECONNECTING_LABEL"));
   if (state == BXCConnectionStateDisconnected) {
     const bool replaced = std::exchange(replaced_, false);
-    setBannerTitle(qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL"));
+    setBannerTitle(qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_LABEL" : "S_DISCONNECTED_LABEL"),
+                   qtTrId(replaced ? "S_SIGNED_IN_ELSEWHERE_ACTION" : "S_DISCONNECTED_ACTION"));
   }
   bxk::setTextColor(banner, bxk::colorWithHexRGB(kBannerTitleColor));
   const bool banner_state =
@@ -644,29 +646,41 @@ void SessionViewController::handleConnectToXMPPStateChange(BXCConnectionState st
   }
 }
 
-void SessionViewController::setBannerTitle(const QString& title) {
+void SessionViewController::setBannerTitle(const QString& title, const QString& action) {
+  const bool linesChange = action.isEmpty() != bannerAction_.isEmpty();
   bannerTitle_ = title;
+  bannerAction_ = action;
   QPushButton& banner = *ui_->_disConnectionButton;
-  banner.setToolTip(title);
+  banner.setToolTip(action.isEmpty() ? title : title + QLatin1Char('\n') + action);
   banner.setAccessibleName(title);
+  banner.setAccessibleDescription(action);
+  if (linesChange) placeListViews(false);
   fitBannerTitle();
+}
+
+int SessionViewController::bannerHeight() const {
+  return bannerAction_.isEmpty() ? kBannerHeight : kBannerTwoLinesHeight;
 }
 
 void SessionViewController::fitBannerTitle() {
   QPushButton& banner = *ui_->_disConnectionButton;
   const int room = ui_->listArea->width() - 2 * kBannerTextMargin;
-  banner.setText(bxk::literalTitle(BannerTitleCutAtWord(bannerTitle_, banner.fontMetrics(), room)));
+  QString text = BannerTitleCutAtWord(bannerTitle_, banner.fontMetrics(), room);
+  if (!bannerAction_.isEmpty()) {
+    text += QLatin1Char('\n') + BannerTitleCutAtWord(bannerAction_, banner.fontMetrics(), room);
+  }
+  banner.setText(bxk::literalTitle(text));
 }
 
 void SessionViewController::placeListViews(bool animated) {
   fitBannerTitle();
   const QRect area = ui_->listArea->rect();
-  const int listTop = bannerShown_ ? kBannerListShift : 0;
+  const int listTop = bannerShown_ ? bannerHeight() : 0;
   Animation::moveView(*ui_->_sessionOutlineView,
                       QRect(0, listTop, area.width(), area.height() - listTop), animated);
   QPushButton& banner = *ui_->_disConnectionButton;
   const QPropertyAnimation* const slide = Animation::moveView(
-      banner, QRect(0, bannerShown_ ? 0 : -kBannerMove, area.width(), kBannerHeight), animated);
+      banner, QRect(0, bannerShown_ ? 0 : -kBannerMove, area.width(), bannerHeight()), animated);
   // Out of view is not enough: hidden, the banner leaves the keyboard's
   // order and what assistive technology reads.
   if (bannerShown_ || !slide) {

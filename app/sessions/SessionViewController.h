@@ -177,9 +177,12 @@ class SessionViewController : public ViewController,
   void registerWithFramework();
   void unregisterFromFramework();
   void styleBanner();
-  // The banner says `title`: whole where it fits, else cut at a word, with
-  // the whole title as its tooltip and accessible name.
-  void setBannerTitle(const QString& title);
+  // The banner says `title` and, on a second line, `action`, what a click on
+  // it does (none while it only tells): each whole where it fits, else cut at
+  // a word, with the whole title as its accessible name and the action as its
+  // description; the tooltip holds both.
+  void setBannerTitle(const QString& title, const QString& action = QString());
+  int bannerHeight() const;
   void fitBannerTitle();
   void rebuildItems();
   // The search row's field while the row has a widget.
@@ -225,6 +228,7 @@ class SessionViewController : public ViewController,
   BXCConnectionState connectionState_ = BXCConnectionStateConnected;
   bool bannerShown_ = false;
   QString bannerTitle_;
+  QString bannerAction_;
   bool replaced_ = false;
   std::vector<ScreenNotificationCenter::Token> observers_;
   std::shared_ptr<SessionViewControllerBridge> bridge_;

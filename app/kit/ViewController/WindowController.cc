@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/kit/Accessibility.h"
 #include "app/kit/BXKUtils.h"
 #include "app/kit/ViewController/InWindowSheet.h"
 #include "app/kit/ViewController/SheetFrame.h"
+#include "app/kit/Views/BXKTableRowView.h"
 
 namespace {
 
@@ -55,18 +57,32 @@ std::unique_ptr<InWindowSheet> inWindowSheetOver(QWidget* parentWindow) {
 
 QWidget* makeWindow(QWidget* parentWindow) {
   auto window = std::make_unique<QWidget>(parentWindow, parentWindow ? Qt::Dialog : Qt::Window);
-  if (parentWindow) window->setWindowModality(Qt::WindowModal);
+  if (parentWindow) {
+    window->setWindowModality(Qt::WindowModal);
+    // A sheet reads as the dialog it is, named by its title, not as a filler.
+    bxk::setDialog(*window);
+  }
   return window.release();
 }
 
+bool insideListRow(const QWidget& widget) {
+  for (const QWidget* outer = widget.parentWidget(); outer; outer = outer->parentWidget()) {
+    if (qobject_cast<const BXKTableRowView*>(outer)) return true;
+  }
+  return false;
+}
+
 // A sheet's push buttons along a row take Tab in the order they show, left to
-// right, wherever the first of them stood in the chain.
+// right, wherever the first of them stood in the chain. Those inside a
+// list's rows keep the list's order, right after the list: the sheet is not
+// laid out yet, and the rows move as the list scrolls.
 void orderButtonsAsShown(QWidget& content) {
   std::vector<QPushButton*> buttons;
   for (QWidget* widget = content.nextInFocusChain(); widget && widget != &content;
        widget = widget->nextInFocusChain()) {
     auto* const button = qobject_cast<QPushButton*>(widget);
-    if (button && content.isAncestorOf(button) && button->focusPolicy() != Qt::NoFocus)
+    if (button && content.isAncestorOf(button) && button->focusPolicy() != Qt::NoFocus &&
+        !insideListRow(*button))
       buttons.push_back(button);
   }
   const auto place = [&content](const QWidget* button) {

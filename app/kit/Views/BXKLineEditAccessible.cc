@@ -5,6 +5,8 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "app/kit/Views/CharacterOffsets.h"
+
 namespace {
 
 // Where the field draws its caret, which QLineEdit tells only its own kind.
@@ -12,31 +14,6 @@ class CaretPlace : public QLineEdit {
  public:
   static QRect of(const QLineEdit& field) { return (field.*(&CaretPlace::cursorRect))(); }
 };
-
-bool startsCharacter(const QString& text, qsizetype index) {
-  return !(index > 0 && text.at(index).isLowSurrogate() && text.at(index - 1).isHighSurrogate());
-}
-
-// The UTF-16 index of the character at `characters` in `text`, clamped to it.
-int unitsIn(const QString& text, int characters) {
-  qsizetype index = 0;
-  for (int counted = 0; counted < characters && index < text.size(); ++counted) {
-    index += text.at(index).isHighSurrogate() && index + 1 < text.size() &&
-                     text.at(index + 1).isLowSurrogate()
-                 ? 2
-                 : 1;
-  }
-  return static_cast<int>(index);
-}
-
-int charactersIn(const QString& text, int units) {
-  const qsizetype end = std::clamp<qsizetype>(units, 0, text.size());
-  int characters = 0;
-  for (qsizetype index = 0; index < end; ++index) {
-    if (startsCharacter(text, index)) ++characters;
-  }
-  return characters;
-}
 
 }  // namespace
 
@@ -52,9 +29,13 @@ QString BXKLineEditAccessible::readable() const {
   return field().echoMode() == QLineEdit::Normal ? field().text() : QString();
 }
 
-int BXKLineEditAccessible::unitsOf(int characters) const { return unitsIn(readable(), characters); }
+int BXKLineEditAccessible::unitsOf(int characters) const {
+  return bxk::unitsAtCharacter(readable(), characters);
+}
 
-int BXKLineEditAccessible::charactersOf(int units) const { return charactersIn(readable(), units); }
+int BXKLineEditAccessible::charactersOf(int units) const {
+  return bxk::charactersBeforeUnit(readable(), units);
+}
 
 void* BXKLineEditAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -120,8 +101,9 @@ void BXKLineEditAccessible::setCursorPosition(int position) {
 // An end before 0 reads to the end of the text.
 QString BXKLineEditAccessible::text(int startOffset, int endOffset) const {
   const QString whole = readable();
-  const int start = unitsIn(whole, startOffset);
-  const int end = endOffset < 0 ? static_cast<int>(whole.size()) : unitsIn(whole, endOffset);
+  const int start = bxk::unitsAtCharacter(whole, startOffset);
+  const int end =
+      endOffset < 0 ? static_cast<int>(whole.size()) : bxk::unitsAtCharacter(whole, endOffset);
   return start < end ? whole.mid(start, end - start) : QString();
 }
 
@@ -175,14 +157,15 @@ int BXKLineEditAccessible::characterCount() const { return charactersOf(readable
 // are already applied.
 QRect BXKLineEditAccessible::characterRect(int offset) const {
   const QString shown = field().displayText();
-  const int at = unitsIn(shown, offset);
+  const int at = bxk::unitsAtCharacter(shown, offset);
   if (offset < 0 || at >= shown.size()) return QRect();
   const QFontMetrics metrics(field().font());
   const QRect caret = CaretPlace::of(field());
   const int caretUnits = std::min(field().cursorPosition(), static_cast<int>(shown.size()));
   const int x = caret.center().x() + metrics.horizontalAdvance(shown.left(at)) -
                 metrics.horizontalAdvance(shown.left(caretUnits));
-  const int width = metrics.horizontalAdvance(shown.mid(at, unitsIn(shown, offset + 1) - at));
+  const int width =
+      metrics.horizontalAdvance(shown.mid(at, bxk::unitsAtCharacter(shown, offset + 1) - at));
   return QRect(field().mapToGlobal(QPoint(x, caret.top())), QSize(width, caret.height()));
 }
 

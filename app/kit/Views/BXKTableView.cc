@@ -321,9 +321,7 @@ void BXKTableView::focusInEvent(QFocusEvent* event) {
       this,
       [this] {
         BXKTableRowView* const view = hasFocus() ? rowViewAtRow(currentRow_, false) : nullptr;
-        if (!view || !QAccessible::isActive()) return;
-        QAccessibleEvent focus(view, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        if (view) tellKeyboardOn(*view);
       },
       Qt::QueuedConnection);
 }
@@ -432,11 +430,18 @@ void BXKTableView::moveCurrentRow(int row, bool reveal) {
   layoutRows();
   showCurrentRow();
   if (!hasFocus()) return;
-  BXKTableRowView* const view = rowViewAtRow(row, true);
-  if (view && QAccessible::isActive()) {
-    QAccessibleEvent focus(view, QAccessible::Focus);
+  if (BXKTableRowView* const view = rowViewAtRow(row, true)) tellKeyboardOn(*view);
+}
+
+void BXKTableView::tellKeyboardOn(BXKTableRowView& view) {
+  if (!QAccessible::isActive()) return;
+  if (QAccessibleInterface* const part = keyboardPart_ ? keyboardPart_() : nullptr) {
+    QAccessibleEvent focus(part, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
+    return;
   }
+  QAccessibleEvent focus(&view, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
 }
 
 void BXKTableView::revealRow(int row) {
@@ -539,7 +544,39 @@ BXKTableRowView* BXKTableView::makeRow(int row) {
   // sight: each showing of a row kept ready off screen, and of everything in
   // it, would be news a screen reader reads through.
   rows_[row] = view;
+  chainRowControls(row, *view);
   return view;
+}
+
+namespace {
+
+// The controls Tab may stop on inside `row`, in the order they were made.
+std::vector<QWidget*> tabControlsIn(const BXKTableRowView& row) {
+  std::vector<QWidget*> controls;
+  for (QWidget* const child : row.findChildren<QWidget*>()) {
+    if ((child->focusPolicy() & Qt::TabFocus) != 0) controls.push_back(child);
+  }
+  return controls;
+}
+
+}  // namespace
+
+void BXKTableView::chainRowControls(int row, BXKTableRowView& view) {
+  const std::vector<QWidget*> controls = tabControlsIn(view);
+  if (controls.empty()) return;
+  QWidget* previous = this;
+  for (auto above = rows_.lower_bound(row); above != rows_.begin();) {
+    --above;
+    if (!above->second) continue;
+    const std::vector<QWidget*> before = tabControlsIn(*above->second);
+    if (before.empty()) continue;
+    previous = before.back();
+    break;
+  }
+  for (QWidget* const control : controls) {
+    QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
 }
 
 // Later, not now: the row may be inside one of its own event handlers. A

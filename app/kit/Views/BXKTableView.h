@@ -4,12 +4,15 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "app/kit/Views/BXKTableRowView.h"
 
 class BXKFocusRing;
+class QAccessibleInterface;
 class BXKTableViewDataSource;
 class BXKTableViewDelegate;
 
@@ -85,6 +88,12 @@ class BXKTableView : public QAbstractScrollArea {
   // none; a reload forgets it.
   void setActiveRow(int row);
   int activeRow() const { return activeRow_; }
+  // The part of the current row the keyboard is on (a link in a message's
+  // text), told to assistive technology in the row's place whenever the
+  // table tells where its keyboard is; null, or no `part`, for the row.
+  void setKeyboardPart(std::function<QAccessibleInterface*()> part) {
+    keyboardPart_ = std::move(part);
+  }
   // The widgets of the rows that have one, in row order.
   std::vector<BXKTableRowView*> rowViews() const;
 
@@ -124,6 +133,10 @@ class BXKTableView : public QAbstractScrollArea {
   void layoutRows();
   void placeRow(int row, BXKTableRowView& view) const;
   BXKTableRowView* makeRow(int row);
+  // Puts the controls inside `view`, the widget of `row`, in the keyboard's
+  // order right after the table and the rows above: made later than what
+  // follows the table, they would come after everything else.
+  void chainRowControls(int row, BXKTableRowView& view);
   void releaseRow(const QPointer<BXKTableRowView>& view);
   // Lets go of the kept rows beyond as many as are in use.
   void trimReusableRows();
@@ -146,6 +159,9 @@ class BXKTableView : public QAbstractScrollArea {
   void revealRow(int row);
   // Scrolls a control inside a row that took the keyboard into view.
   void revealFocus(QWidget* focus);
+  // Tells assistive technology that the keyboard is on `view`, the current
+  // row, or on the part of it the keyboard is on.
+  void tellKeyboardOn(BXKTableRowView& view);
   // The row the keyboard enters at; -1 when no row takes it.
   int entryRow();
   // Frames the current row and tells each row whether it is the current one.
@@ -167,6 +183,7 @@ class BXKTableView : public QAbstractScrollArea {
   int selectedRow_ = -1;
   int currentRow_ = -1;
   int activeRow_ = -1;
+  std::function<QAccessibleInterface*()> keyboardPart_;
   QString currentIdentity_;
   int updates_ = 0;
   bool entersAtLastShownRow_ = false;

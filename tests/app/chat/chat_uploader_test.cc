@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/chat/ChatUploadProgress.h"
 #include "app/chat/ChatUploader.h"
 #include "app/files/UploadFileViewController.h"
 #include "cocoa/BXCFileOffer.h"
@@ -174,14 +176,19 @@ TEST_F(ChatUploaderTest, ASecondUploadWhileOneIsHeldWaitsForItAndBothArrive) {
   SetAnswer("hold");
   confirm("c1", "first", QStringLiteral("first.pdf"));
   ASSERT_TRUE(service().WaitEvent(IsAnswerHeld()));
+  // The one waiting shows beside the bar, which may stand at 100% already.
+  QLabel beside;
+  ChatUploadProgress::attach(*bar_, beside);
   confirm("c2", "second", QStringLiteral("second.pdf"));
   EXPECT_TRUE(uploader_->isUploading());
   EXPECT_TRUE(bar_->isVisible());
   EXPECT_EQ(Uploads().size(), 1u) << "the second waits for the first";
+  EXPECT_EQ(beside.text(), QStringLiteral("%1%, 1 more queued").arg(bar_->value() / 10));
 
   SetAnswer("normal");
   ASSERT_TRUE(Ended());
   EXPECT_FALSE(bar_->isVisible());
+  EXPECT_EQ(beside.text(), QStringLiteral("100%")) << "nothing waits any more";
   const std::vector<Json> uploads = Uploads();
   ASSERT_EQ(uploads.size(), 2u);
   const struct {

@@ -597,15 +597,18 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
   EXPECT_EQ(banner.text(), QStringLiteral("Connecting..."));
   EXPECT_EQ(banner.y(), 0);
   EXPECT_FALSE(banner.isHidden());
+  // Disconnected, the banner says on a line of its own what a click does.
+  const QString disconnected = QStringLiteral("Disconnected!\nClick to connect again");
   list_->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
-  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  EXPECT_EQ(banner.text(), disconnected);
   DrainEvents();
-  EXPECT_EQ(ListHeight(), full - 33) << "1 -> 2 moves nothing";
+  EXPECT_EQ(ListHeight(), full - 54) << "the list makes room for the second line";
+  EXPECT_EQ(banner.height(), 54);
   list_->handleConnectToXMPPStateChange(BXCConnectionStateConnected);
   ASSERT_TRUE(settled(full));
   EXPECT_EQ(banner.y(), -10);
   EXPECT_TRUE(WaitFor([&] { return banner.isHidden(); }));
-  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  EXPECT_EQ(banner.text(), disconnected);
   EXPECT_EQ(list_->sessionOutlineView().geometry().bottom(),
             list_->sessionOutlineView().parentWidget()->rect().bottom());
 
@@ -629,7 +632,7 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
   banner.click();
   ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; },
                       std::chrono::seconds(10)));
-  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  EXPECT_EQ(banner.text(), disconnected);
   Animation::setDefaultDurationMs(250);
 }
 
@@ -642,16 +645,18 @@ TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhereAnd
   service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "conflict"}});
   ASSERT_TRUE(
       WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
-  // The column is narrower than the sentence: it is cut where a word ends,
-  // and read whole as the tooltip and by assistive technology.
-  const QString whole = QStringLiteral("Signed in elsewhere: click to connect here");
-  const QString shown = banner.text();
-  EXPECT_EQ(banner.toolTip(), whole);
-  EXPECT_EQ(banner.accessibleName(), whole);
-  ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-  const QString kept = shown.chopped(1);
-  EXPECT_TRUE(whole.startsWith(kept + QLatin1Char(' '))) << shown.toStdString();
-  EXPECT_LE(banner.fontMetrics().horizontalAdvance(shown), banner.width());
+  // What a click does is in sight, on a second line, not only in the
+  // tooltip; assistive technology reads it as the banner's description.
+  const QString state = QStringLiteral("Signed in elsewhere");
+  const QString action = QStringLiteral("Click to connect here");
+  EXPECT_EQ(banner.text(), state + QLatin1Char('\n') + action);
+  for (const QString& line : banner.text().split(QLatin1Char('\n'))) {
+    EXPECT_LE(banner.fontMetrics().horizontalAdvance(line), banner.width()) << line.toStdString();
+  }
+  EXPECT_GE(banner.height(), 2 * banner.fontMetrics().height());
+  EXPECT_EQ(banner.toolTip(), state + QLatin1Char('\n') + action);
+  EXPECT_EQ(banner.accessibleName(), state);
+  EXPECT_EQ(banner.accessibleDescription(), action);
   EXPECT_FALSE(banner.isHidden());
   EXPECT_FALSE(
       WaitFor([this] { return list_->connectionState() != BXCConnectionStateDisconnected; },
@@ -665,7 +670,7 @@ TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhereAnd
   service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
   ASSERT_TRUE(
       WaitFor([this] { return list_->connectionState() == BXCConnectionStateDisconnected; }));
-  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!"));
+  EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!\nClick to connect again"));
   ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
                       std::chrono::seconds(10)));
 }

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +69,49 @@ Widget* Child(ViewController& screen, const char* name) {
 // The app's text of `key` for the server `host`.
 QString Sentence(const char* key, const std::string& host) {
   return qtTrId(key).replace(QStringLiteral("%1"), QString::fromStdString(host));
+}
+
+// A text that sends the user to a setting names one the program has: the
+// program has no settings window, and its settings are the lines of its
+// service.conf, each named by its key.
+void ExpectNamesOnlySettingsThatExist(const QString& text, const std::string& where) {
+  EXPECT_FALSE(text.contains(QStringLiteral("settings"), Qt::CaseInsensitive) &&
+               text.contains(QStringLiteral("Check")))
+      << where << " sends the user to settings it does not name: " << text.toStdString();
+  if (!text.contains(QStringLiteral("service.conf"))) return;
+  ServiceConfig config = ServiceConfig::Load("", [](const char*) { return nullptr; });
+  const std::size_t known = config.problems().size();
+  const QRegularExpression key(QStringLiteral("\\b[a-z]+(?:_[a-z]+)+\\b"));
+  int named = 0;
+  for (auto match = key.globalMatch(text); match.hasNext(); ++named) {
+    config.Set(match.next().captured().toStdString(), "x.example", "text");
+  }
+  EXPECT_GT(named, 0) << where << " names service.conf but none of its lines";
+  const std::vector<std::string> unknown(config.problems().begin() + known,
+                                         config.problems().end());
+  for (const std::string& problem : unknown) {
+    EXPECT_EQ(problem.find("unknown key"), std::string::npos) << where << ": " << problem;
+  }
+}
+
+// Every text of the strings table.
+TEST(SettingsNamedTest, TextsNameOnlySettingsThatExist) {
+  QFile table(QStringLiteral(BRIXO_SOURCE_DIR "/app/resources/brixo_en.ts"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&table);
+  QString id;
+  int texts = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("message")) {
+      id = xml.attributes().value(QLatin1String("id")).toString();
+    } else if (xml.name() == QLatin1String("translation")) {
+      ExpectNamesOnlySettingsThatExist(xml.readElementText(), id.toStdString());
+      ++texts;
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_GT(texts, 100);
 }
 
 class SignInScreensTest : public AppSessionTest {
@@ -537,6 +582,7 @@ TEST_F(SignInFailureTest, EachRefusedConnectionIsToldInItsOwnWordsOnBothRoads) {
     ASSERT_TRUE(WaitFor([&] { return IsIdle(subdomain); }, kAppWait * 2));
     ASSERT_EQ(app().alerts().size(), alerts + 1);
     EXPECT_EQ(app().alerts().back(), Sentence(cases[i].key, "acme.brixo.test"));
+    ExpectNamesOnlySettingsThatExist(app().alerts().back(), cases[i].name);
   }
 
   InstallRoads(service(), service(), TestService::CaFile());

@@ -7,6 +7,8 @@
 #include <vector>
 
 class ChatViewController;
+class QMessageBox;
+class QRect;
 class QWidget;
 
 namespace brixo::test {
@@ -32,6 +34,30 @@ std::vector<FocusReturnCase> ConversationSheetsAndPanels(ChatViewController& cha
 // name.
 void ExpectFocusReturns(const std::vector<FocusReturnCase>& cases,
                         const std::function<bool(const QString& key)>& press);
+
+// The add-member sheet opened by Return on the member list's add row of
+// `chat`'s open channel: a Tab round from its search field reaches every
+// button it shows (Invite on each row in sight, Cancel), in the order they
+// show, top to bottom and start to end. Escape closes it.
+void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
+                                          const std::function<bool(const QString& key)>& press);
+
+// The body of a message whose two links each name, in their text, a host
+// other than the one they open: opening either asks first.
+extern const char kTwoAskingLinks[];
+
+// With the message of kTwoAskingLinks newest in `chat`'s open conversation:
+// Tab from the message list onto its first link, Return asks, and the
+// question is answered from the keyboard by Return (on Cancel, its default)
+// and, the next time, by Escape. Each time the keyboard is back on that
+// link, the last thing a screen reader was told has the keyboard is the link,
+// and Tab goes on to the second link. `press` presses a key by its xdotool
+// name ("Tab", "shift+Tab", "Return", "Escape"); `whileAsked` sees each
+// question, named "Open this link?", as it is up, with the link's place on
+// the screen.
+void ExpectTheLinkQuestionGivesTheKeyboardBack(
+    ChatViewController& chat, const std::function<bool(const QString& key)>& press,
+    const std::function<void(QMessageBox& question, const QRect& link)>& whileAsked);
 
 }  // namespace brixo::test
 

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -91,6 +92,12 @@ QImage SettledShot() {
     return !shot.isNull() && shot == previous;
   });
   return shot;
+}
+
+// Presses a key through the compositor's seat, as xdotool names it.
+bool PressThroughTheSeat(const QString& key) {
+  Keys({key});
+  return true;
 }
 
 class WaylandKeyboardTest : public DemoWalkTest {
@@ -236,6 +243,25 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
     QTest::keyClick(focus, key == QStringLiteral("Return") ? Qt::Key_Return : Qt::Key_Escape);
     return true;
   });
+  EXPECT_TRUE(SignOut());
+}
+
+// The link question, a window of its own here, answered from the keyboard
+// gives the keyboard back to the link that asked, and Tab goes on from there.
+TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
+  // With BRIXO_TEST_SHOTS set to a folder, the compositor's picture of the
+  // question goes there.
+  const auto shoot = [](QMessageBox& question, const QRect&) {
+    EXPECT_TRUE(WaitFor([&] { return question.isVisible(); }));
+    const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+    if (!shots.isEmpty()) SettledShot().save(shots + "/link-question-wayland.png");
+  };
+  ExpectTheLinkQuestionGivesTheKeyboardBack(Chat(), PressThroughTheSeat, shoot);
   EXPECT_TRUE(SignOut());
 }
 

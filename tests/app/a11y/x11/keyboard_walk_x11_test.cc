@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -407,6 +410,49 @@ TEST_F(KeyboardWalkTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
     return true;
   });
   UploadFileChooser::setChooser({});
+  EXPECT_TRUE(SignOut());
+}
+
+// Tab walks the add-member sheet as it shows, through every button.
+TEST_F(KeyboardWalkTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ExpectTheAddMemberSheetTabsAsItShows(Chat(), [](const QString& key) {
+    Keys({key});
+    return true;
+  });
+  EXPECT_TRUE(SignOut());
+}
+
+// The link question, answered from the keyboard, gives the keyboard back to
+// the link that asked, and Tab goes on from there.
+TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
+  // Here the program places its windows: the question opens just below the
+  // link, or above it, inside the screen. With BRIXO_TEST_SHOTS set to a
+  // folder, the screen's picture goes there.
+  const auto nearTheLink = [](QMessageBox& question, const QRect& link) {
+    ASSERT_TRUE(WaitFor([&] { return question.isVisible(); }));
+    const QRect frame = question.frameGeometry();
+    EXPECT_TRUE(question.screen()->availableGeometry().contains(frame))
+        << "the question is not inside the screen";
+    const int gap =
+        std::min(std::abs(frame.top() - link.bottom()), std::abs(link.top() - frame.bottom()));
+    EXPECT_LE(gap, question.fontMetrics().height() * 2) << "the question is far from the link";
+    const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+    if (!shots.isEmpty()) question.screen()->grabWindow(0).save(shots + "/link-question.png");
+  };
+  ExpectTheLinkQuestionGivesTheKeyboardBack(
+      Chat(),
+      [](const QString& key) {
+        Keys({key});
+        return true;
+      },
+      nearTheLink);
   EXPECT_TRUE(SignOut());
 }
 

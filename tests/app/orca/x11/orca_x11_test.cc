@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
+#include "app/chat/EmojiPageView.h"
 #include "app/chat/SelectContactsViewController.h"
 #include "app/chat/UploadFileChooser.h"
 #include "app/files/BoxDefaultCellView.h"
@@ -394,13 +396,30 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   Keys({QStringLiteral("Escape")});
   ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
 
-  // The emoji picker and the presence menu are named as they open.
+  // The emoji picker and the presence menu are named as they open; an
+  // emoji picked into the input is read as the emoji, not as half of it.
   input.setFocus();
+  input.clear();
   mark = orca_->spoken().size();
   Keys({QStringLiteral("ctrl+period")});
   expectSaid(qtTrId("S_TOOLTIP_EMOJI"), mark);
-  Keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(WaitFor([&] { return input.hasFocus(); }));
+  ASSERT_TRUE(WaitFor([] {
+    QWidget* const focus = QApplication::focusWidget();
+    return focus && qobject_cast<EmojiPageView*>(focus->parentWidget());
+  }));
+  const QString emoji = qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text();
+  ASSERT_GT(emoji.size(), 1) << "the first emoji lies outside the first plane";
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
+  ASSERT_TRUE(WaitFor([&] { return input.hasFocus() && input.toPlainText() == emoji; }));
+  Keys({QStringLiteral("shift+Left")});
+  const QStringList picked = orca_->waitToSay(emoji, mark);
+  EXPECT_TRUE(AnyLineContains(picked, emoji)) << picked.join('\n').toStdString();
+  for (const QString& line : picked) {
+    EXPECT_NE(line.trimmed(), QStringLiteral("?")) << picked.join('\n').toStdString();
+    EXPECT_FALSE(line.contains(QChar::ReplacementCharacter)) << line.toStdString();
+  }
+  input.clear();
   window.findChild<QPushButton*>(QStringLiteral("_userStatusButton"))->setFocus(Qt::TabFocusReason);
   mark = orca_->spoken().size();
   Keys({QStringLiteral("Return")});
