@@ -22,6 +22,7 @@
 #include "app/shell/SubdomainViewController.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCAccountManager.h"
+#include "cocoa/BXCTeam.h"
 #include "core/director/director.h"
 #include "core/user/user_manager.h"
 #include "tests/app/support/app_session_fixture.h"
