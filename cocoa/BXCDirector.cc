@@ -8,6 +8,7 @@
 #include "cocoa/BXCChannelManager.h"
 #include "cocoa/BXCEntityManager.h"
 #include "cocoa/BXCIMManager.h"
+#include "cocoa/BXCLocalFiles.h"
 #include "cocoa/BXCServiceManager.h"
 #include "cocoa/BXCStarManager.h"
 #include "cocoa/BXCTeam.h"
@@ -110,14 +111,8 @@ brixo::Director::SignInCompletion SignInCompletion(BXCSuccessBlock success, BXCF
 
 // The user's words for why the session's data could not be kept.
 BXCError LocalFileError(const std::optional<brixo::LocalFileFailure>& failure) {
-  using Reason = brixo::LocalFileFailure::Reason;
   if (!failure) return BXCErrorFromUnknownCode(0);
-  const char* key = "S_LOCAL_DATA_FAILED";
-  if (failure->reason == Reason::kReadOnly) key = "S_LOCAL_DATA_READ_ONLY";
-  if (failure->reason == Reason::kNoPermission) key = "S_LOCAL_DATA_NO_PERMISSION";
-  if (failure->reason == Reason::kDiskFull) key = "S_LOCAL_DATA_DISK_FULL";
-  return BXCError{BXC_ERROR_DOMAIN, 0,
-                  BXCFormatLocalizedString(key, {failure->folder, failure->detail})};
+  return BXCError{BXC_ERROR_DOMAIN, 0, BXCLocalFileFailureText(*failure, "S_LOCAL_DATA_FAILED")};
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ bool MakePrivateFolder(const QString& path) {
   return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST;
 }
 
+// A picture the user looked at is for the user alone, like its folder.
+bool OpenPrivate(QSaveFile& file) {
+  return file.open(QIODevice::WriteOnly) &&
+         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void PostToMainQueue(std::function<void()> task) {
   QCoreApplication* const app = QCoreApplication::instance();
   if (app != nullptr) QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
@@ -59,14 +65,14 @@ void BXKImageCache::storeOnQueue(const QImage& image, const QString& path) const
   if (!MakePrivateFolder(diskCachePath_)) return;
   // A reader never sees half a file: the new one replaces the old at once.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) return;
+  if (!OpenPrivate(file) || !image.save(&file, "PNG")) return;
   file.commit();
 }
 
 void BXKImageCache::storeBytes(const QByteArray& data, const QString& path) const {
   if (!MakePrivateFolder(diskCachePath_)) return;
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return;
+  if (!OpenPrivate(file) || file.write(data) != data.size()) return;
   file.commit();
 }
 

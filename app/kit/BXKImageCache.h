@@ -47,10 +47,11 @@ class BXKImageCache {
   void queryImageForKey(const QString& key, QueryDone done);
   // cachePathForKey: the file may not exist.
   QString cachePathForKey(const QString& key) const;
+  // The folder of the cached pictures ($XDG_CACHE_HOME/Brixo).
+  static QString cachePath();
 
  private:
   static QString cachedFileNameForKey(const QString& key);
-  static QString cachePath();
   // Where an earlier version kept the bytes of a moving picture.
   QString animationPathForKey(const QString& key) const;
   void storeOnQueue(const QImage& image, const QString& path) const;

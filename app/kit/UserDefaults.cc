@@ -1,28 +1,29 @@
 #include "app/kit/UserDefaults.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
 #include <utility>
 
-namespace {
-
-QString defaultsFilePath() {
+QString UserDefaults::folderPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/Brixo/defaults.ini");
+         QStringLiteral("/Brixo");
 }
 
-}  // namespace
-
 UserDefaults UserDefaults::standardUserDefaults() {
-  return UserDefaults(std::make_unique<QSettings>(defaultsFilePath(), QSettings::IniFormat));
+  return UserDefaults(std::make_unique<QSettings>(folderPath() + QStringLiteral("/defaults.ini"),
+                                                  QSettings::IniFormat));
 }
 
 UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
 UserDefaults::UserDefaults(UserDefaults&&) noexcept = default;
 UserDefaults& UserDefaults::operator=(UserDefaults&&) noexcept = default;
-UserDefaults::~UserDefaults() = default;
+// QSettings would write what is left on its own, in the mode the umask gives.
+UserDefaults::~UserDefaults() {
+  if (settings_) synchronize();
+}
 
 QStringList UserDefaults::stringArrayForKey(const QString& key) const {
   const QVariant stored = settings_->value(key);
@@ -44,6 +45,8 @@ void UserDefaults::setStringArray(const QStringList& texts, const QString& key) 
 
 bool UserDefaults::synchronize() {
   settings_->sync();
+  // Later writes keep the mode of the file they replace.
+  QFile::setPermissions(settings_->fileName(), QFile::ReadOwner | QFile::WriteOwner);
   return settings_->status() == QSettings::NoError;
 }
 

@@ -14,6 +14,8 @@ class UserDefaults {
  public:
   // The defaults file of the current config folder.
   static UserDefaults standardUserDefaults();
+  // The config folder.
+  static QString folderPath();
 
   UserDefaults(UserDefaults&&) noexcept;
   UserDefaults& operator=(UserDefaults&&) noexcept;
@@ -24,7 +26,8 @@ class UserDefaults {
   QStringList stringArrayForKey(const QString& key) const;
   void setStringArray(const QStringList& texts, const QString& key);
 
-  // Writes what was set to the file now; false when that failed.
+  // Writes what was set to the file now, for the user alone (0600); false
+  // when that failed.
   bool synchronize();
 
   QString filePath() const;

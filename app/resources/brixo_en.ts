@@ -247,13 +247,25 @@
         <source>Brixo cannot open its data in the folder “%1”: %2</source>
         <translation>Brixo cannot open its data in the folder “%1”: %2</translation>
     </message>
+    <message id="S_LOCAL_DATA_LINK_TO_OTHER">
+        <source>Brixo cannot save its data in the folder “%1”: it is a link to a place of another user.</source>
+        <translation>Brixo cannot save its data in the folder “%1”: it is a link to a place of another user.</translation>
+    </message>
     <message id="S_LOCAL_DATA_NO_PERMISSION">
         <source>Brixo cannot save its data in the folder “%1”: you have no permission to write there.</source>
         <translation>Brixo cannot save its data in the folder “%1”: you have no permission to write there.</translation>
     </message>
+    <message id="S_LOCAL_DATA_OTHER_OWNER">
+        <source>Brixo cannot save its data in the folder “%1”: it belongs to another user.</source>
+        <translation>Brixo cannot save its data in the folder “%1”: it belongs to another user.</translation>
+    </message>
     <message id="S_LOCAL_DATA_READ_ONLY">
         <source>Brixo cannot save its data in the folder “%1”: the folder is read-only.</source>
         <translation>Brixo cannot save its data in the folder “%1”: the folder is read-only.</translation>
+    </message>
+    <message id="S_LOCAL_DATA_WRITE_FAILED">
+        <source>Brixo cannot save its data in the folder “%1”: %2</source>
+        <translation>Brixo cannot save its data in the folder “%1”: %2</translation>
     </message>
     <message id="S_LOCAL_FILE_SET_ASIDE">
         <source>The local copy “%1” was damaged. It has been kept as “%2” and a fresh copy started.</source>
@@ -514,6 +526,14 @@
     <message id="S_STATUS_ONLINE">
         <source>online</source>
         <translation>online</translation>
+    </message>
+    <message id="S_TEAM_NOT_STORED">
+        <source>%1
+
+The team could not be stored, so it is not shown. Sign in again to store it.</source>
+        <translation>%1
+
+The team could not be stored, so it is not shown. Sign in again to store it.</translation>
     </message>
     <message id="S_TLS_CA_FILE_UNREADABLE">
         <source>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</source>

@@ -15,6 +15,7 @@
 #include "app/kit/UnseenNews.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
+#include "app/shell/DataFolders.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCTypes.h"
 #include "cocoa/Utils/BXCRuntime.h"
@@ -37,9 +38,11 @@ AppEnvironment::AppEnvironment()
   }
   BXCSetLocalizedStringLookup(
       [](const std::string& key) { return qtTrId(key.c_str()).toStdString(); });
+  alertLocalWriteFailures(true);
 }
 
 AppEnvironment::~AppEnvironment() {
+  alertLocalWriteFailures(false);
   BXKKeychain::sharedKeychain().finishBeforeQuit();
   bxk::waitForBackgroundWork();
   // The sign-in front lives in a static: let it go while the core it holds

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -77,7 +78,11 @@ bool SingleInstance::listen() {
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptClients);
-  if (server_->listen(serverName_)) return true;
+  if (server_->listen(serverName_)) {
+    // Only the user's own launches may reach it.
+    QFile::setPermissions(server_->fullServerName(), QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+  }
   qWarning("later launches cannot reach this one: %s", qPrintable(server_->errorString()));
   server_.reset();
   return false;

@@ -7,6 +7,7 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/DataFolders.h"
 #include "app/shell/MainStoryboard.h"
 #include "app/shell/SingleInstance.h"
 #include "cocoa/Utils/BXCRuntime.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   instance.listen();
   {
     const AppEnvironment environment;
+    if (!claimDataFolders()) return 1;
     MainStoryboard::addScenes(Storyboard::main());
     AppDelegate delegate;
     delegate.handleReopenRequests(instance);

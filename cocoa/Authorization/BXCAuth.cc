@@ -1,9 +1,11 @@
 #include "cocoa/Authorization/BXCAuth.h"
 
+#include <optional>
 #include <utility>
 
 #include "cocoa/BXCCallManager.h"
 #include "cocoa/BXCDirector.h"
+#include "cocoa/BXCLocalFiles.h"
 #include "cocoa/BXCNotificationCenter.h"
 #include "cocoa/BXCServiceManager.h"
 #include "cocoa/BXCTeam.h"
@@ -110,6 +112,11 @@ void RequestUserAndCallData(const std::shared_ptr<BXCDirector>& director, BXCSuc
         users->getMyPreference([bill](std::shared_ptr<BXCPreference>) { bill(); }, failed);
       },
       failed);
+}
+
+BXCError TeamNotStoredError(const brixo::LocalFileFailure& failure) {
+  const std::string cause = BXCLocalFileFailureText(failure, "S_LOCAL_DATA_WRITE_FAILED");
+  return BXCError{BXC_ERROR_DOMAIN, 0, BXCFormatLocalizedString("S_TEAM_NOT_STORED", {cause})};
 }
 
 // The start-up data in the caches: the voice messages, the unread counters
@@ -338,8 +345,11 @@ void BXCAuth::InitializeData(BXCSuccessBlock success, BXCFailureBlock failure) c
         init.messages = std::move(messages);
         brixo::StartupData::StoreInBackground(
             core, std::move(init),
-            [generation, code, unread = std::move(unread), success,
-             failure](std::shared_ptr<brixo::WebApi::Models<brixo::Message>> stored) {
+            [generation, code, unread = std::move(unread), success, failure](
+                std::shared_ptr<brixo::WebApi::Models<brixo::Message>> stored,
+                const std::optional<brixo::LocalFileFailure>& not_stored) {
+              // Part of a team is not shown as the team.
+              if (not_stored) return BXCInvoke(failure, TeamNotStoredError(*not_stored));
               FinishInitializeData(generation, code, *stored, unread, success, failure);
             });
       });

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/utils/private_folder.h"
+
 namespace {
 
 constexpr char kAMRMagic[] = "#!AMR\n";
@@ -26,6 +28,11 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 File Open(const char* path, const char* mode) {
   return File(path == nullptr ? nullptr : fopen(path, mode));
+}
+
+// The voice files lie in the user's data folder, for the user alone.
+File Create(const char* path) {
+  return File(path == nullptr ? nullptr : brixo::PrivateFolder::CreateFile(path));
 }
 
 struct EncoderExit {
@@ -182,7 +189,7 @@ int EncodeWAVEFileToAMRFile(const char* pchWAVEFilename, const char* pchAMRFileN
                             int nBitsPerSample) {
   File wav = Open(pchWAVEFilename, "rb");
   if (!wav) return 0;
-  File amr = Open(pchAMRFileName, "wb");
+  File amr = Create(pchAMRFileName);
   if (!amr) return 0;
   fwrite(kAMRMagic, 1, kAMRMagicSize, amr.get());
   if (!SkipToPCMAudioData(wav.get())) return 0;
@@ -207,7 +214,7 @@ int DecodeAMRFileToWAVEFile(const char* pchAMRFileName, const char* pchWAVEFilen
       memcmp(magic, kAMRMagic, kAMRMagicSize) != 0) {
     return 0;
   }
-  File wav = Open(pchWAVEFilename, "wb");
+  File wav = Create(pchWAVEFilename);
   if (!wav) return 0;
   WriteWAVEFileHeader(wav.get(), 0);
 

@@ -10,6 +10,7 @@
 #include "core/im/im_manager.h"
 #include "core/service/service.h"
 #include "core/service/service_manager.h"
+#include "core/sql/local_write_failures.h"
 #include "core/user/user_manager.h"
 
 namespace brixo {
@@ -28,16 +29,19 @@ void StartupData::StoreInBackground(std::shared_ptr<Director> director, WebApi::
                                     StoredBlock stored) {
   auto data = std::make_shared<WebApi::MiscInitData>(std::move(init));
   auto messages = std::make_shared<WebApi::Models<Message>>();
+  auto failure = std::make_shared<std::optional<LocalFileFailure>>();
   BackgroundWrite::Run(
       std::move(director),
-      [data, messages](const Director& session) {
+      [data, messages, failure](const Director& session) {
+        const LocalWriteFailures::Hold hold;
         Store(session, *data);
+        *failure = hold.failure();
         *messages = std::move(data->messages);
         // Thousands of members and channels are freed here, not on the main queue.
         *data = WebApi::MiscInitData();
       },
-      [messages, stored = std::move(stored)] {
-        if (stored) stored(messages);
+      [messages, failure, stored = std::move(stored)] {
+        if (stored) stored(messages, *failure);
       });
 }
 

@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/api/web_api.h"
+#include "core/sql/local_database.h"
 
 namespace brixo {
 
@@ -14,11 +16,15 @@ class Director;
 // transaction per table family, each stamped with the data's time.
 class StartupData {
  public:
-  using StoredBlock = std::function<void(std::shared_ptr<WebApi::Models<Message>> messages)>;
+  // `failure` says why the folder did not take the data: the caches then
+  // hold part of it, which is not to be shown as the team.
+  using StoredBlock = std::function<void(std::shared_ptr<WebApi::Models<Message>> messages,
+                                         std::optional<LocalFileFailure> failure)>;
 
   static void Store(const Director& director, const WebApi::MiscInitData& init);
   // Store off the main queue (a team of thousands must not hold it); `stored`
-  // then runs on the main queue with the data's messages.
+  // then runs on the main queue with the data's messages and, when a write
+  // failed, why: that failure is told there, not apart.
   static void StoreInBackground(std::shared_ptr<Director> director, WebApi::MiscInitData init,
                                 StoredBlock stored);
 };

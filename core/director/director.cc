@@ -15,6 +15,7 @@
 #include "core/service/service_manager.h"
 #include "core/sql/kv_table.h"
 #include "core/sql/local_database.h"
+#include "core/sql/local_write_failures.h"
 #include "core/sql/meta_table.h"
 #include "core/sql/sql_database.h"
 #include "core/sql/sql_exception.h"
@@ -203,6 +204,8 @@ void Director::DescribeLastDatabaseError() {
 }
 
 bool Director::InitAllObjectManagers() {
+  // What fails here fails the sign-in, which tells it: not told apart.
+  const LocalWriteFailures::Hold hold;
   local_file_failure_.reset();
   ReleaseManagers();
   meta_table_.reset();

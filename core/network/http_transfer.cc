@@ -5,6 +5,7 @@
 #include "core/network/http_client.h"
 #include "core/utils/file_utils.h"
 #include "core/utils/log.h"
+#include "core/utils/private_folder.h"
 
 namespace brixo {
 namespace {
@@ -62,7 +63,8 @@ bool HttpTransfer::Start() {
   }
   if (!request.HasSafeHeaders()) return Fail("invalid header");
   if (request.type == HttpRequest::DOWNLOAD) {
-    download_file_.reset(std::fopen(request.download_path.c_str(), "wb"));
+    // Downloads land in the user's data folder, for the user alone.
+    download_file_.reset(PrivateFolder::CreateFile(request.download_path));
     if (!download_file_) return Fail("cannot open download file");
   }
   if (request.type == HttpRequest::UPLOAD && !request.upload_file_path.empty() &&

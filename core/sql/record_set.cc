@@ -1,5 +1,6 @@
 #include "core/sql/record_set.h"
 
+#include "core/sql/local_write_failures.h"
 #include "core/sql/sql_exception.h"
 #include "core/sql/statement_cache.h"
 
@@ -50,8 +51,10 @@ void RecordSet::AddRow(int columns, const ColumnText& column_text) {
 
 void RecordSet::Fail(const std::string& message) {
   err_msg_ = message;
-  throw Exception("RecordSet::query: " + err_msg_, result_ & 0xff,
-                  handle_ != nullptr ? sqlite3_system_errno(handle_) : 0);
+  const Exception failure("RecordSet::query: " + err_msg_, result_ & 0xff,
+                          handle_ != nullptr ? sqlite3_system_errno(handle_) : 0);
+  brixo::LocalWriteFailures::Report(failure, handle_);
+  throw failure;
 }
 
 bool RecordSet::query(const std::string& sql) {

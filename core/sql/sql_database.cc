@@ -1,5 +1,6 @@
 #include "core/sql/sql_database.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include "core/sql/bound_statement.h"
@@ -15,6 +16,17 @@ constexpr int kBusyTimeoutMillis = 5000;
 // pages start-up reads would stay resident, and one read again comes from
 // the system's file cache.
 constexpr char kCacheSize[] = "PRAGMA cache_size=-512";
+
+// The cache is the user's alone. SQLite makes its journals with the mode of
+// the file, so the ones made later follow; those already there are narrowed.
+void KeepToOwner(sqlite3* handle) {
+  const char* file = sqlite3_db_filename(handle, "main");
+  if (file == nullptr || *file == '\0') return;
+  const std::string path = file;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    chmod((path + suffix).c_str(), S_IRUSR | S_IWUSR);
+  }
+}
 }  // namespace
 
 Database::Database() {
@@ -33,6 +45,7 @@ bool Database::open(const std::string& path) {
     // Another connection to the file (a reader, a second session of the same
     // user) holds its lock only briefly: a write waits for it instead of failing.
     sqlite3_busy_timeout(handle, kBusyTimeoutMillis);
+    KeepToOwner(handle);
     // Outside the statement cache, and whatever it returns: a file that is no
     // database fails at the start-up check, as it always did.
     sqlite3_exec(handle, kCacheSize, nullptr, nullptr, nullptr);
