@@ -209,12 +209,15 @@ void EngineClient::NoteRefusal(TlsRefusal refusal) {
 }
 
 void EngineClient::onConnect() {
-  // A refused bind still ends in gloox's connect.
-  if (refusal_) return;
+  // A refused bind still ends in gloox's connect, as may a bind answer that
+  // came with the end of the connection.
+  if (refusal_ || unread_rest_) return;
   if (auto owner = owner_.lock()) owner->onConnect();
 }
 
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {
+  // gloox may go on parsing what came with the end: none of it is read.
+  unread_rest_ = true;
   if (refusal_) reason = *std::exchange(refusal_, std::nullopt);
   // gloox found no STARTTLS or failed the handshake itself.
   if (reason == gloox::ConnTlsFailed || reason == gloox::ConnTlsNotAvailable) {

@@ -94,8 +94,8 @@ class EngineClient : public gloox::Client,
   // Why the stream was refused; onDisconnect reports it in place of the
   // user's own disconnect that closes the connection.
   std::optional<gloox::ConnectionError> refusal_;
-  // The connection was ended for what it read: the rest of what came with
-  // it is not read.
+  // The connection was ended, for what it read or otherwise: the rest of
+  // what came with it is not read.
   bool unread_rest_ = false;
   // The service ended the bound stream because another connection took
   // this address (a "conflict" stream error).

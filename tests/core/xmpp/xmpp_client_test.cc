@@ -816,6 +816,7 @@ TEST_F(XmppClientTest, AYieldIsToldWhateverWasHeardLastAndNoCheckUndoesIt) {
 // user's own, or asks SCRAM for more work than a sign-in does ends the
 // sign-in at once, each with a result of its own; nothing of the refused
 // work is done, and the connection is left. SCRAM within the bound signs in.
+// A stream error in clear speaks of the connection, not of another sign-in.
 TEST_F(XmppClientTest, RefusedSignInsAnswerAtOnceWithTheirOwnResult) {
   const struct {
     const char* name;
@@ -848,6 +849,11 @@ TEST_F(XmppClientTest, RefusedSignInsAnswerAtOnceWithTheirOwnResult) {
        {{"sasl", "scram"}, {"scram_iterations", 4096}},
        "xmpp-u1",
        XmppClient::kSignedIn},
+      // Written by anyone on the path: the connection failed, nothing more.
+      {"conflict in clear",
+       {{"inject", "before_proceed"}, {"inject_xml", StreamError("conflict")}},
+       "xmpp-u1",
+       XmppAuthResult::kTlsFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -861,7 +867,8 @@ TEST_F(XmppClientTest, RefusedSignInsAnswerAtOnceWithTheirOwnResult) {
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.ok, c.result == XmppClient::kSignedIn);
-    const bool computed = c.result != XmppAuthResult::kIterationCountRefused;
+    const bool computed = c.result != XmppAuthResult::kIterationCountRefused &&
+                          c.result != XmppAuthResult::kTlsFailed;
     EXPECT_EQ(service().TakeEvent(IsConnection("xmpp", "auth")).has_value(), computed);
     if (!outcome.ok) {
       EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
