@@ -93,8 +93,8 @@ std::function<void(bool ok)> XmppCompletion(BXCSuccessBlock success, BXCFailureB
   };
 }
 
-// The same for a sign-in: a refused connection to `host` is told in its own
-// words, with its own code.
+// The same for a sign-in: a refused connection to `host`, or a refused
+// sign-in on it, is told in its own words, with its own code.
 brixo::Director::SignInCompletion SignInCompletion(BXCSuccessBlock success, BXCFailureBlock failure,
                                                    const char* function, int line,
                                                    const char* operation, const char* description,
@@ -103,9 +103,9 @@ brixo::Director::SignInCompletion SignInCompletion(BXCSuccessBlock success, BXCF
       XmppCompletion(std::move(success), failure, function, line, operation, description);
   return [plain = std::move(plain), failure = std::move(failure), host = std::move(host)](
              bool ok, brixo::XmppAuthResult result) {
-    const brixo::TlsRefusal refusal = brixo::TlsRefusalOf(result);
-    if (ok || refusal == brixo::TlsRefusal::kNone) return plain(ok);
-    BXCInvoke(failure, BXCErrorFromCode(brixo::TlsRefusalCode(refusal), host));
+    const int64_t code = brixo::XmppAuthResultCode(result);
+    if (ok || code == brixo::TlsRefusalCode(brixo::TlsRefusal::kNone)) return plain(ok);
+    BXCInvoke(failure, BXCErrorFromCode(code, host));
   };
 }
 

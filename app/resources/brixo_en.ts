@@ -536,8 +536,8 @@ The team could not be stored, so it is not shown. Sign in again to store it.</so
 The team could not be stored, so it is not shown. Sign in again to store it.</translation>
     </message>
     <message id="S_TLS_CA_FILE_UNREADABLE">
-        <source>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</source>
-        <translation>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that the file exists and holds PEM certificates.</translation>
+        <source>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that it is a file, not a folder, pipe or device, of at most 4 MB of PEM certificates.</source>
+        <translation>The CA file that the line ca_file of Brixo&apos;s service.conf names cannot be read, so the server %1 cannot be trusted. Check that it is a file, not a folder, pipe or device, of at most 4 MB of PEM certificates.</translation>
     </message>
     <message id="S_TLS_EXPIRED">
         <source>The server %1 presented a certificate that has expired or is not valid yet. Check your computer&apos;s date and time, or tell the service&apos;s administrator.</source>
@@ -762,6 +762,18 @@ The team could not be stored, so it is not shown. Sign in again to store it.</tr
     <message id="S_ACCESSIBLE_MINUTES">
         <source>%1 minutes</source>
         <translation>%1 minutes</translation>
+    </message>
+    <message id="S_XMPP_FOREIGN_ADDRESS">
+        <source>The server %1 gave this connection another user&apos;s address, so it was closed. Check the network you are on, or tell the service&apos;s administrator.</source>
+        <translation>The server %1 gave this connection another user&apos;s address, so it was closed. Check the network you are on, or tell the service&apos;s administrator.</translation>
+    </message>
+    <message id="S_XMPP_SIGN_IN_REFUSED">
+        <source>The server %1 refused to sign you in to messaging. Sign in again; if it goes on, tell your team&apos;s administrator.</source>
+        <translation>The server %1 refused to sign you in to messaging. Sign in again; if it goes on, tell your team&apos;s administrator.</translation>
+    </message>
+    <message id="S_XMPP_SIGN_IN_TOO_COSTLY">
+        <source>The server %1 asked for far more sign-in work than a sign-in does, so it was not signed in. Check the network you are on, or tell the service&apos;s administrator.</source>
+        <translation>The server %1 asked for far more sign-in work than a sign-in does, so it was not signed in. Check the network you are on, or tell the service&apos;s administrator.</translation>
     </message>
 </context>
 </TS>

@@ -18,6 +18,7 @@
 #include "core/utils/main_queue.h"
 #include "core/utils/md5.h"
 #include "core/utils/service_config.h"
+#include "core/xmpp/auth_result.h"
 
 namespace {
 
@@ -105,8 +106,21 @@ BXCError BXCErrorFromCode(long long code, const std::string& host) {
       {brixo::TlsRefusal::kCaFileUnreadable, "S_TLS_CA_FILE_UNREADABLE"},
       {brixo::TlsRefusal::kFailed, "S_TLS_FAILED"},
   };
+  static constexpr struct {
+    brixo::XmppAuthResult result;
+    const char* key;
+  } kSignInRefusals[] = {
+      {brixo::XmppAuthResult::kAuthenticationFailed, "S_XMPP_SIGN_IN_REFUSED"},
+      {brixo::XmppAuthResult::kForeignAddress, "S_XMPP_FOREIGN_ADDRESS"},
+      {brixo::XmppAuthResult::kIterationCountRefused, "S_XMPP_SIGN_IN_TOO_COSTLY"},
+  };
   for (const auto& [refusal, key] : kRefusals) {
     if (brixo::TlsRefusalCode(refusal) == code) {
+      return BXCError{BXC_OS_STATUS_ERROR_DOMAIN, code, BXCFormatLocalizedString(key, {host})};
+    }
+  }
+  for (const auto& [result, key] : kSignInRefusals) {
+    if (brixo::XmppAuthResultCode(result) == code) {
       return BXCError{BXC_OS_STATUS_ERROR_DOMAIN, code, BXCFormatLocalizedString(key, {host})};
     }
   }

@@ -1,17 +1,21 @@
 #include "core/network/trust_store.h"
 
+#include <dirent.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "core/network/ca_file.h"
+#include "core/network/file_identity.h"
 #include "core/utils/log.h"
 
 namespace brixo {
@@ -35,12 +39,28 @@ std::string SystemCertificateFolder() {
   return folder != nullptr ? folder : X509_get_default_cert_dir();
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
-  return content;
+// Each entry of the folder by name, with what it names now (links
+// followed; one naming nothing has no identity). The store looks authorities
+// up in the folder as chains need them and keeps what it found: a change of
+// any entry means a store built again.
+struct FolderClose {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+using FolderListing = std::vector<std::pair<std::string, std::optional<FileIdentity>>>;
+
+FolderListing ListFolder(const std::string& folder) {
+  FolderListing listing;
+  const std::unique_ptr<DIR, FolderClose> dir(opendir(folder.c_str()));
+  if (!dir) return listing;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listing.emplace_back(name, FileIdentity::OfPath(folder + "/" + name));
+  }
+  std::sort(listing.begin(), listing.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return listing;
 }
 
 // The certificates and revocation lists of a PEM text; false when it holds
@@ -75,11 +95,20 @@ StorePointer MakeStore(const std::string& folder, const std::optional<std::strin
   return store;
 }
 
+// What a store was built from.
+struct Source {
+  std::string folder;
+  FolderListing listing;
+  // Nothing: no CA file.
+  std::optional<FileIdentity> ca_file;
+
+  bool operator==(const Source&) const = default;
+};
+
 // The store of what was read last: settings name one file at a time.
 struct SharedStore {
   std::mutex mutex;
-  std::string folder;
-  std::optional<std::string> pem;
+  Source source;
   StorePointer store;
 };
 
@@ -91,26 +120,33 @@ SharedStore& Shared() {
 }  // namespace
 
 bool TrustStore::Install(SSL_CTX* context, const std::string& ca_file) {
-  std::optional<std::string> pem;
+  std::optional<CaFile> file;
   if (!ca_file.empty()) {
-    pem = ReadWhole(ca_file);
-    if (!pem) {
-      log_warning("TLS: the CA file cannot be read");
+    file = CaFile::Open(ca_file);
+    if (!file) {
+      log_warning("TLS: the CA file is not a regular file of at most %lld bytes that can be read",
+                  static_cast<long long>(CaFile::kLargestBytes));
       return false;
     }
   }
   const std::string folder = SystemCertificateFolder();
+  Source source{folder, ListFolder(folder),
+                file ? std::optional<FileIdentity>(file->identity()) : std::nullopt};
   SharedStore& shared = Shared();
   const std::lock_guard<std::mutex> lock(shared.mutex);
-  if (!shared.store || shared.folder != folder || shared.pem != pem) {
+  if (!shared.store || shared.source != source) {
+    std::optional<std::string> pem;
+    if (file && !(pem = file->Read())) {
+      log_warning("TLS: the CA file cannot be read");
+      return false;
+    }
     StorePointer store = MakeStore(folder, pem);
     if (!store) {
       log_warning("TLS: the CA file holds no certificate that can be read");
       return false;
     }
     shared.store = std::move(store);
-    shared.folder = folder;
-    shared.pem = std::move(pem);
+    shared.source = std::move(source);
   }
   SSL_CTX_set1_cert_store(context, shared.store.get());
   return true;

@@ -30,4 +30,16 @@ TlsRefusal TlsRefusalOf(XmppAuthResult result) {
   return TlsRefusal::kNone;
 }
 
+int64_t XmppAuthResultCode(XmppAuthResult result) {
+  constexpr int64_t kFirstSignInRefusalCode = -20;
+  switch (result) {
+    case XmppAuthResult::kAuthenticationFailed:
+    case XmppAuthResult::kForeignAddress:
+    case XmppAuthResult::kIterationCountRefused:
+      return kFirstSignInRefusalCode - static_cast<int64_t>(result);
+    default:
+      return TlsRefusalCode(TlsRefusalOf(result));
+  }
+}
+
 }  // namespace brixo

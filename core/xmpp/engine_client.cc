@@ -6,19 +6,23 @@
 #include <utility>
 
 #include "core/utils/log.h"
+#include "core/utils/service_config.h"
+#include "core/xmpp/scram_challenge.h"
 #include "core/xmpp/xmpp_client.h"
 #include "core/xmpp/xmpp_tls.h"
 
 namespace brixo {
 namespace {
 
-// Stream errors name their condition as a child of this namespace.
-constexpr char kStreamsNamespace[] = "urn:ietf:params:xml:ns:xmpp-streams";
+constexpr char kSaslNamespace[] = "urn:ietf:params:xml:ns:xmpp-sasl";
 
-// Another connection took this address.
-bool IsConflictStreamError(const gloox::Tag& tag) {
-  const gloox::Tag* const condition = tag.findChild("conflict");
-  return tag.name() == "error" && condition != nullptr && condition->xmlns() == kStreamsNamespace;
+// A stream error's condition, for the log: a name of the standard's list or
+// of anyone's choosing, never its text.
+std::string ConditionOf(const gloox::Tag& error) {
+  for (const gloox::Tag* child : error.children()) {
+    if (child->name() != "text") return child->name().substr(0, 64);
+  }
+  return "none";
 }
 
 const char* DescribeRefusal(StanzaGuard::Verdict verdict) {
@@ -43,7 +47,7 @@ const char* DescribeSkip(StanzaGuard::Skip skip) {
 
 EngineClient::EngineClient(const gloox::JID& jid, const std::string& password,
                            const std::string& tls_name, std::weak_ptr<XmppClient> owner)
-    : gloox::Client(jid, password, -1), owner_(std::move(owner)) {
+    : gloox::Client(jid, password, -1), own_address_(jid.bare()), owner_(std::move(owner)) {
   setTls(gloox::TLSRequired);
   setCompression(false);
   auto tls = std::make_unique<XmppTls>(this, tls_name);
@@ -74,11 +78,21 @@ bool EngineClient::Open() {
   line_ends_.Reset();
   stream_.Reset();
   tls_refusal_ = TlsRefusal::kNone;
+  sign_in_refusal_.reset();
   refusal_.reset();
+  unread_rest_ = false;
   replaced_ = false;
   // ClientBase::setCACerts never reaches this TLS object.
-  tls_->setCACerts(ca_file_.empty() ? gloox::StringList{} : gloox::StringList{ca_file_});
+  const std::string ca_file = ServiceConfig::Current()->ca_file();
+  tls_->setCACerts(ca_file.empty() ? gloox::StringList{} : gloox::StringList{ca_file});
   return connect(false);
+}
+
+void EngineClient::Abandon() {
+  if (state() == gloox::StateDisconnected) return;
+  log_warning("XMPP connection abandoned on its way");
+  if (!refusal_) refusal_ = gloox::ConnConnectionRefused;
+  disconnect();
 }
 
 int EngineClient::Socket() const {
@@ -140,11 +154,8 @@ std::string EngineClient::Guarded(const std::string& data) {
 void EngineClient::handleTag(gloox::Tag* tag) {
   // No tag: the stream ended.
   if (tag == nullptr) return gloox::Client::handleTag(tag);
-  if (!Admits(*tag)) return;
-  if (IsConflictStreamError(*tag)) replaced_ = true;
-  if (stream_.Routes(*tag)) {
-    if (auto owner = owner_.lock()) owner->handleTag(tag);
-  }
+  // A connection that was ended reads nothing more before it closes.
+  if (unread_rest_ || !Admits(tag) || AsksTooMuch(*tag)) return;
   // gloox would build a message object with every extension for handlers
   // that nobody registers: most of a received message's cost.
   if (tag->name() == "message") return;
@@ -154,11 +165,43 @@ void EngineClient::handleTag(gloox::Tag* tag) {
   if (sasl_success && authed()) stream_.SignedIn();
 }
 
-bool EngineClient::Admits(const gloox::Tag& tag) const {
-  if (stream_.Reads(tag)) return true;
+bool EngineClient::Admits(gloox::Tag* tag) {
+  using Verdict = StreamState::Verdict;
+  const Verdict verdict = stream_.Judge(*tag);
   // Never the content: it is someone else's.
-  log_warning("XMPP <%s> dropped: the stream is not bound yet", tag.name().c_str());
-  return false;
+  if (verdict == Verdict::kDrop) {
+    log_warning("XMPP <%s> dropped: not read at this point of the stream", tag->name().c_str());
+    return false;
+  }
+  if (verdict == Verdict::kEndConnection) {
+    log_warning("XMPP stream error in clear: the connection ends as failed");
+    NoteRefusal(TlsRefusal::kFailed);
+    if (!refusal_) refusal_ = gloox::ConnStreamError;
+    unread_rest_ = true;
+    return false;
+  }
+  if (tag->name() == "error") log_warning("XMPP stream error: %s", ConditionOf(*tag).c_str());
+  if (verdict == Verdict::kReplaced) replaced_ = true;
+  if (verdict == Verdict::kRoute) {
+    if (auto owner = owner_.lock()) owner->handleTag(tag);
+  }
+  return true;
+}
+
+bool EngineClient::AsksTooMuch(const gloox::Tag& tag) {
+  if (tag.name() != "challenge" || tag.xmlns() != kSaslNamespace) return false;
+  const std::optional<uint64_t> count = ScramIterationCount(tag.cdata());
+  if (!count || *count <= kLargestScramIterations) return false;
+  log_warning("XMPP sign-in refused: SCRAM asks %llu iterations",
+              static_cast<unsigned long long>(*count));
+  RefuseSignIn(gloox::ConnAuthenticationFailed, XmppAuthResult::kIterationCountRefused);
+  return true;
+}
+
+void EngineClient::RefuseSignIn(gloox::ConnectionError reason, XmppAuthResult result) {
+  if (!sign_in_refusal_) sign_in_refusal_ = result;
+  if (!refusal_) refusal_ = reason;
+  unread_rest_ = true;
 }
 
 void EngineClient::NoteRefusal(TlsRefusal refusal) {
@@ -166,27 +209,44 @@ void EngineClient::NoteRefusal(TlsRefusal refusal) {
 }
 
 void EngineClient::onConnect() {
+  // A refused bind still ends in gloox's connect, as may a bind answer that
+  // came with the end of the connection.
+  if (refusal_ || unread_rest_) return;
   if (auto owner = owner_.lock()) owner->onConnect();
 }
 
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {
+  // gloox may go on parsing what came with the end: none of it is read.
+  unread_rest_ = true;
   if (refusal_) reason = *std::exchange(refusal_, std::nullopt);
   // gloox found no STARTTLS or failed the handshake itself.
   if (reason == gloox::ConnTlsFailed || reason == gloox::ConnTlsNotAvailable) {
     NoteRefusal(TlsRefusal::kFailed);
   }
-  stream_.Reset();
+  const TlsRefusal tls_refusal = std::exchange(tls_refusal_, TlsRefusal::kNone);
+  if (!sign_in_refusal_ && tls_refusal != TlsRefusal::kNone) {
+    sign_in_refusal_ = XmppAuthResultOf(tls_refusal);
+  }
+  // The server's SASL failure.
+  if (!sign_in_refusal_ && reason == gloox::ConnAuthenticationFailed) {
+    sign_in_refusal_ = XmppAuthResult::kAuthenticationFailed;
+  }
   auto owner = owner_.lock();
   if (owner && std::exchange(replaced_, false)) owner->SessionReplaced();
-  const TlsRefusal tls_refusal = std::exchange(tls_refusal_, TlsRefusal::kNone);
-  if (owner && tls_refusal != TlsRefusal::kNone) owner->ConnectionRefused(tls_refusal);
+  const std::optional<XmppAuthResult> refused = std::exchange(sign_in_refusal_, std::nullopt);
+  if (owner && refused) owner->SignInRefused(*refused);
   if (owner) owner->onDisconnect(reason);
   if (owner && reason == gloox::ConnAuthenticationFailed) {
     log("auth failed. reason: %d\n", static_cast<int>(authError()));
   }
 }
 
-void EngineClient::onResourceBind(const std::string&) { stream_.Bound(); }
+// Only the user's own address is taken: stanzas would go out from any other.
+void EngineClient::onResourceBind(const std::string&) {
+  if (jid().bare() == own_address_) return stream_.Bound();
+  log_warning("XMPP bind refused: the server bound another address");
+  RefuseSignIn(gloox::ConnStreamClosed, XmppAuthResult::kForeignAddress);
+}
 
 bool EngineClient::onTLSConnect(const gloox::CertInfo& info) {
   auto owner = owner_.lock();

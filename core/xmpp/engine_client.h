@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/network/tls_refusal.h"
+#include "core/xmpp/auth_result.h"
 #include "core/xmpp/stanza_guard.h"
 #include "core/xmpp/stream_state.h"
 #include "core/xmpp/xml_line_ends.h"
@@ -37,12 +38,14 @@ class EngineClient : public gloox::Client,
 
   // Where the TCP connection goes; -1 lets gloox find the port.
   void SetTarget(const std::string& server, int port);
-  // Trusted beside the system's authorities; empty adds none.
-  void SetCaFile(const std::string& ca_file) { ca_file_ = ca_file; }
 
   // Starts a connection without blocking on the stream; recv() carries it on.
-  // Nothing changes while one is up or connecting.
+  // Nothing changes while one is up or connecting. Every connection starts
+  // its stream from the beginning and trusts the CA file the settings name
+  // at that moment.
   bool Open();
+  // Ends a connection that is on its way as the network failing would.
+  void Abandon();
   void SendRaw(const std::string& xml) { send(xml); }
   // The socket to wait on, or -1 while there is none.
   int Socket() const;
@@ -68,25 +71,35 @@ class EngineClient : public gloox::Client,
   // The part of `data` the guard lets through; records a refusal.
   std::string Guarded(const std::string& data);
 
-  // Whether the stream may read `tag` now; a refused one is logged.
-  bool Admits(const gloox::Tag& tag) const;
+  // Whether gloox may read `tag` after what the stream state made of it.
+  bool Admits(gloox::Tag* tag);
+  // A SCRAM challenge that asks for more work than a sign-in may do.
+  bool AsksTooMuch(const gloox::Tag& tag);
   // Notes why the secure connection failed, once per connection.
   void NoteRefusal(TlsRefusal refusal);
+  // Ends the connection with `reason` and the sign-in with `result`.
+  void RefuseSignIn(gloox::ConnectionError reason, XmppAuthResult result);
 
   XmppTls* tls_;  // owned by gloox::ClientBase
+  // The user's own address: the one the server must bind.
+  const std::string own_address_;
   StreamState stream_;
   // Why the secure connection was refused; told to the owner with the disconnect.
   TlsRefusal tls_refusal_ = TlsRefusal::kNone;
+  // Why the sign-in itself was refused, likewise.
+  std::optional<XmppAuthResult> sign_in_refusal_;
   StanzaGuard guard_;
   XmlLineEnds line_ends_;
   std::vector<StanzaGuard::Skip> skipped_;
   // Why the stream was refused; onDisconnect reports it in place of the
   // user's own disconnect that closes the connection.
   std::optional<gloox::ConnectionError> refusal_;
-  // The service ended the stream because another connection took this
-  // address (a "conflict" stream error).
+  // The connection was ended, for what it read or otherwise: the rest of
+  // what came with it is not read.
+  bool unread_rest_ = false;
+  // The service ended the bound stream because another connection took
+  // this address (a "conflict" stream error).
   bool replaced_ = false;
-  std::string ca_file_;
   std::weak_ptr<XmppClient> owner_;
 };
 

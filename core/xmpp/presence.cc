@@ -42,4 +42,18 @@ bool Presence::InitWithStanza(const gloox::Tag& presence) {
   return true;
 }
 
+gloox::Presence::PresenceType Presence::TypeFor(User::Status status) {
+  switch (status) {
+    case User::kStatusOffline:
+      return gloox::Presence::Unavailable;
+    case User::kStatusBusy:
+      return gloox::Presence::Probe;
+    case User::kStatusAway:
+      return gloox::Presence::Away;
+    case User::kStatusOnline:
+      break;
+  }
+  return gloox::Presence::Available;
+}
+
 }  // namespace brixo

@@ -1,6 +1,8 @@
 #ifndef BRIXO_CORE_XMPP_PRESENCE_H_
 #define BRIXO_CORE_XMPP_PRESENCE_H_
 
+#include <gloox/presence.h>
+
 #include <string>
 
 #include "core/user/user.h"
@@ -21,6 +23,8 @@ class Presence {
   bool InitWithStanza(const gloox::Tag& stanza);
   // The same from the stanza's text.
   bool InitWithXmlOrDie(const std::string& xml);
+  // The engine's presence type that sends `status`.
+  static gloox::Presence::PresenceType TypeFor(User::Status status);
 
   const std::string& uid() const { return uid_; }
   const std::string& to_uid() const { return to_uid_; }

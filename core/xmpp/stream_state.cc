@@ -7,14 +7,64 @@ namespace {
 
 constexpr char kTlsNamespace[] = "urn:ietf:params:xml:ns:xmpp-tls";
 constexpr char kSaslNamespace[] = "urn:ietf:params:xml:ns:xmpp-sasl";
+constexpr char kStreamsNamespace[] = "urn:ietf:params:xml:ns:xmpp-streams";
 
-bool IsRoutedStanza(const std::string& name) {
-  return name == "message" || name == "presence" || name == "iq";
+// The kinds of top-level element the table tells apart.
+enum Element {
+  kHeader,
+  kFeatures,
+  kStreamError,
+  kConflict,
+  kTlsAnswer,
+  kSaslAnswer,
+  // An iq's result or error: the bind's answer, or a ping's.
+  kIqAnswer,
+  // A message, presence, or iq get or set.
+  kStanza,
+  kOther,
+  kElementCount,
+};
+
+using Verdict = StreamState::Verdict;
+constexpr Verdict kDrop = Verdict::kDrop;
+constexpr Verdict kRead = Verdict::kRead;
+constexpr Verdict kRoute = Verdict::kRoute;
+constexpr Verdict kEnd = Verdict::kEndConnection;
+constexpr Verdict kReplaced = Verdict::kReplaced;
+
+// Rows by element, columns by phase: before TLS, TLS before sign-in,
+// signed in, bound.
+constexpr Verdict kTable[kElementCount][4] = {
+    /* kHeader */ {kRead, kRead, kRead, kRead},
+    /* kFeatures */ {kRead, kRead, kRead, kDrop},
+    /* kStreamError */ {kEnd, kRead, kRead, kRead},
+    /* kConflict */ {kEnd, kRead, kRead, kReplaced},
+    /* kTlsAnswer */ {kRead, kDrop, kDrop, kDrop},
+    /* kSaslAnswer */ {kDrop, kRead, kDrop, kDrop},
+    /* kIqAnswer */ {kDrop, kDrop, kRead, kRoute},
+    /* kStanza */ {kDrop, kDrop, kDrop, kRoute},
+    /* kOther */ {kDrop, kDrop, kDrop, kRead},
+};
+
+bool IsConflict(const gloox::Tag& error) {
+  const gloox::Tag* const condition = error.findChild("conflict");
+  return condition != nullptr && condition->xmlns() == kStreamsNamespace;
 }
 
-// The stream's own elements (its header, features and errors), read in every phase.
-bool IsStreamElement(const std::string& name) {
-  return name == "stream" || name == "features" || name == "error";
+Element ElementOf(const gloox::Tag& tag) {
+  const std::string& name = tag.name();
+  if (name == "stream") return kHeader;
+  if (name == "features") return kFeatures;
+  // A top-level error is the stream's own.
+  if (name == "error") return IsConflict(tag) ? kConflict : kStreamError;
+  if (name == "message" || name == "presence") return kStanza;
+  if (name == "iq") {
+    const std::string type = tag.findAttribute("type");
+    return type == "result" || type == "error" ? kIqAnswer : kStanza;
+  }
+  if (tag.xmlns() == kTlsNamespace) return kTlsAnswer;
+  if (tag.xmlns() == kSaslNamespace) return kSaslAnswer;
+  return kOther;
 }
 
 }  // namespace
@@ -31,27 +81,8 @@ void StreamState::Bound() {
   if (phase_ == Phase::kSignedIn) phase_ = Phase::kBound;
 }
 
-bool StreamState::Reads(const gloox::Tag& tag) const {
-  const std::string& name = tag.name();
-  if (IsStreamElement(name)) return true;
-  switch (phase_) {
-    case Phase::kBeforeTls:
-      return tag.xmlns() == kTlsNamespace;
-    case Phase::kTlsBeforeSignIn:
-      return tag.xmlns() == kSaslNamespace;
-    case Phase::kSignedIn: {
-      // Only the answer to the bind gloox asked for.
-      const std::string type = tag.findAttribute("type");
-      return name == "iq" && (type == "result" || type == "error");
-    }
-    case Phase::kBound:
-      return true;
-  }
-  return false;
-}
-
-bool StreamState::Routes(const gloox::Tag& tag) const {
-  return phase_ == Phase::kBound && IsRoutedStanza(tag.name());
+StreamState::Verdict StreamState::Judge(const gloox::Tag& tag) const {
+  return kTable[ElementOf(tag)][static_cast<int>(phase_)];
 }
 
 }  // namespace brixo

@@ -77,20 +77,6 @@ Conversation ConversationOfEcho(const Message& echo) {
   return {};
 }
 
-gloox::Presence::PresenceType PresenceTypeFor(User::Status status) {
-  switch (status) {
-    case User::kStatusOffline:
-      return gloox::Presence::Unavailable;
-    case User::kStatusBusy:
-      return gloox::Presence::Probe;
-    case User::kStatusAway:
-      return gloox::Presence::Away;
-    case User::kStatusOnline:
-      break;
-  }
-  return gloox::Presence::Available;
-}
-
 std::string TimeText(int seconds) {
   const time_t time = seconds;
   char text[32] = {};
@@ -140,7 +126,6 @@ void XmppClient::Init(const std::string& jid, const std::string& password,
   } else {
     client->SetTarget(host_, -1);
   }
-  client->SetCaFile(config->ca_file());
   if (engine_) engine_->Stop();
   engine_ = XmppEngine::Start(std::move(client));
 }
@@ -153,9 +138,13 @@ void XmppClient::SignIn(SignInCompletion completion) {
   const uint64_t serial = Begin(sign_in_, std::move(completion));
   Connect();
   AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
-    if (SignInCompletion timed_out = client.Finish(client.sign_in_, serial)) {
-      HandleSignInCallbackInEventDispatchThread(std::move(timed_out), false, kTimedOut);
-    }
+    SignInCompletion timed_out = client.Finish(client.sign_in_, serial);
+    if (!timed_out) return;
+    HandleSignInCallbackInEventDispatchThread(std::move(timed_out), false, kTimedOut);
+    // No sign-in work goes on once its sign-in has ended.
+    client.OnEngine([](XmppClient& ended, EngineClient& engine) {
+      if (ended.state_ != kConnected) engine.Abandon();
+    });
   });
 }
 
@@ -221,7 +210,7 @@ void XmppClient::SendPresenceByStatus(User::Status status, RequestCompletion com
   const uint64_t serial = Begin(presence_, std::move(completion));
   // A one-off stanza: gloox would replay its own presence at every reconnect.
   OnEngine([status](XmppClient&, EngineClient& engine) {
-    engine.send(gloox::Presence(PresenceTypeFor(status), gloox::JID(), "", 5));
+    engine.send(gloox::Presence(Presence::TypeFor(status), gloox::JID(), "", 5));
   });
   AfterOnMainQueue(timeoutSeconds, [serial](XmppClient& client) {
     RequestCompletion timed_out = client.Finish(client.presence_, serial);
@@ -402,6 +391,8 @@ void XmppClient::CheckSendingMessageSuccessInExpectedInterval(
 }
 
 void XmppClient::DecideReconnect(EngineClient& engine) {
+  // The session went to another sign-in: only the user brings it back.
+  if (yielded_) return;
   log("XMPP Client MaybeAttemptReconnect with tickets : %u", ticketsLeft.load());
   if (ticketsLeft == 0) {
     error_ = kErrorOutOfTickets;
@@ -433,7 +424,7 @@ void XmppClient::DecideReconnect(EngineClient& engine) {
 // verdict on a connection renews it; a later one would drop the new
 // connection on its way up.
 void XmppClient::RenewConnection(EngineClient& engine, uint64_t connection) {
-  if (connection != connection_) return;
+  if (connection != connection_ || yielded_) return;
   FailPendingSends();
   NotifyLost();
   engine.disconnect();
@@ -602,11 +593,9 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
   state_ = kDisconnected;
   const bool replaced = std::exchange(replaced_, false);
   // A refusal is final for this sign-in: no time-out can change it.
-  const TlsRefusal refusal = std::exchange(refusal_, TlsRefusal::kNone);
-  if (refusal != TlsRefusal::kNone) {
+  if (const std::optional<AuthResult> refusal = std::exchange(refusal_, std::nullopt)) {
     if (SignInCompletion refused = Finish(sign_in_, kAnySerial)) {
-      HandleSignInCallbackInEventDispatchThread(std::move(refused), false,
-                                                XmppAuthResultOf(refusal));
+      HandleSignInCallbackInEventDispatchThread(std::move(refused), false, *refusal);
     }
   }
   if (RequestCompletion completion = Finish(disconnect_, kAnySerial)) {
@@ -615,6 +604,9 @@ void XmppClient::onDisconnect(gloox::ConnectionError reason) {
   }
   if (reason == gloox::ConnUserDisconnected) return;
   yielded_ = replaced;
+  // A yield is told whatever the listeners heard last, a reconnect's
+  // "connecting" too: they offer to connect here.
+  if (replaced) lost_ = false;
   ConnectionLost(replaced ? kErrorReplaced : kErrorClosed);
 }
 
@@ -624,10 +616,10 @@ void XmppClient::SessionReplaced() {
   replaced_ = true;
 }
 
-void XmppClient::ConnectionRefused(TlsRefusal refusal) {
+void XmppClient::SignInRefused(AuthResult result) {
   if (retired_) return;
-  log_warning("XMPP secure connection refused: %d", static_cast<int>(refusal));
-  refusal_ = refusal;
+  log_warning("XMPP sign-in refused: %d", static_cast<int>(result));
+  refusal_ = result;
 }
 
 void XmppClient::handleTag(gloox::Tag* tag) {

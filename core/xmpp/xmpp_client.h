@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,8 +155,9 @@ class XmppClient : public gloox::ConnectionListener,
   // Comes just before onDisconnect when the service closed the stream as
   // replaced by another connection.
   void SessionReplaced();
-  // Comes just before onDisconnect when the secure connection was refused.
-  void ConnectionRefused(TlsRefusal refusal);
+  // Comes just before onDisconnect when the secure connection or the
+  // sign-in on it was refused.
+  void SignInRefused(AuthResult result);
 
   // Time-out of sign-in, disconnect, presence and the final acknowledgement.
   std::atomic<uint32_t> timeoutSeconds{0};
@@ -284,7 +286,7 @@ class XmppClient : public gloox::ConnectionListener,
   // The connection that is ending was replaced by another one.
   bool replaced_ = false;
   // Why the connection that is ending was refused, if it was.
-  TlsRefusal refusal_ = TlsRefusal::kNone;
+  std::optional<AuthResult> refusal_;
   // The session went to another sign-in of the same user, which would take
   // the address back at once: nothing reconnects by itself until a sign-in
   // or a reconnect is asked for.

@@ -109,8 +109,9 @@ TEST_F(BXCUtilsTest, HostsAndAddressesFollowTheServiceSettings) {
 }
 
 // Every code a failure can come with reaches the user as words of its own:
-// the service's named codes, no reply, each refused secure connection (with
-// the server it names), and any other code as the service's, with its number.
+// the service's named codes, no reply, each refused secure connection and
+// refused sign-in (with the server it names), and any other code as the
+// service's, with its number.
 TEST_F(BXCUtilsTest, EveryCodeTheAppCanMeetHasAText) {
   const BXCLocalizedStringLookup previous =
       BXCSetLocalizedStringLookup([](const std::string& key) { return "<" + key + ":%1>"; });
@@ -118,15 +119,12 @@ TEST_F(BXCUtilsTest, EveryCodeTheAppCanMeetHasAText) {
     long long code;
     std::string text;
   } cases[] = {
-      {-1, "<S_CONNECTION_NO_REPLY:h.example>"},
-      {-11, "<S_TLS_UNTRUSTED_ISSUER:h.example>"},
-      {-12, "<S_TLS_WRONG_NAME:h.example>"},
-      {-13, "<S_TLS_EXPIRED:h.example>"},
-      {-14, "<S_TLS_CA_FILE_UNREADABLE:h.example>"},
-      {-15, "<S_TLS_FAILED:h.example>"},
-      {0, "<S_UNKNOWN_ERROR_CODE:%1> 0"},
-      {500, "<S_UNKNOWN_ERROR_CODE:%1> 500"},
-      {8013, "<S_UNKNOWN_ERROR_CODE:%1> 8013"},
+      {-1, "<S_CONNECTION_NO_REPLY:h.example>"},      {-11, "<S_TLS_UNTRUSTED_ISSUER:h.example>"},
+      {-12, "<S_TLS_WRONG_NAME:h.example>"},          {-13, "<S_TLS_EXPIRED:h.example>"},
+      {-14, "<S_TLS_CA_FILE_UNREADABLE:h.example>"},  {-15, "<S_TLS_FAILED:h.example>"},
+      {-28, "<S_XMPP_SIGN_IN_REFUSED:h.example>"},    {-29, "<S_XMPP_FOREIGN_ADDRESS:h.example>"},
+      {-30, "<S_XMPP_SIGN_IN_TOO_COSTLY:h.example>"}, {0, "<S_UNKNOWN_ERROR_CODE:%1> 0"},
+      {500, "<S_UNKNOWN_ERROR_CODE:%1> 500"},         {8013, "<S_UNKNOWN_ERROR_CODE:%1> 8013"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -140,6 +138,14 @@ TEST_F(BXCUtilsTest, EveryCodeTheAppCanMeetHasAText) {
         brixo::TlsRefusal::kExpired, brixo::TlsRefusal::kCaFileUnreadable,
         brixo::TlsRefusal::kFailed}) {
     EXPECT_EQ(BXCErrorFromCode(brixo::TlsRefusalCode(refusal), "h")
+                  .localizedDescription.find("S_UNKNOWN_ERROR_CODE"),
+              std::string::npos);
+  }
+  // So are the sign-in's own refusals.
+  for (const brixo::XmppAuthResult result :
+       {brixo::XmppAuthResult::kAuthenticationFailed, brixo::XmppAuthResult::kForeignAddress,
+        brixo::XmppAuthResult::kIterationCountRefused}) {
+    EXPECT_EQ(BXCErrorFromCode(brixo::XmppAuthResultCode(result), "h")
                   .localizedDescription.find("S_UNKNOWN_ERROR_CODE"),
               std::string::npos);
   }

@@ -77,13 +77,19 @@ service.
         connection kept open until the client closes it), or the connection
         closed once the client's hello has come.
     {"op": "set", "inject": "none"|"before_proceed"|"with_proceed"|"after_tls"|
-     "before_bind", "inject_xml": TEXT}
+     "before_bind"|"after_bind", "inject_xml": TEXT}
         a hostile path: TEXT is written to every new XMPP connection where
         nobody but the server may speak, as if by someone on the way:
         before_proceed in clear in a write of its own before <proceed/>;
         with_proceed in clear in the same write as <proceed/>, before and
         after it; after_tls inside TLS before SASL; before_bind inside TLS
-        after SASL, before the bind's answer
+        after SASL, before the bind's answer; after_bind right after the
+        bind's answer, before the session's
+    {"op": "set", "sasl": "plain"|"scram", "scram_iterations": N, "bind_jid": TEXT}
+        the sign-in a new XMPP connection meets: SASL PLAIN, or SCRAM-SHA-1
+        alone with N iterations (default 4096) and the client's proof
+        checked; "bind_jid" (empty: the user's own) is the address the
+        bind's answer names, whatever the user
     {"op": "release_held"}    delivers messages kept by echo "hold"
     {"op": "kick", "uid": UID | "jid": FULL_JID,
      "mode": "graceful"|"conflict"|"abort"|"reset"|"corrupt"}
@@ -162,6 +168,7 @@ import asyncio
 import base64
 import binascii
 import hashlib
+import hmac
 import itertools
 import os
 import json
@@ -382,6 +389,68 @@ class Scenario:
 # --------------------------------------------------------------- XMPP ----
 
 
+class ScramExchange:
+    """The server's side of SCRAM-SHA-1 (RFC 5802) for one sign-in, the
+    user's XMPP token as the password."""
+
+    def __init__(self, conn, iterations):
+        self.conn = conn
+        self.iterations = iterations
+        self.salt = os.urandom(16)
+        self.nonce = base64.b64encode(os.urandom(18)).decode("ascii")
+        self.user = None
+        self.auth_message = ""
+
+    def fail(self, why):
+        self.conn.event(event="error", error="SCRAM: %s" % why)
+        self.conn.send("<failure xmlns='%s'><not-authorized/></failure>" % NS_SASL)
+        self.conn.scram = None
+        return True
+
+    def first(self, text):
+        message = base64.b64decode((text or "").strip()).decode("utf-8", "replace")
+        parts = message.split(",", 2)
+        if len(parts) != 3:
+            return self.fail("bad client-first")
+        bare = parts[2]
+        fields = dict(item.split("=", 1) for item in bare.split(",") if "=" in item)
+        self.user = fields.get("n", "")
+        nonce = fields.get("r", "") + self.nonce
+        server_first = "r=%s,s=%s,i=%d" % (
+            nonce, base64.b64encode(self.salt).decode("ascii"), self.iterations)
+        self.auth_message = bare + "," + server_first
+        self.nonce = nonce
+        self.conn.send("<challenge xmlns='%s'>%s</challenge>" % (
+            NS_SASL, base64.b64encode(server_first.encode()).decode("ascii")))
+        return True
+
+    def final(self, text):
+        message = base64.b64decode((text or "").strip()).decode("utf-8", "replace")
+        without_proof, _, proof = message.rpartition(",p=")
+        fields = dict(item.split("=", 1) for item in without_proof.split(",") if "=" in item)
+        user = self.conn.service.scenario.users.get(self.user)
+        if user is None or fields.get("r") != self.nonce:
+            return self.fail("unknown user or nonce")
+        salted = hashlib.pbkdf2_hmac("sha1", user.get("xmpp_token", "").encode(), self.salt,
+                                     self.iterations)
+        auth = (self.auth_message + "," + without_proof).encode()
+        client_key = hmac.new(salted, b"Client Key", hashlib.sha1).digest()
+        signature = hmac.new(hashlib.sha1(client_key).digest(), auth, hashlib.sha1).digest()
+        expected = bytes(a ^ b for a, b in zip(client_key, signature))
+        ok = base64.b64decode(proof) == expected
+        self.conn.state("auth", uid=self.user, ok=ok)
+        if not ok:
+            return self.fail("wrong proof")
+        server_key = hmac.new(salted, b"Server Key", hashlib.sha1).digest()
+        verifier = "v=" + base64.b64encode(
+            hmac.new(server_key, auth, hashlib.sha1).digest()).decode("ascii")
+        self.conn.send("<success xmlns='%s'>%s</success>" % (
+            NS_SASL, base64.b64encode(verifier.encode()).decode("ascii")))
+        self.conn.scram = None
+        self.conn.signed_in(self.user)
+        return False
+
+
 class XmppConnection:
     def __init__(self, service, conn_id, reader, writer):
         self.service = service
@@ -394,6 +463,7 @@ class XmppConnection:
         self.uid = None
         self.jid = None
         self.closed = False
+        self.scram = None
 
     def event(self, **fields):
         emit(dict(fields, conn=self.conn_id, jid=self.jid or ""))
@@ -460,6 +530,11 @@ class XmppConnection:
             return False
         if self.tls_required and not self.tls:
             return True
+        if node.local == "auth" and self.uid is None and node.get("mechanism") == "SCRAM-SHA-1":
+            self.scram = ScramExchange(self, self.service.scram_iterations)
+            return self.scram.first(node.text)
+        if node.local == "response" and self.uid is None and self.scram is not None:
+            return self.scram.final(node.text)
         if node.local == "auth" and self.uid is None:
             return self.authenticate(node)
         if self.uid is None:
@@ -479,7 +554,9 @@ class XmppConnection:
         if not self.tls and self.tls_required:
             features = "<starttls xmlns='%s'><required/></starttls>" % NS_TLS
         elif self.uid is None:
-            features = "<mechanisms xmlns='%s'><mechanism>PLAIN</mechanism></mechanisms>" % NS_SASL
+            mechanism = "SCRAM-SHA-1" if self.service.sasl == "scram" else "PLAIN"
+            features = "<mechanisms xmlns='%s'><mechanism>%s</mechanism></mechanisms>" % (
+                NS_SASL, mechanism)
         else:
             features = "<bind xmlns='%s'/><session xmlns='%s'/>" % (NS_BIND, NS_SESSION)
         self.send("<stream:features>%s</stream:features>" % features)
@@ -524,6 +601,10 @@ class XmppConnection:
         else:
             self.writer.transport.abort()
         self.finish("tls " + mode)
+
+    def signed_in(self, uid):
+        self.uid = uid
+        self.parser = StreamParser()
 
     def authenticate(self, node):
         try:
@@ -579,7 +660,9 @@ class XmppConnection:
         resource = resource or "r%d" % self.conn_id
         self.jid = "%s@%s/%s" % (self.uid, self.service.scenario.domain, resource)
         self.service.bind(self)
-        self.reply(iq, "<bind xmlns='%s'><jid>%s</jid></bind>" % (NS_BIND, escape(self.jid)))
+        named = self.service.bind_jid or self.jid
+        self.reply(iq, "<bind xmlns='%s'><jid>%s</jid></bind>" % (NS_BIND, escape(named)))
+        self.send(self.planted("after_bind"))
         self.state("bound", uid=self.uid)
 
     def kick(self, mode):
@@ -1102,6 +1185,9 @@ class Service:
         self.tls_mode = "normal"
         self.inject = "none"
         self.inject_xml = ""
+        self.sasl = "plain"
+        self.scram_iterations = 4096
+        self.bind_jid = ""
         self.sessions = {}  # full JID -> XmppConnection
         self.xmpp_connections = set()  # every open one, bound or not
         self.held = []  # (xml, [XmppConnection])
@@ -1392,7 +1478,8 @@ class Service:
                    "read": ("normal", "slow", "hold"), "answer": ("normal", "hold"),
                    "tls": ("normal", "garbage", "cut"),
                    "inject": ("none", "before_proceed", "with_proceed", "after_tls",
-                              "before_bind")}
+                              "before_bind", "after_bind"),
+                   "sasl": ("plain", "scram")}
         for key, allowed in choices.items():
             if key in command and command[key] not in allowed:
                 raise ValueError("bad %s %r" % (key, command[key]))
@@ -1407,6 +1494,9 @@ class Service:
         self.tls_mode = command.get("tls", self.tls_mode)
         self.inject = command.get("inject", self.inject)
         self.inject_xml = command.get("inject_xml", self.inject_xml)
+        self.sasl = command.get("sasl", self.sasl)
+        self.scram_iterations = int(command.get("scram_iterations", self.scram_iterations))
+        self.bind_jid = command.get("bind_jid", self.bind_jid)
         if self.read == "hold":
             self.read_released.clear()
         else:

@@ -61,7 +61,9 @@ struct StateRecorder : BXCDirectorDelegate {
   void connectionStateDidChanged(std::shared_ptr<BXCDirector>, BXCConnectionState state) override {
     disconnected = disconnected || state == BXCConnectionStateDisconnected;
   }
+  void connectionWasReplaced(std::shared_ptr<BXCDirector>) override { replaced = true; }
   bool disconnected = false;
+  bool replaced = false;
 };
 
 // Counts the channel messages routed; registered after the list, it hears
@@ -673,6 +675,42 @@ TEST_F(SessionViewControllerTest, TheBannerSaysWhenTheAccountIsInUseElsewhereAnd
   EXPECT_EQ(banner.text(), QStringLiteral("Disconnected!\nClick to connect again"));
   ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
                       std::chrono::seconds(10)));
+}
+
+// Someone on the path writes another sign-in's "conflict" in clear while
+// the list reconnects: the list is never told the session went elsewhere,
+// connects again by itself within the back-off once the path is clean, and
+// a message sent to it afterwards arrives.
+TEST_F(SessionViewControllerTest, AConflictWrittenInClearDuringAReconnectIsNotObeyed) {
+  MakeList();
+  const auto states = std::make_shared<StateRecorder>();
+  director_->addConnectionStateDelegate(states);
+  const auto counter = std::make_shared<ArrivalCounter>();
+  Chat()->addDelegateForChannelMessage(counter);
+  const auto opened = [this] {
+    size_t count = 0;
+    for (const Json& event : service().Events()) count += IsConnection("xmpp", "open")(event);
+    return count;
+  };
+  service().Command({{"op", "set"},
+                     {"inject", "before_proceed"},
+                     {"inject_xml",
+                      "<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+                      "</stream:error>"}});
+  const size_t before = opened();
+  service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}});
+  ASSERT_TRUE(WaitFor([&] { return opened() >= before + 2; }, std::chrono::seconds(30)));
+  EXPECT_NE(list_->connectionState(), BXCConnectionStateConnected);
+  service().Command({{"op", "set"}, {"inject", "none"}});
+  ASSERT_TRUE(WaitFor([this] { return list_->connectionState() == BXCConnectionStateConnected; },
+                      std::chrono::seconds(30)));
+  Inject(ChannelStanza("after", "c1", "u2"));
+  ASSERT_TRUE(WaitFor([&] { return counter->arrived == 1; }));
+  DrainEvents();
+  EXPECT_TRUE(states->disconnected);
+  EXPECT_FALSE(states->replaced);
+  director_->removeConnectionStateDelegate(states);
+  Chat()->removeChannelMessageDelegate(counter);
 }
 
 TEST_F(SessionViewControllerTest, ClosingStarringAndOpeningElsewhereReselect) {

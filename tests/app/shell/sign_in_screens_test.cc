@@ -602,6 +602,49 @@ TEST_F(SignInFailureTest, EachRefusedConnectionIsToldInItsOwnWordsOnBothRoads) {
   }
 }
 
+// What the chat server or the path does wrong at the sign-in is told at once
+// in its own words: a stream error written in clear before TLS speaks of the
+// connection, not of another sign-in; an address that is not the user's,
+// and a sign-in asking too much work, each have their own sentence.
+TEST_F(SignInFailureTest, EachRefusedChatSignInIsToldInItsOwnWords) {
+  const struct {
+    const char* name;
+    Json modes;
+    const char* key;
+  } cases[] = {
+      {"conflict in clear",
+       {{"inject", "before_proceed"},
+        {"inject_xml",
+         "<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+         "</stream:error>"}},
+       "S_TLS_FAILED"},
+      {"another user's address",
+       {{"bind_jid", "mallory@evil.example/x"}},
+       "S_XMPP_FOREIGN_ADDRESS"},
+      {"SCRAM of 10^9 iterations",
+       {{"sasl", "scram"}, {"scram_iterations", 1000000000}},
+       "S_XMPP_SIGN_IN_TOO_COSTLY"},
+  };
+  LoginViewController* const login = LookUp(ShowSubdomainScreen(), QStringLiteral("acme"));
+  ASSERT_NE(login, nullptr);
+  BXCAuth::sharedAuth()->connectTimeoutSeconds = 600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json command = c.modes;
+    command["op"] = "set";
+    ASSERT_TRUE(json::Bool(service().Command(command), "ok"));
+    const qsizetype alerts = app().alerts().size();
+    SignInAs(*login, QStringLiteral("mira"), QStringLiteral("pw"));
+    ExpectToldOnce(*login, alerts, QString());
+    const std::shared_ptr<BXCDirector> director = BXCDirector::defaultDirector();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(app().alerts().back(), Sentence(c.key, director->XMPPHost()));
+    ASSERT_TRUE(json::Bool(
+        service().Command({{"op", "set"}, {"inject", "none"}, {"bind_jid", ""}, {"sasl", "plain"}}),
+        "ok"));
+  }
+}
+
 TEST_F(SignInFailureTest, EveryFailedLookupOrSignInStepEndsInOneAlert) {
   SubdomainViewController& subdomain = ShowSubdomainScreen();
   int team = 0;

@@ -18,6 +18,7 @@
 #include "core/utils/main_queue.h"
 #include "core/utils/service_config.h"
 #include "signed_session.h"
+#include "support/hostile_ca_files.h"
 #include "support/log_capture.h"
 #include "support/sanitizers.h"
 #include "support/service_fixture.h"
@@ -543,6 +544,40 @@ TEST_F(HttpClientTest, TheCaFileTakesEffectByItsContentAtTheNextRequest) {
   EXPECT_EQ(refusal(), TlsRefusal::kCaFileUnreadable);
   replace(TestService::CaFile());
   EXPECT_TRUE(Probe());
+}
+
+// A CA file that is no regular file under the bound is refused at once, as
+// the CA file's fault, and only that request fails: the next one, once a good
+// file is named, is answered.
+TEST_F(HttpClientTest, AHostileCaFileFailsOnlyItsRequestsAndAGoodOneServesTheNext) {
+  Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+  for (const test::HostileCaFile& file : test::HostileCaFiles()) {
+    SCOPED_TRACE(file.name);
+    TrustCaFile(file.path);
+    EXPECT_EQ(SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->refusal,
+              TlsRefusal::kCaFileUnreadable);
+    TrustCaFile(TestService::CaFile());
+    EXPECT_TRUE(Probe());
+  }
+}
+
+// The system's folder is judged by its files, not its name: an authority
+// taken out of it is refused from the next request on, and trusted again
+// once it is back.
+TEST_F(HttpClientTest, ACaTakenOutOfTheSystemFolderIsRefusedAtTheNextRequest) {
+  Route("GET", "/api/probe", {{"body", {{"code", 200}}}});
+  const std::string folder = TestService::AuthorityFolderWith(TestService::CaFile());
+  const std::filesystem::path authority = std::filesystem::directory_iterator(folder)->path();
+  const std::string kept = test::MakeTempDir("kept") + "/ca.pem";
+  setenv("SSL_CERT_DIR", folder.c_str(), 1);
+  TrustCaFile("");
+  EXPECT_TRUE(Probe());
+  std::filesystem::rename(authority, kept);
+  EXPECT_EQ(SendAndWait(MakeRequest(HttpRequest::GET, "/api/probe"))->refusal,
+            TlsRefusal::kUntrustedIssuer);
+  std::filesystem::copy_file(kept, authority);
+  EXPECT_TRUE(Probe());
+  unsetenv("SSL_CERT_DIR");
 }
 
 // The settings' CA file is an extra authority: the system's stay trusted.

@@ -25,6 +25,7 @@
 #include "core/xmpp/user_status_handler.h"
 #include "support/connection_state_recorder.h"
 #include "support/direct_message_stanza.h"
+#include "support/hostile_ca_files.h"
 #include "support/log_capture.h"
 #include "support/message_text_recorder.h"
 #include "support/sanitizers.h"
@@ -310,27 +311,33 @@ TEST_F(XmppClientTest, ReconnectSignsInAgainWithoutListenerCalls) {
   EXPECT_TRUE(recorder.changes().empty());
 }
 
+// A sign-in that ended leaves no connection working on behind it: the
+// stalled server sees the client leave once the time-out is told.
 TEST_F(XmppClientTest, SignInThatCannotFinishFailsOnceAtTheTimeOut) {
   struct Case {
     const char* name;
     Json modes;
-    std::string token;
+    // The service held a connection the client must leave.
+    bool held;
   };
   const Case cases[] = {
-      {"stalled server", {{"accept", "stall"}, {"port", "xmpp"}}, "xmpp-u1"},
-      {"refused port", {{"accept", "refuse"}, {"port", "xmpp"}}, "xmpp-u1"},
-      {"wrong token", {{"accept", "normal"}, {"port", "xmpp"}}, "wrong"},
+      {"stalled server", {{"accept", "stall"}, {"port", "xmpp"}}, true},
+      {"refused port", {{"accept", "refuse"}, {"port", "xmpp"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Set(c.modes);
-    auto client = NewClient("u1", c.token);
+    auto client = NewClient();
     client->timeoutSeconds = 1;
     const SignInResult outcome = SignIn(*client);
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.result, XmppClient::kTimedOut);
     EXPECT_EQ(client->state(), XmppClient::kDisconnected);
+    // While the client still lives: its end would close the socket too.
+    if (c.held) {
+      EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
+    }
   }
 }
 
@@ -712,6 +719,163 @@ TEST_F(XmppClientTest, StanzasBeforeTheBindReachNoListenerNorTheCache) {
   EXPECT_EQ(cut, 1u);
 }
 
+std::string StreamError(const std::string& condition) {
+  return "<stream:error><" + condition +
+         " xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>";
+}
+
+bool AnyReplaced(const ConnectionStateRecorder& recorder) {
+  for (const auto& change : recorder.changes()) {
+    if (change.error == XmppClient::kErrorReplaced) return true;
+  }
+  return false;
+}
+
+// The same client, bound once, meets a stream error written in clear (or by
+// the server before the bind) at each reconnect: it is obeyed in nothing,
+// neither as another sign-in nor as the end of reconnecting, and what came
+// before it in clear reaches nobody. The client keeps trying, and binds once
+// the path is clean again.
+TEST_F(XmppClientTest, StreamErrorsInClearOrBeforeTheBindLeaveTheSameClientReconnecting) {
+  const std::unique_ptr<ListenedClient> listened = SignInListened();
+  XmppClient& client = *listened->client;
+  client.reconnectBackoffFirstMilliseconds = 1;
+  client.reconnectBackoffLongestMilliseconds = 50;
+  const std::string planted = IncomingChat("planted", "planted") + StreamError("conflict");
+  size_t bound = listened->bound;
+  for (const char* where : {"before_proceed", "with_proceed", "after_tls", "before_bind"}) {
+    SCOPED_TRACE(where);
+    Set({{"inject", where}, {"inject_xml", planted}});
+    const size_t opened = Count(IsConnection("xmpp", "open"));
+    const size_t heard = listened->states.states().size();
+    Kick("abort");
+    ASSERT_TRUE(Pump([&] { return Count(IsConnection("xmpp", "open")) >= opened + 3; }, kLongWait));
+    // Not the service's binds: it may bind a connection the client has left.
+    const std::vector<XmppClient::ConnectionState> states = listened->states.states();
+    EXPECT_EQ(std::count(states.begin() + heard, states.end(), XmppClient::kConnected), 0);
+    EXPECT_FALSE(AnyReplaced(listened->states));
+    Set({{"inject", "none"}});
+    ASSERT_TRUE(Pump(
+        [&] {
+          return Count(IsConnection("xmpp", "bound")) > bound &&
+                 !listened->states.states().empty() &&
+                 listened->states.states().back() == XmppClient::kConnected;
+        },
+        kLongWait));
+    bound = Count(IsConnection("xmpp", "bound"));
+  }
+  ASSERT_EQ(json::Int32(service().Command({{"op", "send"},
+                                           {"to", "u1@brixo.test/dev1"},
+                                           {"xml", IncomingChat("later", "after the bind")}}),
+                        "count"),
+            1);
+  ASSERT_TRUE(Pump([&] { return !listened->heard.texts().empty(); }));
+  EXPECT_THAT(listened->heard.texts(), ElementsAre("after the bind"));
+  EXPECT_FALSE(AnyReplaced(listened->states));
+}
+
+// Another sign-in takes the session while a reconnect is on its way, just
+// after the bind: the listeners, who last heard "connecting", hear that the
+// session went elsewhere, and neither an acknowledgement check nor the
+// reconnect decision brings it back; asked, it signs in.
+TEST_F(XmppClientTest, AYieldIsToldWhateverWasHeardLastAndNoCheckUndoesIt) {
+  const std::unique_ptr<ListenedClient> listened = SignInListened();
+  XmppClient& client = *listened->client;
+  client.reconnectBackoffFirstMilliseconds = 1;
+  Set({{"inject", "after_bind"}, {"inject_xml", StreamError("conflict")}});
+  Kick("abort");
+  ASSERT_TRUE(Pump([&] { return AnyReplaced(listened->states); }, kLongWait));
+  Set({{"inject", "none"}});
+  const auto changes = listened->states.changes();
+  ASSERT_GE(changes.size(), 3u);
+  EXPECT_EQ(changes[changes.size() - 2].state, XmppClient::kConnecting);
+  EXPECT_EQ(changes.back().state, XmppClient::kDisconnected);
+  EXPECT_EQ(changes.back().error, XmppClient::kErrorReplaced);
+
+  const size_t opened = Count(IsConnection("xmpp", "open"));
+  SendResult sent;
+  Send(client, "after-yield", &sent);
+  client.MaybeAttemptReconnect();
+  // Its answer comes after the send's check and the decision have run.
+  bool pinged = true;
+  EXPECT_EQ(Request([&](auto done) { client.SendPingToServer(done); }, &pinged), 1);
+  EXPECT_FALSE(pinged);
+  EXPECT_EQ(Count(IsConnection("xmpp", "open")), opened);
+  EXPECT_EQ(listened->states.changes().size(), changes.size());
+
+  SignInResult asked;
+  client.Reconnect([&asked](bool ok, XmppClient::AuthResult) {
+    ++asked.calls;
+    asked.ok = ok;
+  });
+  ASSERT_TRUE(Pump([&] { return asked.calls > 0; }));
+  EXPECT_TRUE(asked.ok);
+}
+
+// A server that refuses the credentials, binds an address that is not the
+// user's own, or asks SCRAM for more work than a sign-in does ends the
+// sign-in at once, each with a result of its own; nothing of the refused
+// work is done, and the connection is left. SCRAM within the bound signs in.
+// A stream error in clear speaks of the connection, not of another sign-in.
+TEST_F(XmppClientTest, RefusedSignInsAnswerAtOnceWithTheirOwnResult) {
+  const struct {
+    const char* name;
+    Json modes;
+    std::string token;
+    XmppClient::AuthResult result;
+  } cases[] = {
+      {"credentials refused", Json::object(), "wrong", XmppAuthResult::kAuthenticationFailed},
+      {"another user's address",
+       {{"bind_jid", "mallory@evil.example/x"}},
+       "xmpp-u1",
+       XmppAuthResult::kForeignAddress},
+      {"a colleague's address",
+       {{"bind_jid", "u2@brixo.test/dev1"}},
+       "xmpp-u1",
+       XmppAuthResult::kForeignAddress},
+      {"SCRAM of 10^9 iterations",
+       {{"sasl", "scram"}, {"scram_iterations", 1000000000}},
+       "xmpp-u1",
+       XmppAuthResult::kIterationCountRefused},
+      {"SCRAM just past the bound",
+       {{"sasl", "scram"}, {"scram_iterations", 100001}},
+       "xmpp-u1",
+       XmppAuthResult::kIterationCountRefused},
+      {"SCRAM refusing the proof",
+       {{"sasl", "scram"}, {"scram_iterations", 4096}},
+       "wrong",
+       XmppAuthResult::kAuthenticationFailed},
+      {"SCRAM within the bound",
+       {{"sasl", "scram"}, {"scram_iterations", 4096}},
+       "xmpp-u1",
+       XmppClient::kSignedIn},
+      // Written by anyone on the path: the connection failed, nothing more.
+      {"conflict in clear",
+       {{"inject", "before_proceed"}, {"inject_xml", StreamError("conflict")}},
+       "xmpp-u1",
+       XmppAuthResult::kTlsFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json modes = c.modes;
+    if (!modes.contains("sasl")) modes["sasl"] = "plain";
+    if (!modes.contains("bind_jid")) modes["bind_jid"] = "";
+    Set(modes);
+    auto client = NewClient("u1", c.token);
+    client->timeoutSeconds = 600;
+    const SignInResult outcome = SignIn(*client);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.ok, c.result == XmppClient::kSignedIn);
+    const bool computed = c.result != XmppAuthResult::kIterationCountRefused &&
+                          c.result != XmppAuthResult::kTlsFailed;
+    EXPECT_EQ(service().TakeEvent(IsConnection("xmpp", "auth")).has_value(), computed);
+    if (!outcome.ok) {
+      EXPECT_TRUE(service().WaitEvent(IsConnection("xmpp", "closed")));
+    }
+  }
+}
+
 // A refused secure connection answers the sign-in as soon as the engine
 // gives up, with a result of its own: the time-out is far away.
 TEST_F(XmppClientTest, ARefusedConnectionAnswersTheSignInAtOnceWithItsOwnResult) {
@@ -789,6 +953,27 @@ TEST_F(XmppClientTest, ACaTakenOutOfTheCaFileIsRefusedAtTheNextConnection) {
   EXPECT_EQ(sign_in(), XmppAuthResult::kCertificateUntrusted);
   replace(TestService::CaFile());
   EXPECT_EQ(sign_in(), XmppClient::kSignedIn);
+}
+
+// A CA file that is no regular file under the bound is refused at once and
+// in its own result, without a read that never ends or fills the memory; the
+// same client, once a good file is named, signs in at its next connection.
+TEST_F(XmppClientTest, AHostileCaFileIsRefusedAtOnceAndAGoodOneNamedLaterTakesEffect) {
+  const long before = ResetPeakResident();
+  auto client = NewClient();
+  client->timeoutSeconds = 600;
+  for (const HostileCaFile& file : HostileCaFiles()) {
+    SCOPED_TRACE(file.name);
+    InstallWithCaFile(service(), file.path);
+    const SignInResult refused = SignIn(*client);
+    EXPECT_EQ(refused.calls, 1);
+    EXPECT_EQ(refused.result, XmppAuthResult::kCaFileUnreadable);
+    InstallWithCaFile(service(), TestService::CaFile());
+    EXPECT_EQ(SignIn(*client).result, XmppClient::kSignedIn);
+    bool disconnected = false;
+    EXPECT_EQ(Request([&](auto done) { client->Disconnect(done); }, &disconnected), 1);
+  }
+  EXPECT_LT(ResidentKiB("VmHWM") - before, 64 * 1024);
 }
 
 // "Connect here" after the session went elsewhere: the engine is closed, so
