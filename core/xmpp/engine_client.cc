@@ -166,7 +166,7 @@ void EngineClient::NoteRefusal(TlsRefusal refusal) {
 }
 
 void EngineClient::onConnect() {
-  if (auto owner = owner_.lock()) owner->onConnect();
+  if (auto owner = owner_.lock()) owner->Connected(*this);
 }
 
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {
