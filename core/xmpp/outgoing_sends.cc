@@ -21,9 +21,13 @@ std::vector<OutgoingSends::Written> OutgoingSends::WriteHeld() {
       written.push_back({id, send.stanza, send.serial});
     }
   }
-  // Ids are ordered as text; the serial keeps the order they were given in.
-  std::sort(written.begin(), written.end(),
-            [](const Written& a, const Written& b) { return a.serial < b.serial; });
+  // Client message ids count up as messages are typed, across runs too
+  // (client_message_id.h), while an earlier run's sends may be given after
+  // a message typed at once: the ids keep the order typed.
+  std::sort(written.begin(), written.end(), [](const Written& a, const Written& b) {
+    return std::pair(a.client_message_id.size(), a.client_message_id) <
+           std::pair(b.client_message_id.size(), b.client_message_id);
+  });
   return written;
 }
 

@@ -28,7 +28,7 @@ class Message;
 // send can fail: its time-out counts from the write, never while it is held,
 // so an outage of any length delays a message and loses none. A send is marked
 // written on the turn its bytes go to the connection, before they go; held
-// sends are written in the order they were given. Each send ends once:
+// sends are written in the order of their ids, the order typed. Each send ends once:
 // acknowledged, failed or retired. Thread-safe.
 class OutgoingSends {
  public:
@@ -58,7 +58,7 @@ class OutgoingSends {
   // False, and `send` is left as it was, when a send of its id is pending:
   // its echo could not be told from the pending one's.
   bool Add(Send&& send);
-  // Marks the held sends written and returns them, oldest first.
+  // Marks the held sends written and returns them, in the order typed.
   std::vector<Written> WriteHeld();
   // The one send if it is held, marked written.
   std::vector<Written> WriteOne(const std::string& client_message_id);

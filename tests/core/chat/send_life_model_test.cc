@@ -68,6 +68,14 @@ class Pane : public MessageHandler {
   }
   void HandleDirectMessage(const Message& message) override { Arrived(message); }
   void HandleChannelMessage(const Message& message) override { Arrived(message); }
+  // Also of a send an earlier run made, which has no completion here.
+  void HandleMessageFailure(const std::string& client_message_id) override {
+    std::lock_guard lock(mutex_);
+    for (auto& [conversation, rows] : rows_) {
+      const auto row = rows.find(Message::LocalMessageId(client_message_id));
+      if (row != rows.end() && row->second == "2") row->second = "1";
+    }
+  }
   void HandleLateAcknowledgement(const Message& echo) override {
     std::lock_guard lock(mutex_);
     Replace(echo.ChannelID(), Message::LocalMessageId(echo.clientMessageID), echo);
@@ -275,6 +283,12 @@ class SendLifeModelTest : public ServiceFixture {
     Open();
   }
 
+  static std::string Text(const PaneRows& rows) {
+    std::string text;
+    for (const auto& [id, state] : rows) text += id + "=" + state + " ";
+    return text;
+  }
+
   void CheckEachStep() {
     for (const auto& [id, times] : Received()) {
       EXPECT_EQ(times, 1) << "message " << id << " reached the service " << times << " times";
@@ -301,7 +315,11 @@ class SendLifeModelTest : public ServiceFixture {
       }
       return true;
     };
-    EXPECT_TRUE(MainQueue::RunUntil(settled, kWait)) << "rows still sending";
+    if (MainQueue::RunUntil(settled, kWait)) return;
+    for (const char* conversation : {"c1", "s7"}) {
+      ADD_FAILURE() << conversation << " not settled: cache " << Text(Cache(conversation))
+                    << ", pane " << Text(pane_->Rows(conversation));
+    }
   }
 
   void CheckSettled() {
@@ -356,6 +374,7 @@ class SendLifeModelTest : public ServiceFixture {
       if (!HasFailure()) CheckEachStep();
     }
     if (!HasFailure()) Settle(run);
+    if (!HasFailure()) CheckEachStep();
     if (!HasFailure()) CheckSettled();
     Close();
   }
