@@ -357,6 +357,21 @@ std::shared_ptr<BXCMessage> ChatRows::takeSending(
   return sent;
 }
 
+// A send nobody waits for any more: one of this run that failed, or one
+// read from the cache by its local id (failed, or still sending from an
+// earlier run).
+std::shared_ptr<BXCMessage> ChatRows::storedSend(const BXCMessage& echo) const {
+  const std::string localID = "local_" + echo.clientMessageID();
+  const auto found = std::find_if(messages_.begin(), messages_.end(), [&](const auto& message) {
+    const bool failedHere = message->messageID().empty() &&
+                            message->clientMessageID() == echo.clientMessageID() &&
+                            message->uid() == echo.uid() && message->clientID() == echo.clientID();
+    return message->channelID() == echo.channelID() &&
+           (message->messageID() == localID || failedHere);
+  });
+  return found == messages_.end() ? nullptr : *found;
+}
+
 std::optional<size_t> ChatRows::sentRow(const std::shared_ptr<BXCMessage>& sent) const {
   for (size_t i = rows_.size(); i-- > 0;) {
     if (rows_[i]->message() == sent) return i;
@@ -369,11 +384,12 @@ std::optional<size_t> ChatRows::sentRow(const std::shared_ptr<BXCMessage>& sent)
 // unique per device, and other members' messages carry theirs too.
 void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
   if (!echo || echo->clientMessageID().empty()) return;
-  const std::shared_ptr<BXCMessage> sent = takeSending([&echo](const BXCMessage& message) {
+  std::shared_ptr<BXCMessage> sent = takeSending([&echo](const BXCMessage& message) {
     return message.clientMessageID() == echo->clientMessageID() &&
            message.channelID() == echo->channelID() && message.uid() == echo->uid() &&
            message.clientID() == echo->clientID();
   });
+  if (!sent) sent = storedSend(*echo);
   if (!sent) return;
   const auto shown = std::find(messages_.begin(), messages_.end(), sent);
   if (shown == messages_.end()) return;

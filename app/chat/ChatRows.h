@@ -65,6 +65,8 @@ class ChatRows {
   // The server's copy `echo` takes the place and row of the sent message it
   // is the copy of: same conversation, sender, device and client message id.
   // Any other message with that id is someone else's and keeps its row.
+  // A late echo (of a failed send, or of one an earlier run made) takes the
+  // row of its local id the same way.
   void sendDidSucceed(const std::shared_ptr<BXCMessage>& echo);
   void sendDidFail(const std::string& clientMessageID);
 
@@ -108,6 +110,7 @@ class ChatRows {
   // headers of the rows.
   bool keepsPlace(size_t index, const BXKChatData& row) const;
   // The row of `sent` itself, if made.
+  std::shared_ptr<BXCMessage> storedSend(const BXCMessage& echo) const;
   std::optional<size_t> sentRow(const std::shared_ptr<BXCMessage>& sent) const;
 
   ChatRowsDelegate& delegate_;

@@ -307,6 +307,10 @@ void ChatViewController::didReceiveDirectMessage(const std::shared_ptr<BXCMessag
   messageArrived(message);
 }
 
+void ChatViewController::didAcknowledgeLateSend(const std::shared_ptr<BXCMessage>& echo) {
+  if (echo) rows_->sendDidSucceed(echo);
+}
+
 void ChatViewController::messageArrived(const std::shared_ptr<BXCMessage>& message) {
   rows_->append(message);
   if (arrivalAnnouncement_) arrivalAnnouncement_->messageArrived();

@@ -111,6 +111,8 @@ class ChatViewController : public ViewController,
   // chatManager:didReceiveChannelMessage: and chatManager:didReceiveDirectMessage:
   void didReceiveChannelMessage(const std::shared_ptr<BXCMessage>& message);
   void didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message);
+  // chatManager:didAcknowledgeLateSend: its row becomes the server's copy.
+  void didAcknowledgeLateSend(const std::shared_ptr<BXCMessage>& echo);
   // A row whose content arrived late is measured and made again.
   void rowContentDidChange(const BXKChatData& chatData);
   // chatData:didSelectEntityMessage: opens the file detail panel.

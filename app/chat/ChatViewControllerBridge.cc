@@ -12,6 +12,11 @@ void ChatViewControllerBridge::didReceiveDirectMessage(BXCChatManager& /*manager
   forward([&message](ChatViewController& chat) { chat.didReceiveDirectMessage(message); });
 }
 
+void ChatViewControllerBridge::didAcknowledgeLateSend(BXCChatManager& /*manager*/,
+                                                      std::shared_ptr<BXCMessage> echo) {
+  forward([&echo](ChatViewController& chat) { chat.didAcknowledgeLateSend(echo); });
+}
+
 void ChatViewControllerBridge::didReceiveChannelMessage(BXCChatManager& /*manager*/,
                                                         std::shared_ptr<BXCMessage> message) {
   forward([&message](ChatViewController& chat) { chat.didReceiveChannelMessage(message); });

@@ -171,6 +171,18 @@ void BXCChatManager::RouteChannelMessage(const std::shared_ptr<BXCMessage>& mess
       [&](BXCChatManagerDelegate& delegate) { delegate.didReceiveChannelMessage(*this, message); });
 }
 
+void BXCChatManager::PostLateAcknowledgement(std::weak_ptr<BXCChatManager> front,
+                                             std::shared_ptr<BXCMessage> echo) {
+  brixo::MainQueue::Post([front = std::move(front), echo = std::move(echo)] {
+    const auto manager = front.lock();
+    if (!manager) return;
+    auto& delegates =
+        echo->isToChannel() ? manager->channelMessageDelegates_ : manager->directMessageDelegates_;
+    delegates.forEach(
+        [&](BXCChatManagerDelegate& delegate) { delegate.didAcknowledgeLateSend(*manager, echo); });
+  });
+}
+
 // ---- Network operations
 
 void BXCChatManager::postMessage(const std::shared_ptr<BXCMessage>& message,

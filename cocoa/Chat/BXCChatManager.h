@@ -45,6 +45,12 @@ class BXCChatManagerDelegate {
   // chatManager:didReceiveActionMessage: a feed message.
   virtual void didReceiveActionMessage(BXCChatManager& /*manager*/,
                                        std::shared_ptr<BXCMessage> /*message*/) {}
+  // The server's copy of a send of this device that nobody waited for any
+  // more (it failed, or an earlier run of the app sent it): the cached row
+  // of the sent message became `echo`, which is no new message. Heard by the
+  // delegates of its conversation's kind.
+  virtual void didAcknowledgeLateSend(BXCChatManager& /*manager*/,
+                                      std::shared_ptr<BXCMessage> /*echo*/) {}
 };
 
 // The chat front of one session: sending, the message cache, history, voice
@@ -229,6 +235,8 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   static bool CountsAsUnread(const BXCMessage& message);
   void RouteDirectMessage(const std::shared_ptr<BXCMessage>& message);
   void RouteChannelMessage(const std::shared_ptr<BXCMessage>& message);
+  static void PostLateAcknowledgement(std::weak_ptr<BXCChatManager> front,
+                                      std::shared_ptr<BXCMessage> echo);
   // _notifyNumUnreadChangedInChannel:
   void NotifyNumUnreadChangedInChannel(const std::string& cid);
   void SetCounter(Counters& counters, const std::string& cid, uint64_t count);

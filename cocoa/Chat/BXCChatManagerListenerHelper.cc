@@ -62,6 +62,11 @@ void BXCChatManagerListenerHelper::Deliver(const brixo::Message& coreMessage) co
   });
 }
 
+void BXCChatManagerListenerHelper::HandleLateAcknowledgement(const brixo::Message& echo) {
+  if (front_.expired() || !ChatOf(core_)) return;
+  BXCChatManager::PostLateAcknowledgement(front_, BXCMessage::messageWithCoreMessage(echo));
+}
+
 void BXCChatManagerListenerHelper::PostFeedMessage(
     const std::shared_ptr<BXCMessage>& message) const {
   BXC_LOG("feed message");

@@ -36,6 +36,7 @@ class BXCChatManagerListenerHelper : public brixo::MessageHandler {
   void HandleFeedMessage(const brixo::Message& message) override;
   void HandleDirectMessage(const brixo::Message& message) override { Deliver(message); }
   void HandleChannelMessage(const brixo::Message& message) override { Deliver(message); }
+  void HandleLateAcknowledgement(const brixo::Message& echo) override;
 
  private:
   // A stored message to the front.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/api/web_api.h"
+#include "core/chat/client_message_id.h"
 #include "core/chat/row_kind.h"
 #include "core/director/director.h"
 #include "core/director/scoped_transaction.h"
@@ -213,7 +214,13 @@ bool ChatManager::InitOrDie() {
   if (!BRIXO_CHECK(success)) return false;
   success = CreateTableIfMissing(local_queue_table_.get(), "msg_id", kMessageId);
   if (!BRIXO_CHECK(success)) return false;
+  held_sends_ = std::make_unique<HeldSends>(handle);
+  if (!BRIXO_CHECK(held_sends_->CreateIfMissing())) return false;
   FailSendsOfEndedSessions();
+  // A new message must not take a stored send's local id, and with it its row.
+  for (const auto& queued : FetchLocalMessagesNotDeliveredFromCache(kAnyAge)) {
+    ReserveClientMessageId(queued->clientMessageID);
+  }
   return true;
 }
 
@@ -223,10 +230,11 @@ void ChatManager::FailSendsOfEndedSessions() const {
     // Only a send leaves a row in the queue; without one there is nothing to look for.
     if (local_queue_table_->totalRecordCount() == 0) return true;
     ScopedTransaction transaction = Transaction();
-    const std::string failed = std::string(" SET ") + kMessageState + "=" +
-                               std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " +
-                               kMessageState + "=" +
-                               std::to_string(WireNumber(MessageState::kSending));
+    // A held one never left this device: the next connection sends it.
+    const std::string failed =
+        std::string(" SET ") + kMessageState + "=" +
+        std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " + kMessageState + "=" +
+        std::to_string(WireNumber(MessageState::kSending)) + " AND " + HeldSends::NotHeld();
     for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
       sql::Table table(MainDatabaseHandler(), name, ConversationFields());
       table.query("UPDATE " + sql::ident(name) + failed);
@@ -385,7 +393,8 @@ bool ChatManager::SaveSendingCopies(const Message& local) const {
     const auto table = ConversationTable(local.ChannelID());
     const sql::Record record = RecordByMessage(ConversationFields(), local);
     return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); }) &&
-           local_queue_table_->addOrReplaceRecord(&record) && transaction.Commit();
+           local_queue_table_->addOrReplaceRecord(&record) &&
+           held_sends_->Add(local.messageID, local.ChannelID()) && transaction.Commit();
   });
 }
 
@@ -420,8 +429,59 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
                               return table->deleteWhere(MessageIdIs(local_id)) &&
                                      table->addOrReplaceRecord(&record);
                             }) &&
-           local_queue_table_->deleteWhere(MessageIdIs(local_id)) && transaction.Commit();
+           local_queue_table_->deleteWhere(MessageIdIs(local_id)) &&
+           held_sends_->Remove({local_id}) && transaction.Commit();
   });
+}
+
+bool ChatManager::ReplaceFailedCopy(const Message& echo) const {
+  const std::string local_id = Message::LocalMessageId(echo.clientMessageID);
+  const bool found = Guarded("ReplaceFailedCopy", false, [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(echo.ChannelID());
+    return table->exists() && table->openWhere(MessageIdIs(local_id)) && table->recordCount() > 0;
+  });
+  return found && SaveAcknowledgedMessage(echo);
+}
+
+void ChatManager::MarkSendsWritten(const std::vector<std::string>& client_message_ids) const {
+  std::vector<std::string> local_ids;
+  for (const std::string& id : client_message_ids) {
+    local_ids.push_back(Message::LocalMessageId(id));
+  }
+  Guarded("MarkSendsWritten", false, [&] {
+    const auto lock = ScopedLock();
+    ScopedTransaction transaction = Transaction();
+    return held_sends_->Remove(local_ids) && transaction.Commit();
+  });
+}
+
+void ChatManager::SendHeldMessages() const {
+  using Held = std::vector<std::pair<std::string, std::string>>;
+  const Held held = Guarded("SendHeldMessages", Held(), [&] {
+    const auto lock = ScopedLock();
+    return held_sends_->InOrder();
+  });
+  for (const auto& [local_id, channel_id] : held) {
+    const Messages queued = Guarded("SendHeldMessages", Messages(), [&] {
+      const auto lock = ScopedLock();
+      local_queue_table_->openWhere(MessageIdIs(local_id));
+      return MessagesFromRows(*local_queue_table_);
+    });
+    if (queued.empty()) continue;
+    // A stored row does not keep a channel's id; the held row does.
+    Message& message = *queued.front();
+    if (message.toType == ChannelType::kChannel) message.channelID = channel_id;
+    HandToClient(message, nullptr, false);
+  }
+}
+
+void ChatManager::FailSendIfWritten(const std::string& local_id,
+                                    const std::string& channel_id) const {
+  UpdateConversation("FailSendIfWritten", channel_id,
+                     std::string(kMessageState) + "=" +
+                         std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " +
+                         Equals(kMessageId, local_id) + " AND " + HeldSends::NotHeld());
 }
 
 void ChatManager::MarkMessageAsDeliveredById(const std::string& message_id,
@@ -509,31 +569,41 @@ void ChatManager::SendMessage(const Message& message, SendCompletion completion)
   local->preview = local->text;
   // Client message ids never repeat; createdAt alone would within one second.
   local->messageID = Message::LocalMessageId(local->clientMessageID);
-  const bool kept = SaveSendingCopies(*local);
-  const std::string channel_id = local->ChannelID();
-  const std::string stanza = Message::XmppTextMessage(local->toType, channel_id, local->toID,
-                                                      local->text, local->clientMessageID);
-  auto delivered = [generation = Director::Generation(), channel_id, local_id = local->messageID,
+  // A message the cache could not keep (a full disk) is not sent: it could
+  // never be shown as sent, nor be sent again.
+  if (!SaveSendingCopies(*local)) {
+    XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(completion), false,
+                                                                   nullptr);
+    return;
+  }
+  HandToClient(*local, std::move(completion), true);
+}
+
+void ChatManager::HandToClient(const Message& local, SendCompletion completion,
+                               bool awaited) const {
+  const std::string channel_id = local.ChannelID();
+  const std::string stanza = Message::XmppTextMessage(local.toType, channel_id, local.toID,
+                                                      local.text, local.clientMessageID);
+  auto delivered = [director = director()->weak_from_this(), manager = this, channel_id,
+                    local_id = local.messageID,
                     completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
-    // Another session's cache is not ours to touch; and a session initialised
-    // again has replaced this manager, so the current one is asked.
-    ChatManager* const manager =
-        Director::Generation() == generation ? ChatManager::DefaultManager() : nullptr;
-    // An acknowledged copy was already replaced on the receive thread.
-    if (!ok && manager != nullptr) {
-      manager->UpdateMessageStateById(local_id, MessageState::kFailed, channel_id);
+    // A session initialised again has replaced this manager: its cache is
+    // not this one's. An acknowledged copy was already replaced on the
+    // receive thread.
+    const std::shared_ptr<Director> owner = director.lock();
+    if (!ok && owner && owner->chat_manager() == manager) {
+      manager->FailSendIfWritten(local_id, channel_id);
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };
   const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
-  // A message the cache could not keep (a full disk) is not sent: it could
-  // never be shown as sent, nor be sent again.
-  if (!client || !kept) {
+  if (!client) {
     XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(delivered), false,
                                                                    nullptr);
     return;
   }
-  client->SendTextMessage(stanza, local->Addressee(), local->clientMessageID, std::move(delivered));
+  client->SendTextMessage(stanza, local.Addressee(), local.clientMessageID, std::move(delivered),
+                          awaited);
 }
 
 void ChatManager::PostTextMessage(const std::string& text, ChannelType kind,

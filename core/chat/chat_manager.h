@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/chat/draft.h"
+#include "core/chat/held_sends.h"
 #include "core/chat/message.h"
 #include "core/chat/voice_folder.h"
 #include "core/director/object_manager.h"
@@ -90,6 +91,17 @@ class ChatManager : public ObjectManager {
   // The server's copy of one of our sends takes the place of its sending copy
   // and queue row in one transaction, so that no crash leaves both or none.
   bool SaveAcknowledgedMessage(const Message& echo) const;
+  // The same for a send that nobody waits for any more: true when the
+  // echo's conversation held its local row (failed, or sending from an
+  // earlier process), which is now the server's copy.
+  bool ReplaceFailedCopy(const Message& echo) const;
+  // The stanzas of these sends go to a connection now: from here a process
+  // that ends fails them rather than send them again.
+  void MarkSendsWritten(const std::vector<std::string>& client_message_ids) const;
+  // Hands the sends stored and never written (an earlier session's, held for
+  // want of a connection when it ended) to the XMPP client, once each, in
+  // the order they were given, with their client message ids.
+  void SendHeldMessages() const;
   // Drops the row from the conversation table and from the queue.
   void MarkMessageAsDeliveredById(const std::string& message_id,
                                   const std::string& channel_id) const;
@@ -173,8 +185,13 @@ class ChatManager : public ObjectManager {
                           const std::string& assignment) const;
   static Messages MessagesFromRows(const sql::Table& table);
   // The conversation's copy and the queue's copy of a message being sent,
-  // both or neither.
+  // and its place among the held sends, all or none.
   bool SaveSendingCopies(const Message& local) const;
+  // Gives the stored sending copy to the XMPP client; `completion` may be
+  // empty. See XmppClient::SendTextMessage for `awaited`.
+  void HandToClient(const Message& local, SendCompletion completion, bool awaited) const;
+  // Only a written send can fail: a held one stays sending for the next session.
+  void FailSendIfWritten(const std::string& local_id, const std::string& channel_id) const;
   // Sends of a session that ended will never complete: their rows show failed.
   void FailSendsOfEndedSessions() const;
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
@@ -187,6 +204,7 @@ class ChatManager : public ObjectManager {
 
   std::unique_ptr<sql::Table> drafts_table_;
   std::unique_ptr<sql::Table> local_queue_table_;
+  std::unique_ptr<HeldSends> held_sends_;
 };
 
 }  // namespace brixo

@@ -11,6 +11,10 @@ namespace brixo {
 // one's pending send and its acknowledgement.
 std::string NextClientMessageId();
 
+// Ids from here on come after `used`, an id an earlier process gave: a
+// stored send (held, or failed and waiting for its late echo) keeps its row.
+void ReserveClientMessageId(const std::string& used);
+
 }  // namespace brixo
 
 #endif  // BRIXO_CORE_CHAT_CLIENT_MESSAGE_ID_H_

@@ -175,6 +175,14 @@ void Director::Start(const std::string& voice_root) {
   client->Init(*identity()->token, device_id_, kXmppTimeoutSeconds, true);
   client->SetStore(weak_from_this());
   XmppClient::ResetSharedClient(std::move(client));
+  // What an earlier session could not write goes at this one's first
+  // connection, from this session once it is the current one: the caller
+  // installs it on this turn of the main queue.
+  MainQueue::Post([weak = weak_from_this()] {
+    const std::shared_ptr<Director> director = weak.lock();
+    if (director && SharedDefaultDirector() == director)
+      director->chat_manager()->SendHeldMessages();
+  });
 }
 
 bool Director::StartUpStep(int line, const char* expression, const std::function<bool()>& step) {

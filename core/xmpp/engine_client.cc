@@ -212,7 +212,7 @@ void EngineClient::onConnect() {
   // A refused bind still ends in gloox's connect, as may a bind answer that
   // came with the end of the connection.
   if (refusal_ || unread_rest_) return;
-  if (auto owner = owner_.lock()) owner->onConnect();
+  if (auto owner = owner_.lock()) owner->Connected(*this);
 }
 
 void EngineClient::onDisconnect(gloox::ConnectionError reason) {

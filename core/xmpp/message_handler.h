@@ -28,6 +28,11 @@ class MessageHandler {
   virtual void HandleMessageFailure(const std::string& client_message_id) {
     static_cast<void>(client_message_id);
   }
+  // The server's copy of a send of this device that nobody waits for any
+  // more (it failed, or an earlier process made it), after the store: its
+  // row, "local_" + its client message id, became this message. It is not
+  // heard of as a new message.
+  virtual void HandleLateAcknowledgement(const Message& echo) { static_cast<void>(echo); }
   virtual ~MessageHandler() = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <random>
 #include <utility>
@@ -181,28 +182,18 @@ void XmppClient::Reconnect(SignInCompletion completion) {
 }
 
 void XmppClient::SendTextMessage(const std::string& stanza, const Conversation& to,
-                                 const std::string& client_message_id, SendCompletion completion) {
-  std::unique_lock lock(send_mutex_);
-  if (send_completions_.count(client_message_id) > 0) {
-    lock.unlock();
-    // Its echo could not be told from the pending send's.
-    HandleSendTextMessageCallbackInEventDispatchThread(std::move(completion), false, nullptr);
+                                 const std::string& client_message_id, SendCompletion completion,
+                                 bool awaited) {
+  OutgoingSends::Send send{client_message_id,     stanza,         to,
+                           std::move(completion), next_serial_++, awaited};
+  // Add leaves a refused send as it was.
+  if (!sends_.Add(std::move(send))) {
+    HandleSendTextMessageCallbackInEventDispatchThread(std::move(send.completion), false, nullptr);
     return;
   }
-  const uint64_t serial = next_serial_++;
-  send_completions_.emplace(client_message_id,
-                            PendingSend{std::move(completion), serial, to, false});
-  unacknowledged_.emplace(client_message_id, stanza);
-  OnEngine([client_message_id](XmppClient& client, EngineClient&) {
-    client.WriteSend(client_message_id);
-  });
-  OnEngine(
-      [client_message_id](XmppClient& client, EngineClient&) {
-        client.CheckSendingMessageSuccessInExpectedInterval(client_message_id);
-      },
-      ackIntervalSeconds);
-  AfterOnMainQueue(timeoutSeconds, [client_message_id, serial](XmppClient& client) {
-    client.SendTimedOut(client_message_id, serial);
+  OnEngine([client_message_id](XmppClient& client, EngineClient& engine) {
+    if (client.state_ != kConnected) return;
+    client.WriteSends(engine, client.sends_.WriteOne(client_message_id));
   });
 }
 
@@ -221,23 +212,16 @@ void XmppClient::SendPresenceByStatus(User::Status status, RequestCompletion com
 }
 
 void XmppClient::SendTimedOut(const std::string& client_message_id, uint64_t serial) {
-  {
-    std::lock_guard lock(send_mutex_);
-    const auto found = send_completions_.find(client_message_id);
-    if (found == send_completions_.end() || found->second.serial != serial) return;
-    HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), false,
-                                                       nullptr);
-    send_completions_.erase(found);
-    unacknowledged_.erase(client_message_id);
+  if (SendCompletion completion = sends_.TimeOut(client_message_id, serial)) {
+    EndFailedSend(client_message_id, std::move(completion));
   }
-  // Outside the lock: a listener may send again.
-  message_handlers_.ForEach(
-      [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
 }
 
-bool XmppClient::IsSendPending(const std::string& client_message_id) {
-  std::lock_guard lock(send_mutex_);
-  return send_completions_.count(client_message_id) > 0;
+// Outside the sends' lock: a listener may send again.
+void XmppClient::EndFailedSend(const std::string& client_message_id, SendCompletion completion) {
+  HandleSendTextMessageCallbackInEventDispatchThread(std::move(completion), false, nullptr);
+  message_handlers_.ForEach(
+      [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
 }
 
 template <typename Completion>
@@ -387,7 +371,7 @@ void XmppClient::MaybeAttemptReconnect() {
 
 void XmppClient::CheckSendingMessageSuccessInExpectedInterval(
     const std::string& client_message_id) {
-  if (IsSendPending(client_message_id) && autoReconnect) MaybeAttemptReconnect();
+  if (sends_.IsPending(client_message_id) && autoReconnect) MaybeAttemptReconnect();
 }
 
 void XmppClient::DecideReconnect(EngineClient& engine) {
@@ -445,21 +429,26 @@ void XmppClient::UseTicket() {
 }
 
 // A stanza goes out on a connection that is up, once: one given while none
-// is up is held for the next connect, whichever road brings it.
-void XmppClient::WriteSend(const std::string& client_message_id) {
-  std::lock_guard lock(send_mutex_);
-  const auto found = send_completions_.find(client_message_id);
-  if (state_ != kConnected || found == send_completions_.end() || found->second.written) return;
-  found->second.written = true;
-  SendRaw(unacknowledged_[client_message_id]);
-}
-
-void XmppClient::WriteHeldSends() {
-  std::lock_guard lock(send_mutex_);
-  for (auto& [client_message_id, send] : send_completions_) {
-    if (send.written) continue;
-    send.written = true;
-    SendRaw(unacknowledged_[client_message_id]);
+// is up is held for the next connect, whichever road brings it. The cache
+// learns of the write first: a process that ends after it fails the send
+// rather than write it again.
+void XmppClient::WriteSends(EngineClient& engine,
+                            const std::vector<OutgoingSends::Written>& sends) {
+  if (sends.empty()) return;
+  std::vector<std::string> ids;
+  for (const OutgoingSends::Written& send : sends) ids.push_back(send.client_message_id);
+  if (const std::shared_ptr<Director> director = store_.lock()) {
+    if (ChatManager* chat = director->chat_manager()) chat->MarkSendsWritten(ids);
+  }
+  for (const OutgoingSends::Written& send : sends) {
+    engine.SendRaw(send.stanza);
+    OnEngine(
+        [id = send.client_message_id](XmppClient& client, EngineClient&) {
+          client.CheckSendingMessageSuccessInExpectedInterval(id);
+        },
+        ackIntervalSeconds);
+    AfterOnMainQueue(timeoutSeconds, [id = send.client_message_id, serial = send.serial](
+                                         XmppClient& client) { client.SendTimedOut(id, serial); });
   }
 }
 
@@ -483,25 +472,8 @@ void XmppClient::NotifyLost() {
 // such send fails once, and the user decides whether to send it again. What
 // was held for want of a connection waits for the next one.
 void XmppClient::FailPendingSends() {
-  std::vector<std::string> failed;
-  {
-    std::lock_guard lock(send_mutex_);
-    for (auto send = send_completions_.begin(); send != send_completions_.end();) {
-      if (!send->second.written) {
-        ++send;
-        continue;
-      }
-      HandleSendTextMessageCallbackInEventDispatchThread(std::move(send->second.completion), false,
-                                                         nullptr);
-      failed.push_back(send->first);
-      unacknowledged_.erase(send->first);
-      send = send_completions_.erase(send);
-    }
-  }
-  // Outside the lock: a listener may send again.
-  for (const std::string& client_message_id : failed) {
-    message_handlers_.ForEach(
-        [&](MessageHandler& handler) { handler.HandleMessageFailure(client_message_id); });
+  for (OutgoingSends::Send& send : sends_.FailWritten()) {
+    EndFailedSend(send.client_message_id, std::move(send.completion));
   }
 }
 
@@ -570,7 +542,6 @@ void XmppClient::onConnect() {
   NextConnection();
   ticketsLeft = maxTickets.load();
   state_ = kConnected;
-  WriteHeldSends();
   SignInCompletion completion = Finish(sign_in_, kAnySerial);
   yielded_ = false;
   backoff_.Reset();
@@ -584,6 +555,11 @@ void XmppClient::onConnect() {
   error_ = kErrorNone;
   lost_ = false;
   NotifyConnectionState(kConnected);
+}
+
+void XmppClient::Connected(EngineClient& engine) {
+  onConnect();
+  if (!retired_ && state_ == kConnected) WriteSends(engine, sends_.WriteHeld());
 }
 
 void XmppClient::onDisconnect(gloox::ConnectionError reason) {
@@ -639,27 +615,41 @@ void XmppClient::handleTag(gloox::Tag* tag) {
 void XmppClient::HandleMessageTag(const gloox::Tag& stanza) {
   Message message;
   if (!message.InitWithStanza(stanza)) return;
-  if (AcknowledgeSend(message)) return;
+  if (IsOwnEcho(message) && (AcknowledgeSend(message) || AcknowledgeLateEcho(message))) return;
   DispatchReceivedMessage(message);
 }
 
+bool XmppClient::IsOwnEcho(const Message& message) const {
+  return message.uid == uid_ && message.clientID == resource_ && !message.clientMessageID.empty();
+}
+
 bool XmppClient::AcknowledgeSend(const Message& message) {
-  if (message.uid != uid_ || message.clientID != resource_) return false;
-  std::lock_guard lock(send_mutex_);
-  const auto found = send_completions_.find(message.clientMessageID);
-  // Ids are this device's; the same id in another conversation is not our copy.
-  if (found == send_completions_.end() ||
-      found->second.conversation != ConversationOfEcho(message)) {
-    return false;
-  }
   // The server's copy replaces the sending copy in one transaction before the
   // completion is posted: a crash in between must not leave both or neither.
-  // The database mutex comes second to the send mutex.
-  SaveReceivedMessage(store_, message, true);
-  HandleSendTextMessageCallbackInEventDispatchThread(std::move(found->second.completion), true,
+  // The database mutex comes second to the sends' mutex.
+  std::optional<OutgoingSends::Send> send =
+      sends_.Acknowledge(message.clientMessageID, ConversationOfEcho(message),
+                         [&] { SaveReceivedMessage(store_, message, true); });
+  if (!send) return false;
+  HandleSendTextMessageCallbackInEventDispatchThread(std::move(send->completion), true,
                                                      message.Clone());
-  send_completions_.erase(found);
-  unacknowledged_.erase(message.clientMessageID);
+  if (!send->awaited) {
+    message_handlers_.ForEach(
+        [&](MessageHandler& handler) { handler.HandleLateAcknowledgement(message); });
+  }
+  return true;
+}
+
+// The echo of a send that failed (its time-out passed, its connection was
+// lost, or the process ended) whenever it comes: the message did arrive, so
+// its row becomes the server's copy, one row, and listeners hear of that in
+// place of a new message.
+bool XmppClient::AcknowledgeLateEcho(const Message& message) {
+  const std::shared_ptr<Director> director = store_.lock();
+  ChatManager* chat = director ? director->chat_manager() : nullptr;
+  if (chat == nullptr || !chat->ReplaceFailedCopy(message)) return false;
+  message_handlers_.ForEach(
+      [&](MessageHandler& handler) { handler.HandleLateAcknowledgement(message); });
   return true;
 }
 
@@ -736,7 +726,7 @@ void XmppClient::HandleIqTag(const gloox::Tag& stanza) {
 // --- Threads and lifetime
 
 void XmppClient::AfterOnMainQueue(uint32_t seconds, std::function<void(XmppClient&)> action) {
-  MainQueue::PostAfter(std::chrono::seconds(seconds),
+  MainQueue::PostAfter(ScaledWait(std::chrono::seconds(seconds)),
                        [weak = weak_from_this(), action = std::move(action)] {
                          const std::shared_ptr<XmppClient> client = weak.lock();
                          if (client && !client->retired_) action(*client);
@@ -759,8 +749,13 @@ void XmppClient::OnEngineAfter(std::chrono::milliseconds delay,
   if (delay.count() == 0) {
     engine_->Post(std::move(command));
   } else {
-    engine_->PostAfter(delay, std::move(command));
+    engine_->PostAfter(ScaledWait(delay), std::move(command));
   }
+}
+
+std::chrono::milliseconds XmppClient::ScaledWait(std::chrono::milliseconds wait) const {
+  const double scaled = static_cast<double>(wait.count()) * timeScale.load();
+  return std::chrono::milliseconds(std::max<int64_t>(1, std::llround(scaled)));
 }
 
 void XmppClient::SendRaw(const std::string& xml) {
@@ -776,16 +771,11 @@ void XmppClient::Retire() {
   for (auto* request : {&disconnect_, &presence_}) {
     if (auto completion = Finish(*request, kAnySerial)) Fail(std::move(completion));
   }
-  {
-    std::lock_guard lock(send_mutex_);
-    for (auto& [id, send] : send_completions_) {
-      if (send.completion) {
-        HandleSendTextMessageCallbackInEventDispatchThread(std::move(send.completion), false,
-                                                           nullptr);
-      }
+  for (OutgoingSends::Send& send : sends_.TakeAll()) {
+    if (send.completion) {
+      HandleSendTextMessageCallbackInEventDispatchThread(std::move(send.completion), false,
+                                                         nullptr);
     }
-    send_completions_.clear();
-    unacknowledged_.clear();
   }
   std::lock_guard lock(ping_mutex_);
   pending_pings_.clear();

@@ -21,6 +21,7 @@
 #include "core/utils/listener_list.h"
 #include "core/xmpp/auth_result.h"
 #include "core/xmpp/connection_state.h"
+#include "core/xmpp/outgoing_sends.h"
 #include "core/xmpp/reconnect_backoff.h"
 
 namespace brixo {
@@ -94,13 +95,17 @@ class XmppClient : public gloox::ConnectionListener,
   void Connect();
   void Disconnect(RequestCompletion completion);
   void Reconnect(SignInCompletion completion);
-  // Acknowledged by the server's copy of the stanza. A send of an id that is
-  // still pending fails at once and leaves the pending one as it is. While
-  // no connection is up the stanza is held and goes once one is; it fails
-  // only by the time-out then.
-  // `to` is where the stanza goes: the channel, or the peer of a chat.
+  // Acknowledged by the server's copy of the stanza; its life is told in
+  // core/xmpp/outgoing_sends.h. A send of an id that is still pending fails
+  // at once and leaves the pending one as it is. While no connection is up
+  // the stanza is held and goes once one is, however long that takes; the
+  // time-out counts from its write.
+  // `to` is where the stanza goes: the channel, or the peer of a chat. A
+  // send not `awaited` (an earlier session's) has nobody on screen waiting
+  // for it: listeners hear of its acknowledgement as of a late one.
   void SendTextMessage(const std::string& stanza, const Conversation& to,
-                       const std::string& client_message_id, SendCompletion completion);
+                       const std::string& client_message_id, SendCompletion completion,
+                       bool awaited = true);
   void SendPresenceByStatus(User::Status status, RequestCompletion completion);
 
   // Listeners stay owned by the caller. Once Remove... returns, the listener
@@ -150,6 +155,8 @@ class XmppClient : public gloox::ConnectionListener,
   void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
   bool onTLSConnect(const gloox::CertInfo& info) override;
   void onConnect() override;
+  // The engine's connect: onConnect, then the held sends are written.
+  void Connected(EngineClient& engine);
   void onDisconnect(gloox::ConnectionError reason) override;
   void handleTag(gloox::Tag* tag) override;
   // Comes just before onDisconnect when the service closed the stream as
@@ -159,10 +166,15 @@ class XmppClient : public gloox::ConnectionListener,
   // sign-in on it was refused.
   void SignInRefused(AuthResult result);
 
-  // Time-out of sign-in, disconnect, presence and the final acknowledgement.
+  // Time-out of sign-in, disconnect, presence and the final acknowledgement
+  // (from the write of the stanza).
   std::atomic<uint32_t> timeoutSeconds{0};
-  // First acknowledgement check and the wait for a ping reply.
+  // First acknowledgement check (from the write) and the wait for a ping reply.
   std::atomic<uint32_t> ackIntervalSeconds{10};
+  // Every wait of the client (time-outs, checks, keep-alive, reconnect waits
+  // and back-off) is this many times as long: tests shrink it to run an
+  // outage longer than a time-out in a fraction of a second.
+  std::atomic<double> timeScale{1.0};
   std::atomic<bool> autoReconnect{true};
   // Wait before deciding again while the engine is still connecting.
   std::atomic<uint32_t> reconnectWaitSeconds{30};
@@ -175,14 +187,6 @@ class XmppClient : public gloox::ConnectionListener,
   std::atomic<uint32_t> reconnectBackoffLongestMilliseconds{60000};
 
  private:
-  struct PendingSend {
-    SendCompletion completion;
-    uint64_t serial = 0;
-    // Its echo must come from the same conversation.
-    Conversation conversation;
-    // Given to a connection that was up; until then it is held.
-    bool written = false;
-  };
   // A request that waits for one answer or its time-out.
   template <typename Completion>
   struct PendingRequest {
@@ -209,11 +213,12 @@ class XmppClient : public gloox::ConnectionListener,
   void OnEngine(std::function<void(XmppClient&, EngineClient&)> action, uint32_t seconds = 0);
   void OnEngineAfter(std::chrono::milliseconds delay,
                      std::function<void(XmppClient&, EngineClient&)> action);
+  // `wait` times timeScale, at least 1 ms.
+  std::chrono::milliseconds ScaledWait(std::chrono::milliseconds wait) const;
   void SendRaw(const std::string& xml);
   void Retire();
 
   void SendTimedOut(const std::string& client_message_id, uint64_t serial);
-  bool IsSendPending(const std::string& client_message_id);
   std::vector<RequestCompletion> TakePing(const std::string& ping_id);
 
   void KeepAliveTick();
@@ -225,9 +230,11 @@ class XmppClient : public gloox::ConnectionListener,
   void RenewConnection(EngineClient& engine, uint64_t connection);
   void StartReconnect(EngineClient& engine);
   void UseTicket();
-  // On the engine thread.
-  void WriteSend(const std::string& client_message_id);
-  void WriteHeldSends();
+  // On the engine thread: the cache learns they are written, then their
+  // bytes go, then their checks and time-outs start.
+  void WriteSends(EngineClient& engine, const std::vector<OutgoingSends::Written>& sends);
+  // What a send's time-out and failure tell: the completion, then the listeners.
+  void EndFailedSend(const std::string& client_message_id, SendCompletion completion);
   // On the engine thread: the connection is gone. Pending sends fail, the
   // listeners hear of it once per loss, and the back-off takes over.
   void ConnectionLost(ConnectionError error);
@@ -242,6 +249,10 @@ class XmppClient : public gloox::ConnectionListener,
   void HandleMessageTag(const gloox::Tag& stanza);
   // True when `message` is the server's copy of a pending send.
   bool AcknowledgeSend(const Message& message);
+  // True when `message` is the server's copy of a send of ours that already
+  // failed: its row becomes the server's copy.
+  bool AcknowledgeLateEcho(const Message& message);
+  bool IsOwnEcho(const Message& message) const;
   // Listeners, then the cache, then the unread pair.
   void DispatchReceivedMessage(const Message& message);
   void RaiseNumUnread(const std::string& channel_id, uint64_t pair, bool shown);
@@ -261,9 +272,7 @@ class XmppClient : public gloox::ConnectionListener,
   ListenerList<NumUnreadHandler*> unread_handlers_;
   ListenerList<UserStatusHandler*> status_handlers_;
   ListenerList<ConnectionStateHandler*> connection_handlers_;
-  std::map<std::string, std::string> unacknowledged_;
-  std::map<std::string, PendingSend> send_completions_;
-  std::mutex send_mutex_;
+  OutgoingSends sends_;
   std::string jid_;
   std::string uid_;
   std::string resource_;

@@ -78,6 +78,9 @@ class Recorder : public BXCChatManagerDelegate {
                                 std::shared_ptr<BXCMessage> message) override {
     Add(manager, "channel:" + message->messageID());
   }
+  void didAcknowledgeLateSend(BXCChatManager& manager, std::shared_ptr<BXCMessage> echo) override {
+    Add(manager, "late:" + echo->clientMessageID());
+  }
   void didReceiveActionMessage(BXCChatManager& manager,
                                std::shared_ptr<BXCMessage> message) override {
     Add(manager,
@@ -258,7 +261,9 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
     BXCMessageState state;
     bool echoed;
   } cases[] = {{"immediate", BXCMessageStateNormal, true},
-               {"drop_to_sender", BXCMessageStateFailed, false}};
+               {"drop_to_sender", BXCMessageStateFailed, false},
+               // Held past the time-out, then let through: heard as such.
+               {"hold", BXCMessageStateFailed, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.echo);
     SetService({{"echo", c.echo}});
@@ -292,8 +297,20 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
       }
     }
     EXPECT_NE(messages[0]->clientMessageID(), messages[1]->clientMessageID());
+    if (std::string(c.echo) != "hold") continue;
+    ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
+    std::vector<std::string> late;
+    ASSERT_TRUE(MainQueue::RunUntil(
+        [&] {
+          for (std::string& call : recorder_->Take()) late.push_back(std::move(call));
+          return late.size() >= 2;
+        },
+        kSessionWait));
+    std::sort(late.begin(), late.end());
+    EXPECT_EQ(late, (std::vector<std::string>{"late:" + messages[0]->clientMessageID(),
+                                              "late:" + messages[1]->clientMessageID()}));
   }
-  EXPECT_TRUE(recorder_->Take().empty()) << "own messages reach no delegate";
+  EXPECT_TRUE(recorder_->Take().empty()) << "own messages reach no delegate as new ones";
 }
 
 // The stanza of one posted message as the service saw it, without the ids

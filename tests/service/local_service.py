@@ -55,7 +55,7 @@ service.
     {"op": "restart", "port": "xmpp", "down_ms": N}
         drops every connection of the port, closes it, and listens on the
         same port number again after N ms (default 0)
-    {"op": "set", "echo": "immediate"|"hold"|"drop_to_sender"|"drop_all",
+    {"op": "set", "echo": "immediate"|"hold"|"drop_to_sender"|"drop_all"|"twice",
      "presence": "echo"|"drop_own", "ping": "reply"|"error"|"silent"|
      "delay:MS", "starttls": "on"|"off",
      "accept": "normal"|"stall"|"refuse", "port": "xmpp"|"https",
@@ -91,6 +91,8 @@ service.
         checked; "bind_jid" (empty: the user's own) is the address the
         bind's answer names, whatever the user
     {"op": "release_held"}    delivers messages kept by echo "hold"
+    echo "twice" delivers each message to the sender's connections a second
+    time, the same stanza (a duplicated echo)
     {"op": "kick", "uid": UID | "jid": FULL_JID,
      "mode": "graceful"|"conflict"|"abort"|"reset"|"corrupt"}
         graceful: </stream:stream> and close; conflict: the same after a
@@ -140,7 +142,9 @@ Scenario file (JSON object; every key optional):
         and "members" (the requester and the body's comma-separated
         "default_uids"); the channel then routes groupchats to them
 
-Message routing: every routed message gets id="srvN" and a <tstamp> child
+Message routing: every routed message gets id="srvN" (a service started
+again after a kill numbers from the microseconds of its start, so ids never
+repeat) and a <tstamp> child
 (seconds, three decimals). A groupchat to <cid>@channel.<domain> reaches every
 connection of every member, the sender's too, from
 <cid>@channel.<domain>/<sender uid>; any other message to <uid>@<domain>
@@ -1302,6 +1306,10 @@ class Service:
             return
         for recipient in recipients:
             recipient.send(message.xml())
+        if self.echo == "twice":
+            for recipient in recipients:
+                if recipient.uid == conn.uid:
+                    recipient.send(message.xml())
 
     def route_presence(self, conn, presence):
         presence.set("from", conn.jid)
@@ -1472,7 +1480,7 @@ class Service:
         raise ValueError("unknown op %r" % op)
 
     async def set_modes(self, command):
-        choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all"),
+        choices = {"echo": ("immediate", "hold", "drop_to_sender", "drop_all", "twice"),
                    "presence": ("echo", "drop_own"), "starttls": ("on", "off"),
                    "accept": ("normal", "stall", "refuse"),
                    "read": ("normal", "slow", "hold"), "answer": ("normal", "hold"),
@@ -1532,6 +1540,10 @@ async def serve(args):
     context.maximum_version = ssl.TLSVersion.TLSv1_2
     context.load_cert_chain(args.cert, args.key)
     service = Service(scenario, context)
+    if args.xmpp_port:
+        # Started again after a kill: its ids come after any it gave before,
+        # as a real service's never repeat.
+        service.message_ids = itertools.count(time.time_ns() // 1000)
     await service.listen("xmpp", args.xmpp_port)
     await service.listen("https", args.https_port)
     emit({"event": "ready", "xmpp_port": service.ports["xmpp"],

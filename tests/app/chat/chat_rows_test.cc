@@ -342,15 +342,27 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   rows_->sendDidFail("k2");
   EXPECT_EQ(rows_->rows()[4], sent);
   EXPECT_EQ(sent->status(), BXCChatRowStatusFailed);
+  // Its echo comes after all: the failed row becomes the server's copy.
+  rows_->sendDidSucceed(EchoRow("k2", "srv2", DayHour(1, 12)));
+  EXPECT_EQ(Ids(), "H m1 srv1 a1 srv2") << "in place, once";
+  EXPECT_NE(rows_->rows()[4]->status(), BXCChatRowStatusFailed);
 
   // An echo before the row was made: the row is made from the echo.
   rows_->appendSending(SendingRow("k3", DayHour(1, 13)));
   rows_->sendDidSucceed(EchoRow("k3", "srv3", DayHour(1, 13)));
   ASSERT_TRUE(AllArrived());
-  EXPECT_EQ(Ids(), "H m1 srv1 a1  srv3");
+  EXPECT_EQ(Ids(), "H m1 srv1 a1 srv2 srv3");
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "changed 2",
-                                                        "append 1", "append 1"}));
+                                                        "append 1", "changed 4", "append 1"}));
   EXPECT_EQ(rows_->cacheLoads(), 0);
+
+  // A row read from the cache, of a send an earlier run made: its echo
+  // takes it by its local id.
+  rows_->append(EchoRow("k4", "local_k4", DayHour(1, 14)));
+  ASSERT_TRUE(AllArrived());
+  rows_->sendDidSucceed(EchoRow("k4", "srv4", DayHour(1, 14)));
+  EXPECT_EQ(Ids(), "H m1 srv1 a1 srv2 srv3 srv4");
+  ExpectAsRebuilt();
 }
 
 // Whatever came before (older pages, arrivals, sends and their echoes), an

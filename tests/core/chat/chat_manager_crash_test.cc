@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <functional>
@@ -225,14 +226,18 @@ class SendCrashTest : public ServiceFixture, public testing::WithParamInterface<
                                                              false);
   }
 
-  // Signs the reopened session in over a service that echoes again, and
-  // sends `message` once more as the resend button does.
-  void Resend(const Message& message) {
+  // Signs the reopened session in over a service that echoes again.
+  void Connect() {
     Command({{"op", "set"}, {"echo", "immediate"}, {"accept", "normal"}, {"port", "xmpp"}});
     std::optional<bool> connected;
     director_->Connect(ScaledSeconds(5), [&](bool ok) { connected = ok; });
     ASSERT_TRUE(PumpUntil([&] { return connected.has_value(); }));
     ASSERT_TRUE(*connected);
+  }
+
+  // Sends `message` once more, connected, as the resend button does.
+  void Resend(const Message& message) {
+    Connect();
     int completions = 0;
     bool delivered = false;
     director_->chat_manager()->SendMessage(message, [&](bool ok, std::unique_ptr<Message>) {
@@ -295,7 +300,21 @@ TEST_P(SendCrashTest, TheMessageSurvivesExactlyOnce) {
     EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
     return;
   }
-  // Nothing will ever complete the killed send: a resend button, not a spinner.
+  if (step == Step::kLocalCopyStored) {
+    // It never left: the next connection sends it, once, under its own id.
+    EXPECT_EQ(message.state, MessageState::kSending);
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return Shown().front()->state == MessageState::kNormal; }));
+    const ChatManager::Messages after = Shown();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.front()->messageID.rfind("srv", 0), 0u) << after.front()->messageID;
+    EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
+    const std::vector<Json> events = service().Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), IsStanza("message")), 1);
+    return;
+  }
+  // Written and never acknowledged: it may have arrived. A resend button,
+  // not a spinner.
   EXPECT_EQ(message.state, MessageState::kFailed);
   EXPECT_EQ(message.messageID.rfind("local_", 0), 0u) << message.messageID;
   // The queue says the same of it.

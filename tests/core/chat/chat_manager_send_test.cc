@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,7 @@ class Recorder : public MessageHandler, public NumUnreadHandler {
   void HandleChannelMessage(const Message& m) override { Add("channel:" + m.messageID); }
   void HandleFeedMessage(const Message& m) override { Add("feed:" + m.messageID); }
   void HandleMessageFailure(const std::string& id) override { Add("failure:" + id); }
+  void HandleLateAcknowledgement(const Message& m) override { Add("late:" + m.messageID); }
   void HandleNumUnreadChange(const std::string& channel_id, uint64_t pair) override {
     Add("unread:" + channel_id + "=" + std::to_string(pair >> 32) + "/" +
         std::to_string(pair & 0xffffffffu));
@@ -275,71 +277,88 @@ TEST_F(ChatManagerSendTest, UnacknowledgedSendsFailOnceAndKeepTheirCopies) {
   EXPECT_EQ(delivered_second.calls, 1);
 }
 
-// The service dies (SIGKILL) and starts again on its ports. A message sent
-// while it is away stays sending through the reconnects that fail, and goes
-// once when the connection is back; one whose time-out passes first fails
-// once and is never sent.
-TEST_F(ChatManagerSendTest, ASendDuringAnOutageGoesOnceWhenTheServiceIsBackInTime) {
-  client_->reconnectBackoffFirstMilliseconds = 50;
-  client_->reconnectBackoffLongestMilliseconds = 200;
-  ConnectionStateRecorder states(client_.get());
-  client_->AddConnectionStateHandler(&states);
-  const auto sentTimes = [this](const Message& message) {
+// The XMPP port refuses and every connection drops, for less than a send's
+// time-out and for many times it; the service lives on and holds its echoes.
+// What is typed meanwhile stays sending however long that takes, then goes
+// once, in the order typed. Written and never acknowledged, it fails when
+// that connection drops too, and the next one does not write it again.
+TEST_F(ChatManagerSendTest, HeldSendsGoOnceEachInTheOrderTypedWhateverTheOutageLasts) {
+  client_->timeScale = 0.25;
+  client_->timeoutSeconds = 1;
+  client_->reconnectBackoffFirstMilliseconds = 100;
+  client_->reconnectBackoffLongestMilliseconds = 400;
+  Set({{"echo", "hold"}});
+  const auto outage = [this] {
+    Set({{"accept", "refuse"}, {"port", "xmpp"}});
+    ASSERT_TRUE(
+        json::Bool(service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}}), "ok"));
+    ASSERT_TRUE(
+        MainQueue::RunUntil([&] { return client_->state() != XmppClient::kConnected; }, kWait));
+  };
+  const auto sentTimes = [this](const std::string& client_message_id) {
     return Count([&](const Json& event) {
-      return IsStanza("message", "groupchat")(event) &&
-             json::Text(event, "xml")
-                     .find("client_message_id=\"" + message.clientMessageID + "\"") !=
+      return IsStanza("message")(event) &&
+             json::Text(event, "xml").find("client_message_id=\"" + client_message_id + "\"") !=
                  std::string::npos;
     });
   };
-  for (const bool backInTime : {true, false}) {
-    SCOPED_TRACE(backInTime ? "back in time" : "back too late");
-    client_->timeoutSeconds = ScaledSeconds(backInTime ? 30 : 1);
-    const size_t changes = states.changes().size();
-    service().Kill();
-    ASSERT_TRUE(MainQueue::RunUntil(
-        [&] {
-          return states.changes().size() > changes && client_->state() != XmppClient::kConnected;
-        },
-        kWait));
-    const auto message = Message::TextMessageForChannel("c1", backInTime ? "in time" : "late");
-    const std::string local_id = "local_" + message->clientMessageID;
-    Delivery delivery;
-    Send(*message, &delivery);
-    if (backInTime) {
-      // Reconnects keep failing meanwhile.
-      MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(1000)));
-      EXPECT_EQ(delivery.calls, 0);
-      EXPECT_EQ(Select("select state from message_c1 where messageId = '" + local_id + "'"),
-                (Rows{{"2"}}));
-    } else {
-      ASSERT_TRUE(Delivered(delivery));
+  for (const int outage_ms : {50, 2000}) {
+    SCOPED_TRACE(std::to_string(outage_ms) + " ms, the time-out 250 ms");
+    outage();
+    const std::string round = std::to_string(outage_ms);
+    const std::unique_ptr<Message> typed[] = {
+        Message::TextMessageForChannel("c1", "one " + round),
+        Message::TextMessageForIM("s7", "u2", "two " + round),
+        Message::TextMessageForChannel("c1", "three " + round)};
+    Delivery deliveries[std::size(typed)];
+    for (size_t i = 0; i < std::size(typed); ++i) Send(*typed[i], &deliveries[i]);
+    MainQueue::RunUntil([] { return false; }, milliseconds(outage_ms));
+    for (const Delivery& delivery : deliveries) EXPECT_EQ(delivery.calls, 0);
+    EXPECT_EQ(Select("select state from message_c1 where state = 2"), (Rows{{"2"}, {"2"}}));
+    EXPECT_EQ(Select("select state from message_s7 where state = 2"), (Rows{{"2"}}));
+
+    Set({{"accept", "normal"}, {"port", "xmpp"}});
+    const auto all_sent = [&] {
+      return std::all_of(std::begin(typed), std::end(typed),
+                         [&](const auto& m) { return sentTimes(m->clientMessageID) > 0; });
+    };
+    ASSERT_TRUE(MainQueue::RunUntil(all_sent, kWait));
+    std::vector<std::string> order;
+    for (const Json& event : service().Events()) {
+      for (const auto& m : typed) {
+        if (IsStanza("message")(event) &&
+            json::Text(event, "xml").find("client_message_id=\"" + m->clientMessageID + "\"") !=
+                std::string::npos) {
+          order.push_back(m->text);
+        }
+      }
     }
-    ASSERT_TRUE(service().StartAgain());
+    EXPECT_EQ(order, (std::vector<std::string>{"one " + round, "two " + round, "three " + round}));
+
+    // Their echoes held, the connection drops again before the time-out can
+    // end them: each fails once, and the next connection writes none again.
+    outage();
+    Set({{"accept", "normal"}, {"port", "xmpp"}});
     ASSERT_TRUE(
         MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; }, kWait));
-    // A send after the reconnect: anything held went out before it.
+    for (Delivery& delivery : deliveries) {
+      ASSERT_TRUE(Delivered(delivery));
+      EXPECT_EQ(delivery.calls, 1);
+      EXPECT_FALSE(delivery.ok);
+    }
+    // A send after the reconnect: whatever was due went before it.
+    Set({{"echo", "immediate"}});
     const auto after = Message::TextMessageForChannel("c1", "after");
     Delivery after_delivery;
     Send(*after, &after_delivery);
     ASSERT_TRUE(Delivered(after_delivery));
     EXPECT_TRUE(after_delivery.ok);
-    ASSERT_TRUE(Delivered(delivery));
-    EXPECT_EQ(delivery.calls, 1);
-    EXPECT_EQ(delivery.ok, backInTime);
-    EXPECT_EQ(sentTimes(*message), backInTime ? 1u : 0u);
-    const Rows local = Select("select state from message_c1 where messageId = '" + local_id + "'");
-    if (backInTime) {
-      ASSERT_NE(delivery.message, nullptr);
-      EXPECT_TRUE(local.empty());
-      EXPECT_EQ(Select("select state from message_c1 where messageId = '" +
-                       delivery.message->messageID + "'"),
-                (Rows{{"0"}}));
-    } else {
-      EXPECT_EQ(local, (Rows{{"1"}}));
-    }
+    for (const auto& m : typed) EXPECT_EQ(sentTimes(m->clientMessageID), 1u) << m->text;
+    EXPECT_EQ(Select("select content, state from message_c1 where content like '% " + round +
+                     "' order by content"),
+              (Rows{{"one " + round, "1"}, {"three " + round, "1"}}));
+    Set({{"echo", "hold"}});
   }
-  client_->RemoveConnectionStateHandler(&states);
 }
 
 TEST_F(ChatManagerSendTest, ReceivedMessagesAreSavedCountedAndHandedToListeners) {
@@ -461,24 +480,69 @@ TEST_F(ChatManagerSendTest, ReceivedBodiesAreStoredAsTheirXmlText) {
   }
 }
 
-TEST_F(ChatManagerSendTest, EchoAfterTheTimeOutIsAnOrdinaryMessageAndTheFailedCopyStays) {
-  Set({{"echo", "hold"}});
-  const auto message = Message::TextMessageForChannel("c1", "late");
-  Delivery delivery;
-  Send(*message, &delivery);
-  ASSERT_TRUE(Delivered(delivery));
-  EXPECT_FALSE(delivery.ok);
-  const std::vector<std::string> failure = {"failure:" + message->clientMessageID};
-  EXPECT_EQ(CallsAfter(1), failure);
+// An echo held past the send's time-out still means the message arrived:
+// the failed row becomes the server's copy, one row, and listeners hear of
+// it as such, not as a new message. A resend of a failed row takes its
+// place, and a late echo of the first try acknowledges the resend.
+TEST_F(ChatManagerSendTest, ALateEchoTurnsItsFailedRowIntoTheServersCopy) {
+  for (const bool resent : {false, true}) {
+    SCOPED_TRACE(resent ? "resent before the echo" : "echo alone");
+    Set({{"echo", "hold"}});
+    const auto message = Message::TextMessageForChannel("c1", resent ? "again" : "late");
+    const std::string local_id = "local_" + message->clientMessageID;
+    Delivery delivery;
+    Send(*message, &delivery);
+    ASSERT_TRUE(Delivered(delivery));
+    EXPECT_FALSE(delivery.ok);
+    const size_t before = recorder_.calls().size();
+    EXPECT_EQ(CallsAfter(before).back(), "failure:" + message->clientMessageID);
+    EXPECT_EQ(Select("select state from message_c1 where messageId = '" + local_id + "'"),
+              (Rows{{"1"}}));
 
-  ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
-  const std::vector<std::string> calls = CallsAfter(3);
-  ASSERT_EQ(calls.size(), 3u);
-  const std::string server_id = calls[1].substr(std::string("message:").size());
-  EXPECT_EQ(calls[2], "channel:" + server_id);
-  EXPECT_EQ(Select("select messageId, state from message_c1 order by state"),
-            (Rows{{server_id, "0"}, {"local_" + message->clientMessageID, "1"}}));
-  EXPECT_EQ(delivery.calls, 1);
+    Delivery resend;
+    if (resent) {
+      Set({{"echo", "drop_to_sender"}});
+      long newest = 0;
+      bool more = false;
+      ChatManager::Messages failed =
+          chat().FetchMessagesFromCache("c1", 0, LONG_MAX, 50, &newest, &more, false);
+      failed.back()->channelID = "c1";
+      Send(*failed.back(), &resend);
+      ASSERT_TRUE(MainQueue::RunUntil(
+          [&] {
+            return Count([&](const Json& event) {
+                     return json::Text(event, "xml").find(message->clientMessageID) !=
+                            std::string::npos;
+                   }) == 2;
+          },
+          kWait));
+    }
+    ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
+    ASSERT_TRUE(MainQueue::RunUntil(
+        [&] {
+          return !Select("select * from message_c1 where state = 0 and content = '" +
+                         message->text + "'")
+                      .empty();
+        },
+        kWait));
+    const std::vector<std::string> calls = CallsAfter(before + (resent ? 0 : 1));
+    const Rows rows =
+        Select("select messageId, state from message_c1 where content = '" + message->text + "'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()[0].rfind("srv", 0), 0u);
+    EXPECT_EQ(rows.front()[1], "0");
+    // Nothing of it is left to send or to fail.
+    EXPECT_TRUE(Select("select * from LocalMessageQueue").empty());
+    if (resent) {
+      ASSERT_TRUE(Delivered(resend));
+      EXPECT_TRUE(resend.ok);
+      EXPECT_EQ(calls.size(), before) << "the resend's own completion tells";
+    } else {
+      EXPECT_EQ(std::vector<std::string>(calls.begin() + before, calls.end()),
+                (std::vector<std::string>{"late:" + rows.front()[0]}));
+    }
+    EXPECT_EQ(delivery.calls, 1);
+  }
 }
 
 TEST_F(ChatManagerSendTest, DeliveryAfterTheSessionChangedOnlyCallsTheCompletion) {
