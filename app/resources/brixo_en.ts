@@ -539,6 +539,10 @@
         <source>%1 was not uploaded: %2.</source>
         <translation>%1 was not uploaded: %2.</translation>
     </message>
+    <message id="S_UPLOAD_NO_CONNECTION_ALERT">
+        <source>%1 was not uploaded: the connection to the service failed (%2). Upload it again once you are connected.</source>
+        <translation>%1 was not uploaded: the connection to the service failed (%2). Upload it again once you are connected.</translation>
+    </message>
     <message id="S_UPLOAD_REASON_DEVICE">
         <source>it is a device, not a regular file.</source>
         <translation>it is a device, not a regular file.</translation>
@@ -570,6 +574,10 @@
     <message id="S_UPLOAD_REFUSED_ALERT">
         <source>%1 cannot be uploaded: %2</source>
         <translation>%1 cannot be uploaded: %2</translation>
+    </message>
+    <message id="S_UPLOAD_SERVICE_FAILED_ALERT">
+        <source>%1 was not uploaded: the service did not take it (%2).</source>
+        <translation>%1 was not uploaded: the service did not take it (%2).</translation>
     </message>
     <message id="S_UPLOAD_TOO_LARGE_ALERT">
         <source>%1 was not uploaded: the service does not take a file of its size (%2).</source>
