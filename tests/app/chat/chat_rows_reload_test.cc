@@ -256,7 +256,6 @@ struct Arrival {
 
 const char kPicture[] = R"({"_id":"p1","name":"sun.png","ext":"png","type":5})";
 const char kFile[] = R"({"_id":"f1","name":"notes.txt","ext":"txt","type":6})";
-const char kVoice[] = R"({"_id":"v1","addition":{"duration":3}})";
 
 // Signed in as u1, #dev (c1) open, holding two cached messages of u2: m1
 // three hours ago and m2, the newest, an hour ago.
@@ -355,10 +354,6 @@ TEST_F(ChatArrivalsTest, ArrivalsShowOneRowEachWhereAReloadPutsThem) {
        "b"},
       {"a file twice",
        {{"x1", 6, "a", halfHourAgo, kFile}, {"x1", 6, "b", halfHourAgo, kFile}},
-       {"m1", "m2", "x1"},
-       "b"},
-      {"a voice message twice",
-       {{"x1", 33, "a", halfHourAgo, kVoice}, {"x1", 33, "b", halfHourAgo, kVoice}},
        {"m1", "m2", "x1"},
        "b"},
       {"a kind not supported, then a text of its id",

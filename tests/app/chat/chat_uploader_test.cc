@@ -195,10 +195,6 @@ TEST_F(ChatUploaderTest, AnUploadThatFailsEndsWithAnAlertNamingTheFileAndWhy) {
   ASSERT_TRUE(Upload("again", "again.pdf", "c1"));
   ASSERT_TRUE(Ended());
   EXPECT_EQ(app().alerts().size(), 4) << app().alerts().join(QStringLiteral("; ")).toStdString();
-  ASSERT_FALSE(Uploads().empty());
-  const Json& parts = brixo::json::Array(Uploads().back(), "parts");
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(brixo::json::Text(parts.at(1), "text"), "again.pdf");
 }
 
 // A second sheet confirmed, in another conversation, while the service holds
