@@ -261,6 +261,11 @@ void ChatRows::insertOlderMessages(const Messages& older) {
 }
 
 void ChatRows::append(const std::shared_ptr<BXCMessage>& message) {
+  // The cache keeps one message per id, the last that came: so does the pane.
+  if (const auto shown = shownWithID(message->messageID())) {
+    replaceMessage(shown, message);
+    return;
+  }
   messages_.insert(std::upper_bound(messages_.begin(), messages_.end(), message, byCreation),
                    message);
   shownIDs_.insert(message->messageID());
@@ -391,20 +396,56 @@ void ChatRows::sendDidSucceed(const std::shared_ptr<BXCMessage>& echo) {
   });
   if (!sent) sent = storedSend(*echo);
   if (!sent) return;
-  const auto shown = std::find(messages_.begin(), messages_.end(), sent);
+  const auto shown = shownWithID(echo->messageID());
+  if (!shown) return replaceMessage(sent, echo);
+  // The copy came already as a message of its own: one row stays.
+  dropMessage(sent);
+  replaceMessage(shown, echo);
+}
+
+void ChatRows::dropMessage(const std::shared_ptr<BXCMessage>& message) {
+  messages_.erase(std::remove(messages_.begin(), messages_.end(), message), messages_.end());
+  arrivedMessages_.erase(std::remove(arrivedMessages_.begin(), arrivedMessages_.end(), message),
+                         arrivedMessages_.end());
+  const auto counted = shownIDs_.find(message->messageID());
+  if (counted != shownIDs_.end()) shownIDs_.erase(counted);
+  if (sentRow(message)) rebuild();
+}
+
+std::shared_ptr<BXCMessage> ChatRows::shownWithID(const std::string& messageID) const {
+  // A message with no id is kept under an id of its own making.
+  if (messageID.empty() || shownIDs_.count(messageID) == 0) return nullptr;
+  const auto found = std::find_if(messages_.rbegin(), messages_.rend(),
+                                  [&](const auto& each) { return each->messageID() == messageID; });
+  return found == messages_.rend() ? nullptr : *found;
+}
+
+void ChatRows::replaceMessage(const std::shared_ptr<BXCMessage>& old,
+                              const std::shared_ptr<BXCMessage>& replacement) {
+  const auto shown = std::find(messages_.begin(), messages_.end(), old);
   if (shown == messages_.end()) return;
   messages_.erase(shown);
-  messages_.insert(std::upper_bound(messages_.begin(), messages_.end(), echo, byCreation), echo);
-  const auto counted = shownIDs_.find(sent->messageID());
+  messages_.insert(std::upper_bound(messages_.begin(), messages_.end(), replacement, byCreation),
+                   replacement);
+  const auto counted = shownIDs_.find(old->messageID());
   if (counted != shownIDs_.end()) shownIDs_.erase(counted);
-  shownIDs_.insert(echo->messageID());
-  std::replace(arrivedMessages_.begin(), arrivedMessages_.end(), sent, echo);
-  const std::optional<size_t> index = sentRow(sent);
-  if (!index) return;
-  auto row = rowFor(echo);
-  // The server's time or id can move the row, or start another day: the
-  // rows as a reload makes them.
-  if (!row || !keepsPlace(*index, *row)) return rebuild();
+  shownIDs_.insert(replacement->messageID());
+  const auto pending = std::find(arrivedMessages_.begin(), arrivedMessages_.end(), old);
+  if (pending != arrivedMessages_.end()) {
+    // Its row is still to be made: made of the replacement, in its place.
+    arrivedMessages_.erase(pending);
+    arrivedMessages_.push_back(replacement);
+    return;
+  }
+  const std::optional<size_t> index = sentRow(old);
+  auto row = rowFor(replacement);
+  // The new time or id can move the row, or start another day, and a kind
+  // without a row can become one with: the rows as a reload makes them.
+  if (!index || !row || !keepsPlace(*index, *row)) {
+    if (index || row) rebuild();
+    return;
+  }
+  showStatusOf(*row, *replacement);
   if (*index > 0 && rows_[*index - 1]->isSectionHeader()) rows_[*index - 1]->setDate(row->date());
   retireRows({std::exchange(rows_[*index], std::move(row))});
   delegate_.rowDidChange(static_cast<int>(*index));

@@ -57,7 +57,8 @@ class ChatRows {
   void mergeOlderPage(const Messages& received);
 
   // A message arrived: its row comes in a later slice, in the place and
-  // under the day header a reload would give it, whatever its time.
+  // under the day header a reload would give it, whatever its time. One of
+  // an id already shown replaces that message and its row.
   void append(const std::shared_ptr<BXCMessage>& message);
   // The user's own message, being sent: its row shows it so until the send
   // ends in `sendDidSucceed` or `sendDidFail` with its client message id.
@@ -109,6 +110,14 @@ class ChatRows {
   // `row` at `index` in place of the row there keeps the order and the day
   // headers of the rows.
   bool keepsPlace(size_t index, const BXKChatData& row) const;
+  // The shown message of that id, if any.
+  std::shared_ptr<BXCMessage> shownWithID(const std::string& messageID) const;
+  // `replacement` takes the place and row of the shown message `old`, where
+  // a reload would show it.
+  void replaceMessage(const std::shared_ptr<BXCMessage>& old,
+                      const std::shared_ptr<BXCMessage>& replacement);
+  // Takes `message` and its row away.
+  void dropMessage(const std::shared_ptr<BXCMessage>& message);
   // The row of `sent` itself, if made.
   std::shared_ptr<BXCMessage> storedSend(const BXCMessage& echo) const;
   std::optional<size_t> sentRow(const std::shared_ptr<BXCMessage>& sent) const;

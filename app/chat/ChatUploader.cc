@@ -186,15 +186,26 @@ void ChatUploader::finish() {
   }
 }
 
-// Other failures, such as a lost connection, end silently, as a success does.
+// Every failure is said, naming the file: an upload the user confirmed never
+// ends as if it went.
 void ChatUploader::fail(const BXCError& error, const QString& fileName) {
   const qint64 size = fileUploadProgress_ ? fileUploadProgress_->totalUnitCount : 0;
   finish();
+  const QString reason = QString::fromStdString(error.localizedDescription);
   if (error.code == BXCNetworkingObject::kUploadFileErrorCode) {
-    AlertPresenter::present(qtTrId("S_UPLOAD_FAILED_ALERT")
-                                .arg(fileName, QString::fromStdString(error.localizedDescription)));
+    AlertPresenter::present(qtTrId("S_UPLOAD_FAILED_ALERT").arg(fileName, reason));
   } else if (error.code == BXCEntityManager::kUploadTooLargeCode) {
     AlertPresenter::present(
         qtTrId("S_UPLOAD_TOO_LARGE_ALERT").arg(fileName, QLocale().formattedDataSize(size)));
+  } else if (error.code > 0) {
+    // A refusal's status says more than the fixed text that comes with it;
+    // an accepted upload whose reply did not read has only the text.
+    constexpr int64_t kAccepted = 200;
+    const QString why =
+        error.code == kAccepted ? reason : QStringLiteral("HTTP status %1").arg(error.code);
+    AlertPresenter::present(qtTrId("S_UPLOAD_SERVICE_FAILED_ALERT").arg(fileName, why));
+  } else {
+    // No answer at all: the service was not reached, or the connection went.
+    AlertPresenter::present(qtTrId("S_UPLOAD_NO_CONNECTION_ALERT").arg(fileName, reason));
   }
 }

@@ -30,8 +30,10 @@ struct BXCProgress;
 // The chat view's uploads: one at a time, each into the conversation named
 // when it was confirmed, its progress in a bar from 0 to 1000 standing for 0
 // to 1. One confirmed while another runs waits for it and then starts; the
-// bar's text says how many wait. The last end hides the bar; a file that could not be sent as it
-// was, or a size the service refused, is also said in an alert.
+// bar's text says how many wait. The last end hides the bar; every failure is
+// also said in an alert that names the file and why: the file could not be
+// sent as it was, the service could not be reached or the connection was
+// lost, or the service refused it.
 class ChatUploader : public QObject, public UploadFileViewControllerDelegate {
   Q_OBJECT
 

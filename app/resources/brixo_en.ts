@@ -575,6 +575,10 @@ The team could not be stored, so it is not shown. Sign in again to store it.</tr
         <source>%1 was not uploaded: %2.</source>
         <translation>%1 was not uploaded: %2.</translation>
     </message>
+    <message id="S_UPLOAD_NO_CONNECTION_ALERT">
+        <source>%1 was not uploaded: the connection to the service failed (%2). Upload it again once you are connected.</source>
+        <translation>%1 was not uploaded: the connection to the service failed (%2). Upload it again once you are connected.</translation>
+    </message>
     <message id="S_UPLOAD_REASON_DEVICE">
         <source>it is a device, not a regular file.</source>
         <translation>it is a device, not a regular file.</translation>
@@ -606,6 +610,10 @@ The team could not be stored, so it is not shown. Sign in again to store it.</tr
     <message id="S_UPLOAD_REFUSED_ALERT">
         <source>%1 cannot be uploaded: %2</source>
         <translation>%1 cannot be uploaded: %2</translation>
+    </message>
+    <message id="S_UPLOAD_SERVICE_FAILED_ALERT">
+        <source>%1 was not uploaded: the service did not take it (%2).</source>
+        <translation>%1 was not uploaded: the service did not take it (%2).</translation>
     </message>
     <message id="S_UPLOAD_TOO_LARGE_ALERT">
         <source>%1 was not uploaded: the service does not take a file of its size (%2).</source>

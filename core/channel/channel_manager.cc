@@ -124,6 +124,7 @@ std::unique_ptr<Channel> ChannelManager::ChannelFromRecord(const sql::Record& re
 
 bool ChannelManager::InsertChannelIntoCache(const Channel& channel, long timestamp) const {
   return WriteThenStamp("InsertChannelIntoCache", timestamp, [&] {
+    NoteWrite(channel.id());
     const sql::Record record = RecordByChannel(channel);
     return channels_table_->addRecordIfNotExists(&record, kChannelId, channel.id()) &&
            SaveMembersToCache(channel);
@@ -137,6 +138,7 @@ bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp
 bool ChannelManager::UpdateChannelInCache(const Channel& channel, long timestamp,
                                           bool with_members) const {
   return WriteThenStamp("UpdateChannelInCache", timestamp, [&] {
+    NoteWrite(channel.id());
     const sql::Record record = RecordByChannel(channel);
     if (!channels_table_->updateRecord(&record, Equals(kChannelId, channel.id()))) return false;
     return !with_members || UpdateMembersInCache(channel);
@@ -150,7 +152,10 @@ bool ChannelManager::DeleteThenStamp(const char* operation, const std::string& c
 }
 
 bool ChannelManager::DeleteChannelInCache(const std::string& channel_id, long timestamp) const {
-  return DeleteThenStamp("DeleteChannelInCache", Equals(kChannelId, channel_id), timestamp);
+  return WriteThenStamp("DeleteChannelInCache", timestamp, [&] {
+    NoteWrite(channel_id);
+    return channels_table_->deleteRecords(Equals(kChannelId, channel_id));
+  });
 }
 
 bool ChannelManager::DeleteChannelInCache(const Channel& channel, long timestamp) const {
@@ -162,21 +167,44 @@ bool ChannelManager::DeleteAllChannelsFromCache(long timestamp) const {
 }
 
 void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
-  StoreChannels("SaveChannelsToCache", channels, timestamp, false);
+  StoreChannels("SaveChannelsToCache", channels, timestamp, std::nullopt);
 }
 
-void ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp) const {
-  StoreChannels("ReplaceChannelsInCache", channels, timestamp, true);
+uint64_t ChannelManager::WriteMark() const { return writes_.load(); }
+
+void ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp,
+                                            uint64_t mark) const {
+  StoreChannels("ReplaceChannelsInCache", channels, timestamp, mark);
+}
+
+void ChannelManager::NoteWrite(const std::string& channel_id) const {
+  last_write_[channel_id] = ++writes_;
+}
+
+std::string ChannelManager::NotWrittenAfter(uint64_t mark) const {
+  std::string condition;
+  for (const auto& [channel_id, write] : last_write_) {
+    if (write <= mark) continue;
+    if (!condition.empty()) condition += " AND ";
+    condition += "NOT (" + Equals(kChannelId, channel_id) + ")";
+  }
+  return condition;
+}
+
+bool ChannelManager::WrittenAfter(const std::string& channel_id, uint64_t mark) const {
+  const auto found = last_write_.find(channel_id);
+  return found != last_write_.end() && found->second > mark;
 }
 
 void ChannelManager::StoreChannels(const char* operation, const Channels& channels, long timestamp,
-                                   bool replace) const {
+                                   std::optional<uint64_t> replace_after) const {
   SaveMembersOfChannels(operation, channels);
   Guarded(operation, false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
-    if (replace) channels_table_->deleteRecords("");
+    if (replace_after) channels_table_->deleteRecords(NotWrittenAfter(*replace_after));
     for (const auto& channel : channels) {
+      if (replace_after && WrittenAfter(channel->id(), *replace_after)) continue;
       const sql::Record record = RecordByChannel(*channel);
       channels_table_->addOrReplaceRecord(&record);
     }
@@ -382,15 +410,15 @@ void ChannelManager::GetChannels(bool mine, WebApi::ChannelsCompletion completio
   const long started = Clock::NowSeconds();
   WebApi::Api()->GetChannels(
       started, mine,
-      [generation = Director::Generation(), started, completion = std::move(completion)](
-          bool ok, const std::string& error, Channels channels) {
+      [generation = Director::Generation(), started, mark = WriteMark(),
+       completion = std::move(completion)](bool ok, const std::string& error, Channels channels) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (!ok) return completion(false, error, std::move(channels));
         auto listed = std::make_shared<Channels>(std::move(channels));
         BackgroundWrite::Run(
             Director::SharedDefaultDirector(),
-            [listed, started](const Director& director) {
-              director.channel_manager()->ReplaceChannelsInCache(*listed, started);
+            [listed, started, mark](const Director& director) {
+              director.channel_manager()->ReplaceChannelsInCache(*listed, started, mark);
             },
             [generation, error, listed, completion] {
               if (SessionWasReplaced(generation)) {

@@ -1,8 +1,12 @@
 #ifndef BRIXO_CORE_CHANNEL_CHANNEL_MANAGER_H_
 #define BRIXO_CORE_CHANNEL_CHANNEL_MANAGER_H_
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,8 +59,12 @@ class ChannelManager : public ObjectManager {
   // Rows are replaced, stored members kept, new uids added; the member
   // tables in slices of the lock, then the rows in one transaction.
   void SaveChannelsToCache(const Channels& channels, long timestamp) const;
-  // The same, with every other row deleted in that transaction.
-  void ReplaceChannelsInCache(const Channels& channels, long timestamp) const;
+  // The same, with every other row deleted in that transaction; a row that a
+  // single-row write touched after `mark` (a live event while the listing
+  // was asked and stored) keeps what that write left, or stays deleted.
+  void ReplaceChannelsInCache(const Channels& channels, long timestamp, uint64_t mark) const;
+  // How many single-row writes (insert, update, delete) ran so far.
+  uint64_t WriteMark() const;
   bool UnsafeSaveChannelToCache(const Channel& channel) const;
 
   // Channels read back carry no members.
@@ -104,7 +112,12 @@ class ChannelManager : public ObjectManager {
   Channels ReadChannels(const std::string& condition) const;
   std::vector<Member> ReadMembers(const std::string& table_name) const;
   void StoreChannels(const char* operation, const Channels& channels, long timestamp,
-                     bool replace) const;
+                     std::optional<uint64_t> replace_after) const;
+  // Caller holds the lock.
+  void NoteWrite(const std::string& channel_id) const;
+  bool WrittenAfter(const std::string& channel_id, uint64_t mark) const;
+  // The rows no single-row write touched after `mark` ("" for every row).
+  std::string NotWrittenAfter(uint64_t mark) const;
   void SaveMembersOfChannels(const char* operation, const Channels& channels) const;
   // Names of every table of the database. Caller holds the lock.
   std::set<std::string> ExistingTables() const;
@@ -121,6 +134,9 @@ class ChannelManager : public ObjectManager {
   static std::unique_ptr<Channel> ChannelFromRecord(const sql::Record& record);
 
   std::unique_ptr<sql::Table> channels_table_;
+  mutable std::atomic<uint64_t> writes_{0};
+  // Each channel's latest single-row write, by `writes_`; under the lock.
+  mutable std::map<std::string, uint64_t> last_write_;
 };
 
 }  // namespace brixo

@@ -190,6 +190,8 @@ bool Message::InitWithStanza(const gloox::Tag& stanza) {
   if (to_pieces.size() != 2) return false;
   toID = to_pieces[0];
   ReadStanzaExtras(stanza);
+  // Without a time of its own a message is filed when it came, not in 1970.
+  if (!ReceivedStanza::ChildText(stanza, "tstamp")) createdAt = Clock::NowSeconds();
   if (!ReadStanzaAddressing(from)) return false;
   GenPreview();
   return true;

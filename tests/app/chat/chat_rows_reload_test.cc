@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -230,6 +232,172 @@ TEST_F(ChatRowsReloadTest, ATimePastEveryCalendarShowsLiveAndWhenReadAgain) {
       << header->dateLabel()->text().toStdString();
   chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
   EXPECT_EQ(Rows(), live);
+}
+
+// A row as a reader tells rows apart: message id (or "H" for a day header),
+// date, kind and text.
+using ArrivalRow = std::tuple<std::string, double, uint64_t, std::string>;
+
+// One arrival over XMPP: no time leaves out the "tstamp" element.
+struct Arrival {
+  Arrival(std::string id, uint64_t contentType, std::string text, std::optional<double> createdAt,
+          std::string entity = "")
+      : id(std::move(id)),
+        contentType(contentType),
+        text(std::move(text)),
+        createdAt(createdAt),
+        entity(std::move(entity)) {}
+  std::string id;
+  uint64_t contentType;
+  std::string text;
+  std::optional<double> createdAt;
+  std::string entity;
+};
+
+const char kPicture[] = R"({"_id":"p1","name":"sun.png","ext":"png","type":5})";
+const char kFile[] = R"({"_id":"f1","name":"notes.txt","ext":"txt","type":6})";
+
+// Signed in as u1, #dev (c1) open, holding two cached messages of u2: m1
+// three hours ago and m2, the newest, an hour ago.
+class ChatArrivalsTest : public ChatRowsReloadTest {
+ protected:
+  void OpenWithCachedRows() {
+    const auto chat = BXCChatManager::sharedManager();
+    chat->deleteMessagesFromCacheByChannelID("c1", -std::numeric_limits<double>::infinity(),
+                                             std::numeric_limits<double>::infinity());
+    for (const auto& [id, at] : {std::pair{"m1", now_ - 3 * 3600}, std::pair{"m2", newest_}}) {
+      auto message = BXCMessage::createTextMessageWithToChannel("c1", id, false);
+      message->setMessageID(id);
+      message->setCreatedAt(at);
+      message->setFromType(BXCMessageFromTypeUser);
+      message->setUid("u2");
+      message->setContentType(BXCMessageContentTypeText);
+      chat->saveMessageToCache(*message);
+    }
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+  }
+
+  void Inject(const Arrival& arrival) {
+    std::string xml = "<message type='groupchat' id='" + arrival.id + "' from='c1@channel." +
+                      service().domain() + "/u2' to='u1@" + service().domain() + "'><body>" +
+                      arrival.text + "</body><bx_tt>1</bx_tt><bx_sid/><bx_type>" +
+                      std::to_string(arrival.contentType) + "</bx_type><bx_ft>1</bx_ft>";
+    if (!arrival.entity.empty()) xml += "<bx_entity>" + arrival.entity + "</bx_entity>";
+    if (arrival.createdAt) {
+      xml +=
+          "<tstamp>" + std::to_string(static_cast<long long>(*arrival.createdAt)) + ".000</tstamp>";
+    }
+    xml += "</message>";
+    ASSERT_GE(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+              1);
+  }
+
+  std::vector<ArrivalRow> ArrivalRows() const {
+    std::vector<ArrivalRow> rows;
+    for (const auto& row : chat_->chatDatas()) {
+      if (row->isSectionHeader()) {
+        rows.emplace_back("H", row->date(), uint64_t{0}, "");
+      } else {
+        const auto& message = *row->message();
+        rows.emplace_back(message.messageID(), row->date(),
+                          static_cast<uint64_t>(message.contentType()), message.text());
+      }
+    }
+    return rows;
+  }
+
+  std::vector<std::string> MessageIds() const {
+    std::vector<std::string> ids;
+    for (const auto& row : ArrivalRows()) {
+      if (std::get<0>(row) != "H") ids.push_back(std::get<0>(row));
+    }
+    return ids;
+  }
+
+  // The stream keeps its order: once the last arrival's row shows, every
+  // arrival before it was heard.
+  bool ShownLast(const std::string& id) const {
+    return WaitFor([&] {
+      const std::vector<std::string> ids = MessageIds();
+      return !ids.empty() && ids.back() == id;
+    });
+  }
+
+  const double now_ = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  const double newest_ = now_ - 3600;
+};
+
+// Each case's arrivals, then a last one at the present: one row per message,
+// the last copy of each, in the order and under the day headers a reload of
+// the conversation gives.
+TEST_F(ChatArrivalsTest, ArrivalsShowOneRowEachWhereAReloadPutsThem) {
+  const double halfHourAgo = now_ - 1800;
+  const struct {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<std::string> ids;
+    // The text the row of id x1 (or of m1) shows, when one of the arrivals repeats it.
+    const char* repeatedText;
+  } cases[] = {
+      {"the same id twice",
+       {{"x1", 1, "first", halfHourAgo}, {"x1", 1, "second", halfHourAgo}},
+       {"m1", "m2", "x1"},
+       "second"},
+      {"the same id twice, the second copy two hours earlier",
+       {{"x1", 1, "first", halfHourAgo}, {"x1", 1, "second", now_ - 7200}},
+       {"m1", "x1", "m2"},
+       "second"},
+      {"the id of a cached row", {{"m1", 1, "edited", now_ - 3 * 3600}}, {"m1", "m2"}, "edited"},
+      {"a picture twice",
+       {{"x1", 5, "a", halfHourAgo, kPicture}, {"x1", 5, "b", halfHourAgo, kPicture}},
+       {"m1", "m2", "x1"},
+       "b"},
+      {"a file twice",
+       {{"x1", 6, "a", halfHourAgo, kFile}, {"x1", 6, "b", halfHourAgo, kFile}},
+       {"m1", "m2", "x1"},
+       "b"},
+      {"a kind not supported, then a text of its id",
+       {{"x1", 99, "unknown", halfHourAgo}, {"x1", 1, "text", halfHourAgo}},
+       {"m1", "m2", "x1"},
+       "text"},
+      {"a text, then a kind not supported of its id",
+       {{"x1", 1, "text", halfHourAgo}, {"x1", 99, "unknown", halfHourAgo}},
+       {"m1", "m2", "x1"},
+       nullptr},
+      {"no time", {{"x1", 1, "untimed", std::nullopt}}, {"m1", "m2", "x1"}, nullptr},
+      {"an hour before the newest row",
+       {{"x1", 1, "earlier", newest_ - 3600}},
+       {"m1", "x1", "m2"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWithCachedRows();
+    ASSERT_EQ(MessageIds(), (std::vector<std::string>{"m1", "m2"}));
+    const double before = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    for (const Arrival& arrival : c.arrivals) Inject(arrival);
+    Inject({"last", 1, "last", now_ + 60});
+    ASSERT_TRUE(ShownLast("last"));
+    const double after = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    const std::vector<ArrivalRow> live = ArrivalRows();
+    std::vector<std::string> ids = c.ids;
+    ids.push_back("last");
+    EXPECT_EQ(MessageIds(), ids);
+    std::map<std::string, ArrivalRow> byId;
+    for (const ArrivalRow& row : live) byId[std::get<0>(row)] = row;
+    if (c.repeatedText) {
+      const std::string repeated = byId.count("x1") ? "x1" : "m1";
+      EXPECT_EQ(std::get<3>(byId[repeated]), c.repeatedText);
+    }
+    if (!c.arrivals.front().createdAt) {
+      // Filed when it came, not at 1970's start.
+      EXPECT_GE(std::get<1>(byId["x1"]), before);
+      EXPECT_LE(std::get<1>(byId["x1"]), after);
+    }
+
+    chat_->resetData(BXCChannelTypeChannel, QStringLiteral("c1"));
+    EXPECT_EQ(ArrivalRows(), live) << "the rows a reload builds";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -506,6 +507,61 @@ TEST_F(ChatRowsTest, ArrivalsAndRebuildsShowEachMessageAsItsDecidedKind) {
     std::vector<bool> rebuiltHeaders;
     for (const auto& row : rows_->rows()) rebuiltHeaders.push_back(row->isSectionHeader());
     EXPECT_EQ(rebuiltHeaders, headers) << "the same day headers";
+  }
+}
+
+// Seeded sequences of arrivals of any kind and time, ids new or already
+// shown (shown, or still to be made into rows), and sends whose echo may
+// carry an id already shown: each id keeps one message, the last that came
+// with it, and the rows are the rows a rebuild makes of them.
+TEST_F(ChatRowsTest, AnIdThatComesAgainKeepsOneRowOfItsLastCopy) {
+  std::mt19937 random(20261217);
+  SeededDraw draw(20261217);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    rows_->show({});
+    std::map<std::string, std::shared_ptr<BXCMessage>> last;
+    std::vector<std::string> used;
+    for (int step = 0; step < 30; ++step) {
+      const int n = round * 100 + step;
+      const double at = DayHour(1 + draw.Below(3), 8 + draw.Below(3));
+      const bool again = !used.empty() && draw.Below(2) == 0;
+      const std::string id = again ? draw.Pick(used) : "g" + std::to_string(n);
+      if (draw.Below(4) == 0) {
+        const std::string client = "k" + std::to_string(n);
+        rows_->appendSending(SendingRow(client, at));
+        if (draw.Below(2) == 0) {
+          ASSERT_TRUE(WaitFor([this] { return !rows_->hasArrivalsToShow(); }));
+        }
+        auto echo = EchoRow(client, id, at + draw.Below(2) * 3600);
+        rows_->sendDidSucceed(echo);
+        last[id] = echo;
+      } else {
+        auto message = GeneratedMessage(random, n, at);
+        message->setMessageID(id);
+        rows_->append(message);
+        last[id] = message;
+      }
+      if (!again) used.push_back(id);
+      if (draw.Below(3) == 0) {
+        ASSERT_TRUE(WaitFor([this] { return !rows_->hasArrivalsToShow(); }));
+      }
+    }
+    ASSERT_TRUE(WaitFor([this] { return !rows_->hasArrivalsToShow(); }));
+    std::map<std::string, std::shared_ptr<BXCMessage>> shown;
+    for (const auto& message : rows_->messages()) {
+      EXPECT_TRUE(shown.emplace(message->messageID(), message).second)
+          << message->messageID() << " twice";
+    }
+    EXPECT_EQ(shown, last);
+    std::set<std::string> rowIds;
+    for (const auto& row : rows_->rows()) {
+      if (row->isSectionHeader()) continue;
+      EXPECT_TRUE(rowIds.insert(row->message()->messageID()).second)
+          << row->message()->messageID() << " has two rows";
+      EXPECT_EQ(row->message(), last[row->message()->messageID()]);
+    }
+    ExpectAsRebuilt();
   }
 }
 

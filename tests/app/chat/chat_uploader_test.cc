@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -150,14 +152,51 @@ TEST_F(ChatUploaderTest, ASheetUploadsIntoTheConversationItWasOpenedIn) {
             std::vector<std::string>{"1-c1"});
 }
 
-TEST_F(ChatUploaderTest, AFailedUploadEndsLikeASuccessfulOne) {
+// Whatever ends an upload short, its alert names the file and says why, and
+// the next upload can go: refused by the service, the connection cut while
+// the body goes out, the service gone when confirmed (each upload waiting
+// behind the first says so too), and once it is back, an upload goes.
+TEST_F(ChatUploaderTest, AnUploadThatFailsEndsWithAnAlertNamingTheFileAndWhy) {
+  const auto connectionFailed = [](const char* name) {
+    // The reason's detail is the transfer's own error text.
+    const QStringList around = qtTrId("S_UPLOAD_NO_CONNECTION_ALERT")
+                                   .arg(QString::fromUtf8(name), QStringLiteral("\x01"))
+                                   .split(QChar(1));
+    return testing::Truly([around](const QString& alert) {
+      return around.size() == 2 && alert.startsWith(around[0]) && alert.endsWith(around[1]) &&
+             alert.size() > around[0].size() + around[1].size();
+    });
+  };
+  const QString refused =
+      qtTrId("S_UPLOAD_SERVICE_FAILED_ALERT")
+          .arg(QStringLiteral("refused.pdf"), QStringLiteral("HTTP status 500"));
   Route("POST", "/upload", {{"status", 500}, {"body", {{"code", 500}}}});
-  ASSERT_TRUE(Upload("bytes", "a.pdf", "c1"));
+  ASSERT_TRUE(Upload("bytes", "refused.pdf", "c1"));
   ASSERT_TRUE(Ended());
   EXPECT_FALSE(bar_->isVisible());
-  EXPECT_TRUE(app().alerts().isEmpty());
-  ASSERT_TRUE(Upload("bytes", "b.pdf", "c1"));
-  EXPECT_TRUE(Ended());
+  ASSERT_EQ(app().alerts(), QStringList{refused});
+
+  service().Command({{"op", "set"}, {"read", "hold"}});
+  ASSERT_TRUE(Upload(QByteArray(4 << 20, 'c'), "cut.pdf", "c1"));
+  ASSERT_TRUE(service().WaitEvent(IsUploadHeld()));
+  service().Kill();
+  ASSERT_TRUE(Ended());
+  EXPECT_FALSE(bar_->isVisible());
+  ASSERT_EQ(app().alerts().size(), 2);
+  EXPECT_THAT(app().alerts().back(), connectionFailed("cut.pdf"));
+
+  ASSERT_TRUE(Upload("first", "first.pdf", "c1"));
+  ASSERT_TRUE(Upload("second", "second.pdf", "c2"));
+  ASSERT_TRUE(Ended());
+  EXPECT_FALSE(bar_->isVisible());
+  ASSERT_EQ(app().alerts().size(), 4);
+  EXPECT_THAT(app().alerts()[2], connectionFailed("first.pdf"));
+  EXPECT_THAT(app().alerts()[3], connectionFailed("second.pdf"));
+
+  ASSERT_TRUE(service().StartAgain());
+  ASSERT_TRUE(Upload("again", "again.pdf", "c1"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(app().alerts().size(), 4) << app().alerts().join(QStringLiteral("; ")).toStdString();
 }
 
 // A second sheet confirmed, in another conversation, while the service holds

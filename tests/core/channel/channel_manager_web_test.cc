@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/channel/channel_manager.h"
@@ -12,6 +15,9 @@
 #include "core/sql/sql_database.h"
 #include "core/user/user_manager.h"
 #include "core/utils/clock.h"
+#include "core/utils/main_queue.h"
+#include "support/database_holder.h"
+#include "support/time_scale.h"
 #include "tests/core/api/web_api_fixture.h"
 
 namespace brixo::test {
@@ -169,6 +175,62 @@ TEST_F(ChannelManagerWebTest, AListingReplacesTheCacheStampedWithTheStartOfTheCa
   ASSERT_TRUE(CompletedOnce(calls));
   EXPECT_EQ(channels()->FetchChannelsFromCache().size(), 1u);
   EXPECT_EQ(channels()->LastTimestamp(), 2000);
+}
+
+// The listing's store waits behind a holder of the database; returns once the
+// store asked for it (`waiters` threads wait in all).
+bool StoreWaitsForTheDatabase(const Director& director, int waiters) {
+  return MainQueue::RunUntil([&] { return director.main_db_mutex().waiting() >= waiters; },
+                             Scaled(std::chrono::seconds(10)));
+}
+
+// Live events while the listing is asked and while its store runs: each
+// keeps what it wrote, a channel deleted live stays deleted though listed,
+// and what nobody touched follows the listing.
+TEST_F(ChannelManagerWebTest, AListingKeepsWhatLiveEventsStoredWhileItRan) {
+  for (const char* id : {"c1", "c2", "stale"}) {
+    ASSERT_TRUE(channels()->InsertChannelIntoCache(StoredChannel(id), 1));
+  }
+  Route("GET", kChannelsPath,
+        {{"hold", true},
+         {"body",
+          {{"code", 200},
+           {"data", {ChannelJson("c1", {"u1"}), ChannelJson("c2", {}), ChannelJson("c3", {})}}}}});
+  int calls = 0;
+  channels()->GetChannels(false, [&](bool ok, const std::string&, auto) { calls += ok; });
+  ASSERT_EQ(WaitHeld(), "/api/channels?filter=all");
+
+  Channel renamed = StoredChannel("c1");
+  renamed.set_name("renamed live");
+  ASSERT_TRUE(channels()->UpdateChannelInCache(renamed, 2));
+  ASSERT_TRUE(channels()->DeleteChannelInCache("c2", 2));
+  ASSERT_TRUE(channels()->InsertChannelIntoCache(StoredChannel("asked"), 2));
+
+  const std::shared_ptr<Director> director = Director::SharedDefaultDirector();
+  DatabaseHolder holder(Scaled(std::chrono::seconds(20)));
+  Release("GET", kChannelsPath);
+  ASSERT_TRUE(StoreWaitsForTheDatabase(*director, 1));
+  // Asks after the store's first hold: lands between its member tables and its rows.
+  std::thread live([&] { channels()->InsertChannelIntoCache(StoredChannel("storing"), 3); });
+  ASSERT_TRUE(StoreWaitsForTheDatabase(*director, 2));
+  ASSERT_TRUE(holder.StillHeld());
+  holder.Release();
+  live.join();
+  ASSERT_TRUE(CompletedOnce(calls));
+
+  std::vector<std::string> ids;
+  for (const auto& channel : channels()->FetchChannelsFromCache()) ids.push_back(channel->id());
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"asked", "c1", "c3", "storing"}));
+  EXPECT_EQ(channels()->FetchChannelFromCacheByChannelId("c1")->name(), "renamed live");
+
+  // The next listing, asked after those events, is the whole truth again.
+  Reply("GET", kChannelsPath, {{"code", 200}, {"data", {ChannelJson("c1", {})}}});
+  calls = 0;
+  channels()->GetChannels(false, [&](bool ok, const std::string&, auto) { calls += ok; });
+  ASSERT_TRUE(CompletedOnce(calls));
+  ASSERT_EQ(channels()->FetchChannelsFromCache().size(), 1u);
+  EXPECT_EQ(channels()->FetchChannelFromCacheByChannelId("c1")->name(), "name-c1");
 }
 
 TEST_F(ChannelManagerWebTest, InvitationsSendUidOrUidsAndAddOnlyNewMembers) {
@@ -410,6 +472,32 @@ TEST_F(ChannelManagerWebTest, AReplyForAReplacedSessionTouchesNoCache) {
   ASSERT_TRUE(CompletedOnce(calls));
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, "session replaced");
+  EXPECT_TRUE(channels()->FetchChannelsFromCache().empty());
+}
+
+// The session changes while the listing is stored on its worker: the
+// completion reports it, not the old team's channels.
+TEST_F(ChannelManagerWebTest, AListingStoredAcrossASessionChangeReportsTheSessionReplaced) {
+  Reply("GET", kChannelsPath, {{"code", 200}, {"data", {ChannelJson("c1", {"u1"})}}});
+  const std::shared_ptr<Director> first = Director::SharedDefaultDirector();
+  DatabaseHolder holder(Scaled(std::chrono::seconds(20)));
+  int calls = 0;
+  Outcome outcome;
+  size_t listed_count = 0;
+  channels()->GetChannels(false, [&](bool ok, const std::string& error, auto listed) {
+    ++calls;
+    outcome = {ok, error};
+    listed_count = listed.size();
+  });
+  ASSERT_TRUE(StoreWaitsForTheDatabase(*first, 1));
+  SignIn();
+  ASSERT_TRUE(holder.StillHeld());
+  holder.Release();
+
+  ASSERT_TRUE(CompletedOnce(calls));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "session replaced");
+  EXPECT_EQ(listed_count, 0u);
   EXPECT_TRUE(channels()->FetchChannelsFromCache().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/chat/message.h"
+#include "core/utils/clock.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
 
@@ -100,23 +101,27 @@ struct ReadCase {
   int64_t created_at;
 };
 
+// A message read without a time of its own takes the time it was read, so
+// that it is filed where it came.
 TEST_F(MessageStanzaTest, ReaderTable) {
+  constexpr int64_t kReceived = 1800000000;
+  Clock::SetSource([] { return kReceived * 1000 + 999; });
   const std::string im_children =
       "<bx_tt>2</bx_tt><bx_sid>s7</bx_sid><bx_type>1</bx_type><body>hey</body>";
   const std::vector<ReadCase> cases = {
       {"chat",
        R"(<message type="chat" from="u2@brixo.test/p" to="u1@brixo.test">)" + im_children +
            "</message>",
-       true, Message::kStanzaChat, "u2", "u2", "s7", 0},
+       true, Message::kStanzaChat, "u2", "u2", "s7", kReceived},
       {"groupchat",
        R"(<message type="groupchat" from="c9@channel.brixo.test/u2" to="u1@brixo.test"><bx_tt>1</bx_tt></message>)",
-       true, Message::kStanzaGroupchat, "c9", "u2", "c9", 0},
+       true, Message::kStanzaGroupchat, "c9", "u2", "c9", kReceived},
       {"headline feed keeps uid and channel empty",
        R"(<message type="headline" from="svc@brixo.test" to="u1@brixo.test"><bx_type>0</bx_type><bx_tt>1</bx_tt></message>)",
-       true, Message::kStanzaHeadline, "svc", "", "", 0},
+       true, Message::kStanzaHeadline, "svc", "", "", kReceived},
       {"headline comment is addressed like a channel message",
        R"(<message type="headline" from="c9@channel.brixo.test/svc" to="u1@brixo.test"><bx_type>22</bx_type><bx_tt>1</bx_tt></message>)",
-       true, Message::kStanzaHeadline, "c9", "svc", "c9", 0},
+       true, Message::kStanzaHeadline, "c9", "svc", "c9", kReceived},
       {"error reads nothing else",
        R"(<message type="error" from="u2@brixo.test/p" to="u1@brixo.test">)" + im_children +
            "</message>",
@@ -128,7 +133,7 @@ TEST_F(MessageStanzaTest, ReaderTable) {
       {"doubled at",
        R"(<message type="chat" from="u2@@brixo.test/p" to="@u1@brixo.test@">)" + im_children +
            "</message>",
-       true, Message::kStanzaChat, "u2", "u2", "s7", 0},
+       true, Message::kStanzaChat, "u2", "u2", "s7", kReceived},
       {"three pieces",
        R"(<message type="chat" from="u2@x@brixo.test" to="u1@brixo.test">)" + im_children +
            "</message>",
@@ -137,10 +142,10 @@ TEST_F(MessageStanzaTest, ReaderTable) {
        false, Message::kStanzaChat, "u2", "", "", 0},
       {"channel without resource",
        R"(<message type="groupchat" from="c9@channel.brixo.test" to="u1@brixo.test"><bx_tt>1</bx_tt></message>)",
-       false, Message::kStanzaGroupchat, "c9", "", "", 0},
+       false, Message::kStanzaGroupchat, "c9", "", "", kReceived},
       {"unknown conversation kind goes on",
        R"(<message type="chat" from="u2@brixo.test" to="u1@brixo.test"><bx_tt>7</bx_tt></message>)",
-       true, Message::kStanzaChat, "u2", "", "", 0},
+       true, Message::kStanzaChat, "u2", "", "", kReceived},
       {"fractional time stamp",
        R"(<message type="chat" from="u2@brixo.test/p" to="u1@brixo.test"><tstamp>1700000000.9</tstamp>)" +
            im_children + "</message>",
@@ -169,6 +174,7 @@ TEST_F(MessageStanzaTest, ReaderTable) {
     EXPECT_EQ(message.channelID, c.channel_id);
     EXPECT_EQ(message.createdAt, c.created_at);
   }
+  Clock::SetSource({});
 }
 
 TEST_F(MessageStanzaTest, HostileBodiesReadAsPlainText) {
