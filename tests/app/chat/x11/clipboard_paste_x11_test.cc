@@ -181,7 +181,7 @@ TEST_F(ClipboardPasteX11Test, TextOfferedWithACharsetParameterIsPastedEveryWay) 
 // does nothing, what was typed stays and the next key is typed; an owner
 // that answers is read.
 TEST_F(ClipboardPasteX11Test, AnOwnerThatDoesNotAnswerIsNotWaitedOn) {
-  QProcess& owner = Own("never read", QStringLiteral("UTF8_STRING"));
+  QProcess& owner = Own("not waited for", QStringLiteral("UTF8_STRING"));
   ASSERT_TRUE(ClipboardOwner::answers(QClipboard::Clipboard));
   ASSERT_EQ(::kill(static_cast<pid_t>(owner.processId()), SIGSTOP), 0);
   ClipboardOwner::setPatience(std::chrono::milliseconds(50));
@@ -192,12 +192,16 @@ TEST_F(ClipboardPasteX11Test, AnOwnerThatDoesNotAnswerIsNotWaitedOn) {
   QTest::keyClicks(input_, QStringLiteral(" on"));
   EXPECT_EQ(input_->toPlainText(), QStringLiteral("typed on"));
 
+  // Woken, it would answer our probes to windows long gone: another owner.
   ASSERT_EQ(::kill(static_cast<pid_t>(owner.processId()), SIGCONT), 0);
+  owner.kill();
+  ASSERT_TRUE(owner.waitForFinished());
   ClipboardOwner::setPatience(Scaled(std::chrono::milliseconds(10000)));
+  Own("answered", QStringLiteral("UTF8_STRING"));
   EXPECT_TRUE(ClipboardOwner::answers(QClipboard::Clipboard));
   input_->clear();
   PressCtrlV();
-  EXPECT_EQ(input_->toPlainText(), QStringLiteral("never read"));
+  EXPECT_EQ(input_->toPlainText(), QStringLiteral("answered"));
   EXPECT_TRUE(app().alerts().isEmpty());
 }
 
