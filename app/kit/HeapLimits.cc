@@ -4,9 +4,11 @@
 
 namespace {
 
-// The GUI thread's arena and one the workers share: they allocate little
-// at once, and the per-thread caches serve most of it without a lock.
-constexpr int kArenas = 2;
+// One arena for every thread: the workers allocate little at once, and the
+// per-thread caches serve most of it without the arena's lock. Two arenas
+// still held 1.55 times what was in use after a 20,000-member sign-in, one
+// 1.24 times.
+constexpr int kArenas = 1;
 // glibc's own starting threshold, kept from growing.
 constexpr int kMappedBlock = 128 * 1024;
 

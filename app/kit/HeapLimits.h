@@ -11,7 +11,7 @@ class HeapLimits {
  public:
   HeapLimits() = delete;
 
-  // At most two arenas, and every block of 128 KiB or more mapped on its own,
+  // One arena, and every block of 128 KiB or more mapped on its own,
   // so that freeing it gives it back. First in main, before any thread.
   static void apply();
 };
