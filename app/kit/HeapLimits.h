@@ -6,7 +6,7 @@
 // core), each keeping what its thread freed, and after the first large
 // block is freed it serves larger and larger blocks from the arenas, where
 // a block freed among blocks in use is never given back: a session held
-// three times what it used once a 20,000-member team had been read.
+// over twice what it used once a 20,000-member team had been read.
 class HeapLimits {
  public:
   HeapLimits() = delete;
