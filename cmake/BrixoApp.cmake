@@ -8,7 +8,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Network DBus LinguistTools)
 find_package(PkgConfig REQUIRED)
 # Login credentials live in the desktop's Secret Service.
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-# The capture reads the X server's window list.
+# The capture reads the X server's window list; a paste asks the clipboard's
+# owner whether it answers.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # Names that mix scripts are found by ICU's spoof checker.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
@@ -50,7 +51,7 @@ add_library(brixo_kit STATIC ${BRIXO_KIT_SOURCES})
 add_library(brixo_screens STATIC ${BRIXO_SCREENS_SOURCES})
 add_library(brixo_gallery_scenes STATIC ${BRIXO_GALLERY_SCENES_SOURCES})
 target_link_libraries(brixo_kit PUBLIC brixo_core Qt6::Widgets Qt6::DBus)
-target_link_libraries(brixo_kit PRIVATE PkgConfig::LIBSECRET PkgConfig::ICU)
+target_link_libraries(brixo_kit PRIVATE PkgConfig::LIBSECRET PkgConfig::ICU PkgConfig::XCB)
 # HTTP goes through the object API; Qt's network module serves only the
 # shell's single-instance socket and reachability, and loads no TLS backend.
 target_link_libraries(brixo_screens PUBLIC brixo_kit Qt6::Network)

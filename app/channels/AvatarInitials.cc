@@ -5,7 +5,9 @@
 #include <QList>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "app/kit/Additions/StringAddition.h"
@@ -16,20 +18,42 @@ namespace {
 constexpr std::array<QRgb, 8> kInitialColours = {0x5FA8D3, 0xE07A5F, 0x81B29A, 0xD4A63A,
                                                  0x9B8BC4, 0x51BCB6, 0xC98BB9, 0x7D8597};
 
-QString firstInitial(const QString& text) {
+// An initial draws its base character and at most so many code points
+// after it: marks (a Vietnamese letter holds two), or a syllable's jamo.
+constexpr qsizetype kMarksOfAnInitial = 3;
+
+// The base code point and its first marks, capitalised one to one: "ß"
+// stays one letter, not "SS".
+QString shortInitial(const QString& text, qsizetype start, qsizetype end) {
+  QList<uint> points = QStringView(text).mid(start, end - start).toUcs4();
+  points.resize(std::min<qsizetype>(points.size(), 1 + kMarksOfAnInitial));
+  points[0] = QChar::toUpper(points[0]);
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+}
+
+// Only the part of a name a line draws is searched, so a name of any
+// length costs the same.
+QString firstInitial(const QString& name) {
+  const QString text = bxk::drawnPart(name).text;
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
   qsizetype start = 0;
   for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
-    QList<uint> grapheme = text.mid(start, end - start).toUcs4();
-    if (QChar::isLetterOrNumber(grapheme.value(0))) {
-      // The one-to-one capital: "ß" stays one letter, not "SS".
-      grapheme[0] = QChar::toUpper(grapheme[0]);
-      return QString::fromUcs4(reinterpret_cast<const char32_t*>(grapheme.constData()),
-                               grapheme.size());
-    }
+    const char32_t first = QStringView(text).mid(start, end - start).toUcs4().value(0);
+    if (QChar::isLetterOrNumber(first)) return shortInitial(text, start, end);
     start = end;
   }
   return QString();
+}
+
+// A name's first UTF-8 bytes, enough for what a line draws, cut before a
+// character's first byte.
+QString headOf(const std::string& name) {
+  constexpr size_t kBytesOfALine = 4 * 1024;
+  size_t end = std::min(name.size(), kBytesOfALine);
+  if (end < name.size()) {
+    while (end > 0 && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80) --end;
+  }
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(end));
 }
 
 // The same colour for a member wherever and whenever it is drawn.
@@ -58,6 +82,6 @@ QPixmap AvatarInitials::picture(const BXCUser& user, QSize side, double scale) {
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(QRect(QPoint(0, 0), side), Qt::AlignCenter,
-                   initialOf(bxk::toQString(user.displayName()), bxk::toQString(user.name())));
+                   initialOf(headOf(user.displayName()), headOf(user.name())));
   return pixmap;
 }

@@ -13,8 +13,10 @@ class BXCUser;
 class AvatarInitials {
  public:
   // The first character of `displayName` that starts with a letter or a
-  // digit, whole (with its marks), in capitals; else the user name's; else
-  // nothing.
+  // digit, in capitals, with at most three of its marks (a name may pile
+  // any number on one letter); else the user name's; else nothing. Only the
+  // part of a name a line draws (bxk::drawnPart) is searched: the cost is
+  // the same for a name of any length.
   static QString initialOf(const QString& displayName, const QString& name);
   // Drawn at `side` device-independent pixels for a screen of `scale`.
   static QPixmap picture(const BXCUser& user, QSize side, double scale);

@@ -339,6 +339,10 @@
         <source>The screen cannot be captured: this desktop has no screenshot service (xdg-desktop-portal) running.</source>
         <translation>The screen cannot be captured: this desktop has no screenshot service (xdg-desktop-portal) running.</translation>
     </message>
+    <message id="S_PASTE_TOO_LONG">
+        <source>This text is too long to paste: it has %1 characters, and a message holds at most %2. Nothing was pasted.</source>
+        <translation>This text is too long to paste: it has %1 characters, and a message holds at most %2. Nothing was pasted.</translation>
+    </message>
     <message id="S_RECONNECTING_LABEL">
         <source>Connecting...</source>
         <translation>Connecting...</translation>

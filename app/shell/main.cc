@@ -3,6 +3,7 @@
 #include <csignal>
 #include <memory>
 
+#include "app/kit/HeapLimits.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/shell/AppDelegate.h"
@@ -15,6 +16,7 @@
 // Brixo [--smoke]: --smoke quits once the first window has been shown. A
 // second launch only asks the running program to reopen its window.
 int main(int argc, char** argv) {
+  HeapLimits::apply();
   // The XMPP library writes to sockets without MSG_NOSIGNAL.
   std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);

@@ -9,11 +9,16 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+
+#include "app/kit/AlertPresenter.h"
+#include "app/kit/ClipboardOwner.h"
+#include "app/kit/Views/ClipboardOffer.h"
 
 namespace {
 
@@ -46,29 +51,13 @@ bool allLocalFiles(const QList<QUrl>& urls) {
          std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-const QString kUriList = QStringLiteral("text/uri-list");
-const QString kPlainText = QStringLiteral("text/plain");
-const QString kImage = QStringLiteral("application/x-qt-image");
-
-// What the input may act on in a clipboard or drop offer, read once into
-// data of our own. The offer's owner serves each read anew (or not at all
-// once it has gone), and Qt's own insert of an offer without formats
-// crashes: only the copy is judged or inserted. Images are decoded only
-// where they are wanted.
-std::unique_ptr<QMimeData> copyOffer(const QMimeData* offer, bool withImage) {
-  auto copy = std::make_unique<QMimeData>();
-  const QStringList formats = offer ? offer->formats() : QStringList();
-  if (formats.contains(kUriList)) {
-    const QList<QUrl> urls = offer->urls();
-    if (!urls.isEmpty()) copy->setUrls(urls);
-  }
-  // An image that cannot be read stays announced: such a paste does nothing.
-  if (withImage && formats.contains(kImage)) copy->setImageData(offer->imageData());
-  if (formats.contains(kPlainText)) {
-    const QString text = offer->text();
-    if (!text.isEmpty()) copy->setText(text);
-  }
-  return copy;
+// Which selection Qt's own paste reads `source` from: the primary one for
+// a middle click, else the clipboard.
+QClipboard::Mode modeOf(const QMimeData* source) {
+  const QClipboard* const clipboard = QApplication::clipboard();
+  return clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection)
+             ? QClipboard::Selection
+             : QClipboard::Clipboard;
 }
 
 }  // namespace
@@ -150,8 +139,9 @@ bool BXKTextView::takeCommandShortcut(int key) {
 // A file or image goes to the input delegate and is never inserted; only
 // text is pasted, as plain text. An empty offer does nothing.
 void BXKTextView::pasteByRules() {
+  if (!ClipboardOwner::answers(QClipboard::Clipboard)) return;
   const std::unique_ptr<QMimeData> offer =
-      copyOffer(QApplication::clipboard()->mimeData(), /*withImage=*/true);
+      ClipboardOffer::copyOf(QApplication::clipboard()->mimeData(), /*withImage=*/true);
   const QList<QUrl> urls = offer->urls();
   if (allLocalFiles(urls)) {
     if (BXKTextViewDelegate* const delegate = inputDelegate())
@@ -167,8 +157,21 @@ void BXKTextView::pasteByRules() {
   insertOwnCopy(*offer);
 }
 
+// Text the input cannot hold is refused whole, and said so: nothing typed
+// is lost, and no part of it is sent unseen.
 void BXKTextView::insertOwnCopy(const QMimeData& copy) {
   if (!copy.hasText()) return;
+  const QTextCursor cursor = textCursor();
+  const qsizetype kept =
+      document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+  const qsizetype pasted = copy.text().size();
+  if (kept + pasted > kLongestText) {
+    const QLocale locale;
+    AlertPresenter::present(qtTrId("S_PASTE_TOO_LONG")
+                                .arg(locale.toString(static_cast<qlonglong>(pasted)),
+                                     locale.toString(static_cast<qlonglong>(kLongestText))));
+    return;
+  }
   runAsUserEdit([&] { QTextEdit::insertFromMimeData(&copy); });
 }
 
@@ -215,9 +218,17 @@ void BXKTextView::contextMenuEvent(QContextMenuEvent* event) {
   runAsUserEdit([&] { QTextEdit::contextMenuEvent(event); });
 }
 
+// Qt asks before a middle click pastes: text of any charset is text.
+bool BXKTextView::canInsertFromMimeData(const QMimeData* source) const {
+  return source && ClipboardOwner::answers(modeOf(source)) &&
+         (ClipboardOffer::offersPlainText(source->formats()) ||
+          QTextEdit::canInsertFromMimeData(source));
+}
+
 // Qt's own pastes (Shift+Insert, the context menu, a middle click) come here.
 void BXKTextView::insertFromMimeData(const QMimeData* source) {
-  insertOwnCopy(*copyOffer(source, /*withImage=*/false));
+  if (!source || !ClipboardOwner::answers(modeOf(source))) return;
+  insertOwnCopy(*ClipboardOffer::copyOf(source, /*withImage=*/false));
 }
 
 // Entering shows no operation but is accepted, so the moves arrive.
@@ -238,7 +249,8 @@ void BXKTextView::dragMoveEvent(QDragMoveEvent* event) {
 // Nothing dragged is ever inserted as text.
 void BXKTextView::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls =
-      canDragIn_ ? copyOffer(event->mimeData(), /*withImage=*/false)->urls() : QList<QUrl>();
+      canDragIn_ ? ClipboardOffer::copyOf(event->mimeData(), /*withImage=*/false)->urls()
+                 : QList<QUrl>();
   if (urls.isEmpty()) {
     event->ignore();
     return;

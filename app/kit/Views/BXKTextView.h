@@ -20,6 +20,12 @@ class BXKTextView : public QTextEdit {
   static constexpr Qt::KeyboardModifiers commandKey{Qt::ControlModifier};
   static constexpr Qt::KeyboardModifiers commandShiftKey{Qt::ControlModifier | Qt::ShiftModifier};
 
+  // The most text it holds, in UTF-16 units: any message of it, escaped as
+  // the service sends it back (at most 6 bytes a unit), fits the largest
+  // stanza the client reads (1 MiB), and it lays out without a stall. A
+  // paste that would pass it is refused with an alert that says so.
+  static constexpr qsizetype kLongestText = 100000;
+
   explicit BXKTextView(QWidget* parent = nullptr);
 
   // Both delegates are heard only while `owner` lives.
@@ -58,6 +64,7 @@ class BXKTextView : public QTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

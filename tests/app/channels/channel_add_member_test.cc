@@ -226,69 +226,130 @@ TEST_F(ChannelAddMemberTest, AvatarsLoadThroughTheKitLoaderAndOthersShowTheirIni
   }
 }
 
-// The initial is the first letter or digit, whole with its marks, in
-// capitals: markup, spaces and emoji before it are passed over, and the user
-// name stands in for a display name without one.
+// The initial is the first letter or digit with at most three of its marks,
+// in capitals: markup, spaces, emoji, flags and controls before it are passed
+// over, and the user name stands in for a display name without one.
 TEST(AvatarInitialsTest, TheInitialIsTheFirstLetterOrDigitOfTheNames) {
   struct Case {
-    const char16_t* displayName;
-    const char16_t* name;
-    const char16_t* initial;
+    QString displayName;
+    QString name;
+    QString initial;
   };
+  const auto text = [](const char16_t* units) { return QString::fromUtf16(units); };
+  const QString acutes(20000, QChar(0x0301));
   const std::vector<Case> cases = {
-      {u"Ann", u"ann", u"A"},
-      {u"<b>Mallory</b> <img src=x>", u"mallory", u"B"},
-      {u"  \u00e9mile", u"emile", u"\u00c9"},
-      {u"e\u0301mile", u"emile", u"E\u0301"},
-      {u"\u65e5\u672c", u"nihon", u"\u65e5"},
-      {u"\U0001F98A Fox", u"fox", u"F"},
-      {u"\U0001F98A", u"fox", u"F"},
-      {u"42 crew", u"crew", u"4"},
-      {u"\u00dfler", u"ssler", u"\u00df"},
-      {u"\u05e9\u05dc\u05d5\u05dd", u"shalom", u"\u05e9"},
-      {u"\U0001D400bc", u"abc", u"\U0001D400"},
-      {u"!!!", u"---", u""},
-      {u"", u"", u""},
+      {text(u"Ann"), text(u"ann"), text(u"A")},
+      {text(u"<b>Mallory</b> <img src=x>"), text(u"mallory"), text(u"B")},
+      {text(u"  \u00e9mile"), text(u"emile"), text(u"\u00c9")},
+      {text(u"e\u0301mile"), text(u"emile"), text(u"E\u0301")},
+      {text(u"e\u0323\u0302"), text(u"e"), text(u"E\u0323\u0302")},
+      {text(u"\u1112\u1161\u11ab"), text(u"han"), text(u"\u1112\u1161\u11ab")},
+      {text(u"\u65e5\u672c"), text(u"nihon"), text(u"\u65e5")},
+      {text(u"\U0001F98A Fox"), text(u"fox"), text(u"F")},
+      {text(u"\U0001F98A"), text(u"fox"), text(u"F")},
+      {text(u"\U0001F468\u200D\U0001F469\u200D\U0001F467 Kim"), text(u"kim"), text(u"K")},
+      {text(u"\U0001F1FA\U0001F1F8\U0001F1FA Uma"), text(u"uma"), text(u"U")},
+      {text(u"\u202E\u2067Zed\u202C"), text(u"zed"), text(u"Z")},
+      {text(u"42 crew"), text(u"crew"), text(u"4")},
+      {text(u"\u00dfler"), text(u"ssler"), text(u"\u00df")},
+      {text(u"\u05e9\u05dc\u05d5\u05dd"), text(u"shalom"), text(u"\u05e9")},
+      {text(u"\U0001D400bc"), text(u"abc"), text(u"\U0001D400")},
+      {QString(QChar(0xD800)) + text(u"x") + QChar(0xDC00), text(u"x"), text(u"X")},
+      // Any number of marks on one letter: the letter and its first three.
+      {text(u"a") + acutes, text(u"a"), text(u"A") + acutes.left(3)},
+      {text(u"!") + acutes + text(u"Bo"), text(u"bo"), text(u"B")},
+      // A letter past what a line draws is not searched for.
+      {QString(150, QChar(u'!')) + text(u"Late"), text(u"early"), text(u"E")},
+      {text(u"!!!"), text(u"---"), text(u"")},
+      {text(u""), text(u""), text(u"")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QString::fromUtf16(c.displayName).toStdString());
-    EXPECT_EQ(
-        AvatarInitials::initialOf(QString::fromUtf16(c.displayName), QString::fromUtf16(c.name)),
-        QString::fromUtf16(c.initial));
+    SCOPED_TRACE(c.displayName.left(40).toStdString());
+    EXPECT_EQ(AvatarInitials::initialOf(c.displayName, c.name), c.initial);
   }
 }
 
-// For any names: no initial only when neither holds a letter or a digit;
-// else one whole character of them, in capitals.
-TEST(AvatarInitialsTest, AnyNamesGiveOneWholeCharacterOfThemOrNone) {
-  std::mt19937 random(1217);
-  std::uniform_int_distribution<char32_t> point(0x20, 0x2FFFF);
-  const auto name = [&] {
+// The picture draws that short initial: a member named with 20,000 marks on
+// one letter looks like one named with its first three.
+TEST(AvatarInitialsTest, ThePictureOfAPiledUpNameDrawsItsShortInitial) {
+  const QSize side(36, 36);
+  const auto pictureOf = [&](const QString& displayName) {
+    const auto user =
+        BXCUser::createWithUserID("u9", "ann", displayName.toStdString(), "", "", 0, 0, "", "", "");
+    return AvatarInitials::picture(*user, side, 2.0).toImage();
+  };
+  const QString acutes(20000, QChar(0x0301));
+  EXPECT_EQ(pictureOf(QStringLiteral("A") + acutes),
+            pictureOf(QStringLiteral("A") + acutes.left(3)));
+}
+
+// Hostile names: pieces of plain text, piles of combining marks, emoji
+// joined by ZWJ, runs of regional indicators, bidi controls and lone
+// surrogates, of any length.
+class HostileNames {
+ public:
+  explicit HostileNames(uint32_t seed) : random_(seed) {}
+
+  QString next() {
     QString made;
-    for (int left = std::uniform_int_distribution<int>(0, 6)(random); left > 0; --left) {
-      const char32_t c = point(random) % 3 == 0 ? point(random) % 0x80 + 0x20 : point(random);
-      if (QChar::category(c) != QChar::Other_Surrogate) made += QString::fromUcs4(&c, 1);
-    }
+    for (int left = below(6); left > 0; --left) made += piece();
     return made;
-  };
-  const auto hasLetterOrDigit = [](const QString& text) {
-    const QList<uint> points = text.toUcs4();
-    return std::any_of(points.begin(), points.end(),
-                       [](uint c) { return QChar::isLetterOrNumber(c); });
-  };
-  for (int n = 0; n < 2000; ++n) {
-    const QString displayName = name();
-    const QString userName = name();
-    const QString initial = AvatarInitials::initialOf(displayName, userName);
-    SCOPED_TRACE((displayName + QStringLiteral(" / ") + userName).toStdString());
-    if (!hasLetterOrDigit(displayName) && !hasLetterOrDigit(userName)) {
-      EXPECT_TRUE(initial.isEmpty());
-      continue;
+  }
+
+ private:
+  int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+
+  QString piece() {
+    switch (below(7)) {
+      case 0: {
+        const char32_t c = static_cast<char32_t>(0x20 + below(0x2FFE0));
+        return QChar::category(c) == QChar::Other_Surrogate ? QString() : QString::fromUcs4(&c, 1);
+      }
+      case 1:
+        return QString(QChar(u"AzÉ7ß日"[below(6)]));
+      case 2:
+        return QString(1 + below(below(2) ? 30000 : 8), QChar(0x0300 + below(0x70)));
+      case 3:
+        return QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466")
+            .repeated(1 + below(40));
+      case 4:
+        return QString::fromUtf16(u"\U0001F1FA\U0001F1F8").repeated(1 + below(300));
+      case 5:
+        return QString(
+            QChar(u"\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u200F"[below(10)]));
+      default:
+        return QString(QChar(static_cast<char16_t>(0xD800 + below(0x800))));
     }
-    ASSERT_FALSE(initial.isEmpty());
-    EXPECT_TRUE(QChar::isLetterOrNumber(initial.toUcs4().value(0)));
+  }
+
+  std::mt19937 random_;
+};
+
+// Whatever the names hold, the initial is one short character: a capital
+// letter or digit of theirs first, at most three more code points, and one
+// character as a reader counts them; a name that begins with a letter or
+// digit always gives its own.
+TEST(AvatarInitialsTest, AnInitialOfAnyNamesIsOneShortCharacterOfThem) {
+  HostileNames names(1217);
+  for (int n = 0; n < 3000; ++n) {
+    const QString displayName = names.next();
+    const QString userName = names.next();
+    const QString initial = AvatarInitials::initialOf(displayName, userName);
+    SCOPED_TRACE((displayName.left(24) + QStringLiteral(" / ") + userName.left(24)).toStdString());
+    const QList<uint> first = displayName.left(2).toUcs4();
+    if (!first.isEmpty() && QChar::isLetterOrNumber(first.front())) {
+      ASSERT_FALSE(initial.isEmpty());
+      EXPECT_EQ(initial.toUcs4().front(), QChar::toUpper(first.front()));
+    }
+    if (initial.isEmpty()) continue;
+    const QList<uint> points = initial.toUcs4();
+    EXPECT_TRUE(QChar::isLetterOrNumber(points.front()));
+    EXPECT_LE(points.size(), 4);
+    EXPECT_FALSE(points.contains(0xFFFD)) << "no lone surrogate is drawn";
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, initial);
     EXPECT_EQ(graphemes.toNextBoundary(), initial.size()) << "one character";
+    const QString rest = initial.mid(QChar::requiresSurrogates(points.front()) ? 2 : 1);
+    EXPECT_TRUE(displayName.contains(rest) || userName.contains(rest));
   }
 }
 

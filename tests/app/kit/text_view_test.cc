@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QLocale>
 #include <QMimeData>
 #include <QObject>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kit/Views/BXKTextView.h"
@@ -132,6 +135,66 @@ TEST_F(BXKTextViewTest, PasteWithoutDelegateAfterOwnerIsGoneDoesNothing) {
   putOnClipboard(std::move(files));
   QTest::keyClick(&orphan, Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(orphan.toPlainText().isEmpty());
+}
+
+// Text offered under any type of plain text is pasted, decoded by the
+// charset its type names, by Ctrl+V and by Qt's own pastes alike; a charset
+// no one knows pastes nothing.
+TEST_F(BXKTextViewTest, TextOfAnyCharsetParameterIsPasted) {
+  struct Case {
+    const char* format;
+    QByteArray bytes;
+    QString pasted;
+  };
+  const std::vector<Case> cases = {
+      {"text/plain;charset=utf-8", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+      {"text/plain; charset=UTF-8", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+      {"text/plain;charset=\"utf-8\"", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+      {"TEXT/PLAIN;format=flowed", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+      {"text/plain;charset=iso-8859-1", "caf\xe9", QStringLiteral("caf\u00e9")},
+      {"text/plain;charset=utf-16le", QByteArray("c\0a\0f\0\xe9\0", 8),
+       QStringLiteral("caf\u00e9")},
+      {"text/plain;charset=no-such-charset", "cafe", QString()},
+      {"text/html;charset=utf-8", "<b>cafe</b>", QString()},
+  };
+  // Ctrl+V is the view's own; Shift+Insert is Qt's (the middle click, too,
+  // on a server with a primary selection).
+  const std::vector<std::pair<Qt::Key, Qt::KeyboardModifier>> roads = {
+      {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier}};
+  for (const Case& c : cases) {
+    for (const auto& [key, modifier] : roads) {
+      SCOPED_TRACE(std::string(c.format) + (key == Qt::Key_V ? " by Ctrl+V" : " by Shift+Insert"));
+      view.clear();
+      auto offer = std::make_unique<QMimeData>();
+      offer->setData(QString::fromLatin1(c.format), c.bytes);
+      putOnClipboard(std::move(offer));
+      QTest::keyClick(&view, key, modifier);
+      EXPECT_EQ(view.toPlainText(), c.pasted);
+    }
+  }
+  EXPECT_TRUE(app().alerts().isEmpty());
+}
+
+// Text the input cannot hold is refused whole with an alert that names the
+// bound; what was typed stays, and text up to the bound is pasted.
+TEST_F(BXKTextViewTest, APasteOverTheBoundIsRefusedWithAnAlertAndKeepsTheTypedText) {
+  const QString typed = QStringLiteral("typed first");
+  QTest::keyClicks(&view, typed);
+  QApplication::clipboard()->setText(QString(BXKTextView::kLongestText, QLatin1Char('x')));
+  QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(view.toPlainText(), typed);
+  ASSERT_EQ(app().alerts().size(), 1);
+  EXPECT_TRUE(app().alerts().front().contains(QLocale().toString(BXKTextView::kLongestText)));
+
+  // What a selection gives back counts: the same text over all that was typed fits.
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  QApplication::clipboard()->setText(QString(BXKTextView::kLongestText, QLatin1Char('y')));
+  QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(view.toPlainText().size(), BXKTextView::kLongestText);
+  EXPECT_EQ(app().alerts().size(), 1);
+  QTest::keyClick(&view, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(view.toPlainText().size(), BXKTextView::kLongestText) << "Qt's own paste is bound too";
+  EXPECT_EQ(app().alerts().size(), 2);
 }
 
 TEST_F(BXKTextViewTest, ShortcutsAreTakenOnlyWithExactlyCtrlOrCtrlShift) {
