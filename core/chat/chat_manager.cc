@@ -463,7 +463,7 @@ void ChatManager::SendHeldMessages() const {
     return held_sends_->InOrder();
   });
   for (const auto& [local_id, channel_id] : held) {
-    const Messages queued = Guarded("SendHeldMessages", Messages(), [&] {
+    const Messages queued = Guarded("SendHeldMessages", Messages(), [&, &local_id = local_id] {
       const auto lock = ScopedLock();
       local_queue_table_->openWhere(MessageIdIs(local_id));
       return MessagesFromRows(*local_queue_table_);

@@ -9,12 +9,12 @@ namespace brixo {
 namespace {
 
 const char kHeldSendsTable[] = "HeldSends";
-const char kLocalId[] = "messageId";
-const char kChannelId[] = "channelId";
+const char kHeldLocalId[] = "messageId";
+const char kHeldChannelId[] = "channelId";
 
 const sql::Field definition_held_sends[] = {
-    sql::Field(kLocalId, sql::kTypeText, sql::kFlagPrimaryKey),
-    sql::Field(kChannelId, sql::kTypeText, sql::kFlagNotNull),
+    sql::Field(kHeldLocalId, sql::kTypeText, sql::kFlagPrimaryKey),
+    sql::Field(kHeldChannelId, sql::kTypeText, sql::kFlagNotNull),
     sql::Field(sql::kUseEnd),
 };
 
@@ -26,15 +26,15 @@ bool HeldSends::CreateIfMissing() { return table_.exists() || table_.create(); }
 
 bool HeldSends::Add(const std::string& local_id, const std::string& channel_id) {
   sql::Record record(table_.fields());
-  record.setString(kLocalId, local_id);
-  record.setString(kChannelId, channel_id);
+  record.setString(kHeldLocalId, local_id);
+  record.setString(kHeldChannelId, channel_id);
   return table_.addOrReplaceRecord(&record);
 }
 
 bool HeldSends::Remove(const std::vector<std::string>& local_ids) {
   for (const std::string& local_id : local_ids) {
     sql::BoundStatement condition;
-    condition.append(std::string(kLocalId) + "=").appendText(local_id);
+    condition.append(std::string(kHeldLocalId) + "=").appendText(local_id);
     if (!table_.deleteWhere(condition)) return false;
   }
   return true;
@@ -46,13 +46,14 @@ std::vector<std::pair<std::string, std::string>> HeldSends::InOrder() {
   if (!table_.open("", "rowid", true)) return held;
   for (int i = 0; i < table_.recordCount(); ++i) {
     const sql::Record* row = table_.getRecord(i);
-    held.emplace_back(row->getValue(kLocalId)->asString(), row->getValue(kChannelId)->asString());
+    held.emplace_back(row->getValue(kHeldLocalId)->asString(),
+                      row->getValue(kHeldChannelId)->asString());
   }
   return held;
 }
 
 std::string HeldSends::NotHeld() {
-  return std::string(kLocalId) + " NOT IN (SELECT " + kLocalId + " FROM " +
+  return std::string(kHeldLocalId) + " NOT IN (SELECT " + kHeldLocalId + " FROM " +
          sql::ident(kHeldSendsTable) + ")";
 }
 

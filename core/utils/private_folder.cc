@@ -18,7 +18,7 @@ namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kOthersBits = 077;
-constexpr int kMaxOpenFolders = 64;
+constexpr int kFoldersOpenAtOnce = 64;
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -67,7 +67,7 @@ int NarrowEntry(const char* path, const struct stat* status, int type, FTW*) {
 void NarrowTree(const std::string& folder) {
   const std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr),
                                                          &std::free);
-  if (real) nftw(real.get(), &NarrowEntry, kMaxOpenFolders, FTW_PHYS);
+  if (real) nftw(real.get(), &NarrowEntry, kFoldersOpenAtOnce, FTW_PHYS);
 }
 
 }  // namespace
