@@ -42,7 +42,7 @@ class ChatTextCellView : public BXKTableRowView {
   // Takes the model's content view from whichever cell holds it; a model
   // without one leaves the cell's children as they are.
   void setChatData(std::shared_ptr<BXKChatData> chatData);
-  void prepareForReuse();
+  void prepareForReuse() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -31,7 +31,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const milliseconds kWait = Scaled(milliseconds(15000));
+const milliseconds kModelWait = Scaled(milliseconds(15000));
 // Every wait of the client runs at this fraction of its settings: a
 // one-second time-out lasts a quarter of one.
 const double kClientTimeScale = 0.25;
@@ -125,7 +125,7 @@ class SendLifeModelTest : public ServiceFixture {
     const User me("u1", "ann", "Ann", "", "", User::kStateActive, false);
     director_ = std::make_shared<Director>();
     ASSERT_TRUE(director_->Init(me, Team("t1", "acme", "Acme"), 0,
-                                Token("u1", "access-u1", "xmpp-u1", "secret-u1"), root_, "",
+                                brixo::Token("u1", "access-u1", "xmpp-u1", "secret-u1"), root_, "",
                                 kTestDeviceId, "1", "APPSTORE"));
     Director::ResetDefaultDirector(director_);
     client_ = XmppClient::SharedClient();
@@ -156,8 +156,8 @@ class SendLifeModelTest : public ServiceFixture {
   void Connect() {
     director_->Connect(ScaledSeconds(40), [](bool) {});
     if (service_up_) {
-      ASSERT_TRUE(
-          MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; }, kWait));
+      ASSERT_TRUE(MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; },
+                                      kModelWait));
     }
   }
 
@@ -222,7 +222,7 @@ class SendLifeModelTest : public ServiceFixture {
             return !typed.offline || received.count(typed.client_message_id) > 0;
           });
         },
-        kWait);
+        kModelWait);
     if (refused_) {
       ASSERT_TRUE(json::Bool(
           service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}}), "ok"));
@@ -232,8 +232,8 @@ class SendLifeModelTest : public ServiceFixture {
       service().Kill();
     }
     service_up_ = false;
-    ASSERT_TRUE(
-        MainQueue::RunUntil([&] { return client_->state() != XmppClient::kConnected; }, kWait));
+    ASSERT_TRUE(MainQueue::RunUntil([&] { return client_->state() != XmppClient::kConnected; },
+                                    kModelWait));
   }
 
   void StartAgain(ModelRunner::Sequence& run) {
@@ -315,7 +315,7 @@ class SendLifeModelTest : public ServiceFixture {
       }
       return true;
     };
-    if (MainQueue::RunUntil(settled, kWait)) return;
+    if (MainQueue::RunUntil(settled, kModelWait)) return;
     for (const char* conversation : {"c1", "s7"}) {
       ADD_FAILURE() << conversation << " not settled: cache " << Text(Cache(conversation))
                     << ", pane " << Text(pane_->Rows(conversation));
@@ -405,8 +405,8 @@ TEST_F(SendLifeModelTest, HeldSendsOutliveTheAppAndAWrittenOneFails) {
   SetEcho(run, "hold");
   Open();
   const Typed written = TypeTo("c1");
-  ASSERT_TRUE(
-      MainQueue::RunUntil([&] { return Received().count(written.client_message_id) > 0; }, kWait));
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return Received().count(written.client_message_id) > 0; },
+                                  kModelWait));
   Close();
 
   service().Kill();

@@ -13,7 +13,7 @@ namespace brixo {
 namespace {
 
 using Phase = StreamState::Phase;
-using Verdict = StreamState::Verdict;
+using StreamVerdict = StreamState::Verdict;
 
 constexpr char kStreamsNs[] = "urn:ietf:params:xml:ns:xmpp-streams";
 
@@ -56,14 +56,14 @@ constexpr Phase kPhases[] = {Phase::kBeforeTls, Phase::kTlsBeforeSignIn, Phase::
 // answers from sign-in on (the bind's); stanzas only once bound, where they
 // reach the client; a "conflict" means another sign-in only once bound.
 TEST(StreamStateTest, EachElementInEachPhaseIsReadDroppedOrActedOnByTheOneRule) {
-  constexpr Verdict D = Verdict::kDrop;
-  constexpr Verdict R = Verdict::kRead;
-  constexpr Verdict T = Verdict::kRoute;
-  constexpr Verdict E = Verdict::kEndConnection;
-  constexpr Verdict X = Verdict::kReplaced;
+  constexpr StreamVerdict D = StreamVerdict::kDrop;
+  constexpr StreamVerdict R = StreamVerdict::kRead;
+  constexpr StreamVerdict T = StreamVerdict::kRoute;
+  constexpr StreamVerdict E = StreamVerdict::kEndConnection;
+  constexpr StreamVerdict X = StreamVerdict::kReplaced;
   const struct {
     std::string xml;
-    Verdict verdicts[4];
+    StreamVerdict verdicts[4];
   } cases[] = {
       {"<stream:features><starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/></stream:features>",
        {R, R, R, D}},
@@ -90,7 +90,7 @@ TEST(StreamStateTest, EachElementInEachPhaseIsReadDroppedOrActedOnByTheOneRule) 
     for (size_t p = 0; p < 4; ++p) {
       SCOPED_TRACE(c.xml + " in phase " + std::to_string(p));
       const StreamState state = At(kPhases[p]);
-      EXPECT_EQ(state.Judge(*elements.tags[0]), Verdict::kRead) << "the header";
+      EXPECT_EQ(state.Judge(*elements.tags[0]), StreamVerdict::kRead) << "the header";
       EXPECT_EQ(state.Judge(*elements.tags[1]), c.verdicts[p]);
     }
   }
@@ -130,10 +130,11 @@ TEST(StreamStateTest, EveryStreamErrorEndsAConnectionInClearAndOnlyAConflictRepl
     ASSERT_EQ(elements.tags.size(), 2u);
     const gloox::Tag& error = *elements.tags[1];
     const bool conflict = condition == "conflict";
-    EXPECT_EQ(At(Phase::kBeforeTls).Judge(error), Verdict::kEndConnection);
-    EXPECT_EQ(At(Phase::kTlsBeforeSignIn).Judge(error), Verdict::kRead);
-    EXPECT_EQ(At(Phase::kSignedIn).Judge(error), Verdict::kRead);
-    EXPECT_EQ(At(Phase::kBound).Judge(error), conflict ? Verdict::kReplaced : Verdict::kRead);
+    EXPECT_EQ(At(Phase::kBeforeTls).Judge(error), StreamVerdict::kEndConnection);
+    EXPECT_EQ(At(Phase::kTlsBeforeSignIn).Judge(error), StreamVerdict::kRead);
+    EXPECT_EQ(At(Phase::kSignedIn).Judge(error), StreamVerdict::kRead);
+    EXPECT_EQ(At(Phase::kBound).Judge(error),
+              conflict ? StreamVerdict::kReplaced : StreamVerdict::kRead);
   }
 }
 
