@@ -42,6 +42,10 @@ TEST_F(WebApiTest, EveryFaultCompletesOnceOnTheMainQueue) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
+    // Only the reply that never comes runs into the time-out: a short one.
+    const bool hangs = json::Text(test.route, "mode") == "silent";
+    HttpClient::SharedClient()->set_timeout(hangs ? Scaled(std::chrono::seconds(2))
+                                                  : Scaled(kExpectedWait));
     Json route = test.route;
     if (!route.contains("mode")) route["mode"] = "normal";
     Route("GET", kPermissionPath, route);

@@ -51,7 +51,12 @@ class WebApiTest : public ServiceFixture {
 
   static Token U1Token() { return Token("u1", "access-u1", "xmpp-u1", "secret-u1"); }
 
-  void SignIn() { InstallTestDirector(MakeTempDir("web_api"))->set_token(U1Token()); }
+  // What the session's start posts to the main queue runs before the test
+  // goes on: a test that then holds the database waits on no start-up step.
+  void SignIn() {
+    InstallTestDirector(MakeTempDir("web_api"))->set_token(U1Token());
+    MainQueue::RunUntilIdle();
+  }
 
   // Adds the route, or merges `fields` into it ("status" 200 unless given).
   // A "raw" reply stays until another "raw" replaces it.

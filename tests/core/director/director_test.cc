@@ -112,6 +112,7 @@ TEST_F(DirectorTest, InitCreatesTheUserDatabaseWithEveryTable) {
       {"Drafts",
        "CREATE TABLE Drafts (channelId TEXT PRIMARY KEY, content TEXT, timestamp INTEGER NOT "
        "NULL)"},
+      {"HeldSends", "CREATE TABLE HeldSends (messageId TEXT PRIMARY KEY, channelId TEXT NOT NULL)"},
       {"LocalMessageQueue",
        "CREATE TABLE LocalMessageQueue (messageId TEXT PRIMARY KEY, fromId TEXT NOT NULL, toId "
        "TEXT NOT NULL, sessionId TEXT, content TEXT, attachment TEXT, channelType INTEGER NOT "
