@@ -129,12 +129,14 @@ class FullDiskSignInTest : public AppSessionTest {
 };
 
 TEST_F(FullDiskSignInTest, TheFailedStoreIsToldOnceNoTeamIsShownAndSigningInAgainWorks) {
-  SmallDisk disk;
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
   AppDelegate delegate;
   delegate.setQuitFunction([] {});
+  // The first screen clears an older version's data first, which a mount
+  // point in the data folder would stop: the disk fills after it.
   LoginViewController* const login = ShowLogin();
   ASSERT_NE(login, nullptr);
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
   login->view()
       ->findChild<QLineEdit*>(QStringLiteral("usernameTextField"))
       ->setText(QStringLiteral("u1"));
