@@ -236,7 +236,16 @@ void ChatViewController::resetData(BXCChannelType channelType, const QString& ch
   chatScrollView_->scrollRefreshEnded();
   const bool opened = channelID != channelID_;
   reloadData(channelType, channelID, kFirstPageCount, true);
-  if (opened) conversationAnnouncement_->announce(ui_->_channelNameLabel->text());
+  announceName_ = opened;
+  announceOpenedName();
+}
+
+// Told once its name shows: at sign-in that waits for the team's names.
+void ChatViewController::announceOpenedName() {
+  const QString name = ui_->_channelNameLabel->text();
+  if (!announceName_ || name.isEmpty()) return;
+  announceName_ = false;
+  conversationAnnouncement_->announce(name);
 }
 
 void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID,
@@ -464,10 +473,14 @@ void ChatViewController::showHeaderName() {
   const auto partner = IM_ ? IM_->user() : nullptr;
   if (!channel_ && !partner) return;
   QLabel& name = *ui_->_channelNameLabel;
-  if (TeamNames::filling()) return TeamNames::whenFilled(&name, [this] { showHeaderName(); });
+  if (TeamNames::filling()) {
+    name.clear();
+    return TeamNames::whenFilled(&name, [this] { showHeaderName(); });
+  }
   name.setText(bxk::shownName(channel_ ? channel_->name() : partner->displayName()));
   name.setToolTip(channel_ ? bxk::shownNameTip(*channel_) : bxk::shownNameTip(*partner));
   if (partner) ui_->_channelTopicLabel->setText(u'@' + bxk::shownName(partner->name()));
+  announceOpenedName();
 }
 
 void ChatViewController::starButtonDidClick() {

@@ -185,6 +185,7 @@ class ChatViewController : public ViewController,
   void setupIMHeader();
   // Asks the team's names as it is shown, and again each time they change.
   void showHeaderName();
+  void announceOpenedName();
   // The view is there and not on its way out.
   bool viewAlive() const;
   int tableWidth();
@@ -219,6 +220,8 @@ class ChatViewController : public ViewController,
   ChatVoicePlayer voicePlayer_;
   std::unique_ptr<ChatArrivalAnnouncement> arrivalAnnouncement_;
   QPointer<BXKAnnouncementView> conversationAnnouncement_;
+  // The conversation just opened is still to be told by its name.
+  bool announceName_ = false;
 
   BXCChannelType channelType_ = BXCChannelTypeNone;
   QString channelID_;
