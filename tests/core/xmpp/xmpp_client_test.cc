@@ -122,6 +122,8 @@ struct SignInResult {
 
 class XmppClientTest : public ServiceFixture {
  protected:
+  const std::shared_ptr<bool> test_running_ = std::make_shared<bool>(true);
+
   std::shared_ptr<XmppClient> NewClient(const std::string& uid = "u1",
                                         const std::string& token = "xmpp-u1") {
     auto client = std::make_shared<XmppClient>();
@@ -169,13 +171,22 @@ class XmppClientTest : public ServiceFixture {
                                body);
   }
 
-  static void Send(XmppClient& client, const std::string& id, SendResult* result) {
-    client.SendTextMessage(ChatStanza(id, "hello &lt;&amp;&gt;"), kPeer, id,
-                           [result](bool ok, std::unique_ptr<Message> message) {
-                             ++result->calls;
-                             result->ok = ok;
-                             result->message = std::move(message);
-                           });
+  // A client let go fails the sends it still holds, after the test that
+  // made them ended: only a send's own test counts its completion.
+  void TearDown() override {
+    *test_running_ = false;
+    ServiceFixture::TearDown();
+  }
+
+  void Send(XmppClient& client, const std::string& id, SendResult* result) const {
+    client.SendTextMessage(
+        ChatStanza(id, "hello &lt;&amp;&gt;"), kPeer, id,
+        [result, running = test_running_](bool ok, std::unique_ptr<Message> message) {
+          if (!*running) return;
+          ++result->calls;
+          result->ok = ok;
+          result->message = std::move(message);
+        });
   }
 
   static int Request(const std::function<void(XmppClient::RequestCompletion)>& start, bool* ok) {
