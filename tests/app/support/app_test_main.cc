@@ -38,6 +38,16 @@ void PrepareEnvironment() {
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// Under the leak check a library stays loaded to the process's end. The
+// graphics driver that Qt's Wayland client starts keeps its one-time
+// allocations in its own globals; unloaded at EGL's end, it would take them
+// out of the leak check's sight and they would read as leaks.
+extern "C" int dlclose(void*) noexcept { return 0; }
+#endif
+#endif
+
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   PrepareEnvironment();
