@@ -221,6 +221,7 @@ bool ChatManager::InitOrDie() {
   for (const auto& queued : FetchLocalMessagesNotDeliveredFromCache(kAnyAge)) {
     ReserveClientMessageId(queued->clientMessageID);
   }
+  held_messages_ = ReadHeldMessages();
   return true;
 }
 
@@ -456,23 +457,31 @@ void ChatManager::MarkSendsWritten(const std::vector<std::string>& client_messag
   });
 }
 
-void ChatManager::SendHeldMessages() const {
+ChatManager::Messages ChatManager::ReadHeldMessages() const {
   using Held = std::vector<std::pair<std::string, std::string>>;
-  const Held held = Guarded("SendHeldMessages", Held(), [&] {
+  const Held held = Guarded("ReadHeldMessages", Held(), [&] {
     const auto lock = ScopedLock();
     return held_sends_->InOrder();
   });
+  Messages messages;
   for (const auto& [local_id, channel_id] : held) {
-    const Messages queued = Guarded("SendHeldMessages", Messages(), [&, &local_id = local_id] {
+    Messages queued = Guarded("ReadHeldMessages", Messages(), [&, &local_id = local_id] {
       const auto lock = ScopedLock();
       local_queue_table_->openWhere(MessageIdIs(local_id));
       return MessagesFromRows(*local_queue_table_);
     });
     if (queued.empty()) continue;
     // A stored row does not keep a channel's id; the held row does.
-    Message& message = *queued.front();
-    if (message.toType == ChannelType::kChannel) message.channelID = channel_id;
-    HandToClient(message, nullptr, false);
+    std::unique_ptr<Message>& message = queued.front();
+    if (message->toType == ChannelType::kChannel) message->channelID = channel_id;
+    messages.push_back(std::move(message));
+  }
+  return messages;
+}
+
+void ChatManager::SendHeldMessages() {
+  for (const auto& message : std::exchange(held_messages_, {})) {
+    HandToClient(*message, nullptr, false);
   }
 }
 
@@ -482,6 +491,22 @@ void ChatManager::FailSendIfWritten(const std::string& local_id,
                      std::string(kMessageState) + "=" +
                          std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " +
                          Equals(kMessageId, local_id) + " AND " + HeldSends::NotHeld());
+}
+
+std::unique_ptr<Message> ChatManager::FailedCopy(const std::string& local_id,
+                                                 const std::string& channel_id) const {
+  std::unique_ptr<Message> copy = Guarded("FailedCopy", std::unique_ptr<Message>(), [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    if (!table->exists() || !table->openWhere(MessageIdIs(local_id))) {
+      return std::unique_ptr<Message>();
+    }
+    const sql::Record* row = table->getTopRecord();
+    return row ? MessageFromRecord(*row) : std::unique_ptr<Message>();
+  });
+  if (!copy || copy->state != MessageState::kFailed) return nullptr;
+  if (copy->toType == ChannelType::kChannel) copy->channelID = channel_id;
+  return copy;
 }
 
 void ChatManager::MarkMessageAsDeliveredById(const std::string& message_id,
@@ -584,8 +609,9 @@ void ChatManager::HandToClient(const Message& local, SendCompletion completion,
   const std::string channel_id = local.ChannelID();
   const std::string stanza = Message::XmppTextMessage(local.toType, channel_id, local.toID,
                                                       local.text, local.clientMessageID);
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
   auto delivered = [director = director()->weak_from_this(), manager = this, channel_id,
-                    local_id = local.messageID,
+                    local_id = local.messageID, awaited, client = std::weak_ptr(client),
                     completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
     // A session initialised again has replaced this manager: its cache is
     // not this one's. An acknowledged copy was already replaced on the
@@ -593,10 +619,14 @@ void ChatManager::HandToClient(const Message& local, SendCompletion completion,
     const std::shared_ptr<Director> owner = director.lock();
     if (!ok && owner && owner->chat_manager() == manager) {
       manager->FailSendIfWritten(local_id, channel_id);
+      // Nobody waits for a held send: its row is told of by the listeners.
+      const std::shared_ptr<XmppClient> sender = client.lock();
+      const std::unique_ptr<Message> failed =
+          awaited || !sender ? nullptr : manager->FailedCopy(local_id, channel_id);
+      if (failed) sender->NotifyHeldSendFailure(*failed);
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };
-  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
   if (!client) {
     XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(delivered), false,
                                                                    nullptr);
