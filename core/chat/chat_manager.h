@@ -21,10 +21,6 @@ namespace brixo {
 class MessageHandler;
 class NumUnreadHandler;
 
-// Columns of every conversation's table, "message_" + conversation id, and
-// of the outgoing queue.
-extern const sql::Field definition_messages[];
-
 // The messaging manager: conversation tables, the outgoing queue
 // "LocalMessageQueue" and the drafts in "Drafts". Every cache operation takes
 // the director's database mutex; an SQLite failure is logged and reported as
