@@ -479,3 +479,7 @@ void ChatRows::sendDidFail(const std::string& clientMessageID) {
     rows_[*index]->setStatus(BXCChatRowStatusFailed);
   }
 }
+
+void ChatRows::heldSendDidFail(const std::shared_ptr<BXCMessage>& failed) {
+  if (const auto shown = shownWithID(failed->messageID())) replaceMessage(shown, failed);
+}

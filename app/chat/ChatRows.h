@@ -70,6 +70,9 @@ class ChatRows {
   // row of its local id the same way.
   void sendDidSucceed(const std::shared_ptr<BXCMessage>& echo);
   void sendDidFail(const std::string& clientMessageID);
+  // A send an earlier run made failed: `failed`, its cached row, takes the
+  // place and row of the copy read as sending.
+  void heldSendDidFail(const std::shared_ptr<BXCMessage>& failed);
 
   // Messages arrived whose rows are still to be made.
   bool hasArrivalsToShow() const { return !arrivedMessages_.empty(); }

@@ -320,6 +320,10 @@ void ChatViewController::didAcknowledgeLateSend(const std::shared_ptr<BXCMessage
   if (echo) rows_->sendDidSucceed(echo);
 }
 
+void ChatViewController::didFailHeldSend(const std::shared_ptr<BXCMessage>& failed) {
+  if (failed) rows_->heldSendDidFail(failed);
+}
+
 void ChatViewController::messageArrived(const std::shared_ptr<BXCMessage>& message) {
   rows_->append(message);
   if (arrivalAnnouncement_) arrivalAnnouncement_->messageArrived();

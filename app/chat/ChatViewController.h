@@ -113,6 +113,8 @@ class ChatViewController : public ViewController,
   void didReceiveDirectMessage(const std::shared_ptr<BXCMessage>& message);
   // chatManager:didAcknowledgeLateSend: its row becomes the server's copy.
   void didAcknowledgeLateSend(const std::shared_ptr<BXCMessage>& echo);
+  // chatManager:didFailHeldSend: its row shows failed.
+  void didFailHeldSend(const std::shared_ptr<BXCMessage>& failed);
   // A row whose content arrived late is measured and made again.
   void rowContentDidChange(const BXKChatData& chatData);
   // chatData:didSelectEntityMessage: opens the file detail panel.

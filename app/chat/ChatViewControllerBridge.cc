@@ -17,6 +17,11 @@ void ChatViewControllerBridge::didAcknowledgeLateSend(BXCChatManager& /*manager*
   forward([&echo](ChatViewController& chat) { chat.didAcknowledgeLateSend(echo); });
 }
 
+void ChatViewControllerBridge::didFailHeldSend(BXCChatManager& /*manager*/,
+                                               std::shared_ptr<BXCMessage> failed) {
+  forward([&failed](ChatViewController& chat) { chat.didFailHeldSend(failed); });
+}
+
 void ChatViewControllerBridge::didReceiveChannelMessage(BXCChatManager& /*manager*/,
                                                         std::shared_ptr<BXCMessage> message) {
   forward([&message](ChatViewController& chat) { chat.didReceiveChannelMessage(message); });

@@ -23,6 +23,7 @@ class ChatViewControllerBridge : public DelegateBridge<BXCChatManagerDelegate, C
   void didReceiveChannelMessage(BXCChatManager& manager,
                                 std::shared_ptr<BXCMessage> message) override;
   void didAcknowledgeLateSend(BXCChatManager& manager, std::shared_ptr<BXCMessage> echo) override;
+  void didFailHeldSend(BXCChatManager& manager, std::shared_ptr<BXCMessage> failed) override;
   void didSelectEntityMessage(BXKChatData& chatData, std::shared_ptr<BXCEntity> entity) override;
   void shouldPlayVoiceMessage(BXKChatData& chatData, const QString& path) override;
   void chatDataShouldStopPlayingVoiceMessage(BXKChatData& chatData) override;

@@ -62,7 +62,11 @@ brixo::Feedback CoreFeedback(const BXCFeedback& feedback) {
 
 BXCChatManager::BXCChatManager(std::weak_ptr<brixo::Director> core)
     : BXCManagerFront(std::move(core), &brixo::Director::chat_manager),
-      actionMessageDelegates_(std::make_shared<DelegateSet>()) {}
+      actionMessageDelegates_(std::make_shared<DelegateSet>()),
+      arrivals_([this](const std::shared_ptr<BXCMessage>& message) { RouteMessage(message); },
+                [this](const std::shared_ptr<BXCMessage>& message, BXCArrivalOrder::Fetched done) {
+                  FetchVoice(message, std::move(done));
+                }) {}
 
 BXCChatManager::~BXCChatManager() {
   if (const auto client = client_.lock()) client->RemoveMessageHandler(helper_.get());
@@ -127,8 +131,18 @@ void BXCChatManager::removeActionMessageDelegate(const Delegate& delegate) {
 void BXCChatManager::PostRoute(std::weak_ptr<BXCChatManager> front,
                                std::shared_ptr<BXCMessage> message) {
   brixo::MainQueue::Post([front = std::move(front), message = std::move(message)] {
-    if (const auto manager = front.lock()) manager->RouteMessage(message);
+    if (const auto manager = front.lock()) manager->arrivals_.arrived(message);
   });
+}
+
+void BXCChatManager::FetchVoice(const std::shared_ptr<BXCMessage>& message,
+                                BXCArrivalOrder::Fetched done) const {
+  const std::shared_ptr<ChatManager> chat = Core();
+  // A front whose session was replaced hears nothing more.
+  if (!chat) return done(false);
+  DownloadVoice(
+      *chat, *message, [done](const std::string&) { done(true); },
+      [done](const BXCError&) { done(true); });
 }
 
 void BXCChatManager::RouteMessage(const std::shared_ptr<BXCMessage>& message) {
@@ -173,13 +187,25 @@ void BXCChatManager::RouteChannelMessage(const std::shared_ptr<BXCMessage>& mess
 
 void BXCChatManager::PostLateAcknowledgement(std::weak_ptr<BXCChatManager> front,
                                              std::shared_ptr<BXCMessage> echo) {
-  brixo::MainQueue::Post([front = std::move(front), echo = std::move(echo)] {
+  PostToDelegatesOfKind(std::move(front), std::move(echo),
+                        &BXCChatManagerDelegate::didAcknowledgeLateSend);
+}
+
+void BXCChatManager::PostHeldSendFailure(std::weak_ptr<BXCChatManager> front,
+                                         std::shared_ptr<BXCMessage> failed) {
+  PostToDelegatesOfKind(std::move(front), std::move(failed),
+                        &BXCChatManagerDelegate::didFailHeldSend);
+}
+
+void BXCChatManager::PostToDelegatesOfKind(std::weak_ptr<BXCChatManager> front,
+                                           std::shared_ptr<BXCMessage> message, DelegateCall call) {
+  brixo::MainQueue::Post([front = std::move(front), message = std::move(message), call] {
     const auto manager = front.lock();
     if (!manager) return;
-    auto& delegates =
-        echo->isToChannel() ? manager->channelMessageDelegates_ : manager->directMessageDelegates_;
+    auto& delegates = message->isToChannel() ? manager->channelMessageDelegates_
+                                             : manager->directMessageDelegates_;
     delegates.forEach(
-        [&](BXCChatManagerDelegate& delegate) { delegate.didAcknowledgeLateSend(*manager, echo); });
+        [&](BXCChatManagerDelegate& delegate) { (delegate.*call)(*manager, message); });
   });
 }
 

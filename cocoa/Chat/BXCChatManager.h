@@ -11,6 +11,7 @@
 
 #include "cocoa/BXCManagerFront.h"
 #include "cocoa/BXCTypes.h"
+#include "cocoa/Chat/BXCArrivalOrder.h"
 
 namespace brixo {
 class ChatManager;
@@ -51,6 +52,11 @@ class BXCChatManagerDelegate {
   // delegates of its conversation's kind.
   virtual void didAcknowledgeLateSend(BXCChatManager& /*manager*/,
                                       std::shared_ptr<BXCMessage> /*echo*/) {}
+  // A send an earlier run of the app made, which this session wrote, failed:
+  // `failed` is its cached row, now failed, as a reload reads it. Heard by
+  // the delegates of its conversation's kind.
+  virtual void didFailHeldSend(BXCChatManager& /*manager*/,
+                               std::shared_ptr<BXCMessage> /*failed*/) {}
 };
 
 // The chat front of one session: sending, the message cache, history, voice
@@ -227,9 +233,11 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   void RegisterHelper();
   static void DownloadVoice(brixo::ChatManager& chat, const BXCMessage& message, PathBlock success,
                             BXCFailureBlock failure);
-  // _routeMessage: one task on the main queue, which routes `message` when
-  // the front is still there.
+  // _routeMessage: one task on the main queue, which hands `message` to the
+  // arrivals when the front is still there.
   static void PostRoute(std::weak_ptr<BXCChatManager> front, std::shared_ptr<BXCMessage> message);
+  // Fetches the file of a voice message for the arrivals.
+  void FetchVoice(const std::shared_ptr<BXCMessage>& message, BXCArrivalOrder::Fetched done) const;
   void RouteMessage(const std::shared_ptr<BXCMessage>& message);
   // Shown as a row and not sent by the signed-in user from any device.
   static bool CountsAsUnread(const BXCMessage& message);
@@ -237,6 +245,14 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   void RouteChannelMessage(const std::shared_ptr<BXCMessage>& message);
   static void PostLateAcknowledgement(std::weak_ptr<BXCChatManager> front,
                                       std::shared_ptr<BXCMessage> echo);
+  static void PostHeldSendFailure(std::weak_ptr<BXCChatManager> front,
+                                  std::shared_ptr<BXCMessage> failed);
+  using DelegateCall = void (BXCChatManagerDelegate::*)(BXCChatManager& manager,
+                                                        std::shared_ptr<BXCMessage> message);
+  // One task on the main queue that makes `call` on the delegates of the
+  // kind of conversation `message` is in, when the front is still there.
+  static void PostToDelegatesOfKind(std::weak_ptr<BXCChatManager> front,
+                                    std::shared_ptr<BXCMessage> message, DelegateCall call);
   // _notifyNumUnreadChangedInChannel:
   void NotifyNumUnreadChangedInChannel(const std::string& cid);
   void SetCounter(Counters& counters, const std::string& cid, uint64_t count);
@@ -253,6 +269,7 @@ class BXCChatManager : public BXCManagerFront<brixo::ChatManager>,
   // The client the helper is registered with.
   std::weak_ptr<brixo::XmppClient> client_;
   std::string currentCid_;
+  BXCArrivalOrder arrivals_;
 };
 
 #endif  // BRIXO_COCOA_CHAT_BXC_CHAT_MANAGER_H_

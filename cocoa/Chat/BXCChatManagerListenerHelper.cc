@@ -45,26 +45,19 @@ void BXCChatManagerListenerHelper::Deliver(const brixo::Message& coreMessage) co
   if (front_.expired() || !ChatOf(core_)) return;
   std::shared_ptr<BXCMessage> message = BXCMessage::messageWithCoreMessage(coreMessage);
   message->setRead(false);
-  // Only a voice bubble waits for its file; any other row, also a voice
-  // message whose file cannot be played, goes on at once: it must not vanish.
-  if (message->rowKind() != BXCMessageRowKindVoice) {
-    return BXCChatManager::PostRoute(front_, std::move(message));
-  }
-  // Routed only once its file is there; a failed download drops it. The
-  // request settings live on the main thread, so the download starts there.
-  brixo::MainQueue::Post([front = front_, core = core_, message] {
-    const std::shared_ptr<brixo::ChatManager> current = ChatOf(core);
-    if (!current || front.expired()) return;
-    BXCChatManager::DownloadVoice(
-        *current, *message,
-        [front, message](const std::string&) { BXCChatManager::PostRoute(front, message); },
-        nullptr);
-  });
+  // A voice message waits for its file there, and the copies of an id keep
+  // their order (BXCArrivalOrder).
+  BXCChatManager::PostRoute(front_, std::move(message));
 }
 
 void BXCChatManagerListenerHelper::HandleLateAcknowledgement(const brixo::Message& echo) {
   if (front_.expired() || !ChatOf(core_)) return;
   BXCChatManager::PostLateAcknowledgement(front_, BXCMessage::messageWithCoreMessage(echo));
+}
+
+void BXCChatManagerListenerHelper::HandleHeldSendFailure(const brixo::Message& failed) {
+  if (front_.expired() || !ChatOf(core_)) return;
+  BXCChatManager::PostHeldSendFailure(front_, BXCMessage::messageWithCoreMessage(failed));
 }
 
 void BXCChatManagerListenerHelper::PostFeedMessage(

@@ -37,6 +37,7 @@ class BXCChatManagerListenerHelper : public brixo::MessageHandler {
   void HandleDirectMessage(const brixo::Message& message) override { Deliver(message); }
   void HandleChannelMessage(const brixo::Message& message) override { Deliver(message); }
   void HandleLateAcknowledgement(const brixo::Message& echo) override;
+  void HandleHeldSendFailure(const brixo::Message& failed) override;
 
  private:
   // A stored message to the front.

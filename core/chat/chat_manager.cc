@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <utility>
 
 #include "core/api/web_api.h"
 #include "core/chat/client_message_id.h"
+#include "core/chat/conversation_tables.h"
 #include "core/chat/row_kind.h"
 #include "core/director/director.h"
 #include "core/director/scoped_transaction.h"
@@ -28,27 +28,6 @@ const char kMessageTimeStampKey[] = "message_last_time_stamp";
 
 const char kLocalMessageQueueTbName[] = "LocalMessageQueue";
 const char kDraftsTbName[] = "Drafts";
-const char kConversationTablePrefix[] = "message_";
-
-const char kMessageId[] = "messageId";
-const char kMessageFromUid[] = "fromId";
-const char kMessageToUid[] = "toId";
-const char kMessageSessionId[] = "sessionId";
-const char kMessageContent[] = "content";
-const char kMessageAttachment[] = "attachment";
-const char kMessageChannelType[] = "channelType";
-const char kMessageTimestamp[] = "timestamp";
-const char kMessageType[] = "type";
-const char kMessageSenderType[] = "senderType";
-const char kMessageVisible[] = "visible";
-const char kMessageMarkdown[] = "markdown";
-const char kMessageRead[] = "read";
-const char kMessageUid[] = "uid";
-const char kMessageEntityJson[] = "entityJson";
-const char kMessageStar[] = "isStarred";
-const char kMessagePreview[] = "preview";
-const char kMessageState[] = "state";
-const char kMessageChannelId[] = "channelId";
 
 const sql::Field definition_recent_messages[] = {
     sql::Field(kMessageChannelId, sql::kTypeText, sql::kFlagPrimaryKey),
@@ -57,12 +36,6 @@ const sql::Field definition_recent_messages[] = {
     sql::Field(sql::kUseEnd),
 };
 
-// Conversation ids come from the server and from senders: the name is always
-// quoted where it enters a statement (sql::ident), never trusted to be plain.
-std::string ConversationTableName(const std::string& channel_id) {
-  return kConversationTablePrefix + channel_id;
-}
-
 // A copy named by its local id when it has no id of its own.
 std::unique_ptr<Message> WithLocalIdIfMissing(const Message& message) {
   std::unique_ptr<Message> copy = message.Clone();
@@ -70,35 +43,9 @@ std::unique_ptr<Message> WithLocalIdIfMissing(const Message& message) {
   return copy;
 }
 
-std::vector<std::string> ConversationTableNames(sqlite3* handle) {
-  std::vector<std::string> names = sql::Table::names(handle);
-  std::erase_if(
-      names, [](const std::string& name) { return !name.starts_with(kConversationTablePrefix); });
-  return names;
-}
-
-std::string TimeSpan(long lower, long upper) {
-  return std::string(kMessageTimestamp) + "<=" + std::to_string(upper) + " AND " +
-         kMessageTimestamp + ">=" + std::to_string(lower);
-}
-
 std::string YoungerThan(unsigned int max_age) {
   if (max_age == ChatManager::kAnyAge) return "";
   return std::string(kMessageTimestamp) + ">" + std::to_string(Clock::NowSeconds() - max_age);
-}
-
-// Bound, so the pages of a conversation share one prepared statement. An end
-// of the 64-bit range bounds nothing: a time stored past it as a real number
-// (by another writer) is still within.
-sql::BoundStatement WithinTimes(long lower, long upper) {
-  const bool bounded_above = upper < std::numeric_limits<long>::max();
-  const bool bounded_below = lower > std::numeric_limits<long>::min();
-  sql::BoundStatement within;
-  if (bounded_above) within.append(std::string(kMessageTimestamp) + "<=").appendInteger(upper);
-  if (bounded_above && bounded_below) within.append(" AND ");
-  if (bounded_below) within.append(std::string(kMessageTimestamp) + ">=").appendInteger(lower);
-  if (!bounded_above && !bounded_below) within.append("1");
-  return within;
 }
 
 // A time as it was stored: an integer as it stands, a real number (another
@@ -118,82 +65,7 @@ sql::BoundStatement MessageIdIs(const std::string& message_id) {
   return condition;
 }
 
-// Pages are read newest first by time; without this index each page would
-// scan the whole conversation. The second one holds only unread rows, so
-// that marking read and counting unread rows skip the read ones.
-bool MakeConversationTable(sql::Table* table) {
-  const std::string on = " ON " + sql::ident(table->name()) + "(" + kMessageTimestamp + ")";
-  return table->query(table->getDefinition()) &&
-         table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_time") + on) &&
-         table->query("CREATE INDEX IF NOT EXISTS " + sql::ident(table->name() + "_unread") + on +
-                      " WHERE " + kMessageRead + "=0");
-}
-
-bool CreateConversationTable(sql::Table* table) {
-  return table->exists() || MakeConversationTable(table);
-}
-
-// Runs `write` on a conversation table; only when it failed for want of the
-// table is the table made and `write` run again. A message to a conversation
-// that has its table, nearly every one, costs no schema read.
-template <typename Write>
-bool WriteMakingTable(sql::Table* table, const Write& write) {
-  try {
-    return write();
-  } catch (const sql::Exception&) {
-    if (table->exists()) throw;
-  }
-  return MakeConversationTable(table) && write();
-}
-
-// Described once: every conversation table shares these columns.
-const sql::FieldSet& ConversationFields() {
-  static const sql::FieldSet fields(definition_messages);
-  return fields;
-}
-
-// The conversation tables one batch writes to, each checked and created once.
-class BatchTables {
- public:
-  explicit BatchTables(sqlite3* handle) : handle_(handle) {}
-
-  sql::Table* For(const std::string& name) {
-    auto& table = tables_[name];
-    if (!table) {
-      table = std::make_unique<sql::Table>(handle_, name, ConversationFields());
-      CreateConversationTable(table.get());
-    }
-    return table.get();
-  }
-
- private:
-  sqlite3* handle_;
-  std::map<std::string, std::unique_ptr<sql::Table>> tables_;
-};
-
 }  // namespace
-
-const sql::Field definition_messages[] = {
-    sql::Field(kMessageId, sql::kTypeText, sql::kFlagPrimaryKey),
-    sql::Field(kMessageFromUid, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kMessageToUid, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kMessageSessionId, sql::kTypeText),
-    sql::Field(kMessageContent, sql::kTypeText),
-    sql::Field(kMessageAttachment, sql::kTypeText),
-    sql::Field(kMessageChannelType, sql::kTypeInteger, sql::kFlagNotNull),
-    sql::Field(kMessageTimestamp, sql::kTypeInteger, sql::kFlagNotNull),
-    sql::Field(kMessageType, sql::kTypeInteger, sql::kFlagNotNull),
-    sql::Field(kMessageSenderType, sql::kTypeInteger, sql::kFlagNotNull),
-    sql::Field(kMessageVisible, sql::kTypeBool, sql::kFlagNotNull),
-    sql::Field(kMessageMarkdown, sql::kTypeBool, sql::kFlagNotNull),
-    sql::Field(kMessageRead, sql::kTypeBool, sql::kFlagNotNull),
-    sql::Field(kMessageUid, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kMessageEntityJson, sql::kTypeText),
-    sql::Field(kMessageStar, sql::kTypeBool, sql::kFlagNotNull),
-    sql::Field(kMessagePreview, sql::kTypeText, sql::kFlagNotNull),
-    sql::Field(kMessageState, sql::kTypeInteger, sql::kFlagNotNull),
-    sql::Field(sql::kUseEnd),
-};
 
 ChatManager::ChatManager(Director* director) : ObjectManager(director) {}
 
@@ -209,7 +81,7 @@ bool ChatManager::InitOrDie() {
   if (!handle) return false;
   drafts_table_ = std::make_unique<sql::Table>(handle, kDraftsTbName, definition_recent_messages);
   local_queue_table_ =
-      std::make_unique<sql::Table>(handle, kLocalMessageQueueTbName, ConversationFields());
+      std::make_unique<sql::Table>(handle, kLocalMessageQueueTbName, ConversationTables::Fields());
   bool success = CreateTableIfMissing(drafts_table_.get(), "cid_index", kMessageChannelId);
   if (!BRIXO_CHECK(success)) return false;
   success = CreateTableIfMissing(local_queue_table_.get(), "msg_id", kMessageId);
@@ -221,6 +93,7 @@ bool ChatManager::InitOrDie() {
   for (const auto& queued : FetchLocalMessagesNotDeliveredFromCache(kAnyAge)) {
     ReserveClientMessageId(queued->clientMessageID);
   }
+  held_messages_ = ReadHeldMessages();
   return true;
 }
 
@@ -235,8 +108,8 @@ void ChatManager::FailSendsOfEndedSessions() const {
         std::string(" SET ") + kMessageState + "=" +
         std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " + kMessageState + "=" +
         std::to_string(WireNumber(MessageState::kSending)) + " AND " + HeldSends::NotHeld();
-    for (const std::string& name : ConversationTableNames(MainDatabaseHandler())) {
-      sql::Table table(MainDatabaseHandler(), name, ConversationFields());
+    for (const std::string& name : ConversationTables::Names(MainDatabaseHandler())) {
+      sql::Table table(MainDatabaseHandler(), name, ConversationTables::Fields());
       table.query("UPDATE " + sql::ident(name) + failed);
     }
     // The queue row stays, failed like its conversation's copy: it is what a
@@ -258,7 +131,8 @@ bool ChatManager::SaveMessageToCache(const Message& message, long) const {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(copy->ChannelID());
     const sql::Record record = RecordByMessage(table->fields(), *copy);
-    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); });
+    return ConversationTables::WriteMaking(table.get(),
+                                           [&] { return table->addOrReplaceRecord(&record); });
   });
 }
 
@@ -267,7 +141,7 @@ bool ChatManager::InsertMessageIntoCache(const Message& message, long) const {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(message.ChannelID());
     const sql::Record record = RecordByMessage(table->fields(), message);
-    return WriteMakingTable(table.get(), [&] {
+    return ConversationTables::WriteMaking(table.get(), [&] {
       return table->addRecordIfNotExists(&record, kMessageId, message.messageID);
     });
   });
@@ -277,7 +151,7 @@ void ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) 
   Guarded("SaveMessagesToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
-    BatchTables tables(MainDatabaseHandler());
+    ConversationTables tables(MainDatabaseHandler());
     for (const auto& message : messages) {
       sql::Table* table = tables.For(TableNameFromMessage(*message));
       const sql::Record record = RecordByMessage(table->fields(), *message);
@@ -291,7 +165,8 @@ bool ChatManager::UnsafeSaveMessageToCache(const Message& message) const {
   return Guarded("UnsafeSaveMessageToCache", false, [&] {
     const auto table = ConversationTable(message.ChannelID());
     const sql::Record record = RecordByMessage(table->fields(), message);
-    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); });
+    return ConversationTables::WriteMaking(table.get(),
+                                           [&] { return table->addOrReplaceRecord(&record); });
   });
 }
 
@@ -301,8 +176,8 @@ ChatManager::Messages ChatManager::FetchMessagesFromCache(const std::string& cha
   Messages messages = Guarded("FetchMessagesFromCache", Messages(), [&] {
     const auto lock = ScopedLock();
     const auto table = ConversationTable(channel_id);
-    CreateConversationTable(table.get());
-    sql::BoundStatement page = WithinTimes(lower, upper);
+    ConversationTables::CreateIfMissing(table.get());
+    sql::BoundStatement page = ConversationTables::WithinTimes(lower, upper);
     page.append(std::string(" ORDER BY ") + kMessageTimestamp + " DESC LIMIT ")
         .appendInteger(limit);
     table->openWhere(page);
@@ -334,14 +209,15 @@ std::unique_ptr<Message> ChatManager::FetchLastMessageFromCache(
 
 bool ChatManager::DeleteMessagesFromCache(const std::string& channel_id, long lower,
                                           long upper) const {
-  return DeleteFromConversation("DeleteMessagesFromCache", channel_id, TimeSpan(lower, upper));
+  return DeleteFromConversation("DeleteMessagesFromCache", channel_id,
+                                ConversationTables::TimeSpan(lower, upper));
 }
 
 bool ChatManager::DeleteMessagesFromCache(const std::string& channel_id, long lower, long upper,
                                           MessageState state) const {
-  return DeleteFromConversation(
-      "DeleteMessagesFromCache", channel_id,
-      TimeSpan(lower, upper) + " AND " + kMessageState + "=" + std::to_string(WireNumber(state)));
+  return DeleteFromConversation("DeleteMessagesFromCache", channel_id,
+                                ConversationTables::TimeSpan(lower, upper) + " AND " +
+                                    kMessageState + "=" + std::to_string(WireNumber(state)));
 }
 
 unsigned int ChatManager::NumUnreadInChannelFromCache(const std::string& channel_id) const {
@@ -391,8 +267,9 @@ bool ChatManager::SaveSendingCopies(const Message& local) const {
     ScopedTransaction transaction = Transaction();
     // Both tables have the same columns: one row serves both copies.
     const auto table = ConversationTable(local.ChannelID());
-    const sql::Record record = RecordByMessage(ConversationFields(), local);
-    return WriteMakingTable(table.get(), [&] { return table->addOrReplaceRecord(&record); }) &&
+    const sql::Record record = RecordByMessage(ConversationTables::Fields(), local);
+    return ConversationTables::WriteMaking(table.get(),
+                                           [&] { return table->addOrReplaceRecord(&record); }) &&
            local_queue_table_->addOrReplaceRecord(&record) &&
            held_sends_->Add(local.messageID, local.ChannelID()) && transaction.Commit();
   });
@@ -424,11 +301,11 @@ bool ChatManager::SaveAcknowledgedMessage(const Message& echo) const {
     const auto table = ConversationTable(echo.ChannelID());
     const sql::Record record = RecordByMessage(table->fields(), echo);
     // Left uncommitted (rolled back) when any step fails.
-    return WriteMakingTable(table.get(),
-                            [&] {
-                              return table->deleteWhere(MessageIdIs(local_id)) &&
-                                     table->addOrReplaceRecord(&record);
-                            }) &&
+    return ConversationTables::WriteMaking(table.get(),
+                                           [&] {
+                                             return table->deleteWhere(MessageIdIs(local_id)) &&
+                                                    table->addOrReplaceRecord(&record);
+                                           }) &&
            local_queue_table_->deleteWhere(MessageIdIs(local_id)) &&
            held_sends_->Remove({local_id}) && transaction.Commit();
   });
@@ -456,23 +333,31 @@ void ChatManager::MarkSendsWritten(const std::vector<std::string>& client_messag
   });
 }
 
-void ChatManager::SendHeldMessages() const {
+ChatManager::Messages ChatManager::ReadHeldMessages() const {
   using Held = std::vector<std::pair<std::string, std::string>>;
-  const Held held = Guarded("SendHeldMessages", Held(), [&] {
+  const Held held = Guarded("ReadHeldMessages", Held(), [&] {
     const auto lock = ScopedLock();
     return held_sends_->InOrder();
   });
+  Messages messages;
   for (const auto& [local_id, channel_id] : held) {
-    const Messages queued = Guarded("SendHeldMessages", Messages(), [&, &local_id = local_id] {
+    Messages queued = Guarded("ReadHeldMessages", Messages(), [&, &local_id = local_id] {
       const auto lock = ScopedLock();
       local_queue_table_->openWhere(MessageIdIs(local_id));
       return MessagesFromRows(*local_queue_table_);
     });
     if (queued.empty()) continue;
     // A stored row does not keep a channel's id; the held row does.
-    Message& message = *queued.front();
-    if (message.toType == ChannelType::kChannel) message.channelID = channel_id;
-    HandToClient(message, nullptr, false);
+    std::unique_ptr<Message>& message = queued.front();
+    if (message->toType == ChannelType::kChannel) message->channelID = channel_id;
+    messages.push_back(std::move(message));
+  }
+  return messages;
+}
+
+void ChatManager::SendHeldMessages() {
+  for (const auto& message : std::exchange(held_messages_, {})) {
+    HandToClient(*message, nullptr, false);
   }
 }
 
@@ -482,6 +367,22 @@ void ChatManager::FailSendIfWritten(const std::string& local_id,
                      std::string(kMessageState) + "=" +
                          std::to_string(WireNumber(MessageState::kFailed)) + " WHERE " +
                          Equals(kMessageId, local_id) + " AND " + HeldSends::NotHeld());
+}
+
+std::unique_ptr<Message> ChatManager::FailedCopy(const std::string& local_id,
+                                                 const std::string& channel_id) const {
+  std::unique_ptr<Message> copy = Guarded("FailedCopy", std::unique_ptr<Message>(), [&] {
+    const auto lock = ScopedLock();
+    const auto table = ConversationTable(channel_id);
+    if (!table->exists() || !table->openWhere(MessageIdIs(local_id))) {
+      return std::unique_ptr<Message>();
+    }
+    const sql::Record* row = table->getTopRecord();
+    return row ? MessageFromRecord(*row) : std::unique_ptr<Message>();
+  });
+  if (!copy || copy->state != MessageState::kFailed) return nullptr;
+  if (copy->toType == ChannelType::kChannel) copy->channelID = channel_id;
+  return copy;
 }
 
 void ChatManager::MarkMessageAsDeliveredById(const std::string& message_id,
@@ -584,8 +485,9 @@ void ChatManager::HandToClient(const Message& local, SendCompletion completion,
   const std::string channel_id = local.ChannelID();
   const std::string stanza = Message::XmppTextMessage(local.toType, channel_id, local.toID,
                                                       local.text, local.clientMessageID);
+  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
   auto delivered = [director = director()->weak_from_this(), manager = this, channel_id,
-                    local_id = local.messageID,
+                    local_id = local.messageID, awaited, client = std::weak_ptr(client),
                     completion = std::move(completion)](bool ok, std::unique_ptr<Message> echo) {
     // A session initialised again has replaced this manager: its cache is
     // not this one's. An acknowledged copy was already replaced on the
@@ -593,10 +495,14 @@ void ChatManager::HandToClient(const Message& local, SendCompletion completion,
     const std::shared_ptr<Director> owner = director.lock();
     if (!ok && owner && owner->chat_manager() == manager) {
       manager->FailSendIfWritten(local_id, channel_id);
+      // Nobody waits for a held send: its row is told of by the listeners.
+      const std::shared_ptr<XmppClient> sender = client.lock();
+      const std::unique_ptr<Message> failed =
+          awaited || !sender ? nullptr : manager->FailedCopy(local_id, channel_id);
+      if (failed) sender->NotifyHeldSendFailure(*failed);
     }
     if (completion) completion(ok, ok ? std::move(echo) : nullptr);
   };
-  const std::shared_ptr<XmppClient> client = XmppClient::SharedClient();
   if (!client) {
     XmppClient::HandleSendTextMessageCallbackInEventDispatchThread(std::move(delivered), false,
                                                                    nullptr);
@@ -782,12 +688,12 @@ VoiceFolder ChatManager::CurrentVoiceFolder() const {
 }
 
 std::unique_ptr<sql::Table> ChatManager::ConversationTable(const std::string& channel_id) const {
-  return std::make_unique<sql::Table>(MainDatabaseHandler(), ConversationTableName(channel_id),
-                                      ConversationFields());
+  return std::make_unique<sql::Table>(MainDatabaseHandler(), ConversationTables::Name(channel_id),
+                                      ConversationTables::Fields());
 }
 
 std::string ChatManager::TableNameFromMessage(const Message& message) {
-  return ConversationTableName(message.ChannelID());
+  return ConversationTables::Name(message.ChannelID());
 }
 
 sql::Record ChatManager::RecordByMessage(const sql::FieldSet& fields, const Message& message) {

@@ -21,10 +21,6 @@ namespace brixo {
 class MessageHandler;
 class NumUnreadHandler;
 
-// Columns of every conversation's table, "message_" + conversation id, and
-// of the outgoing queue.
-extern const sql::Field definition_messages[];
-
 // The messaging manager: conversation tables, the outgoing queue
 // "LocalMessageQueue" and the drafts in "Drafts". Every cache operation takes
 // the director's database mutex; an SQLite failure is logged and reported as
@@ -100,8 +96,10 @@ class ChatManager : public ObjectManager {
   void MarkSendsWritten(const std::vector<std::string>& client_message_ids) const;
   // Hands the sends stored and never written (an earlier session's, held for
   // want of a connection when it ended) to the XMPP client, once each, in
-  // the order they were given, with their client message ids.
-  void SendHeldMessages() const;
+  // the order they were given, with their client message ids. They were
+  // read by InitOrDie, off the main thread when the session starts in the
+  // background; a second call hands nothing.
+  void SendHeldMessages();
   // Drops the row from the conversation table and from the queue.
   void MarkMessageAsDeliveredById(const std::string& message_id,
                                   const std::string& channel_id) const;
@@ -192,8 +190,13 @@ class ChatManager : public ObjectManager {
   void HandToClient(const Message& local, SendCompletion completion, bool awaited) const;
   // Only a written send can fail: a held one stays sending for the next session.
   void FailSendIfWritten(const std::string& local_id, const std::string& channel_id) const;
+  // The cached row of the send, if it shows failed; a channel's row with its id.
+  std::unique_ptr<Message> FailedCopy(const std::string& local_id,
+                                      const std::string& channel_id) const;
   // Sends of a session that ended will never complete: their rows show failed.
   void FailSendsOfEndedSessions() const;
+  // The queue's copies of the held sends, in the order they were given.
+  Messages ReadHeldMessages() const;
   void MergeHistoryPage(const std::string& channel_id, const Messages& page) const;
   static void KeepNewest(Messages* page, int size);
   // From 2000-01-01 to a day past now.
@@ -205,6 +208,8 @@ class ChatManager : public ObjectManager {
   std::unique_ptr<sql::Table> drafts_table_;
   std::unique_ptr<sql::Table> local_queue_table_;
   std::unique_ptr<HeldSends> held_sends_;
+  // Read at start, before this session could add a send of its own.
+  Messages held_messages_;
 };
 
 }  // namespace brixo

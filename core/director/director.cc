@@ -177,7 +177,8 @@ void Director::Start(const std::string& voice_root) {
   XmppClient::ResetSharedClient(std::move(client));
   // What an earlier session could not write goes at this one's first
   // connection, from this session once it is the current one: the caller
-  // installs it on this turn of the main queue.
+  // installs it on this turn of the main queue. The manager read it with
+  // the rest of the start-up, off this thread when started in the background.
   MainQueue::Post([weak = weak_from_this()] {
     const std::shared_ptr<Director> director = weak.lock();
     if (director && SharedDefaultDirector() == director)

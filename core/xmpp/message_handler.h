@@ -33,6 +33,10 @@ class MessageHandler {
   // row, "local_" + its client message id, became this message. It is not
   // heard of as a new message.
   virtual void HandleLateAcknowledgement(const Message& echo) { static_cast<void>(echo); }
+  // A send nobody waits for (an earlier process made it; this session wrote
+  // it) failed, after the cache marked its row failed: `failed` is that row.
+  // Called on the main queue.
+  virtual void HandleHeldSendFailure(const Message& failed) { static_cast<void>(failed); }
   virtual ~MessageHandler() = default;
 };
 

@@ -211,6 +211,11 @@ void XmppClient::SendPresenceByStatus(User::Status status, RequestCompletion com
   });
 }
 
+void XmppClient::NotifyHeldSendFailure(const Message& failed) {
+  message_handlers_.ForEach(
+      [&](MessageHandler& handler) { handler.HandleHeldSendFailure(failed); });
+}
+
 void XmppClient::SendTimedOut(const std::string& client_message_id, uint64_t serial) {
   if (SendCompletion completion = sends_.TimeOut(client_message_id, serial)) {
     EndFailedSend(client_message_id, std::move(completion));

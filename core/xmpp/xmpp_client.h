@@ -107,6 +107,8 @@ class XmppClient : public gloox::ConnectionListener,
                        const std::string& client_message_id, SendCompletion completion,
                        bool awaited = true);
   void SendPresenceByStatus(User::Status status, RequestCompletion completion);
+  // The cache marked a send not `awaited` failed: listeners hear of its row.
+  void NotifyHeldSendFailure(const Message& failed);
 
   // Listeners stay owned by the caller. Once Remove... returns, the listener
   // is not being called on another thread and will not be called again, also

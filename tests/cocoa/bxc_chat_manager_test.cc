@@ -81,6 +81,10 @@ class Recorder : public BXCChatManagerDelegate {
   void didAcknowledgeLateSend(BXCChatManager& manager, std::shared_ptr<BXCMessage> echo) override {
     Add(manager, "late:" + echo->clientMessageID());
   }
+  void didFailHeldSend(BXCChatManager& manager, std::shared_ptr<BXCMessage> failed) override {
+    Add(manager, "failed:" + failed->channelID() + ":" + failed->messageID() + ":" +
+                     failed->text() + ":" + std::to_string(static_cast<int>(failed->state())));
+  }
   void didReceiveActionMessage(BXCChatManager& manager,
                                std::shared_ptr<BXCMessage> message) override {
     Add(manager,
@@ -98,6 +102,24 @@ class Recorder : public BXCChatManagerDelegate {
   std::vector<std::string> Take() {
     std::lock_guard lock(mutex_);
     return std::exchange(calls_, {});
+  }
+
+  // Takes the calls heard once there are `count` of them or the wait ran
+  // out, and what the main queue held then.
+  std::vector<std::string> TakeAtLeast(size_t count) {
+    std::vector<std::string> heard;
+    const auto take = [&] {
+      for (std::string& call : Take()) heard.push_back(std::move(call));
+    };
+    MainQueue::RunUntil(
+        [&] {
+          take();
+          return heard.size() >= count;
+        },
+        kSessionWait);
+    MainQueue::RunUntilIdle();
+    take();
+    return heard;
   }
 
   std::atomic<bool> all_on_main_thread{true};
@@ -299,13 +321,7 @@ TEST_F(BXCChatManagerTest, PostedMessageEndsNormalWithTheEchoOrFailedWithoutIt) 
     EXPECT_NE(messages[0]->clientMessageID(), messages[1]->clientMessageID());
     if (std::string(c.echo) != "hold") continue;
     ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
-    std::vector<std::string> late;
-    ASSERT_TRUE(MainQueue::RunUntil(
-        [&] {
-          for (std::string& call : recorder_->Take()) late.push_back(std::move(call));
-          return late.size() >= 2;
-        },
-        kSessionWait));
+    std::vector<std::string> late = recorder_->TakeAtLeast(2);
     std::sort(late.begin(), late.end());
     EXPECT_EQ(late, (std::vector<std::string>{"late:" + messages[0]->clientMessageID(),
                                               "late:" + messages[1]->clientMessageID()}));
@@ -431,7 +447,9 @@ TEST_F(BXCChatManagerTest, ADelegateFindsTheMessageItHearsOfInTheCache) {
   EXPECT_EQ(reader->Take(), (std::vector<std::string>{"k1 cached", "k2 cached"}));
 }
 
-TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsableFileId) {
+// A voice message is heard once its file is there, or once it is known not
+// to come: its row shows all the same, as it does when read from the cache.
+TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrCannotBe) {
   Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});
   Inject(VoiceStanza("a1", R"({"_id":"v1"})"));
   ASSERT_TRUE(MainQueue::RunUntil([&] { return recorder_->manager != nullptr; }, kSessionWait));
@@ -439,17 +457,17 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
   EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
 
   Inject(VoiceStanza("a2", R"({"_id":"v404"})"));
-  ASSERT_TRUE(service().WaitEvent(IsRequest("GET", "/entities/v404")).has_value());
-  MainQueue::RunUntil([] { return false; }, Scaled(milliseconds(300)));
-  EXPECT_TRUE(recorder_->Take().empty());
-  EXPECT_EQ(chat_->numUnreadInChannelFromCache("s7"), 1u);
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 2; },
+                                  kSessionWait));
+  EXPECT_EQ(recorder_->Take(), std::vector<std::string>{"direct:a2:no file"});
+  EXPECT_TRUE(service().WaitEvent(IsRequest("GET", "/entities/v404")).has_value());
 
   // An id that cannot name a file, none at all, or a file that is no
   // recording: delivered without a file, as its row is no voice bubble.
   Inject(VoiceStanza("a3", R"({"_id":"../x"})"));
   Inject(VoiceStanza("a4", "not json"));
   Inject(VoiceStanza("a5", R"({"_id":"f1","name":"plan.pdf","type":6})"));
-  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 4; },
+  ASSERT_TRUE(MainQueue::RunUntil([&] { return chat_->numUnreadInChannelFromCache("s7") == 5; },
                                   kSessionWait));
   MainQueue::RunUntilIdle();
   EXPECT_EQ(recorder_->Take(), (std::vector<std::string>{"direct:a3:no file", "direct:a4:no file",
@@ -459,6 +477,90 @@ TEST_F(BXCChatManagerTest, VoiceMessageIsRoutedOnceItsFileIsThereOrWithoutAUsabl
     if (target.rfind("/entities/", 0) == 0) {
       EXPECT_TRUE(target == "/entities/v1" || target == "/entities/v404") << target;
     }
+  }
+}
+
+// The cache keeps the last copy of an id: the delegates hear the copies in
+// the order they came, also when a voice message among them waits for its
+// file, whether it comes or not.
+TEST_F(BXCChatManagerTest, TheCopiesOfAnIdAreHeardInTheOrderTheyCame) {
+  Route("GET", "/entities/v1", {{"raw", "#!AMR\n<frames>"}});
+  const std::string text = "<bx_type>1</bx_type>";
+  const struct {
+    const char* name;
+    std::vector<std::string> copies;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"a voice message whose file comes, then a text",
+       {VoiceStanza("b1", R"({"_id":"v1"})"), DirectStanza("b1", "u2", "phone", text)},
+       {"direct:b1:file", "direct:b1"}},
+      {"a voice message whose file never comes, then a text",
+       {VoiceStanza("b2", R"({"_id":"v404"})"), DirectStanza("b2", "u2", "phone", text)},
+       {"direct:b2:no file", "direct:b2"}},
+      {"a text, then a voice message",
+       {DirectStanza("b3", "u2", "phone", text), VoiceStanza("b3", R"({"_id":"v404"})")},
+       {"direct:b3", "direct:b3:no file"}},
+      {"a voice message three times",
+       {VoiceStanza("b4", R"({"_id":"v404"})"), VoiceStanza("b4", R"({"_id":"v1"})"),
+        VoiceStanza("b4", R"({"_id":"v404"})")},
+       {"direct:b4:no file", "direct:b4:file", "direct:b4:no file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string xml;
+    for (const std::string& copy : c.copies) xml += copy;
+    ASSERT_EQ(json::Int32(service().Command({{"op", "send"}, {"to", "u1"}, {"xml", xml}}), "count"),
+              1);
+    EXPECT_EQ(recorder_->TakeAtLeast(c.heard.size()), c.heard);
+  }
+}
+
+// A message held for want of a connection when the app quit goes at the
+// next session's connection. When that send fails, the delegates hear of
+// its row, failed, as a reload reads it; nothing else waits for it.
+TEST_F(BXCChatManagerTest, AHeldSendOfAnEarlierRunThatFailsIsToldWithItsFailedRow) {
+  chat_.reset();
+  director_.reset();
+  BXCDirector::resetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  MainQueue::RunUntilIdle();
+  // An earlier run that never connected, then quit.
+  std::shared_ptr<BXCDirector> earlier = Create("u1");
+  BXCDirector::resetDefaultDirector(earlier);
+  earlier->resetManagers();
+  const std::shared_ptr<BXCMessage> held[] = {
+      BXCMessage::textMessageWithToChannel("c1", "held in c1", true),
+      BXCMessage::textMessageWithToIM("s7", "u2", "held in s7", true)};
+  for (const auto& message : held) earlier->chatManager()->postMessage(message, {}, {}, {});
+  MainQueue::RunUntilIdle();
+  earlier.reset();
+  BXCDirector::resetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  MainQueue::RunUntilIdle();
+
+  SetService({{"echo", "drop_to_sender"}});
+  director_ = SignIn("u1");
+  ASSERT_NE(director_, nullptr);
+  chat_ = BXCChatManager::sharedManager();
+  Listen(chat_, recorder_);
+  std::vector<std::string> heard = recorder_->TakeAtLeast(2);
+  std::sort(heard.begin(), heard.end());
+  const std::string failed = std::to_string(static_cast<int>(BXCMessageStateFailed));
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "failed:c1:" + held[0]->messageID() + ":held in c1:" + failed,
+                       "failed:s7:" + held[1]->messageID() + ":held in s7:" + failed}));
+  for (const auto& message : held) {
+    SCOPED_TRACE(message->text());
+    const auto rows =
+        chat_->fetchMessageFromCacheByChannelID(message->channelID(), 0, 4e9, 20, nullptr, nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()->state(), BXCMessageStateFailed);
+    int sent = 0;
+    for (const Json& event : service().Events()) {
+      const std::string id = "client_message_id=\"" + message->clientMessageID() + "\"";
+      sent += IsStanza("message")(event) && json::Text(event, "xml").find(id) != std::string::npos;
+    }
+    EXPECT_EQ(sent, 1) << "written once";
   }
 }
 

@@ -256,6 +256,9 @@ struct Arrival {
 
 const char kPicture[] = R"({"_id":"p1","name":"sun.png","ext":"png","type":5})";
 const char kFile[] = R"({"_id":"f1","name":"notes.txt","ext":"txt","type":6})";
+// The service has the first recording; the second one it cannot give.
+const char kVoice[] = R"({"_id":"v1","addition":{"duration":3}})";
+const char kVoiceMissing[] = R"({"_id":"v404","addition":{"duration":2}})";
 
 // Signed in as u1, #dev (c1) open, holding two cached messages of u2: m1
 // three hours ago and m2, the newest, an hour ago.
@@ -314,12 +317,18 @@ class ChatArrivalsTest : public ChatRowsReloadTest {
     return ids;
   }
 
-  // The stream keeps its order: once the last arrival's row shows, every
-  // arrival before it was heard.
-  bool ShownLast(const std::string& id) const {
+  // A voice message waits for its file, and messages of other ids do not
+  // wait for it: the rows are complete once they are the ones expected,
+  // the repeated one with its last text.
+  bool Shown(const std::vector<std::string>& ids, const char* repeatedText) const {
     return WaitFor([&] {
-      const std::vector<std::string> ids = MessageIds();
-      return !ids.empty() && ids.back() == id;
+      if (MessageIds() != ids) return false;
+      if (!repeatedText) return true;
+      for (const ArrivalRow& row : ArrivalRows()) {
+        const std::string& id = std::get<0>(row);
+        if ((id == "x1" || id == "m1") && std::get<3>(row) == repeatedText) return true;
+      }
+      return false;
     });
   }
 
@@ -331,6 +340,12 @@ class ChatArrivalsTest : public ChatRowsReloadTest {
 // the last copy of each, in the order and under the day headers a reload of
 // the conversation gives.
 TEST_F(ChatArrivalsTest, ArrivalsShowOneRowEachWhereAReloadPutsThem) {
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "route"},
+                                            {"method", "GET"},
+                                            {"path", "/entities/v1"},
+                                            {"status", 200},
+                                            {"raw", "#!AMR\n<frames>"}}),
+                         "ok"));
   const double halfHourAgo = now_ - 1800;
   const struct {
     const char* name;
@@ -356,6 +371,22 @@ TEST_F(ChatArrivalsTest, ArrivalsShowOneRowEachWhereAReloadPutsThem) {
        {{"x1", 6, "a", halfHourAgo, kFile}, {"x1", 6, "b", halfHourAgo, kFile}},
        {"m1", "m2", "x1"},
        "b"},
+      {"a voice message twice",
+       {{"x1", 33, "a", halfHourAgo, kVoice}, {"x1", 33, "b", halfHourAgo, kVoice}},
+       {"m1", "m2", "x1"},
+       "b"},
+      {"a voice message whose file cannot be had, twice",
+       {{"x1", 33, "a", halfHourAgo, kVoiceMissing}, {"x1", 33, "b", halfHourAgo, kVoiceMissing}},
+       {"m1", "m2", "x1"},
+       "b"},
+      {"a voice message, then a text of its id",
+       {{"x1", 33, "voice", halfHourAgo, kVoiceMissing}, {"x1", 1, "text", halfHourAgo}},
+       {"m1", "m2", "x1"},
+       "text"},
+      {"a text, then a voice message of its id",
+       {{"x1", 1, "text", halfHourAgo}, {"x1", 33, "voice", halfHourAgo, kVoice}},
+       {"m1", "m2", "x1"},
+       "voice"},
       {"a kind not supported, then a text of its id",
        {{"x1", 99, "unknown", halfHourAgo}, {"x1", 1, "text", halfHourAgo}},
        {"m1", "m2", "x1"},
@@ -377,11 +408,11 @@ TEST_F(ChatArrivalsTest, ArrivalsShowOneRowEachWhereAReloadPutsThem) {
     const double before = static_cast<double>(QDateTime::currentSecsSinceEpoch());
     for (const Arrival& arrival : c.arrivals) Inject(arrival);
     Inject({"last", 1, "last", now_ + 60});
-    ASSERT_TRUE(ShownLast("last"));
-    const double after = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    const std::vector<ArrivalRow> live = ArrivalRows();
     std::vector<std::string> ids = c.ids;
     ids.push_back("last");
+    EXPECT_TRUE(Shown(ids, c.repeatedText)) << "the rows expected never showed";
+    const double after = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    const std::vector<ArrivalRow> live = ArrivalRows();
     EXPECT_EQ(MessageIds(), ids);
     std::map<std::string, ArrivalRow> byId;
     for (const ArrivalRow& row : live) byId[std::get<0>(row)] = row;

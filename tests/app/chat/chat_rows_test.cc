@@ -364,6 +364,19 @@ TEST_F(ChatRowsTest, ASendShowsOnceAndItsEchoOrFailureUpdatesThatRow) {
   rows_->sendDidSucceed(EchoRow("k4", "srv4", DayHour(1, 14)));
   EXPECT_EQ(Ids(), "H m1 srv1 a1 srv2 srv3 srv4");
   ExpectAsRebuilt();
+
+  // Another one read as sending fails: its cached row, failed, takes it.
+  auto held = EchoRow("k5", "local_k5", DayHour(1, 15));
+  held->setState(BXCMessageStateSending);
+  rows_->append(held);
+  ASSERT_TRUE(AllArrived());
+  auto failed = EchoRow("k5", "local_k5", DayHour(1, 15));
+  failed->setState(BXCMessageStateFailed);
+  rows_->heldSendDidFail(failed);
+  EXPECT_EQ(Ids(), "H m1 srv1 a1 srv2 srv3 srv4 local_k5");
+  EXPECT_EQ(rows_->rows().back()->status(), BXCChatRowStatusFailed);
+  EXPECT_EQ(rows_->messages().back(), failed);
+  ExpectAsRebuilt();
 }
 
 // Whatever came before (older pages, arrivals, sends and their echoes), an

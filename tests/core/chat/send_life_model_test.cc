@@ -68,13 +68,14 @@ class Pane : public MessageHandler {
   }
   void HandleDirectMessage(const Message& message) override { Arrived(message); }
   void HandleChannelMessage(const Message& message) override { Arrived(message); }
-  // Also of a send an earlier run made, which has no completion here.
-  void HandleMessageFailure(const std::string& client_message_id) override {
+  // A send an earlier run made, which has no completion here. Its late echo
+  // may have taken the row meanwhile.
+  void HandleHeldSendFailure(const Message& failed) override {
     std::lock_guard lock(mutex_);
-    for (auto& [conversation, rows] : rows_) {
-      const auto row = rows.find(Message::LocalMessageId(client_message_id));
-      if (row != rows.end() && row->second == "2") row->second = "1";
-    }
+    auto& rows = rows_[failed.ChannelID()];
+    const auto row = rows.find(failed.messageID);
+    if (row != rows.end() && row->second == "2")
+      row->second = std::to_string(WireNumber(failed.state));
   }
   void HandleLateAcknowledgement(const Message& echo) override {
     std::lock_guard lock(mutex_);

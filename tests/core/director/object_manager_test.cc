@@ -13,6 +13,7 @@
 #include "core/channel/channel_manager.h"
 #include "core/chat/action_delegate.h"
 #include "core/chat/chat_manager.h"
+#include "core/chat/conversation_tables.h"
 #include "core/chat/star_manager.h"
 #include "core/director/director.h"
 #include "core/director/scoped_transaction.h"
