@@ -64,7 +64,7 @@ void runInWindow(QMessageBox& box, QWidget& host, const QRect& near) {
 }
 
 // Asks or tells in sight, titled, beside `near` where it is given.
-void run(QMessageBox& box, const QRect& near) {
+void showUntilAnswered(QMessageBox& box, const QRect& near) {
   if (QWidget* const host = box.parentWidget(); host && BXKUtils::isWaylandSession()) {
     runInWindow(box, *host, near);
     return;
@@ -86,7 +86,7 @@ void AlertPresenter::present(const QString& message) {
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
   box.setStandardButtons(QMessageBox::Ok);
-  run(box, QRect());
+  showUntilAnswered(box, QRect());
 }
 
 AlertPresenter::Recorder AlertPresenter::setRecorder(Recorder recorder) {
@@ -99,7 +99,7 @@ bool AlertPresenter::confirm(const QString& message, const QString& confirmTitle
   if (const Chooser& chooser = chooserSlot()) return chooser(message);
   const std::unique_ptr<QMessageBox> box = question(
       message, confirmTitle, cancelTitle, defaultButton, title, QApplication::activeWindow());
-  run(*box, near);
+  showUntilAnswered(*box, near);
   return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
 }
 
