@@ -1,21 +1,23 @@
 #include "app/gallery/ChatGalleryViewController.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/ChatUploadProgress.h"
 #include "app/chat/ChatUploader.h"
 #include "app/chat/ChatViewController.h"
 #include "app/gallery/GalleryDemoSession.h"
 #include "app/kit/AlertPresenter.h"
+#include "app/kit/FrameBeside.h"
 #include "app/kit/LinkQuestion.h"
+#include "app/kit/ViewController/DrawnWindowTitle.h"
+#include "app/kit/ViewController/InWindowDialog.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "cocoa/BXCTypes.h"
@@ -51,7 +53,7 @@ void ChatGalleryViewController::viewDidAppear() {
   if (page_ == Page::MentionPopup) typeMention();
   if (page_ == Page::History) scrollToFirstDay();
   if (page_ == Page::QueuedUpload) showQueuedUpload();
-  if (page_ == Page::LinkQuestion) showLinkQuestion();
+  if (page_ == Page::LinkQuestion || page_ == Page::LinkQuestionInWindow) showLinkQuestion();
 }
 
 // The first upload's bytes are all out; the service has yet to take them.
@@ -65,29 +67,43 @@ void ChatGalleryViewController::showQueuedUpload() const {
   ChatUploadProgress::showWaiting(*bar, 1);
 }
 
-// Drawn where it opens over the window, below the middle of the pane, in a
-// frame that shows its title as a window's would.
+// The first link of the pane in sight, in the screen's coordinates; the
+// pane's middle where none shows.
+QRect ChatGalleryViewController::shownLink() {
+  for (BXKAttributedLabel* const label : view()->findChildren<BXKAttributedLabel*>()) {
+    if (!label->isVisible() || label->hyperlinkCount() == 0) continue;
+    const BXKAttributedLabel::LinkInfo& link = label->links().front();
+    if (link.rects.empty()) continue;
+    const QRect drawn = link.rects.front().toAlignedRect();
+    const QRect global(label->mapToGlobal(drawn.topLeft()), drawn.size());
+    if (view()->rect().contains(QRect(view()->mapFromGlobal(global.topLeft()), global.size()))) {
+      return global;
+    }
+  }
+  return QRect(view()->mapToGlobal(view()->rect().center()), QSize(1, 1));
+}
+
+// Shown as it opens beside the link: drawn inside the window, or with its
+// title drawn in its own box as where no window manager draws it.
 void ChatGalleryViewController::showLinkQuestion() {
-  auto frame = std::make_unique<QFrame>(view());
-  frame->setFrameShape(QFrame::Box);
-  frame->setAutoFillBackground(true);
-  auto* const layout = new QVBoxLayout(frame.get());
-  question_ =
-      AlertPresenter::question(bxk::linkQuestionText(QUrl(QStringLiteral("https://evil.test/a"))),
-                               qtTrId("S_BUTTON_TITLE_OPEN_LINK"), qtTrId("S_BUTTON_TITLE_CANCEL"),
-                               AlertPresenter::DefaultButton::Cancel,
-                               qtTrId("S_LINK_QUESTION_TITLE"), frame.get())
-          .release();
+  question_ = AlertPresenter::question(
+                  bxk::linkQuestionText(QUrl(QStringLiteral("https://evil.test/a"))),
+                  qtTrId("S_BUTTON_TITLE_OPEN_LINK"), qtTrId("S_BUTTON_TITLE_CANCEL"),
+                  AlertPresenter::DefaultButton::Cancel, qtTrId("S_LINK_QUESTION_TITLE"), view())
+                  .release();
+  const QRect link = shownLink();
+  if (page_ == Page::LinkQuestionInWindow) {
+    questionInWindow_ = std::make_unique<InWindowDialog>(*question_, *view());
+    questionInWindow_->present(link, question_->defaultButton());
+    return;
+  }
+  DrawnWindowTitle::addTo(*question_);
   question_->setWindowFlags(Qt::Widget);
-  auto* const title = new QLabel(question_->windowTitle(), frame.get());
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
-  layout->addWidget(question_);
-  frame->adjustSize();
-  frame->move((view()->width() - frame->width()) / 2, view()->height() / 2);
-  frame.release()->show();
+  // As a window's, its background.
+  question_->setAutoFillBackground(true);
+  question_->show();
+  const QRect inView(view()->mapFromGlobal(link.topLeft()), link.size());
+  question_->move(bxk::frameBeside(inView, question_->size(), view()->rect()).topLeft());
 }
 
 void ChatGalleryViewController::scrollToFirstDay() const {

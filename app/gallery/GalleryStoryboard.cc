@@ -77,6 +77,10 @@ void addChatPages(Storyboard& storyboard) {
     return std::make_unique<ChatGalleryViewController>(
         ChatGalleryViewController::Page::LinkQuestion);
   });
+  storyboard.addScene(QStringLiteral("LinkQuestionInWindowGalleryViewController"), [] {
+    return std::make_unique<ChatGalleryViewController>(
+        ChatGalleryViewController::Page::LinkQuestionInWindow);
+  });
   storyboard.addScene<ChatContentGalleryViewController>(
       QStringLiteral("ChatContentGalleryViewController"));
   storyboard.addScene(QStringLiteral("ChatPicturesGalleryViewController"), [] {

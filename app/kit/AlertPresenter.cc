@@ -1,16 +1,21 @@
 #include "app/kit/AlertPresenter.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <utility>
 
 #include "app/kit/Additions/StringAddition.h"
+#include "app/kit/BXKUtils.h"
+#include "app/kit/FrameBeside.h"
+#include "app/kit/ViewController/DrawnWindowTitle.h"
+#include "app/kit/ViewController/InWindowDialog.h"
+#include "app/kit/WindowManagerCheck.h"
 
 namespace {
 
@@ -28,21 +33,14 @@ QString windowTitle(const QString& title) {
   return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
-// Where the window manager lets a program place its windows (X11, with a
-// window manager or none); a Wayland compositor places them itself.
+// Where the program places its windows (X11, with a window manager or
+// none).
 void placeNear(QMessageBox& box, const QRect& near) {
-  constexpr int kGap = 4;
   if (near.isNull()) return;
   box.adjustSize();
   const QScreen* const screen = QGuiApplication::screenAt(near.center());
   const QRect room = (screen ? screen : box.screen())->availableGeometry();
-  QRect frame(QPoint(near.left(), near.bottom() + kGap), box.frameGeometry().size());
-  if (frame.bottom() > room.bottom()) frame.moveBottom(near.top() - kGap);
-  frame.moveLeft(std::clamp(frame.left(), room.left(),
-                            std::max(room.left(), room.right() - frame.width() + 1)));
-  frame.moveTop(std::clamp(frame.top(), room.top(),
-                           std::max(room.top(), room.bottom() - frame.height() + 1)));
-  box.move(frame.topLeft());
+  box.move(bxk::frameBeside(near, box.frameGeometry().size(), room).topLeft());
 }
 
 // Without a window manager nothing gives a new window the keyboard, nor the
@@ -53,6 +51,27 @@ void runTakingTheKeyboard(QMessageBox& box) {
   QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
   box.exec();
   if (had && had->isVisible()) had->window()->activateWindow();
+}
+
+// A compositor opens a window of its own wherever it likes, and titles it
+// only where it draws decorations: drawn inside the window it is about.
+void runInWindow(QMessageBox& box, QWidget& host, const QRect& near) {
+  QEventLoop answered;
+  QObject::connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
+  InWindowDialog shown(box, host);
+  shown.present(near, box.defaultButton());
+  answered.exec(QEventLoop::DialogExec);
+}
+
+// Asks or tells in sight, titled, beside `near` where it is given.
+void showUntilAnswered(QMessageBox& box, const QRect& near) {
+  if (QWidget* const host = box.parentWidget(); host && BXKUtils::isWaylandSession()) {
+    runInWindow(box, *host, near);
+    return;
+  }
+  if (bxk::noWindowManager()) DrawnWindowTitle::addTo(box);
+  placeNear(box, near);
+  runTakingTheKeyboard(box);
 }
 
 }  // namespace
@@ -67,7 +86,7 @@ void AlertPresenter::present(const QString& message) {
   box.setTextFormat(Qt::PlainText);
   box.setText(message);
   box.setStandardButtons(QMessageBox::Ok);
-  runTakingTheKeyboard(box);
+  showUntilAnswered(box, QRect());
 }
 
 AlertPresenter::Recorder AlertPresenter::setRecorder(Recorder recorder) {
@@ -80,8 +99,7 @@ bool AlertPresenter::confirm(const QString& message, const QString& confirmTitle
   if (const Chooser& chooser = chooserSlot()) return chooser(message);
   const std::unique_ptr<QMessageBox> box = question(
       message, confirmTitle, cancelTitle, defaultButton, title, QApplication::activeWindow());
-  placeNear(*box, near);
-  runTakingTheKeyboard(*box);
+  showUntilAnswered(*box, near);
   return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
 }
 

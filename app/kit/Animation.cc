@@ -13,6 +13,18 @@ std::atomic<int>& duration() {
   return milliseconds;
 }
 
+// A move still on its way would carry the view on to where it was going,
+// over the place a later move gave it: the last move wins.
+void stopMoves(QWidget& view) {
+  for (QPropertyAnimation* const move :
+       view.findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (move->targetObject() == &view && move->propertyName() == "geometry" &&
+        move->state() != QAbstractAnimation::Stopped) {
+      move->stop();
+    }
+  }
+}
+
 }  // namespace
 
 int Animation::defaultDurationMs() { return duration().load(); }
@@ -22,12 +34,14 @@ void Animation::setDefaultDurationMs(int milliseconds) {
 }
 
 QPropertyAnimation* Animation::moveView(QWidget& view, const QRect& frame, bool animated) {
+  stopMoves(view);
   const int milliseconds = defaultDurationMs();
   if (!animated || milliseconds <= 0) {
     view.setGeometry(frame);
     return nullptr;
   }
-  auto animation = std::make_unique<QPropertyAnimation>(&view, "geometry");
+  // The view's child: found by a later move, and gone with the view.
+  auto animation = std::make_unique<QPropertyAnimation>(&view, "geometry", &view);
   animation->setDuration(milliseconds);
   animation->setEndValue(frame);
   QPropertyAnimation* const running = animation.release();

@@ -48,6 +48,19 @@ bool useful(const QWidget& control, const QRect& shown, const QRect& left) {
          (left.height() >= shown.height() || list->holdsWholeRow(inList));
 }
 
+// Whether `control` lies in a sibling of `cover` stacked above it: a sheet
+// drawn over this one, whose controls are the user's.
+bool insideRaisedSibling(const QWidget& cover, const QWidget& control) {
+  const QWidget* const parent = cover.parentWidget();
+  if (!parent) return false;
+  for (const QWidget* outer = &control; outer; outer = outer->parentWidget()) {
+    if (outer->parentWidget() != parent) continue;
+    const QObjectList& stacked = parent->children();
+    return stacked.indexOf(outer) > stacked.indexOf(&cover);
+  }
+  return false;
+}
+
 bool reachedByTab(const QWidget& control) {
   return (control.focusPolicy() & Qt::TabFocus) != 0 && control.isEnabled() && control.isVisible();
 }
@@ -67,7 +80,8 @@ CoveredControls::~CoveredControls() { release(); }
 
 bool CoveredControls::covers(const QWidget& cover, const QWidget& control) {
   if (&control == &cover || cover.isAncestorOf(&control) || control.window() != cover.window() ||
-      control.isWindow() || !control.isVisible() || !cover.isVisible()) {
+      control.isWindow() || !control.isVisible() || !cover.isVisible() ||
+      insideRaisedSibling(cover, control)) {
     return false;
   }
   const QRect shown = shownInWindow(control);

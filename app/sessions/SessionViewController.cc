@@ -67,6 +67,8 @@ constexpr uint32_t kBannerTitleColor = 0xB08237;
 constexpr int kBannerFontSize = 15;
 // Room the button's frame keeps at either end of its title.
 constexpr int kBannerTextMargin = 8;
+// Above and below the banner's lines together.
+constexpr int kBannerLinesPadding = 6;
 
 // `title` whole when it fits `room`, else up to the last place a line may
 // break that leaves room for an ellipsis; a first word too long for it is cut.
@@ -659,7 +661,12 @@ void SessionViewController::setBannerTitle(const QString& title, const QString& 
 }
 
 int SessionViewController::bannerHeight() const {
-  return bannerAction_.isEmpty() ? kBannerHeight : kBannerTwoLinesHeight;
+  // At least what its lines take in the banner's font, which the desktop's
+  // font settings may make larger.
+  const int lines = bannerAction_.isEmpty() ? 1 : 2;
+  const QFontMetrics metrics = ui_->_disConnectionButton->fontMetrics();
+  const int needed = lines * metrics.lineSpacing() + kBannerLinesPadding;
+  return std::max(needed, bannerAction_.isEmpty() ? kBannerHeight : kBannerTwoLinesHeight);
 }
 
 void SessionViewController::fitBannerTitle() {

@@ -13,6 +13,7 @@
 
 #include "app/kit/Accessibility.h"
 #include "app/kit/CoveredControls.h"
+#include "app/kit/FrameBeside.h"
 #include "app/kit/ViewController/SheetFrame.h"
 
 namespace {
@@ -51,7 +52,12 @@ InWindowSheet::~InWindowSheet() {
   delete cover_.data();
 }
 
-void InWindowSheet::present() {
+void InWindowSheet::fitContent(const QRect& anchor) {
+  fitted_ = true;
+  anchor_ = anchor;
+}
+
+void InWindowSheet::present(QWidget* focus, Qt::FocusReason reason) {
   if (!host_ || !panel_) return;
   if (!cover_->isVisible()) {
     addTitle();
@@ -63,7 +69,8 @@ void InWindowSheet::present() {
   panel_->show();
   takeWindow();
   if (!panel_->isAncestorOf(QApplication::focusWidget())) {
-    if (QWidget* const first = bxk::firstTabControl(*panel_)) first->setFocus(Qt::TabFocusReason);
+    if (!focus) focus = bxk::firstTabControl(*panel_);
+    if (focus) focus->setFocus(reason);
   }
 }
 
@@ -89,11 +96,15 @@ void InWindowSheet::addTitle() {
                  panel_->height() + title_->sizeHint().height() + frame.top() + frame.bottom());
 }
 
-// Centred over the whole window, and no larger than it.
+// Centred over the whole window, or beside its anchor inside it, and no
+// larger than it.
 void InWindowSheet::place() {
   cover_->setGeometry(host_->rect());
-  QRect frame(QPoint(0, 0), natural_.boundedTo(host_->size()));
+  if (fitted_) natural_ = panel_->sizeHint();
+  const QSize size = natural_.boundedTo(host_->size());
+  QRect frame(QPoint(0, 0), size);
   frame.moveCenter(cover_->rect().center());
+  if (!anchor_.isNull()) frame = bxk::frameBeside(anchor_, size, cover_->rect());
   panel_->setGeometry(frame);
   if (covered_) covered_->update();
 }
@@ -136,6 +147,9 @@ void InWindowSheet::giveWindowBack() {
 
 bool InWindowSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && event->type() == QEvent::Resize && cover_ && cover_->isVisible()) {
+    place();
+  } else if (watched == panel_ && event->type() == QEvent::LayoutRequest && fitted_ && cover_ &&
+             cover_->isVisible()) {
     place();
   } else if (watched == panel_ && event->type() == QEvent::Paint) {
     bxk::drawSheetFrame(*panel_);

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <utility>
 #include <vector>
@@ -28,7 +29,13 @@ class InWindowSheet : public QObject {
 
   // Holds the content; closing it (QWidget::close) closes the sheet.
   QWidget* panel() const { return panel_.data(); }
-  void present();
+  // The panel takes the size its content asks for, as that changes, and
+  // opens beside `anchor` (in the window's coordinates) rather than
+  // centred, where one is given. Before present.
+  void fitContent(const QRect& anchor = QRect());
+  // Shows the sheet; unless the keyboard is inside it already, `focus` (by
+  // default its first control) takes it for `reason`.
+  void present(QWidget* focus = nullptr, Qt::FocusReason reason = Qt::TabFocusReason);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +53,8 @@ class InWindowSheet : public QObject {
   QPointer<QWidget> title_;
   // The content's own size, kept when the window is too small for it.
   QSize natural_;
+  bool fitted_ = false;
+  QRect anchor_;
   std::vector<QPointer<QShortcut>> silenced_;
   std::vector<QPointer<QGraphicsEffect>> effectsOff_;
 };

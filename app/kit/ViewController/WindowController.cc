@@ -14,9 +14,11 @@
 
 #include "app/kit/Accessibility.h"
 #include "app/kit/BXKUtils.h"
+#include "app/kit/ViewController/DrawnWindowTitle.h"
 #include "app/kit/ViewController/InWindowSheet.h"
 #include "app/kit/ViewController/SheetFrame.h"
 #include "app/kit/Views/BXKTableRowView.h"
+#include "app/kit/WindowManagerCheck.h"
 
 namespace {
 
@@ -136,9 +138,10 @@ WindowController::WindowController(std::unique_ptr<ViewController> content, QWid
       parentWindow_(parentWindow),
       sheet_(inWindowSheetOver(parentWindow)) {
   window_ = sheet_ ? sheet_->panel() : makeWindow(parentWindow);
-  // Without a window manager a sheet would have no edge at all.
+  // Without a window manager a sheet would have no edge at all, nor title.
   framed_ = parentWindow && !sheet_;
   if (framed_) bxk::keepRoomForSheetFrame(*window_);
+  if (framed_ && bxk::noWindowManager()) DrawnWindowTitle::addTo(*window_);
   if (content_) {
     window_->setWindowTitle(content_->view()->windowTitle());
     content_->fillWindow(*window_);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/kit/CoveredControls.h"
@@ -76,6 +77,38 @@ TEST_F(CoveredControlsTest, AControlIsCoveredByTheAreaItKeeps) {
     if (auto* const table = qobject_cast<BXKTableView*>(control.get()))
       table->setDataSource(nullptr);
   }
+}
+
+// A sheet drawn over another (a question over a sheet inside the same
+// window): what the upper one holds stays in reach, what the lower one
+// holds is covered by the upper one until it goes.
+TEST_F(CoveredControlsTest, ACoverRaisedOverAnotherKeepsItsControls) {
+  QWidget window;
+  window.resize(600, 400);
+  const auto coverWithButton = [&window](const QRect& place) {
+    auto* const cover = new QWidget(&window);  // the window's
+    cover->setGeometry(window.rect());
+    auto* const button = new QPushButton(QStringLiteral("button"), cover);
+    button->setGeometry(place);
+    cover->show();
+    return std::pair(cover, button);
+  };
+  const auto [lower, lowerButton] = coverWithButton(QRect(200, 150, 100, 30));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* const lowerCovers = new CoveredControls(*lower);  // the cover's
+  const auto [upper, upperButton] = coverWithButton(QRect(250, 200, 100, 30));
+  upper->raise();
+  CoveredControls upperCovers(*upper);
+  EXPECT_FALSE(CoveredControls::covers(*lower, *upperButton));
+  EXPECT_TRUE(CoveredControls::covers(*upper, *lowerButton));
+  upperButton->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(upperButton->hasFocus());
+  EXPECT_NE(upperButton->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(lowerButton->focusPolicy(), Qt::NoFocus);
+  upperCovers.release();
+  EXPECT_NE(lowerButton->focusPolicy(), Qt::NoFocus) << "the lower sheet is the user's again";
+  lowerCovers->release();
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -636,6 +638,66 @@ TEST_F(SessionViewControllerTest, TheBannerFollowsTheConnectionAndReconnectsOnly
                       std::chrono::seconds(10)));
   EXPECT_EQ(banner.text(), disconnected);
   Animation::setDefaultDurationMs(250);
+}
+
+// The search field shows whole whatever else the column shows: the banner
+// on one line or two, also when the second line comes while the first still
+// slides in; a scroll bar beside the sections; a narrow or a wide column.
+TEST_F(SessionViewControllerTest, TheSearchFieldShowsWholeInEveryState) {
+  const int duration = Animation::defaultDurationMs();
+  Animation::setDefaultDurationMs(Animation::kProgramDurationMs);
+  MakeList();
+  BXKTableView& list = list_->sessionOutlineView();
+  QWidget& area = *list.parentWidget();
+  const QPushButton& banner = list_->disConnectionButton();
+  const auto settle = [&area] {
+    EXPECT_TRUE(WaitFor([&area] {
+      const QList<QPropertyAnimation*> moves = area.findChildren<QPropertyAnimation*>();
+      return std::none_of(moves.begin(), moves.end(), [](const QPropertyAnimation* move) {
+        return move->state() == QAbstractAnimation::Running;
+      });
+    }));
+    DrainEvents();
+  };
+  const auto expectWhole = [&](const std::string& state) {
+    settle();
+    auto* const row = dynamic_cast<SessionSearchCellView*>(list.rowViewAtRow(0, true));
+    ASSERT_NE(row, nullptr) << state;
+    const QWidget& field = *row->searchField();
+    const QRect drawn(field.mapTo(&area, QPoint(0, 0)), field.size());
+    const QRect shown(list.viewport()->mapTo(&area, QPoint(0, 0)), list.viewport()->size());
+    EXPECT_TRUE(field.isVisible()) << state;
+    EXPECT_TRUE(shown.contains(drawn))
+        << state << ": field " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x"
+        << drawn.height() << " in a list showing " << shown.x() << "," << shown.y() << " "
+        << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(banner.isHidden() || !banner.geometry().intersects(drawn))
+        << state << ": the banner reaches " << banner.geometry().bottom()
+        << ", the field starts at " << drawn.top();
+    // Its lines in sight, not cut off by the list under it.
+    const int lines = int(banner.text().count(QLatin1Char('\n'))) + 1;
+    EXPECT_TRUE(banner.isHidden() || banner.height() >= lines * banner.fontMetrics().lineSpacing())
+        << state << ": a banner of " << banner.height() << " for " << lines << " lines";
+  };
+  // The sections need more than the shorter column's height: a scroll bar.
+  for (const QSize& column : {QSize(250, 700), QSize(250, 260), QSize(190, 260), QSize(420, 700)}) {
+    const std::string size =
+        std::to_string(column.width()) + "x" + std::to_string(column.height()) + ", ";
+    list_->view()->resize(column);
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateConnected);
+    expectWhole(size + "no banner");
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateConnecting);
+    expectWhole(size + "banner on one line");
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
+    expectWhole(size + "banner on two lines");
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateConnected);
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateConnecting);
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateDisconnected);
+    expectWhole(size + "second line while the first slides in");
+    list_->handleConnectToXMPPStateChange(BXCConnectionStateConnected);
+    expectWhole(size + "banner gone");
+  }
+  Animation::setDefaultDurationMs(duration);
 }
 
 // The service hands the session to another sign-in of the account: the

@@ -141,7 +141,11 @@ void AnswerTheQuestionWith(const QString& key, bool& asked,
   *connection = QObject::connect(
       qApp, &QApplication::focusChanged, qApp,
       [&asked, key, press, whileAsked, connection](QWidget*, QWidget* now) {
-        auto* const question = now ? qobject_cast<QMessageBox*>(now->window()) : nullptr;
+        // A window of its own, or drawn inside the window it asks over.
+        QMessageBox* question = nullptr;
+        for (QWidget* outer = now; outer && !question; outer = outer->parentWidget()) {
+          question = qobject_cast<QMessageBox*>(outer);
+        }
         if (!question) return;
         QObject::disconnect(*connection);
         asked = true;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "cocoa/Utils/BXCRuntime.h"
 #include "tests/app/support/compositor_shot.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/drawn_title.h"
 #include "tests/app/support/focus_return.h"
 #include "tests/app/support/reading_place.h"
 #include "tests/app/support/tab_walk.h"
@@ -94,6 +97,55 @@ QImage SettledShot() {
   return shot;
 }
 
+// Where the compositor shows `panel`, drawn inside `window` over a cover:
+// in its pictures before and after, the part of the window not dimmed,
+// and the dimmed window around it; empty rectangles until both show at
+// their sizes (within a pixel or two).
+struct DimmedAround {
+  QRect window;
+  QRect panel;
+};
+DimmedAround FindDrawnPanel(const QImage& before, const QWidget& window, const QWidget& panel) {
+  const double scale = window.devicePixelRatio();
+  const double slack = 2 * scale;
+  const auto near = [slack, scale](const QSize& shown, const QSize& points) {
+    return std::abs(shown.width() - points.width() * scale) <= slack &&
+           std::abs(shown.height() - points.height() * scale) <= slack;
+  };
+  DimmedAround found;
+  const bool shown = WaitFor([&] {
+    const QImage after = CompositorShot();
+    if (after.size() != before.size()) return false;
+    const int least = qRound(24 * scale);
+    found.window = Extent(before, after, after.rect(), least, true);
+    found.panel =
+        found.window.isEmpty() ? QRect() : Extent(before, after, found.window, least, false);
+    return near(found.window.size(), window.size()) && near(found.panel.size(), panel.size());
+  });
+  return shown ? found : DimmedAround{};
+}
+
+// Whether the compositor's picture `shot` shows `panel` as it draws itself
+// at `at` (in the picture's pixels): nearly all of its pixels alike there.
+bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
+  const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect place(at, drawn.size());
+  if (drawn.isNull() || !shot.rect().contains(place)) return false;
+  const QImage shown = shot.copy(place).convertToFormat(QImage::Format_RGB32);
+  constexpr int kNear = 40;
+  int alike = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    const auto* const want = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    const auto* const got = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    for (int x = 0; x < drawn.width(); ++x) {
+      alike += std::abs(qRed(want[x]) - qRed(got[x])) + std::abs(qGreen(want[x]) - qGreen(got[x])) +
+                   std::abs(qBlue(want[x]) - qBlue(got[x])) <
+               kNear;
+    }
+  }
+  return alike >= drawn.width() * drawn.height() * 9 / 10;
+}
+
 // Presses a key through the compositor's seat, as xdotool names it.
 bool PressThroughTheSeat(const QString& key) {
   Keys({key});
@@ -130,6 +182,33 @@ class WaylandKeyboardTest : public DemoWalkTest {
     const auto idle = std::make_shared<bool>(false);
     BXCWhenNetworkIdle([idle] { *idle = true; });
     return WaitFor([this, idle] { return *idle && !List().cacheReadOnItsWay(); });
+  }
+
+  // The compositor's picture of `window` once the session has settled.
+  // The outputs of the two-output compositor are lower than the window: it
+  // is made to fit under the compositor's bar, so that the pictures hold
+  // all of it.
+  QImage SettledPictureOf(QWidget& window) {
+    const int room = window.screen()->geometry().height() - 100;
+    if (window.height() > room) {
+      const QImage tall = SettledShot();
+      window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
+      EXPECT_TRUE(WaitFor([&] { return CompositorShot() != tall; }));
+    }
+    // A seat's pointer rests on the compositor's bar, where no window is: over
+    // the window its shape and the tooltips it raises would change too.
+    if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
+    if (!WaitForTheSessionToSettle()) return QImage();
+    return SettledShot();
+  }
+
+  // Signed in, and the compositor's picture of the main window; null on a
+  // failure on the way.
+  QImage SignInAndPictureTheWindow() {
+    if (!BXKUtils::isWaylandSession() || !SignInThroughTheScreens()) return QImage();
+    QWidget& window = *Chat().view()->window();
+    if (!QTest::qWaitForWindowExposed(&window)) return QImage();
+    return SettledPictureOf(window);
   }
 
   // The sheet a pasted picture opens over the main window.
@@ -254,14 +333,42 @@ TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
   ClickConversation(QStringLiteral("c1"));
   ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
   Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
-  // With BRIXO_TEST_SHOTS set to a folder, the compositor's picture of the
-  // question goes there.
-  const auto shoot = [](QMessageBox& question, const QRect&) {
+  QWidget& window = *Chat().view()->window();
+  const QImage before = SettledPictureOf(window);
+  // The compositor would open a window of its own wherever it likes, and
+  // untitled: the question is drawn inside the window, titled, beside the
+  // link, the rest of the window dimmed. With BRIXO_TEST_SHOTS set to a
+  // folder, the compositor's picture of it goes there.
+  const auto inTheWindow = [&](QMessageBox& question, const QRect& link) {
     EXPECT_TRUE(WaitFor([&] { return question.isVisible(); }));
+    ASSERT_FALSE(question.isWindow()) << "a window the compositor places";
+    ASSERT_EQ(question.window(), &window);
+    std::string untitled;
+    EXPECT_TRUE(WaitFor([&] { return (untitled = TitleShownProblem(question)).empty(); }))
+        << untitled;
+    QWidget& panel = *question.parentWidget();
+    const QRect drawn(panel.mapTo(&window, QPoint(0, 0)), panel.size());
+    const QRect linkInWindow(window.mapFromGlobal(link.topLeft()), link.size());
+    EXPECT_TRUE(window.rect().contains(drawn));
+    const int gap = std::min(std::abs(drawn.top() - linkInWindow.bottom()),
+                             std::abs(linkInWindow.top() - drawn.bottom()));
+    EXPECT_LE(gap, question.fontMetrics().height() * 2) << "the question is far from the link";
+    EXPECT_FALSE(drawn.intersects(linkInWindow)) << "the question hides the link";
+    // Painted so, where it stands in the window dimmed around it (the keys
+    // before it may have scrolled the messages since the first picture).
+    EXPECT_TRUE(WaitFor([&] {
+      const QImage after = CompositorShot();
+      const double scale = window.devicePixelRatio();
+      const QRect dimmed = after.size() == before.size()
+                               ? Extent(before, after, after.rect(), qRound(24 * scale), true)
+                               : QRect();
+      return !dimmed.isEmpty() &&
+             ShowsPanelAt(after, panel, dimmed.topLeft() + drawn.topLeft() * scale);
+    })) << "the compositor does not show the question where it stands in the window";
     const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
     if (!shots.isEmpty()) SettledShot().save(shots + "/link-question-wayland.png");
   };
-  ExpectTheLinkQuestionGivesTheKeyboardBack(Chat(), PressThroughTheSeat, shoot);
+  ExpectTheLinkQuestionGivesTheKeyboardBack(Chat(), PressThroughTheSeat, inTheWindow);
   EXPECT_TRUE(SignOut());
 }
 
@@ -318,25 +425,9 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
 // dimmed under it. Seen in the compositor's own pictures, before the sheet
 // and with it: the dimmed part is the window, the part not dimmed the sheet.
 TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
-  ASSERT_TRUE(BXKUtils::isWaylandSession());
-  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  const QImage before = SignInAndPictureTheWindow();
+  ASSERT_FALSE(before.isNull()) << "no picture of the signed-in window";
   QWidget& window = *Chat().view()->window();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // The outputs of the two-output compositor are lower than the window: it
-  // is made to fit under the compositor's bar, so that the pictures hold
-  // all of it.
-  const int room = window.screen()->geometry().height() - 100;
-  if (window.height() > room) {
-    const QImage tall = SettledShot();
-    window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
-    EXPECT_TRUE(WaitFor([&] { return CompositorShot() != tall; }));
-  }
-  // A seat's pointer rests on the compositor's bar, where no window is: over
-  // the window its shape and the tooltips it raises would change too.
-  if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
-  ASSERT_TRUE(WaitForTheSessionToSettle());
-  const QImage before = SettledShot();
-  ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
   UploadFileViewController* const sheet = PasteAPicture();
   ASSERT_NE(sheet, nullptr);
   QWidget& panel = *sheet->windowController()->window();
@@ -346,32 +437,53 @@ TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
   EXPECT_EQ(face->role(), QAccessible::Dialog);
   EXPECT_EQ(face->text(QAccessible::Name), qtTrId("S_ACCESSIBLE_UPLOAD_SHEET"));
   const double scale = window.devicePixelRatio();
-  const int least = qRound(24 * scale);
-  QRect dimmed;
-  QRect drawn;
   const double slack = 2 * scale;
-  const auto near = [slack, scale](const QSize& shown, const QSize& points) {
-    return std::abs(shown.width() - points.width() * scale) <= slack &&
-           std::abs(shown.height() - points.height() * scale) <= slack;
-  };
   // The compositor shows the sheet once it has the window's next frame; a
   // loaded machine may show a few frames on the way.
-  EXPECT_TRUE(WaitFor([&] {
-    const QImage after = CompositorShot();
-    if (after.size() != before.size()) return false;
-    dimmed = Extent(before, after, after.rect(), least, true);
-    drawn = dimmed.isEmpty() ? QRect() : Extent(before, after, dimmed, least, false);
-    return near(dimmed.size(), window.size()) && near(drawn.size(), panel.size());
-  })) << "no window of "
-      << window.width() << " x " << window.height() << " dimmed around a sheet of " << panel.width()
-      << " x " << panel.height() << ": " << dimmed.width() << " x " << dimmed.height() << " around "
-      << drawn.width() << " x " << drawn.height();
+  const DimmedAround shown = FindDrawnPanel(before, window, panel);
+  const QRect& dimmed = shown.window;
+  const QRect& drawn = shown.panel;
+  ASSERT_FALSE(drawn.isEmpty()) << "no window of " << window.width() << " x " << window.height()
+                                << " dimmed around a sheet of " << panel.width() << " x "
+                                << panel.height() << ": " << dimmed.width() << " x "
+                                << dimmed.height();
   const QPointF off = QRectF(drawn).center() - QRectF(dimmed).center();
   EXPECT_LE(std::abs(off.x()), slack) << "sheet " << drawn.x() << "+" << drawn.width()
                                       << " in a window " << dimmed.x() << "+" << dimmed.width();
   EXPECT_LE(std::abs(off.y()), slack) << "sheet " << drawn.y() << "+" << drawn.height()
                                       << " in a window " << dimmed.y() << "+" << dimmed.height();
   sheet->windowController()->close();
+  EXPECT_TRUE(SignOut());
+}
+
+// The upload's file chooser would be a window the compositor places where
+// it likes, off the window's edge even: it is drawn inside the window,
+// titled, the window dimmed around it. Cancelled, it chooses nothing.
+TEST_F(WaylandKeyboardTest, TheFileChooserIsPaintedInsideTheMainWindow) {
+  const QImage before = SignInAndPictureTheWindow();
+  ASSERT_FALSE(before.isNull()) << "no picture of the signed-in window";
+  QWidget& window = *Chat().view()->window();
+  window.findChild<QPushButton*>(QStringLiteral("_uploadButton"))->click();
+  QPointer<QFileDialog> chooser;
+  ASSERT_TRUE(WaitFor([&] {
+    chooser = window.findChild<QFileDialog*>();
+    return chooser && chooser->isVisible();
+  }));
+  ASSERT_FALSE(chooser->isWindow()) << "a window the compositor places";
+  const QPointer<QWidget> panel = chooser->parentWidget();
+  EXPECT_TRUE(window.rect().contains(QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size())));
+  std::string untitled;
+  EXPECT_TRUE(WaitFor([&] { return (untitled = TitleShownProblem(*chooser)).empty(); }))
+      << untitled;
+  EXPECT_FALSE(FindDrawnPanel(before, window, *panel).panel.isEmpty())
+      << "the compositor shows no chooser of " << panel->width() << " x " << panel->height()
+      << " inside the dimmed window";
+  const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+  if (!shots.isEmpty()) SettledShot().save(shots + "/file-chooser-wayland.png");
+  chooser->reject();
+  EXPECT_TRUE(WaitFor([&] { return !chooser || !chooser->isVisible(); }));
+  EXPECT_TRUE(!panel || !panel->isVisible());
+  EXPECT_EQ(SegueCount(QStringLiteral("chat2uploadfile")), 0);
   EXPECT_TRUE(SignOut());
 }
 

@@ -32,10 +32,12 @@
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
+#include "app/kit/WindowManagerCheck.h"
 #include "app/sessions/SessionItem.h"
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/MainViewController.h"
 #include "core/utils/json.h"
+#include "tests/app/support/drawn_title.h"
 #include "tests/app/support/focus_return.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
 #include "tests/app/support/reading_place.h"
@@ -433,10 +435,15 @@ TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
   ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
   Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
   // Here the program places its windows: the question opens just below the
-  // link, or above it, inside the screen. With BRIXO_TEST_SHOTS set to a
-  // folder, the screen's picture goes there.
+  // link, or above it, inside the screen, titled by the window manager or,
+  // with none, by itself. With BRIXO_TEST_SHOTS set to a folder, the
+  // screen's picture goes there.
   const auto nearTheLink = [](QMessageBox& question, const QRect& link) {
     ASSERT_TRUE(WaitFor([&] { return question.isVisible(); }));
+    EXPECT_TRUE(question.isWindow());
+    std::string untitled;
+    EXPECT_TRUE(WaitFor([&] { return (untitled = TitleShownProblem(question)).empty(); }))
+        << untitled;
     const QRect frame = question.frameGeometry();
     EXPECT_TRUE(question.screen()->availableGeometry().contains(frame))
         << "the question is not inside the screen";
@@ -444,7 +451,10 @@ TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
         std::min(std::abs(frame.top() - link.bottom()), std::abs(link.top() - frame.bottom()));
     EXPECT_LE(gap, question.fontMetrics().height() * 2) << "the question is far from the link";
     const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
-    if (!shots.isEmpty()) question.screen()->grabWindow(0).save(shots + "/link-question.png");
+    if (!shots.isEmpty()) {
+      question.screen()->grabWindow(0).save(
+          shots + (bxk::noWindowManager() ? "/link-question-no-wm.png" : "/link-question.png"));
+    }
   };
   ExpectTheLinkQuestionGivesTheKeyboardBack(
       Chat(),

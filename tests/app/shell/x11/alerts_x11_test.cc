@@ -9,12 +9,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/kit/AlertPresenter.h"
 #include "app/shell/SignInScreen.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/drawn_title.h"
 #include "tests/app/support/widget_pixels.h"
 
 namespace brixo::test {
@@ -30,6 +32,8 @@ class AlertWatch {
   }
 
   bool textShown() const { return textShown_; }
+  // Empty once its title shows.
+  const std::string& titleProblem() const { return titleProblem_; }
   QString text() const { return text_; }
 
  private:
@@ -39,7 +43,8 @@ class AlertWatch {
     auto* const label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     text_ = label ? label->text() : QString();
     textShown_ = label && ShowsOwnInk(ShownPixels(*box), *label);
-    if (textShown_ || deadline_.hasExpired()) {
+    titleProblem_ = TitleShownProblem(*box);
+    if ((textShown_ && titleProblem_.empty()) || deadline_.hasExpired()) {
       poll_.stop();
       box->reject();
     }
@@ -48,6 +53,7 @@ class AlertWatch {
   QTimer poll_;
   QDeadlineTimer deadline_;
   bool textShown_ = false;
+  std::string titleProblem_ = "never seen";
   QString text_;
 };
 
@@ -68,7 +74,7 @@ class AlertsX11Test : public AppTest {
 };
 
 // Without a window manager nothing else paints or frames the alert: it paints
-// its own text, over a window of the app or over nothing.
+// its own text and title, over a window of the app or over nothing.
 TEST_F(AlertsX11Test, EveryAlertPaintsItsText) {
   // A cache that cannot be read fails the sign-in with no code of the service.
   const BXCError unreadableCache = BXCErrorFromUnknownCode(0);
@@ -99,6 +105,7 @@ TEST_F(AlertsX11Test, EveryAlertPaintsItsText) {
       alert.open();
       EXPECT_EQ(watch.text(), alert.text) << alert.name;
       EXPECT_TRUE(watch.textShown()) << alert.name << (overAWindow ? " over a window" : "");
+      EXPECT_EQ(watch.titleProblem(), "") << alert.name;
     }
   }
 }

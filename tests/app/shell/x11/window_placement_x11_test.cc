@@ -8,10 +8,14 @@
 #include <QWidget>
 #include <string>
 
+#include "app/channels/ChannelSettingViewController.h"
+#include "app/chat/ChatViewController.h"
+#include "app/kit/ViewController/WindowController.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/SubdomainViewController.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/drawn_title.h"
 
 namespace brixo::test {
 namespace {
@@ -62,6 +66,24 @@ TEST_F(WindowPlacementX11Test, TheSignInWindowsAndTheMainWindowOpenCentred) {
   ASSERT_NE(main, nullptr);
   QWidget& mainWindow = *main->view()->window();
   EXPECT_TRUE(WaitFor([&] { return CentredOnItsScreen(mainWindow); })) << Placement(mainWindow);
+  EXPECT_TRUE(SignOut());
+}
+
+// A sheet over the main window shows its title: the window manager's, or
+// with none its own, drawn above its content.
+TEST_F(WindowPlacementX11Test, ASheetShowsItsTitle) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  Chat().view()->findChild<QPushButton*>(QStringLiteral("_settingButton"))->click();
+  auto* const sheet =
+      WaitForSegue<ChannelSettingViewController>(QStringLiteral("chat2channelsetting"));
+  ASSERT_NE(sheet, nullptr);
+  QWidget& window = *sheet->windowController()->window();
+  ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+  std::string untitled;
+  EXPECT_TRUE(WaitFor([&] { return (untitled = TitleShownProblem(window)).empty(); })) << untitled;
+  sheet->windowController()->close();
   EXPECT_TRUE(SignOut());
 }
 
