@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <locale>
 #include <mutex>
 #include <sstream>
 
@@ -28,7 +30,7 @@ namespace {
 constexpr const char* kKeys[] = {"service_domain", "box_host",   "support_email",
                                  "app_key",        "app_secret", "signature_positions",
                                  "ca_file",        "connect_to", "object_storage_url",
-                                 "audio_source",   "audio_sink"};
+                                 "audio_source",   "audio_sink", "chat_time_scale"};
 
 std::mutex g_current_mutex;
 
@@ -109,6 +111,21 @@ std::string StripBrackets(const std::string& address) {
     return address.substr(1, address.size() - 2);
   }
   return address;
+}
+
+// A finite number above 0 and at most 1, the whole text, read the same
+// whatever the user's locale.
+std::optional<double> ParseTimeScale(const std::string& text) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  double scale = 0;
+  stream >> std::noskipws >> scale;
+  if (stream.fail() || stream.peek() != std::char_traits<char>::eof() || !std::isfinite(scale) ||
+      scale <= 0 || scale > 1) {
+    return std::nullopt;
+  }
+  return scale;
 }
 
 }  // namespace
@@ -211,6 +228,15 @@ bool ServiceConfig::Set(const std::string& key, const std::string& value,
       return false;
     }
     signature_positions_ = positions;
+    return true;
+  }
+  if (key == "chat_time_scale") {
+    const auto scale = ParseTimeScale(value);
+    if (!scale) {
+      problems_.push_back(origin + ": chat_time_scale needs a number above 0 and at most 1");
+      return false;
+    }
+    chat_time_scale_ = *scale;
     return true;
   }
   if (key == "connect_to") {

@@ -52,6 +52,11 @@ class ServiceConfig {
   // the default device.
   const std::string& audio_source() const { return audio_source_; }
   const std::string& audio_sink() const { return audio_sink_; }
+  // Every wait of the chat connection (send and sign-in time-outs, checks,
+  // keep-alive, reconnect back-off) is this many times as long: 1 unless
+  // set. Only for tests of the real program, which run an outage several
+  // times a time-out in seconds; never shortened for users.
+  double chat_time_scale() const { return chat_time_scale_; }
 
   // Where a connection to host:port really goes, when an entry redirects it.
   std::optional<Endpoint> ConnectTarget(const std::string& host, int port) const;
@@ -78,6 +83,7 @@ class ServiceConfig {
   std::string object_storage_url_;
   std::string audio_source_;
   std::string audio_sink_;
+  double chat_time_scale_ = 1;
   std::vector<std::string> problems_;
 };
 

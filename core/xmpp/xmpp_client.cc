@@ -127,6 +127,7 @@ void XmppClient::Init(const std::string& jid, const std::string& password,
   } else {
     client->SetTarget(host_, -1);
   }
+  timeScale = config->chat_time_scale();
   if (engine_) engine_->Stop();
   engine_ = XmppEngine::Start(std::move(client));
 }

@@ -174,8 +174,8 @@ class XmppClient : public gloox::ConnectionListener,
   // First acknowledgement check (from the write) and the wait for a ping reply.
   std::atomic<uint32_t> ackIntervalSeconds{10};
   // Every wait of the client (time-outs, checks, keep-alive, reconnect waits
-  // and back-off) is this many times as long: tests shrink it to run an
-  // outage longer than a time-out in a fraction of a second.
+  // and back-off) is this many times as long, from the settings at Init:
+  // tests shrink it to run an outage longer than a time-out in seconds.
   std::atomic<double> timeScale{1.0};
   std::atomic<bool> autoReconnect{true};
   // Wait before deciding again while the engine is still connecting.

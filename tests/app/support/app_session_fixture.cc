@@ -58,6 +58,11 @@ void AppSessionTest::TearDown() {
   WebApiTest::TearDown();
 }
 
+void AppSessionTest::RecordAnew() {
+  recorder_.reset();
+  recorder_ = std::make_unique<AppRecorder>();
+}
+
 std::shared_ptr<BXCDirector> AppSessionTest::SignIn(const std::string& uid) {
   const auto token = BXCToken::createWithUID(uid, "access-" + uid, "xmpp-" + uid, "secret-" + uid);
   const auto me = BXCUser::createWithUserID(uid, "name-" + uid, "User " + uid, uid + "@brixo.test",

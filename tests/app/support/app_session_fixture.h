@@ -29,6 +29,8 @@ class AppSessionTest : public WebApiTest {
 
   const AppRecorder& app() const { return *recorder_; }
   AppRecorder& recorder() { return *recorder_; }
+  // Ends the recording (its windows close) and starts a new one.
+  void RecordAnew();
 
  private:
   std::unique_ptr<AppRecorder> recorder_;

@@ -9,6 +9,8 @@
 #include "app/chat/ChatViewController.h"
 #include "app/kit/Animation.h"
 #include "app/kit/BXKKeychain.h"
+#include "app/kit/BackgroundWork.h"
+#include "app/kit/TeamNames.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -23,12 +25,14 @@
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/BXCChannel.h"
 #include "cocoa/BXCIM.h"
+#include "core/xmpp/xmpp_client.h"
 #include "tests/app/support/memory_credential_store.h"
 
 namespace brixo::test {
 namespace {
 
 constexpr char kSignOutPath[] = "/api/user/signout";
+constexpr char kListingPath[] = "/api/channels?filter=all";
 
 template <typename Widget>
 Widget* Child(ViewController& screen, const char* name) {
@@ -46,11 +50,16 @@ void DemoWalkTest::SetUp() {
       BXKKeychain::sharedKeychain().replaceStore(std::make_unique<MemoryCredentialStore>());
   // As new as the service's client, so no update prompt comes in between.
   BundleVersion::setTextForTesting(QStringLiteral("100"));
-  delegate_ = std::make_unique<AppDelegate>();
-  // Every window closing on the way to the main window must not end the app.
-  delegate_->setQuitFunction([this] { ++quitRequests_; });
+  MakeDelegate();
   // Panels and lists slide in as they do in the program.
   Animation::setDefaultDurationMs(Animation::kProgramDurationMs);
+}
+
+void DemoWalkTest::MakeDelegate() {
+  delegate_ = std::make_unique<AppDelegate>();
+  quitRequests_ = 0;
+  // Every window closing on the way to the main window must not end the app.
+  delegate_->setQuitFunction([this] { ++quitRequests_; });
 }
 
 void DemoWalkTest::TearDown() {
@@ -97,11 +106,16 @@ void DemoWalkTest::TypeCredentials(LoginViewController& login, const QString& us
 }
 
 MainViewController* DemoWalkTest::SignInThroughTheScreens() {
+  return SignInThroughTheScreens(ShowFirstWindow());
+}
+
+MainViewController* DemoWalkTest::SignInThroughTheScreens(SubdomainViewController& first) {
+  listingsBefore_ = RequestsTo("GET", kListingPath).size();
   const Json credentials = Credentials();
   const auto printed = [&credentials](const char* key) {
     return QString::fromStdString(json::Text(credentials, key));
   };
-  LoginViewController* const login = LookUp(ShowFirstWindow(), printed("team"));
+  LoginViewController* const login = LookUp(first, printed("team"));
   if (!login) {
     ADD_FAILURE() << "no login screen";
     return nullptr;
@@ -126,8 +140,8 @@ MainViewController* DemoWalkTest::SignInThroughTheScreens() {
 bool DemoWalkTest::SignInListingLanded() {
   // The list read the cache at start and again after the listing, shows it,
   // and the pane shows the conversation it selected: the pane is told once.
-  return RequestsTo("GET", "/api/channels?filter=all").size() == 1 && List().cacheReads() >= 2 &&
-         !List().cacheReadOnItsWay() && Chat().rows().cacheLoads() >= 1;
+  return RequestsTo("GET", kListingPath).size() == listingsBefore_ + 1 &&
+         List().cacheReads() >= 2 && !List().cacheReadOnItsWay() && Chat().rows().cacheLoads() >= 1;
 }
 
 bool DemoWalkTest::PanelSettled() const {
@@ -145,6 +159,28 @@ bool DemoWalkTest::SignOut() {
       [outcome](BXCAuthError, const BXCError&) { *outcome = -1; });
   return WaitFor([&] { return *outcome != 0; }, kAppWait * 2) && *outcome == 1 &&
          RequestsTo("POST", kSignOutPath).size() == 1;
+}
+
+bool DemoWalkTest::Quit() {
+  const int before = quitRequests_;
+  QTest::keyClick(main_->view()->window(), Qt::Key_Q, Qt::ControlModifier);
+  if (quitRequests_ != before + 1) return false;
+  main_ = nullptr;
+  delegate_.reset();
+  bxk::waitForBackgroundWork();
+  BXCAuth::setSharedAuth(nullptr);
+  // A record of its own for the next start: this one's windows close with it.
+  RecordAnew();
+  TeamNames::set({});
+  BXCDirector::resetDefaultDirector(nullptr);
+  XmppClient::ResetSharedClient(nullptr);
+  DrainEvents();
+  return true;
+}
+
+SubdomainViewController& DemoWalkTest::StartAgain() {
+  MakeDelegate();
+  return ShowFirstWindow();
 }
 
 SessionViewController& DemoWalkTest::List() const { return *main_->sessionViewController(); }

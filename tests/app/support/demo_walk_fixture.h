@@ -34,15 +34,23 @@ class DemoWalkTest : public DemoSessionTest {
   LoginViewController* LookUp(SubdomainViewController& screen, const QString& subdomain);
   static void TypeCredentials(LoginViewController& login, const QString& username,
                               const QString& password);
-  // The whole way in as the user goes it: the main window once it is the
-  // default window and the list is done with its first listings.
+  // The whole way in as the user goes it, from the first window the program
+  // shows (a new one by default): the main window once it is the default
+  // window and the list is done with its first listings.
   MainViewController* SignInThroughTheScreens();
+  MainViewController* SignInThroughTheScreens(SubdomainViewController& first);
   // The list selects a conversation as it loads, and again when the listing
   // asked for at sign-in lands; each selection reads the pane anew, so a
   // walk acts only after the second.
   bool SignInListingLanded();
   // Signs out through the framework and waits for the service to hear it.
   bool SignOut();
+  // Ctrl+Q in the main window, then what the program's end does: its
+  // windows close, the session and its chat connection go, background work
+  // ends; the data folder stays. False when the key did not end the app.
+  bool Quit();
+  // The program started again after Quit: its first window.
+  SubdomainViewController& StartAgain();
 
   template <typename Screen>
   Screen* WaitForSegue(const QString& identifier,
@@ -79,9 +87,13 @@ class DemoWalkTest : public DemoSessionTest {
   MainViewController* main_ = nullptr;
 
  private:
+  void MakeDelegate();
+
   std::unique_ptr<AppDelegate> delegate_;
   std::shared_ptr<CredentialStore> previousStore_;
   int quitRequests_ = 0;
+  // The channel listings asked for before the sign-in under way.
+  size_t listingsBefore_ = 0;
 };
 
 }  // namespace brixo::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "core/utils/commons.h"
 #include "core/utils/log.h"
@@ -84,6 +85,23 @@ TEST(ServiceConfigTest, PositionsMustBeEightIndicesFromZeroTo31) {
     const ServiceConfig config =
         ServiceConfig::Load("", Environment({{"BRIXO_SIGNATURE_POSITIONS", bad}}));
     EXPECT_FALSE(config.signature_positions()) << bad;
+  }
+}
+
+TEST(ServiceConfigTest, ChatTimeScaleOnlyShrinksTheWaits) {
+  for (const auto& [text, scale] :
+       {std::pair{"0.05", 0.05}, std::pair{"1", 1.0}, std::pair{"2.5e-1", 0.25}}) {
+    const ServiceConfig config =
+        ServiceConfig::Load("", Environment({{"BRIXO_CHAT_TIME_SCALE", text}}));
+    EXPECT_DOUBLE_EQ(config.chat_time_scale(), scale) << text;
+  }
+  for (const char* bad : {"", "0", "-0.5", "1.5", "nan", "inf", "0.5s", " ", "0x0.1p-9999"}) {
+    const ServiceConfig config =
+        ServiceConfig::Load("", Environment({{"BRIXO_CHAT_TIME_SCALE", bad}}));
+    EXPECT_EQ(config.chat_time_scale(), 1) << bad;
+    EXPECT_EQ(config.problems().front(),
+              "BRIXO_CHAT_TIME_SCALE: chat_time_scale needs a number above 0 and at most 1")
+        << bad;
   }
 }
 
