@@ -13,6 +13,7 @@
 #include "cocoa/BXCFileOffer.h"
 #include "cocoa/Utils/BXCUtils.h"
 #include "support/model_runner.h"
+#include "support/sanitizers.h"
 #include "support/test_environment.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
@@ -265,6 +266,9 @@ constexpr FateCase kFates[] = {
 // Far more than the socket buffers hold, so that most of it is still to
 // read when it changes.
 constexpr off_t kLargeFileSize = 16 << 20;
+// Sanitized code runs several times slower: the plain run covers the
+// breadth of the seeds.
+constexpr int kUploadSequences = kSanitized ? 3 : 10;
 
 struct LiveUpload {
   std::string name;
@@ -426,7 +430,9 @@ class BXCUploadLifeModelTest : public BXCEntityManagerTest {
 };
 
 TEST_F(BXCUploadLifeModelTest, EveryUploadEndsOnceDoneOnTheServiceOrFailedWithAReason) {
-  ModelRunner(20261219, 10, 6).Run([this](ModelRunner::Sequence& run) { RunSequence(run); });
+  ModelRunner(20261219, kUploadSequences, 6).Run([this](ModelRunner::Sequence& run) {
+    RunSequence(run);
+  });
 }
 
 }  // namespace

@@ -228,16 +228,9 @@ class SendLifeModelTest : public ServiceFixture {
     return typed;
   }
 
-  // An outage: mostly the service alive and refusing every connection,
-  // its open ones dropped or reset, so it keeps its echo mode and what it
-  // holds; now and then killed, which costs the start of a process. A
-  // message typed offline and written must have reached the service before
-  // the outage, or no one could say it should have.
-  void Kill(ModelRunner::Sequence& run) {
-    const int pick = run.draw().Below(8);
-    refused_ = pick != 0;
-    const std::string drop = pick % 2 == 0 ? "reset" : "abort";
-    run.Note(refused_ ? drop + " and refuse every connection" : "kill the service");
+  // What was typed offline and is written now reaches the service, unless
+  // the connection ends first: then it may have arrived, and fails.
+  void AwaitOfflineTypedSent() {
     MainQueue::RunUntil(
         [&] {
           const auto& received = Received();
@@ -246,6 +239,19 @@ class SendLifeModelTest : public ServiceFixture {
           });
         },
         kModelWait);
+  }
+
+  // An outage: mostly the service alive and refusing every connection,
+  // its open ones dropped or reset, so it keeps its echo mode and what it
+  // holds; now and then killed, which costs the start of a process. A
+  // message typed offline must have reached the service before the outage,
+  // or no one could say it should have.
+  void Kill(ModelRunner::Sequence& run) {
+    const int pick = run.draw().Below(8);
+    refused_ = pick != 0;
+    const std::string drop = pick % 2 == 0 ? "reset" : "abort";
+    run.Note(refused_ ? drop + " and refuse every connection" : "kill the service");
+    AwaitOfflineTypedSent();
     if (refused_) {
       ASSERT_TRUE(json::Bool(
           service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}}), "ok"));
@@ -303,6 +309,8 @@ class SendLifeModelTest : public ServiceFixture {
       return;
     }
     run.Note("quit and start the app again");
+    // Held sends go at a connection: the quit comes after that, as an outage does.
+    if (service_up_) AwaitOfflineTypedSent();
     Close();
     Open();
   }

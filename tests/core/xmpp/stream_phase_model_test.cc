@@ -15,6 +15,7 @@
 #include "support/direct_message_stanza.h"
 #include "support/message_text_recorder.h"
 #include "support/model_runner.h"
+#include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/time_scale.h"
 
@@ -26,6 +27,9 @@ using std::chrono::milliseconds;
 const milliseconds kPhaseWait = Scaled(milliseconds(15000));
 // The client's reconnect waits run at this fraction of their settings.
 const double kPhaseClientScale = 0.05 * TimeScale();
+// Sanitized code runs several times slower: the plain run covers the
+// breadth of the seeds.
+constexpr int kPhaseSequences = kSanitized ? 8 : 32;
 
 // Whose statuses the client's listeners heard: u2's could only come from
 // a planted presence.
@@ -255,7 +259,9 @@ class StreamPhaseModelTest : public ServiceFixture {
 };
 
 TEST_F(StreamPhaseModelTest, NothingBeforeTheBindIsObeyedAndEachConnectionStartsClean) {
-  ModelRunner(20261218, 32, 10).Run([this](ModelRunner::Sequence& run) { RunSequence(run); });
+  ModelRunner(20261218, kPhaseSequences, 10).Run([this](ModelRunner::Sequence& run) {
+    RunSequence(run);
+  });
 }
 
 }  // namespace
