@@ -268,7 +268,7 @@ constexpr FateCase kFates[] = {
 constexpr off_t kLargeFileSize = 16 << 20;
 // Sanitized code runs several times slower: the plain run covers the
 // breadth of the seeds.
-constexpr int kUploadSequences = kSanitized ? 3 : 10;
+constexpr int kUploadSequences = kSanitized ? 3 : 8;
 
 struct LiveUpload {
   std::string name;

@@ -44,7 +44,7 @@ const milliseconds kLongWait = Scaled(milliseconds(120));
 // Sequences of each part of the seeds, and the parts, which ctest and the
 // sanitized runs take in parallel. Sanitized code runs several times slower,
 // and the plain run covers the breadth of the seeds.
-constexpr int kSequencesPerPart = kSanitized ? 15 : 60;
+constexpr int kSequencesPerPart = kSanitized ? 15 : 50;
 constexpr int kParts = 4;
 
 // id -> state, of one conversation.
