@@ -148,6 +148,9 @@ class SendLifeModelTest : public ServiceFixture {
     pane_ = std::make_shared<Pane>();
     for (const char* conversation : {"c1", "s7"}) pane_->Load(conversation, Cache(conversation));
     director_->chat_manager()->AddMessageHandler(pane_.get());
+    // The app's loop runs what the session's start posted (the earlier
+    // run's held sends handed over) before anyone can type.
+    MainQueue::RunUntilIdle();
     Connect();
   }
 
