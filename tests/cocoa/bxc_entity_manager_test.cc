@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -11,6 +12,9 @@
 #include "cocoa/BXCEntityManager.h"
 #include "cocoa/BXCFileOffer.h"
 #include "cocoa/Utils/BXCUtils.h"
+#include "support/model_runner.h"
+#include "support/sanitizers.h"
+#include "support/test_environment.h"
 #include "tests/cocoa/bxc_session_fixture.h"
 
 namespace brixo::test {
@@ -224,6 +228,211 @@ TEST_F(BXCEntityManagerTest, TheServicesSizeLimitAndAFileThatCannotBeSentFailThe
   const BXCOutcome stored = uploadFile(path);
   EXPECT_EQ(stored.successes, 1) << stored.error.localizedDescription;
   EXPECT_EQ(uploadFile(path + ".gone").error.code, BXCNetworkingObject::kUploadFileErrorCode);
+}
+
+// What befalls one upload, and so how it must end.
+enum class Fate {
+  kGoes,
+  // The service refuses its size with HTTP 413.
+  kTooLarge,
+  // The service refuses every connection.
+  kNoConnection,
+  kKilledMidBody,
+  // The service has it whole and dies before it answers.
+  kKilledBeforeAnswer,
+  kChangedMidBody,
+  // Changed once its last byte is out: it was sent as offered.
+  kChangedAfterLastByte,
+};
+
+struct FateCase {
+  Fate fate;
+  const char* name;
+  // The error code its failure carries; 0: it succeeds.
+  int64_t failure_code;
+};
+
+constexpr FateCase kFates[] = {
+    {Fate::kGoes, "goes", 0},
+    {Fate::kGoes, "goes", 0},
+    {Fate::kTooLarge, "refused as too large", BXCEntityManager::kUploadTooLargeCode},
+    {Fate::kNoConnection, "no connection", -1},
+    {Fate::kKilledMidBody, "service killed mid-body", -1},
+    {Fate::kKilledBeforeAnswer, "service killed before its answer", -1},
+    {Fate::kChangedMidBody, "file changed mid-body", BXCNetworkingObject::kUploadFileErrorCode},
+    {Fate::kChangedAfterLastByte, "file changed after its last byte", 0},
+};
+
+// Far more than the socket buffers hold, so that most of it is still to
+// read when it changes.
+constexpr off_t kLargeFileSize = 16 << 20;
+// Sanitized code runs several times slower: the plain run covers the
+// breadth of the seeds.
+constexpr int kUploadSequences = kSanitized ? 3 : 8;
+
+struct LiveUpload {
+  std::string name;
+  std::string bytes;
+  FateCase fate;
+  // Its completions, kept past the sequence: a late one still counts.
+  std::shared_ptr<BXCOutcome> outcome = std::make_shared<BXCOutcome>();
+};
+
+// Uploads into a channel, one after another over the test service, each
+// meeting a fate drawn from its seed: refused, cut by a dead or refusing
+// service before or after its last byte, its file changed midway or after.
+// Every upload ends once: done, and on the service once with the bytes
+// offered, or failed with a reason that says why. None ends silently, and
+// none reaches the service twice.
+class BXCUploadLifeModelTest : public BXCEntityManagerTest {
+ protected:
+  LiveUpload Offer(ModelRunner::Sequence& run) {
+    LiveUpload upload;
+    upload.fate = kFates[run.draw().Below(static_cast<int>(std::size(kFates)))];
+    upload.name = "u" + std::to_string(run.seed()) + "-" + std::to_string(uploads_.size()) + ".txt";
+    const std::string path = folder_ + "/" + upload.name;
+    if (upload.fate.fate == Fate::kChangedMidBody) {
+      std::ofstream(path, std::ios::binary).close();
+      EXPECT_EQ(truncate(path.c_str(), kLargeFileSize), 0);
+    } else {
+      upload.bytes = std::string(1 + run.draw().Below(60000), 'a' + run.draw().Below(26));
+      std::ofstream(path, std::ios::binary) << upload.bytes;
+    }
+    run.Note("upload " + upload.name + " (" + std::to_string(upload.bytes.size()) +
+             " bytes): " + upload.fate.name);
+    return upload;
+  }
+
+  void Start(const LiveUpload& upload) {
+    const std::string path = folder_ + "/" + upload.name;
+    files_->uploadTaskForFile(
+        BXCFileOffer::examine(path), upload.name, upload.name, "txt", "c1", BXCChannelTypeChannel,
+        nullptr, [outcome = upload.outcome](const std::string&, int64_t) { ++outcome->successes; },
+        [outcome = upload.outcome](const BXCError& error) {
+          ++outcome->failures;
+          outcome->error = error;
+        });
+  }
+
+  void Append(const LiveUpload& upload) {
+    std::ofstream(folder_ + "/" + upload.name, std::ios::binary | std::ios::app) << "changed";
+  }
+
+  // Runs the upload through its fate until it ends.
+  void Live(const LiveUpload& upload) {
+    switch (upload.fate.fate) {
+      case Fate::kGoes:
+        Start(upload);
+        break;
+      case Fate::kTooLarge:
+        SetService({{"upload_limit", 1}});
+        Start(upload);
+        WaitEnd(upload);
+        SetService({{"upload_limit", 0}});
+        break;
+      case Fate::kNoConnection:
+        SetService({{"accept", "refuse"}, {"port", "https"}});
+        Start(upload);
+        WaitEnd(upload);
+        SetService({{"accept", "normal"}, {"port", "https"}});
+        break;
+      case Fate::kKilledMidBody:
+      case Fate::kChangedMidBody:
+        SetService({{"read", "hold"}});
+        Start(upload);
+        ASSERT_TRUE(service().WaitEvent(IsBoxEvent("body_held")));
+        if (upload.fate.fate == Fate::kKilledMidBody) return KillAndStartAgain(upload);
+        Append(upload);
+        SetService({{"read", "normal"}});
+        break;
+      case Fate::kKilledBeforeAnswer:
+      case Fate::kChangedAfterLastByte:
+        SetService({{"answer", "hold"}});
+        Start(upload);
+        ASSERT_TRUE(service().WaitEvent(IsBoxEvent("answer_held")));
+        if (upload.fate.fate == Fate::kKilledBeforeAnswer) return KillAndStartAgain(upload);
+        Append(upload);
+        SetService({{"answer", "normal"}});
+        break;
+    }
+    WaitEnd(upload);
+  }
+
+  static TestService::Predicate IsBoxEvent(const std::string& name) {
+    return [name](const Json& event) {
+      return IsEvent(name)(event) && json::Text(event, "target") == "/upload";
+    };
+  }
+
+  // Reads the service's reports meanwhile: one of a large upload fills
+  // their pipe, and the service answers only once it is read.
+  void WaitEnd(const LiveUpload& upload) {
+    EXPECT_TRUE(MainQueue::RunUntil(
+        [&] {
+          service().ReadAvailableEvents();
+          return upload.outcome->done();
+        },
+        kSessionWait))
+        << upload.name << " never ended";
+  }
+
+  void KillAndStartAgain(const LiveUpload& upload) {
+    service().Kill();
+    WaitEnd(upload);
+    ASSERT_TRUE(service().StartAgain());
+  }
+
+  // The parts of every complete upload the service took, by file name.
+  std::vector<Json> Taken(const std::string& name) {
+    std::vector<Json> taken;
+    for (const Json& event : service().Events()) {
+      if (!IsRequest("POST", "/upload")(event)) continue;
+      for (const Json& part : json::Array(event, "parts")) {
+        if (json::Text(part, "name") == "name" && json::Text(part, "text") == name) {
+          taken.push_back(event);
+        }
+      }
+    }
+    return taken;
+  }
+
+  void Check(const LiveUpload& upload) {
+    SCOPED_TRACE(upload.name);
+    const BXCOutcome& outcome = *upload.outcome;
+    EXPECT_EQ(outcome.successes + outcome.failures, 1) << "ends once, never silently";
+    const std::vector<Json> taken = Taken(upload.name);
+    EXPECT_LE(taken.size(), 1u) << "reached the service twice";
+    if (upload.fate.failure_code != 0) {
+      EXPECT_EQ(outcome.failures, 1) << "ended as done";
+      EXPECT_EQ(outcome.error.code, upload.fate.failure_code) << outcome.error.localizedDescription;
+      EXPECT_FALSE(outcome.error.localizedDescription.empty()) << "a failure without a reason";
+      return;
+    }
+    EXPECT_EQ(outcome.successes, 1) << outcome.error.localizedDescription;
+    ASSERT_EQ(taken.size(), 1u) << "done, and not on the service";
+    const Json& file = json::Array(taken.front(), "parts").at(0);
+    EXPECT_EQ(json::Int64(file, "size"), static_cast<int64_t>(upload.bytes.size()));
+    EXPECT_EQ(json::Text(file, "text"), upload.bytes) << "not the bytes offered";
+  }
+
+  void RunSequence(ModelRunner::Sequence& run) {
+    for (int step = 0; step < run.steps() && !HasFailure(); ++step) {
+      uploads_.push_back(Offer(run));
+      Live(uploads_.back());
+      MainQueue::RunUntilIdle();
+      // Earlier uploads too: a second completion may come late.
+      for (const LiveUpload& upload : uploads_) Check(upload);
+    }
+  }
+
+  const std::string folder_ = MakeTempDir("upload_model");
+  std::vector<LiveUpload> uploads_;
+};
+
+TEST_F(BXCUploadLifeModelTest, EveryUploadEndsOnceDoneOnTheServiceOrFailedWithAReason) {
+  ModelRunner(20261219, kUploadSequences, 6).Run([this](ModelRunner::Sequence& run) {
+    RunSequence(run);
+  });
 }
 
 }  // namespace

@@ -321,6 +321,12 @@ std::vector<Json> TestService::Events() {
   return events_;
 }
 
+std::vector<Json> TestService::EventsSince(size_t first) {
+  ReadAvailableEvents();
+  if (first >= events_.size()) return {};
+  return std::vector<Json>(events_.begin() + static_cast<std::ptrdiff_t>(first), events_.end());
+}
+
 std::shared_ptr<const ServiceConfig> TestService::Config() const {
   ServiceConfig config = *TestServiceConfig();
   config.Set("ca_file", CaFile(), "test service");

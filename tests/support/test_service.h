@@ -82,6 +82,9 @@ class TestService {
   std::optional<Json> TakeEvent(const Predicate& predicate);
   // Every event so far, taken or not.
   std::vector<Json> Events();
+  // The events from the `first` on (0 is the first of all), taken or not: a
+  // test that reads them as they come copies each once.
+  std::vector<Json> EventsSince(size_t first);
   // Reads what the service has reported so far: its reports go through a
   // pipe, and a full pipe stops it answering while a test waits elsewhere.
   void ReadAvailableEvents();

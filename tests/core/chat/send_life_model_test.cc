@@ -20,6 +20,7 @@
 #include "core/xmpp/message_handler.h"
 #include "core/xmpp/xmpp_client.h"
 #include "support/model_runner.h"
+#include "support/sanitizers.h"
 #include "support/service_fixture.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
@@ -32,9 +33,19 @@ namespace {
 using std::chrono::milliseconds;
 
 const milliseconds kModelWait = Scaled(milliseconds(15000));
-// Every wait of the client runs at this fraction of its settings: a
-// one-second time-out lasts a quarter of one.
-const double kClientTimeScale = 0.25;
+// Every wait of the client runs at this fraction of its settings: the
+// one-second time-out of a send lasts a twentieth of one (longer where the
+// test scales its waits: sanitized code runs slower).
+const double kClientTimeScale = 0.05 * TimeScale();
+const unsigned int kSendTimeoutSeconds = 1;
+// A wait shorter and one longer than the scaled time-out of a send.
+const milliseconds kShortWait = Scaled(milliseconds(10));
+const milliseconds kLongWait = Scaled(milliseconds(120));
+// Sequences of each part of the seeds, and the parts, which ctest and the
+// sanitized runs take in parallel. Sanitized code runs several times slower,
+// and the plain run covers the breadth of the seeds.
+constexpr int kSequencesPerPart = kSanitized ? 15 : 50;
+constexpr int kParts = 4;
 
 // id -> state, of one conversation.
 using PaneRows = std::map<std::string, std::string>;
@@ -131,7 +142,6 @@ class SendLifeModelTest : public ServiceFixture {
     Director::ResetDefaultDirector(director_);
     client_ = XmppClient::SharedClient();
     client_->timeScale = kClientTimeScale;
-    client_->timeoutSeconds = 1;
     client_->ackIntervalSeconds = 1;
     client_->keepAliveSeconds = 60;
     client_->reconnectBackoffFirstMilliseconds = 100;
@@ -139,6 +149,9 @@ class SendLifeModelTest : public ServiceFixture {
     pane_ = std::make_shared<Pane>();
     for (const char* conversation : {"c1", "s7"}) pane_->Load(conversation, Cache(conversation));
     director_->chat_manager()->AddMessageHandler(pane_.get());
+    // The app's loop runs what the session's start posted (the earlier
+    // run's held sends handed over) before anyone can type.
+    MainQueue::RunUntilIdle();
     Connect();
   }
 
@@ -154,8 +167,15 @@ class SendLifeModelTest : public ServiceFixture {
     pane_.reset();
   }
 
+  // A sign-in that lasts as long as the model's ceiling on the client's
+  // scaled clock, then the send's short time-out.
   void Connect() {
-    director_->Connect(ScaledSeconds(40), [](bool) {});
+    signed_in_ = std::make_shared<bool>(false);
+    const auto sign_in_seconds = static_cast<unsigned int>(
+        std::chrono::duration<double>(kModelWait).count() / kClientTimeScale);
+    director_->Connect(sign_in_seconds,
+                       [signed_in = signed_in_](bool ok) { *signed_in = *signed_in || ok; });
+    client_->timeoutSeconds = kSendTimeoutSeconds;
     if (service_up_) {
       ASSERT_TRUE(MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; },
                                       kModelWait));
@@ -171,18 +191,21 @@ class SendLifeModelTest : public ServiceFixture {
     return rows;
   }
 
-  // Client message id -> the times the service got it from u1.
-  std::map<std::string, int> Received() {
+  // Client message id -> the times the service got it from u1 in this
+  // sequence; arrivals_ in the order they came.
+  const std::map<std::string, int>& Received() {
     static const std::regex id("client_message_id=[\"']([0-9]+)[\"']");
-    std::map<std::string, int> received;
-    for (const Json& event : service().Events()) {
+    for (const Json& event : service().EventsSince(events_read_)) {
+      ++events_read_;
       if (!IsStanza("message")(event)) continue;
       if (json::Text(event, "jid").rfind("u1@", 0) != 0) continue;
       std::smatch match;
       const std::string xml = json::Text(event, "xml");
-      if (std::regex_search(xml, match, id)) ++received[match[1]];
+      if (!std::regex_search(xml, match, id)) continue;
+      ++received_[match[1]];
+      arrivals_.push_back(match[1]);
     }
-    return received;
+    return received_;
   }
 
   void Type(ModelRunner::Sequence& run) {
@@ -209,26 +232,35 @@ class SendLifeModelTest : public ServiceFixture {
     return typed;
   }
 
-  // The service killed, or alive and refusing every connection: then it
-  // keeps its echo mode and what it holds. A message typed offline and
-  // written must have reached the service before it goes, or no one could
-  // say it should have.
-  void Kill(ModelRunner::Sequence& run) {
-    refused_ = run.draw().Below(2) == 0;
-    run.Note(refused_ ? "drop and refuse every connection" : "kill the service");
+  // What was typed offline and is written now reaches the service, unless
+  // the connection ends first: then it may have arrived, and fails.
+  void AwaitOfflineTypedSent() {
     MainQueue::RunUntil(
         [&] {
-          const auto received = Received();
+          const auto& received = Received();
           return std::all_of(typed_.begin(), typed_.end(), [&](const Typed& typed) {
             return !typed.offline || received.count(typed.client_message_id) > 0;
           });
         },
         kModelWait);
+  }
+
+  // An outage: mostly the service alive and refusing every connection,
+  // its open ones dropped or reset, so it keeps its echo mode and what it
+  // holds; now and then killed, which costs the start of a process. A
+  // message typed offline must have reached the service before the outage,
+  // or no one could say it should have.
+  void Kill(ModelRunner::Sequence& run) {
+    const int pick = run.draw().Below(8);
+    refused_ = pick != 0;
+    const std::string drop = pick % 2 == 0 ? "reset" : "abort";
+    run.Note(refused_ ? drop + " and refuse every connection" : "kill the service");
+    AwaitOfflineTypedSent();
     if (refused_) {
       ASSERT_TRUE(json::Bool(
           service().Command({{"op", "set"}, {"accept", "refuse"}, {"port", "xmpp"}}), "ok"));
       ASSERT_TRUE(
-          json::Bool(service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", "abort"}}), "ok"));
+          json::Bool(service().Command({{"op", "kick"}, {"uid", "u1"}, {"mode", drop}}), "ok"));
     } else {
       service().Kill();
     }
@@ -237,6 +269,8 @@ class SendLifeModelTest : public ServiceFixture {
                                     kModelWait));
   }
 
+  // A client that signed in once comes back by itself; one whose sign-in
+  // never got through is signed in again, as the app's next start would.
   void StartAgain(ModelRunner::Sequence& run) {
     run.Note(refused_ ? "accept connections again" : "start the service again");
     if (refused_) {
@@ -246,11 +280,10 @@ class SendLifeModelTest : public ServiceFixture {
       ASSERT_TRUE(service().StartAgain());
     }
     service_up_ = true;
-    // A sign-in that never got through leaves nothing to restore by itself.
-    if (!MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; },
-                             Scaled(milliseconds(3000)))) {
-      Connect();
-    }
+    if (!*signed_in_) return Connect();
+    ASSERT_TRUE(
+        MainQueue::RunUntil([&] { return client_->state() == XmppClient::kConnected; }, kModelWait))
+        << "a signed-in client did not come back by itself";
   }
 
   void SetEcho(ModelRunner::Sequence& run, const std::string& mode) {
@@ -274,12 +307,14 @@ class SendLifeModelTest : public ServiceFixture {
     }
     if (pick < 90) {
       // Shorter or longer than the send's time-out.
-      const int wait = run.draw().Below(2) == 0 ? 50 : 600;
-      run.Note("wait " + std::to_string(wait) + " ms");
-      MainQueue::RunUntil([] { return false; }, milliseconds(wait));
+      const milliseconds wait = run.draw().Below(2) == 0 ? kShortWait : kLongWait;
+      run.Note("wait " + std::to_string(wait.count()) + " ms");
+      MainQueue::RunUntil([] { return false; }, wait);
       return;
     }
     run.Note("quit and start the app again");
+    // Held sends go at a connection: the quit comes after that, as an outage does.
+    if (service_up_) AwaitOfflineTypedSent();
     Close();
     Open();
   }
@@ -324,7 +359,7 @@ class SendLifeModelTest : public ServiceFixture {
   }
 
   void CheckSettled() {
-    const auto received = Received();
+    const auto& received = Received();
     std::map<std::string, std::vector<std::string>> offline_typed;
     for (const Typed& typed : typed_) {
       SCOPED_TRACE(typed.text);
@@ -347,13 +382,9 @@ class SendLifeModelTest : public ServiceFixture {
     }
     for (const auto& [conversation, typed_order] : offline_typed) {
       std::vector<std::string> arrival_order;
-      for (const Json& event : service().Events()) {
-        const std::string xml = json::Text(event, "xml");
-        for (const std::string& id : typed_order) {
-          if (IsStanza("message")(event) &&
-              xml.find("client_message_id=\"" + id + "\"") != std::string::npos) {
-            arrival_order.push_back(id);
-          }
+      for (const std::string& id : arrivals_) {
+        if (std::find(typed_order.begin(), typed_order.end(), id) != typed_order.end()) {
+          arrival_order.push_back(id);
         }
       }
       EXPECT_EQ(arrival_order, typed_order) << conversation << ": not in the order typed";
@@ -367,6 +398,9 @@ class SendLifeModelTest : public ServiceFixture {
   void RunSequence(ModelRunner::Sequence& run) {
     root_ = MakeTempDir("send_model");
     typed_.clear();
+    Received();
+    received_.clear();
+    arrivals_.clear();
     service_up_ = true;
     SetEcho(run, "immediate");
     Open();
@@ -385,16 +419,27 @@ class SendLifeModelTest : public ServiceFixture {
   std::shared_ptr<XmppClient> client_;
   std::shared_ptr<Pane> pane_;
   std::vector<Typed> typed_;
+  size_t events_read_ = 0;
+  std::map<std::string, int> received_;
+  std::vector<std::string> arrivals_;
+  // Whether the sign-in of this process got through, once it ends.
+  std::shared_ptr<bool> signed_in_ = std::make_shared<bool>(false);
   bool service_up_ = true;
   bool refused_ = false;
 };
 
+// The seeds in parts of their own, so that they run side by side.
+class SendLifeSeedsTest : public SendLifeModelTest, public testing::WithParamInterface<int> {};
+
 // Sends to a channel and a peer through outages shorter and longer than the
 // time-out, echoes held past it, dropped and doubled, and the app quit and
 // started again. A failing seed prints the line that replays it.
-TEST_F(SendLifeModelTest, EveryMessageReachesTheServiceOnceAndShowsOneTrueRow) {
-  ModelRunner(20261217, 12, 14).Run([this](ModelRunner::Sequence& run) { RunSequence(run); });
+TEST_P(SendLifeSeedsTest, EveryMessageReachesTheServiceOnceAndShowsOneTrueRow) {
+  ModelRunner(20261217 + GetParam() * kSequencesPerPart, kSequencesPerPart, 14)
+      .Run([this](ModelRunner::Sequence& run) { RunSequence(run); });
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, SendLifeSeedsTest, testing::Range(0, kParts));
 
 // The app quits with a message written and never acknowledged, and starts
 // again with the service down: the written one may have arrived and fails;
