@@ -48,6 +48,25 @@ bool useful(const QWidget& control, const QRect& shown, const QRect& left) {
          (left.height() >= shown.height() || list->holdsWholeRow(inList));
 }
 
+// The child of `ancestor` that holds `widget`.
+const QWidget* branchOf(const QWidget& ancestor, const QWidget& widget) {
+  const QWidget* branch = &widget;
+  while (branch->parentWidget() != &ancestor) branch = branch->parentWidget();
+  return branch;
+}
+
+// Whether `control` is drawn on top of `cover`: under their closest common
+// ancestor, its branch comes later (a sheet drawn inside the window over a
+// side panel).
+bool drawnAbove(const QWidget& control, const QWidget& cover) {
+  for (const QWidget* outer = control.parentWidget(); outer; outer = outer->parentWidget()) {
+    if (!outer->isAncestorOf(&cover)) continue;
+    const QObjectList& children = outer->children();
+    return children.indexOf(branchOf(*outer, control)) > children.indexOf(branchOf(*outer, cover));
+  }
+  return false;
+}
+
 bool reachedByTab(const QWidget& control) {
   return (control.focusPolicy() & Qt::TabFocus) != 0 && control.isEnabled() && control.isVisible();
 }
@@ -67,7 +86,8 @@ CoveredControls::~CoveredControls() { release(); }
 
 bool CoveredControls::covers(const QWidget& cover, const QWidget& control) {
   if (&control == &cover || cover.isAncestorOf(&control) || control.window() != cover.window() ||
-      control.isWindow() || !control.isVisible() || !cover.isVisible()) {
+      control.isWindow() || !control.isVisible() || !cover.isVisible() ||
+      drawnAbove(control, cover)) {
     return false;
   }
   const QRect shown = shownInWindow(control);

@@ -246,6 +246,17 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
   EXPECT_TRUE(SignOut());
 }
 
+// Tab walks the add-member sheet drawn inside its window as it shows,
+// through every button: the side panel under it takes none of them.
+TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ExpectTheAddMemberSheetTabsAsItShows(Chat(), PressThroughTheSeat);
+  EXPECT_TRUE(SignOut());
+}
+
 // The link question, a window of its own here, answered from the keyboard
 // gives the keyboard back to the link that asked, and Tab goes on from there.
 TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
