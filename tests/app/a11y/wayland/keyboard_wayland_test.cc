@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/channels/JoinListViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/UploadFileChooser.h"
@@ -25,6 +26,7 @@
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
@@ -130,6 +132,23 @@ class WaylandKeyboardTest : public DemoWalkTest {
     const auto idle = std::make_shared<bool>(false);
     BXCWhenNetworkIdle([idle] { *idle = true; });
     return WaitFor([this, idle] { return *idle && !List().cacheReadOnItsWay(); });
+  }
+
+  // The outputs of the two-output compositor are lower than the window: it
+  // is made to fit under the compositor's bar, so that the pictures hold
+  // all of it. A seat's pointer rests on the compositor's bar, where no
+  // window is: over the window its shape and the tooltips it raises would
+  // change too.
+  static bool ReadyForShots(QWidget& window) {
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    const int room = window.screen()->geometry().height() - 100;
+    if (window.height() > room) {
+      const QImage tall = SettledShot();
+      window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
+      if (!WaitFor([&] { return CompositorShot() != tall; })) return false;
+    }
+    if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
+    return true;
   }
 
   // The sheet a pasted picture opens over the main window.
@@ -246,6 +265,24 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
   EXPECT_TRUE(SignOut());
 }
 
+// The channels to join, a window of its own opened from the Add button,
+// closed by Escape gives the keyboard back to that button.
+TEST_F(WaylandKeyboardTest, TheWindowTheAddMenuOpensGivesTheKeyboardBack) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  QWidget& add = List().menuAddButton();
+  add.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return add.hasFocus(); }));
+  List().performSegue(QStringLiteral("session2joinchannel"));
+  auto* const join = WaitForSegue<JoinListViewController>(QStringLiteral("session2joinchannel"));
+  ASSERT_NE(join, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return join->view()->isAncestorOf(QApplication::focusWidget()); }));
+  Keys({"Escape"});
+  EXPECT_TRUE(WaitFor([&] { return add.hasFocus(); }))
+      << "the keyboard is on " << Describe(QApplication::focusWidget());
+  EXPECT_TRUE(SignOut());
+}
+
 // Tab walks the add-member sheet drawn inside its window as it shows,
 // through every button: the side panel under it takes none of them.
 TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
@@ -332,19 +369,7 @@ TEST_F(WaylandKeyboardTest, TheUploadSheetIsPaintedCentredOverTheMainWindow) {
   ASSERT_TRUE(BXKUtils::isWaylandSession());
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
   QWidget& window = *Chat().view()->window();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // The outputs of the two-output compositor are lower than the window: it
-  // is made to fit under the compositor's bar, so that the pictures hold
-  // all of it.
-  const int room = window.screen()->geometry().height() - 100;
-  if (window.height() > room) {
-    const QImage tall = SettledShot();
-    window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
-    EXPECT_TRUE(WaitFor([&] { return CompositorShot() != tall; }));
-  }
-  // A seat's pointer rests on the compositor's bar, where no window is: over
-  // the window its shape and the tooltips it raises would change too.
-  if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
+  ASSERT_TRUE(ReadyForShots(window));
   ASSERT_TRUE(WaitForTheSessionToSettle());
   const QImage before = SettledShot();
   ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
