@@ -48,15 +48,21 @@ bool useful(const QWidget& control, const QRect& shown, const QRect& left) {
          (left.height() >= shown.height() || list->holdsWholeRow(inList));
 }
 
-// Whether `control` lies in a sibling of `cover` stacked above it: a sheet
-// drawn over this one, whose controls are the user's.
-bool insideRaisedSibling(const QWidget& cover, const QWidget& control) {
-  const QWidget* const parent = cover.parentWidget();
-  if (!parent) return false;
-  for (const QWidget* outer = &control; outer; outer = outer->parentWidget()) {
-    if (outer->parentWidget() != parent) continue;
-    const QObjectList& stacked = parent->children();
-    return stacked.indexOf(outer) > stacked.indexOf(&cover);
+// The child of `ancestor` that holds `widget`.
+const QWidget* branchOf(const QWidget& ancestor, const QWidget& widget) {
+  const QWidget* branch = &widget;
+  while (branch->parentWidget() != &ancestor) branch = branch->parentWidget();
+  return branch;
+}
+
+// Whether `control` is drawn on top of `cover`: under their closest common
+// ancestor, its branch comes later (a sheet drawn inside the window over a
+// side panel).
+bool drawnAbove(const QWidget& control, const QWidget& cover) {
+  for (const QWidget* outer = control.parentWidget(); outer; outer = outer->parentWidget()) {
+    if (!outer->isAncestorOf(&cover)) continue;
+    const QObjectList& children = outer->children();
+    return children.indexOf(branchOf(*outer, control)) > children.indexOf(branchOf(*outer, cover));
   }
   return false;
 }
@@ -81,7 +87,7 @@ CoveredControls::~CoveredControls() { release(); }
 bool CoveredControls::covers(const QWidget& cover, const QWidget& control) {
   if (&control == &cover || cover.isAncestorOf(&control) || control.window() != cover.window() ||
       control.isWindow() || !control.isVisible() || !cover.isVisible() ||
-      insideRaisedSibling(cover, control)) {
+      drawnAbove(control, cover)) {
     return false;
   }
   const QRect shown = shownInWindow(control);

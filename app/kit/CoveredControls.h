@@ -29,8 +29,8 @@ class CoveredControls : public QObject {
   // Gives every control taken back its keyboard, for good.
   void release();
 
-  // Whether `control`, outside `cover`, shows no useful part beside
-  // `cover`.
+  // Whether `control`, outside `cover` and drawn under it, shows no useful
+  // part beside `cover`.
   static bool covers(const QWidget& cover, const QWidget& control);
 
  protected:

@@ -215,22 +215,28 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-// The control the keyboard was on in the window under the sheet: the
-// window's own, should another window (a file chooser) have the keyboard.
+// The control the keyboard was on as the window opened: for a sheet, the
+// one of the window under it, should another window (a file chooser) have
+// the keyboard; for a window of its own (opened from a menu), the control
+// of whichever window had it.
 void WindowController::rememberOpener() {
-  if (!parentWindow_) return;
   QWidget* const focus = QApplication::focusWidget();
+  if (!parentWindow_) {
+    opener_ = focus && focus->window() != window_ ? focus : nullptr;
+    return;
+  }
   opener_ = focus && focus->window() == parentWindow_ ? focus : parentWindow_->focusWidget();
 }
 
-// Every sheet gives the keyboard back to the control that opened it, in a
-// window of its own (X11) as drawn inside its window (Wayland).
+// Every sheet and window gives the keyboard back to the control that opened
+// it: a sheet in a window of its own (X11) as drawn inside its window
+// (Wayland), and a window opened from another's control.
 void WindowController::giveKeyboardBack() {
   const QPointer<QWidget> opener = std::exchange(opener_, nullptr);
-  if (!opener || !parentWindow_ || !opener->isVisible() || !opener->isEnabled()) return;
+  if (!opener || !opener->isVisible() || !opener->isEnabled()) return;
   opener->setFocus(Qt::OtherFocusReason);
   const QWidget* const active = QApplication::activeWindow();
-  if (!sheet_ && (!active || active == window_)) parentWindow_->activateWindow();
+  if (!sheet_ && (!active || active == window_)) opener->window()->activateWindow();
 }
 
 void WindowController::windowDidClose() {

@@ -14,7 +14,8 @@ class QWidget;
 
 // A window showing one scene. A shown window keeps its controller alive
 // until the user closes it; closing hides the window, and whoever else holds
-// the controller (WindowManager) can show it again.
+// the controller (WindowManager) can show it again. Closing gives the
+// keyboard back to the control that had it as the window opened.
 class WindowController : public QObject, public std::enable_shared_from_this<WindowController> {
   Q_OBJECT
 
@@ -65,7 +66,7 @@ class WindowController : public QObject, public std::enable_shared_from_this<Win
   std::function<void()> closeHook_;
   QPointer<QWidget> anchor_;
   QPointer<QWidget> parentWindow_;
-  // The control that had the keyboard as the sheet opened.
+  // The control that had the keyboard as the window opened.
   QPointer<QWidget> opener_;
   bool placed_ = false;
   // A sheet in a window of its own draws its own edge.

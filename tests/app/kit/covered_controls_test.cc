@@ -111,4 +111,25 @@ TEST_F(CoveredControlsTest, ACoverRaisedOverAnotherKeepsItsControls) {
   lowerCovers->release();
 }
 
+// A control drawn on top of the cover, as a sheet's inside its window over a
+// side panel, is not under it, wherever it lies; lowered below, it is.
+TEST_F(CoveredControlsTest, WhatIsDrawnAboveTheCoverIsNotUnderIt) {
+  QWidget window;
+  window.resize(600, 400);
+  QPushButton under(QStringLiteral("under"), &window);
+  under.setGeometry(450, 10, 100, 30);
+  QWidget panel(&window);
+  panel.setGeometry(400, 0, 200, 400);
+  QWidget sheet(&window);
+  sheet.setGeometry(300, 100, 250, 200);
+  QPushButton onTheSheet(QStringLiteral("on the sheet"), &sheet);
+  onTheSheet.setGeometry(120, 150, 100, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(CoveredControls::covers(panel, under));
+  EXPECT_FALSE(CoveredControls::covers(panel, onTheSheet));
+  sheet.lower();
+  EXPECT_TRUE(CoveredControls::covers(panel, onTheSheet));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "app/channels/ChannelAddMemberViewController.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
+#include "app/channels/JoinListViewController.h"
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/UploadFileChooser.h"
@@ -27,7 +29,9 @@
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
+#include "app/sessions/SessionViewController.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/tab_walk.h"
@@ -42,7 +46,7 @@ bool HasKeyboard(const QWidget* widget) {
   return widget && focus && (widget == focus->window() || widget->isAncestorOf(focus));
 }
 
-// A sheet whose content is a `Screen` has the keyboard.
+// A sheet or window whose content is a `Screen` has the keyboard.
 template <typename Screen>
 bool SheetHasKeyboard() {
   for (const auto& controller : WindowController::openControllers()) {
@@ -216,6 +220,43 @@ void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
   }
   ASSERT_TRUE(press(QStringLiteral("Escape")));
   EXPECT_TRUE(WaitFor([] { return !SheetHasKeyboard<ChannelAddMemberViewController>(); }));
+}
+
+void ExpectTheAddMenuWalksByKeyboard(SessionViewController& list,
+                                     const std::function<bool(const QString& key)>& press) {
+  const QPointer<QWidget> button = Focused(&list.menuAddButton());
+  ASSERT_FALSE(button.isNull());
+  QPointer<QMenu> menu;
+  const auto opens = [&](const QString& key) {
+    if (!press(key)) return false;
+    return WaitFor([&] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu && menu->isVisible() && menu->actions().size() >= 2;
+    });
+  };
+  // Down reaches the second entry only in a menu still open.
+  const auto walks = [&] {
+    return press(QStringLiteral("Down")) &&
+           WaitFor([&] { return !menu || menu->activeAction() == menu->actions().at(1); }) &&
+           menu && menu->isVisible();
+  };
+  for (const QString& key : {QStringLiteral("Return"), QStringLiteral("space")}) {
+    SCOPED_TRACE(key.toStdString());
+    ASSERT_TRUE(opens(key)) << "no menu";
+    EXPECT_EQ(menu->activeAction(), menu->actions().at(0));
+    EXPECT_TRUE(walks()) << "the menu closed as it opened";
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(WaitFor([&] { return !QApplication::activePopupWidget() && button->hasFocus(); }))
+        << "the keyboard is on " << Describe(QApplication::focusWidget());
+  }
+  ASSERT_TRUE(opens(QStringLiteral("Return")));
+  ASSERT_TRUE(walks());
+  ASSERT_TRUE(press(QStringLiteral("Return")));
+  ASSERT_TRUE(WaitFor([] { return SheetHasKeyboard<JoinListViewController>(); }))
+      << "the keyboard is on " << Describe(QApplication::focusWidget());
+  ASSERT_TRUE(press(QStringLiteral("Escape")));
+  EXPECT_TRUE(WaitFor([&] { return button && button->hasFocus(); }))
+      << "the keyboard is on " << Describe(QApplication::focusWidget());
 }
 
 const char kTwoAskingLinks[] =

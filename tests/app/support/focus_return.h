@@ -10,6 +10,7 @@ class ChatViewController;
 class QMessageBox;
 class QRect;
 class QWidget;
+class SessionViewController;
 
 namespace brixo::test {
 
@@ -41,6 +42,14 @@ void ExpectFocusReturns(const std::vector<FocusReturnCase>& cases,
 // show, top to bottom and start to end. Escape closes it.
 void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
                                           const std::function<bool(const QString& key)>& press);
+
+// The conversation list's Add menu, opened by Return and by Space on its
+// focused button: it stays open on its first entry, Down walks it, and
+// Escape closes it with the keyboard back on the button. Its second entry,
+// chosen by Down and Return, opens the channels to join; Escape there gives
+// the keyboard back to the button too.
+void ExpectTheAddMenuWalksByKeyboard(SessionViewController& list,
+                                     const std::function<bool(const QString& key)>& press);
 
 // The body of a message whose two links each name, in their text, a host
 // other than the one they open: opening either asks first.

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -13,12 +14,16 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/JoinListViewController.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/UploadFileChooser.h"
@@ -27,6 +32,7 @@
 #include "app/kit/CoveredControls.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
+#include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
@@ -37,6 +43,7 @@
 #include "tests/app/support/focus_return.h"
 #include "tests/app/support/reading_place.h"
 #include "tests/app/support/tab_walk.h"
+#include "tests/app/support/widget_pixels.h"
 #include "tests/app/support/x_input.h"
 #include "tests/support/test_environment.h"
 
@@ -84,6 +91,29 @@ QRect Extent(const QImage& before, const QImage& after, const QRect& area, int l
   if (bottom < top || right < left) return {};
   return QRect(QPoint(area.left() + left, area.top() + top),
                QPoint(area.left() + right, area.top() + bottom));
+}
+
+// The mean colour of `area` of `image`.
+QColor MeanColour(const QImage& image, const QRect& area) {
+  double red = 0, green = 0, blue = 0;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      red += qRed(pixel);
+      green += qGreen(pixel);
+      blue += qBlue(pixel);
+    }
+  }
+  const double count = std::max(1, inside.width() * inside.height());
+  return QColor(qRound(red / count), qRound(green / count), qRound(blue / count));
+}
+
+// Whether `shown` is `own` as drawn, or darker by `kept` in each channel.
+bool ShowsColour(const QColor& own, const QColor& shown, double kept) {
+  const auto near = [kept](int was, int is) { return std::abs(was * kept - is) <= 14; };
+  return near(own.red(), shown.red()) && near(own.green(), shown.green()) &&
+         near(own.blue(), shown.blue());
 }
 
 // A picture of the compositor once two in a row are the same.
@@ -184,30 +214,34 @@ class WaylandKeyboardTest : public DemoWalkTest {
     return WaitFor([this, idle] { return *idle && !List().cacheReadOnItsWay(); });
   }
 
-  // The compositor's picture of `window` once the session has settled.
   // The outputs of the two-output compositor are lower than the window: it
   // is made to fit under the compositor's bar, so that the pictures hold
-  // all of it.
-  QImage SettledPictureOf(QWidget& window) {
+  // all of it. A seat's pointer rests on the compositor's bar, where no
+  // window is: over the window its shape and the tooltips it raises would
+  // change too.
+  static bool ReadyForShots(QWidget& window) {
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
     const int room = window.screen()->geometry().height() - 100;
     if (window.height() > room) {
       const QImage tall = SettledShot();
       window.resize(window.width(), std::max(room, window.minimumSizeHint().height()));
-      EXPECT_TRUE(WaitFor([&] { return CompositorShot() != tall; }));
+      if (!WaitFor([&] { return CompositorShot() != tall; })) return false;
     }
-    // A seat's pointer rests on the compositor's bar, where no window is: over
-    // the window its shape and the tooltips it raises would change too.
     if (HasRealKeyboard()) Xdotool({"mousemove", "1279", "10"});
-    if (!WaitForTheSessionToSettle()) return QImage();
+    return true;
+  }
+
+  // The compositor's picture of `window` once the session has settled.
+  QImage SettledPictureOf(QWidget& window) {
+    if (!ReadyForShots(window) || !WaitForTheSessionToSettle()) return QImage();
     return SettledShot();
   }
 
-  // Signed in, and the compositor's picture of the main window; null on a
-  // failure on the way.
+  // Signed in, and the compositor's picture of the main window once the
+  // session has settled; null on a failure on the way.
   QImage SignInAndPictureTheWindow() {
     if (!BXKUtils::isWaylandSession() || !SignInThroughTheScreens()) return QImage();
     QWidget& window = *Chat().view()->window();
-    if (!QTest::qWaitForWindowExposed(&window)) return QImage();
     return SettledPictureOf(window);
   }
 
@@ -322,6 +356,35 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
     QTest::keyClick(focus, key == QStringLiteral("Return") ? Qt::Key_Return : Qt::Key_Escape);
     return true;
   });
+  EXPECT_TRUE(SignOut());
+}
+
+// The channels to join, a window of its own opened from the Add button,
+// closed by Escape gives the keyboard back to that button.
+TEST_F(WaylandKeyboardTest, TheWindowTheAddMenuOpensGivesTheKeyboardBack) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  QWidget& add = List().menuAddButton();
+  add.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([&] { return add.hasFocus(); }));
+  List().performSegue(QStringLiteral("session2joinchannel"));
+  auto* const join = WaitForSegue<JoinListViewController>(QStringLiteral("session2joinchannel"));
+  ASSERT_NE(join, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return join->view()->isAncestorOf(QApplication::focusWidget()); }));
+  Keys({"Escape"});
+  EXPECT_TRUE(WaitFor([&] { return add.hasFocus(); }))
+      << "the keyboard is on " << Describe(QApplication::focusWidget());
+  EXPECT_TRUE(SignOut());
+}
+
+// Tab walks the add-member sheet drawn inside its window as it shows,
+// through every button: the side panel under it takes none of them.
+TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ExpectTheAddMemberSheetTabsAsItShows(Chat(), PressThroughTheSeat);
   EXPECT_TRUE(SignOut());
 }
 
@@ -484,6 +547,112 @@ TEST_F(WaylandKeyboardTest, TheFileChooserIsPaintedInsideTheMainWindow) {
   EXPECT_TRUE(WaitFor([&] { return !chooser || !chooser->isVisible(); }));
   EXPECT_TRUE(!panel || !panel->isVisible());
   EXPECT_EQ(SegueCount(QStringLiteral("chat2uploadfile")), 0);
+  EXPECT_TRUE(SignOut());
+}
+
+// A sheet drawn over a side panel leaves the avatars of the panel beside it
+// drawn under its cover, dimmed as the rest, and drawn as they are once it
+// closed. Seen in the compositor's pictures, where the window is the part
+// the cover dimmed; each avatar shows the colour it draws itself in.
+TEST_F(WaylandKeyboardTest, AvatarsStayPaintedBesideASheet) {
+  ASSERT_TRUE(BXKUtils::isWaylandSession());
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  QWidget& window = *Chat().view()->window();
+  ASSERT_TRUE(ReadyForShots(window));
+  // Wide enough that the sheet, centred over the window, leaves the
+  // panel's avatars beside it.
+  const int wide = 1100;
+  if (window.width() < wide) {
+    window.resize(wide, window.height());
+    ASSERT_TRUE(WaitFor([&] { return window.width() == wide; }));
+  }
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  window.findChild<QPushButton*>(QStringLiteral("_membersButton"))->click();
+  ChannelMembersViewController* members = nullptr;
+  QList<QLabel*> avatars;
+  ASSERT_TRUE(WaitFor([&] {
+    const BXKNavigationController* const panel = Chat().childNavigationController();
+    members =
+        panel ? qobject_cast<ChannelMembersViewController*>(panel->topViewController()) : nullptr;
+    avatars.clear();
+    for (QLabel* const avatar : members&& PanelSettled() ? members->view()->findChildren<QLabel*>(
+                                                               QStringLiteral("avatarImageView"))
+                                                         : QList<QLabel*>()) {
+      if (avatar->isVisible() && !avatar->pixmap().isNull()) avatars.push_back(avatar);
+    }
+    return avatars.size() >= 2;
+  })) << "no avatars in the member list";
+  ASSERT_TRUE(WaitForTheSessionToSettle());
+  const QImage before = SettledShot();
+  ASSERT_FALSE(before.isNull()) << "the compositor gave no picture";
+
+  members->performSegue(members->kMembersToAddMemberSegue, members);
+  auto* const sheet =
+      WaitForSegue<ChannelAddMemberViewController>(QStringLiteral("memners2addmemer"));
+  ASSERT_NE(sheet, nullptr);
+  const QWidget& panel = *sheet->windowController()->window();
+  const double scale = window.devicePixelRatio();
+  const auto inWindow = [&window](const QWidget& widget) {
+    return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  };
+  // The middle of an avatar, inside its rounded corners, in a picture
+  // whose window starts at `windowAt`.
+  const auto middleOf = [&](const QLabel& avatar, const QPoint& windowAt) {
+    const QRect middle = inWindow(avatar).adjusted(6, 6, -6, -6);
+    return QRect(windowAt + middle.topLeft() * scale, middle.size() * scale);
+  };
+  std::vector<std::pair<QLabel*, QColor>> beside;
+  for (QLabel* const avatar : avatars) {
+    if (inWindow(*avatar).intersects(inWindow(panel))) continue;
+    const QImage own = RenderOwnPixels(*avatar);
+    beside.emplace_back(avatar, MeanColour(own, own.rect().adjusted(6, 6, -6, -6)));
+  }
+  ASSERT_GE(beside.size(), 2u) << "the sheet covers the avatars";
+  QRect dimmed;
+  std::string report;
+  // Avatars past the screen's edge (the two outputs are narrower than the
+  // window) are not seen.
+  int seen = 0;
+  const auto reportColours = [&](const QImage& shot, double kept) {
+    report.clear();
+    seen = 0;
+    for (const auto& [avatar, own] : beside) {
+      const QRect middle = middleOf(*avatar, dimmed.topLeft());
+      if (!shot.rect().contains(middle)) continue;
+      ++seen;
+      const QColor shown = MeanColour(shot, middle);
+      if (!ShowsColour(own, shown, kept))
+        report += " " + own.name().toStdString() + " as " + shown.name().toStdString();
+    }
+    return report.empty();
+  };
+  // The cover keeps this much of what it covers.
+  double kept = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage covered = CompositorShot();
+    if (covered.size() != before.size()) return false;
+    dimmed = Extent(before, covered, covered.rect(), qRound(24 * scale), true);
+    // The window may reach past the screen's edge: what shows of it is dimmed.
+    if (dimmed.width() < window.width() * scale / 2) return false;
+    // The sheet's cover over the list of conversations.
+    const QRect list = inWindow(List().view()->window() == &window ? *List().view() : window);
+    const QRect sample(dimmed.topLeft() + list.center() * scale, QSize(4, 4));
+    const QColor was = MeanColour(before, sample);
+    const QColor is = MeanColour(covered, sample);
+    kept = was.value() > 0 ? double(is.value()) / was.value() : 0;
+    return reportColours(covered, kept);
+  })) << "avatars beside the sheet not drawn under its cover (drawn as shown):"
+      << report;
+  if (seen == 0) {
+    sheet->windowController()->close();
+    EXPECT_TRUE(SignOut());
+    GTEST_SKIP() << "the avatars beside the sheet are off the screen";
+  }
+
+  sheet->windowController()->close();
+  EXPECT_TRUE(WaitFor([&] { return reportColours(CompositorShot(), 1); }))
+      << "avatars not drawn after the sheet (drawn as shown):" << report;
   EXPECT_TRUE(SignOut());
 }
 

@@ -427,6 +427,17 @@ TEST_F(KeyboardWalkTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
   EXPECT_TRUE(SignOut());
 }
 
+// The Add menu opens from the keyboard, is walked by it, and what it opened
+// gives the keyboard back to its button.
+TEST_F(KeyboardWalkTest, TheAddMenuOpensAndIsWalkedByKeyboard) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ExpectTheAddMenuWalksByKeyboard(List(), [](const QString& key) {
+    Keys({key});
+    return true;
+  });
+  EXPECT_TRUE(SignOut());
+}
+
 // The link question, answered from the keyboard, gives the keyboard back to
 // the link that asked, and Tab goes on from there.
 TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
