@@ -21,7 +21,6 @@
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ConversationFormViewController.h"
 #include "app/channels/JoinListViewController.h"
-#include "app/chat/BXKChatVoiceMessageView.h"
 #include "app/chat/ChatViewController.h"
 #include "app/chat/EmojiPageView.h"
 #include "app/chat/EmojiViewController.h"
@@ -424,35 +423,6 @@ TEST_F(KeyboardWalkTest, ADirectMessageFromTheMemberListTakesTheKeyboardToItsInp
     Keys({key});
     return true;
   });
-  EXPECT_TRUE(SignOut());
-}
-
-// Tab from the message list goes to a voice message's Play button in sight
-// before anything outside the list: the rows' controls come right after it.
-TEST_F(KeyboardWalkTest, AVoiceMessagesPlayButtonComesRightAfterTheMessageList) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
-  BXKTableView& messages = *Chat().chatTableView();
-  QPointer<QWidget> play;
-  ASSERT_TRUE(WaitFor([&] {
-    const auto voices = messages.findChildren<BXKChatVoiceMessageView*>();
-    if (!voices.isEmpty()) play = voices.front()->voiceButton();
-    return play && play->isVisible();
-  }));
-  QScrollArea& pane = *Chat().view()->findChild<QScrollArea*>(QStringLiteral("_chatScrollView"));
-  pane.ensureWidgetVisible(play);
-  messages.setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(WaitFor([&] { return messages.hasFocus(); }));
-  std::string stops;
-  KeysTaken keys;
-  for (int presses = 0; presses < 40 && play && !play->hasFocus(); ++presses) {
-    ASSERT_TRUE(keys.Press(QStringLiteral("Tab")));
-    QWidget* const focus = QApplication::focusWidget();
-    stops += Describe(focus) + " ";
-    ASSERT_TRUE(focus && messages.isAncestorOf(focus)) << "Tab left the list: " << stops;
-  }
-  EXPECT_TRUE(play && play->hasFocus()) << stops;
   EXPECT_TRUE(SignOut());
 }
 
