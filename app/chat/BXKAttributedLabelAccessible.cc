@@ -7,6 +7,7 @@
 
 #include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKAttributedLabelLinkAccessible.h"
+#include "app/kit/ShownPart.h"
 
 BXKAttributedLabelAccessible::BXKAttributedLabelAccessible(BXKAttributedLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText) {}
@@ -75,6 +76,13 @@ QString BXKAttributedLabelAccessible::plainText() const {
 void* BXKAttributedLabelAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
   return QAccessibleWidget::interface_cast(type);
+}
+
+// A message scrolled out of sight is not showing.
+QAccessible::State BXKAttributedLabelAccessible::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  state.offscreen = bxk::drawnNowhere(label());
+  return state;
 }
 
 QString BXKAttributedLabelAccessible::text(QAccessible::Text type) const {

@@ -21,6 +21,7 @@ class BXKAttributedLabelAccessible : public QAccessibleWidget, public QAccessibl
 
   void* interface_cast(QAccessible::InterfaceType type) override;
   QString text(QAccessible::Text type) const override;
+  QAccessible::State state() const override;
 
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
   int selectionCount() const override;

@@ -4,6 +4,8 @@
 #include <QWindow>
 #include <utility>
 
+#include "app/kit/ShownPart.h"
+
 BXKAttributedLabelLinkAccessible::BXKAttributedLabelLinkAccessible(
     BXKAttributedLabel& label, BXKAttributedLabel::LinkInfo link)
     : label_(&label), link_(std::move(link)) {}
@@ -74,7 +76,11 @@ QRect BXKAttributedLabelLinkAccessible::rect() const {
   QRectF united;
   for (const QRectF& line : link_.rects) united = united.united(line);
   const QRect local = united.toAlignedRect();
-  return QRect(label_->mapToGlobal(local.topLeft()), local.size());
+  const QRect whole(label_->mapToGlobal(local.topLeft()), local.size());
+  // Where it is drawn: a link half scrolled under the header is its part
+  // below it, so that a hit test at its middle finds it, not the header.
+  const QRect shown = whole & bxk::shownPart(*label_);
+  return shown.isEmpty() ? whole : shown;
 }
 
 QAccessible::Role BXKAttributedLabelLinkAccessible::role() const { return QAccessible::Link; }
@@ -83,6 +89,8 @@ QAccessible::State BXKAttributedLabelLinkAccessible::state() const {
   QAccessible::State state;
   state.linked = true;
   state.invisible = !label_ || !label_->isVisible();
+  // A link scrolled out of sight (under the header, say) is not showing.
+  state.offscreen = !state.invisible && !bxk::showsInside(*label_, rect());
   // Tab reaches a message's links from the message list.
   state.focusable = true;
   state.focused = label_ && keyboardOnThis();

@@ -156,6 +156,11 @@ void ChatViewController::viewDidLoad() {
       kNotifyCaptureEnd, [self = QPointer(this)](const Notification& notification) {
         if (self) self->didEndCapture(notification);
       });
+  // The list switches to the new direct message once it lists it.
+  directMessageToken_ = ScreenNotificationCenter::defaultCenter().addObserver(
+      dmDidOpenNotification(), [self = QPointer(this)](const Notification&) {
+        if (self) self->keyboardFromPanelToInput();
+      });
   ui_->_uploadProgressBar->hide();
   rows_->setWidth(tableWidth());
   ui_->_chatScrollView->setScrollRefreshBegan([self = QPointer(this)] {
@@ -213,8 +218,17 @@ void ChatViewController::nameControls() {
 }
 
 void ChatViewController::shouldChangeChannel(BXCChannelType /*channelType*/,
-                                             const QString& /*channelID*/) {
+                                             const QString& channelID) {
+  if (channelID != channelID_) keyboardFromPanelToInput();
   sidePanel_.close();
+}
+
+void ChatViewController::keyboardFromPanelToInput() {
+  BXKNavigationController* const panel = sidePanel_.navigationController();
+  if (!chatInputView_ || !panel || !panel->isViewLoaded()) return;
+  if (panel->view()->isAncestorOf(QApplication::focusWidget())) {
+    chatInputView_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void ChatViewController::resetData(BXCChannelType channelType, const QString& channelID) {

@@ -150,6 +150,9 @@ class ChatViewController : public ViewController,
   void didPasteFile(BXKTextView& textView, const QUrl& url) override;
   void didPasteImage(BXKTextView& textView, const QImage& image) override;
   void didEndCapture(const Notification& notification);
+  // A conversation opened from inside the side panel takes the keyboard
+  // straight to the message input: the panel's opener may not show in it.
+  void keyboardFromPanelToInput();
   // emojiViewController:didSelectEmoji: puts the emoji in front of the
   // input's selection and closes the picker.
   void didSelectEmoji(EmojiViewController& picker, const QString& emoji) override;
@@ -238,6 +241,7 @@ class ChatViewController : public ViewController,
   QPointer<QWidget> followedWindow_;
   std::unique_ptr<ChatUploader> uploader_;
   ScreenNotificationCenter::Token captureEndToken_;
+  ScreenNotificationCenter::Token directMessageToken_;
   std::unique_ptr<SelectContactsViewController> contactsVC_;
   MentionMap postFormatDict_;
 };

@@ -122,6 +122,7 @@ void EmojiViewController::_setupSegmentedControl() {
     QAbstractButton* const button = segments.at(index);
     button->setFixedWidth(segmentWidth);
     button->setIcon(BXKImage::named(QString::fromLatin1(kCategories.at(index).idleImage)));
+    bxk::setSegment(*button);
     bxk::setToolTip(*button, qtTrId(kCategories.at(index).titleKey));
     segmentsBar_->addButton(button, index);
   }
@@ -137,6 +138,7 @@ void EmojiViewController::_setSelectedCategoryWithIndex(int index) {
     const char* const image = segment == index ? category.chosenImage : category.idleImage;
     segmentsBar_->button(segment)->setIcon(BXKImage::named(QString::fromLatin1(image)));
   }
+  if (QAbstractButton* const chosen = segmentsBar_->button(index)) bxk::chooseSegment(*chosen);
 }
 
 // With no segment chosen the picker stays on People.

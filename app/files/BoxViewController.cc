@@ -109,8 +109,10 @@ void BoxViewController::setupUi(QWidget* root) {
   connect(ui_->_closeButton, &QPushButton::clicked, this, &BoxViewController::_closeButtonDidClick);
   for (QPushButton* button : {ui_->_filterAllButton, ui_->_filterPictureButton,
                               ui_->_filterSnippetButton, ui_->_filterDocumentButton}) {
+    bxk::setSegment(*button);
     connect(button, &QPushButton::clicked, this, [this, button] { _filterButtonDidClick(button); });
   }
+  bxk::chooseSegment(*ui_->_filterAllButton);
 }
 
 void BoxViewController::viewDidLoad() {
@@ -287,6 +289,7 @@ void BoxViewController::_closeButtonDidClick() {
 void BoxViewController::_filterButtonDidClick(QAbstractButton* sender) {
   if (!sender) return;
   moveIndicatorTo(*sender);
+  bxk::chooseSegment(*sender);
   for (const auto& [kind, source] : _entitiesDataSource) {
     if (filterButton(kind) == sender) {
       loadEntities(kind);

@@ -1,5 +1,7 @@
 #include "app/kit/Accessibility.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
@@ -11,8 +13,11 @@
 #include <QWidget>
 
 #include "app/kit/BXKApplicationAccessible.h"
+#include "app/kit/ShownPart.h"
+#include "app/kit/Views/BXKButtonAccessible.h"
 #include "app/kit/Views/BXKFocusRing.h"
 #include "app/kit/Views/BXKLineEditAccessible.h"
+#include "app/kit/Views/BXKSegmentAccessible.h"
 #include "app/kit/Views/BXKTableRowAccessible.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -24,6 +29,8 @@ namespace {
 
 constexpr char kDecorativeProperty[] = "bxkDecorative";
 constexpr char kDialogProperty[] = "bxkDialog";
+constexpr char kSegmentProperty[] = "bxkSegment";
+constexpr char kChosenProperty[] = "bxkChosen";
 
 // A point answers for the child drawn on top there, as the widgets stack,
 // not for the first made: a side panel over the messages answers for
@@ -38,6 +45,22 @@ class StackedAccessible : public QAccessibleWidget {
     while (top && top->parentWidget() != view) top = top->parentWidget();
     if (!top || top->isWindow()) return QAccessibleWidget::childAt(x, y);
     return QAccessible::queryAccessibleInterface(top);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.offscreen = bxk::drawnNowhere(*widget());
+    return state;
+  }
+};
+
+// What a scrolled box scrolls (the emoji picker's page, say) is where it
+// is drawn: its visible part, not the whole page reaching out of the window.
+class ScrolledPageAccessible : public StackedAccessible {
+ public:
+  explicit ScrolledPageAccessible(QWidget* page) : StackedAccessible(page) {}
+  QRect rect() const override {
+    const QRect shown = bxk::shownPart(*widget());
+    return shown.isEmpty() ? QAccessibleWidget::rect() : shown;
   }
 };
 
@@ -65,6 +88,21 @@ class DialogAccessible : public StackedAccessible {
     return QAccessibleWidget::text(type);
   }
 };
+
+// What a scroll area scrolls: a widget right inside its viewport.
+bool scrolledPage(const QWidget& widget) {
+  const QWidget* const viewport = widget.parentWidget();
+  const auto* const box =
+      viewport ? qobject_cast<const QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
+  return box && box->viewport() == viewport;
+}
+
+bool insideScrolledBox(const QWidget& widget) {
+  for (const QWidget* inner = &widget; inner && !inner->isWindow(); inner = inner->parentWidget()) {
+    if (scrolledPage(*inner)) return true;
+  }
+  return false;
+}
 
 bool insideTableRow(const QWidget& widget) {
   for (const QWidget* outer = widget.parentWidget(); outer; outer = outer->parentWidget()) {
@@ -113,7 +151,14 @@ QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   if (className == QLatin1String("BXKTableRowView")) {
     return new BXKTableRowAccessible(static_cast<BXKTableRowView*>(widget));
   }
-  if (className == QLatin1String("QWidget")) return new StackedAccessible(widget);
+  if (auto* const button = qobject_cast<QAbstractButton*>(widget)) {
+    if (button->property(kSegmentProperty).toBool()) return new BXKSegmentAccessible(button);
+    if (insideScrolledBox(*button)) return new BXKButtonAccessible(button);
+  }
+  if (className == QLatin1String("QWidget") || className == QLatin1String("BXKView")) {
+    return scrolledPage(*widget) ? new ScrolledPageAccessible(widget)
+                                 : new StackedAccessible(widget);
+  }
   return nullptr;
 }
 
@@ -133,6 +178,16 @@ void frameFocus(QWidget* focused) {
   }
   if (!ring) ring = new BXKFocusRing(focused);
   ring->frame(*focused);
+}
+
+// A text set while the view was built made its interface already, as it
+// was then: it is made again, as an `Interface`.
+template <typename Interface>
+void remakeAs(QWidget& view) {
+  QAccessibleInterface* const made = QAccessible::queryAccessibleInterface(&view);
+  if (made && !dynamic_cast<Interface*>(made)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
 }
 
 }  // namespace
@@ -180,17 +235,39 @@ QWidget* firstTabControl(QWidget& view) {
 void setDecorative(QWidget& view) {
   installAccessibleFactory();
   view.setProperty(kDecorativeProperty, true);
-  // A text set while the view was built made its interface already, as it
-  // was then: it is made again, as decoration.
-  QAccessibleInterface* const made = QAccessible::queryAccessibleInterface(&view);
-  if (made && !dynamic_cast<DecorativeAccessible*>(made)) {
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-  }
+  remakeAs<DecorativeAccessible>(view);
 }
 
 void setDialog(QWidget& view) {
   installAccessibleFactory();
   view.setProperty(kDialogProperty, true);
+}
+
+void setSegment(QAbstractButton& segment) {
+  installAccessibleFactory();
+  segment.setProperty(kSegmentProperty, true);
+  remakeAs<BXKSegmentAccessible>(segment);
+}
+
+bool isChosenSegment(const QAbstractButton& segment) {
+  return segment.property(kChosenProperty).toBool();
+}
+
+void chooseSegment(QAbstractButton& chosen) {
+  QWidget* const bar = chosen.parentWidget();
+  if (!bar) return;
+  for (QAbstractButton* const segment :
+       bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    const bool now = segment == &chosen;
+    if (!segment->property(kSegmentProperty).toBool() || isChosenSegment(*segment) == now) {
+      continue;
+    }
+    segment->setProperty(kChosenProperty, now);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent told(segment, changed);
+    QAccessible::updateAccessibility(&told);
+  }
 }
 
 }  // namespace bxk

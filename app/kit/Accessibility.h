@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 
+class QAbstractButton;
 class QString;
 class QWidget;
 
@@ -33,6 +34,17 @@ void setDecorative(QWidget& view);
 // window title (or its accessible name, where it has one). Call before the
 // view is first read.
 void setDialog(QWidget& view);
+
+// Reads `segment` as one choice of a bar of choices: a tab, selected while
+// it is the chosen one of its bar (the segments of its parent). Call before
+// the segment is first read.
+void setSegment(QAbstractButton& segment);
+
+// Makes `chosen` the chosen segment of its bar, and says so to assistive
+// technology.
+void chooseSegment(QAbstractButton& chosen);
+
+bool isChosenSegment(const QAbstractButton& segment);
 
 }  // namespace bxk
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kit/ShownPart.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
 
@@ -97,6 +98,7 @@ QAccessible::State BXKTableRowAccessible::state() const {
   BXKTableView* const list = table();
   const bool active =
       list && list->activeRow() >= 0 && list->rowViewAtRow(list->activeRow(), false) == &row();
+  state.offscreen = bxk::drawnNowhere(row());
   state.selectable = true;
   state.selected = row().isSelected() || active;
   state.focusable = active || (list && list->focusPolicy() != Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/kit/ShownPart.h"
 #include "app/kit/Views/BXKTableView.h"
 
 BXKTableViewAccessible::BXKTableViewAccessible(BXKTableView* table)
@@ -46,4 +47,15 @@ QAccessibleInterface* BXKTableViewAccessible::focusChild() const {
   if (!table().hasFocus()) return nullptr;
   BXKTableRowView* const current = table().rowViewAtRow(table().currentRow(), false);
   return current ? QAccessible::queryAccessibleInterface(current) : nullptr;
+}
+
+QRect BXKTableViewAccessible::rect() const {
+  const QRect shown = bxk::shownPart(table());
+  return shown.isEmpty() ? QAccessibleWidget::rect() : shown;
+}
+
+QAccessible::State BXKTableViewAccessible::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  state.offscreen = bxk::drawnNowhere(table());
+  return state;
 }

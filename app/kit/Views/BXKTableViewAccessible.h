@@ -7,7 +7,8 @@ class BXKTableView;
 
 // A table as assistive technology reads it: a list whose children are the
 // rows that have widgets now, in row order. Without a name of its own it
-// takes the title of the screen it is on.
+// takes the title of the screen it is on. A table scrolled inside another
+// box (the messages) is where it is drawn: its visible part.
 class BXKTableViewAccessible : public QAccessibleWidget {
  public:
   explicit BXKTableViewAccessible(BXKTableView* table);
@@ -17,6 +18,8 @@ class BXKTableViewAccessible : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* focusChild() const override;
+  QRect rect() const override;
+  QAccessible::State state() const override;
 
  private:
   BXKTableView& table() const;

@@ -14,31 +14,15 @@
 #include "app/kit/Views/CharacterOffsets.h"
 
 BXKTextViewAccessible::BXKTextViewAccessible(BXKTextView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+    : BXKCharacterTextAccessible(view) {}
 
 BXKTextView& BXKTextViewAccessible::view() const { return *static_cast<BXKTextView*>(widget()); }
 
 // A document position is the index of its character in the plain text.
-QString BXKTextViewAccessible::whole() const { return view().document()->toPlainText(); }
-
-int BXKTextViewAccessible::unitsOf(int characters) const {
-  return bxk::unitsAtCharacter(whole(), characters);
-}
-
-int BXKTextViewAccessible::charactersOf(int units) const {
-  return bxk::charactersBeforeUnit(whole(), units);
-}
-
-void* BXKTextViewAccessible::interface_cast(QAccessible::InterfaceType type) {
-  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-  if (type == QAccessible::EditableTextInterface) {
-    return static_cast<QAccessibleEditableTextInterface*>(this);
-  }
-  return QAccessibleWidget::interface_cast(type);
-}
+QString BXKTextViewAccessible::readable() const { return view().document()->toPlainText(); }
 
 QString BXKTextViewAccessible::text(QAccessible::Text type) const {
-  if (type == QAccessible::Value) return whole();
+  if (type == QAccessible::Value) return readable();
   return QAccessibleWidget::text(type);
 }
 
@@ -47,7 +31,7 @@ void BXKTextViewAccessible::setText(QAccessible::Text type, const QString& text)
     QAccessibleWidget::setText(type, text);
     return;
   }
-  if (!view().isReadOnly()) view().insertText(text, 0, static_cast<int>(whole().size()));
+  if (!view().isReadOnly()) view().insertText(text, 0, static_cast<int>(readable().size()));
 }
 
 QAccessible::State BXKTextViewAccessible::state() const {
@@ -59,54 +43,35 @@ QAccessible::State BXKTextViewAccessible::state() const {
   return state;
 }
 
-void BXKTextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = 0;
+int BXKTextViewAccessible::caretUnits() const { return view().textCursor().position(); }
+
+void BXKTextViewAccessible::placeCaret(int units) {
+  QTextCursor cursor(view().document());
+  cursor.setPosition(units);
+  view().setTextCursor(cursor);
+}
+
+std::pair<int, int> BXKTextViewAccessible::selectedUnits() const {
   const QTextCursor cursor = view().textCursor();
-  if (selectionIndex != 0 || !cursor.hasSelection()) return;
-  *startOffset = charactersOf(cursor.selectionStart());
-  *endOffset = charactersOf(cursor.selectionEnd());
+  return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 
-int BXKTextViewAccessible::selectionCount() const {
-  return view().textCursor().hasSelection() ? 1 : 0;
+void BXKTextViewAccessible::selectUnits(int start, int end) {
+  QTextCursor cursor(view().document());
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  view().setTextCursor(cursor);
 }
 
-void BXKTextViewAccessible::addSelection(int startOffset, int endOffset) {
-  setSelection(0, startOffset, endOffset);
-}
-
-void BXKTextViewAccessible::removeSelection(int selectionIndex) {
-  if (selectionIndex != 0) return;
+void BXKTextViewAccessible::clearSelection() {
   QTextCursor cursor = view().textCursor();
   cursor.clearSelection();
   view().setTextCursor(cursor);
 }
 
-void BXKTextViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-  if (selectionIndex != 0) return;
-  QTextCursor cursor(view().document());
-  cursor.setPosition(unitsOf(startOffset));
-  cursor.setPosition(unitsOf(endOffset), QTextCursor::KeepAnchor);
-  view().setTextCursor(cursor);
-}
-
-int BXKTextViewAccessible::cursorPosition() const {
-  return charactersOf(view().textCursor().position());
-}
-
-void BXKTextViewAccessible::setCursorPosition(int position) {
-  QTextCursor cursor(view().document());
-  cursor.setPosition(unitsOf(position));
-  view().setTextCursor(cursor);
-}
-
-// An end before 0 reads to the end of the text.
-QString BXKTextViewAccessible::text(int startOffset, int endOffset) const {
-  const QString all = whole();
-  const int start = bxk::unitsAtCharacter(all, startOffset);
-  const int end =
-      endOffset < 0 ? static_cast<int>(all.size()) : bxk::unitsAtCharacter(all, endOffset);
-  return start < end ? all.mid(start, end - start) : QString();
+// As typing would, and heard as the user's edit.
+void BXKTextViewAccessible::replaceUnits(int start, int length, const QString& text) {
+  if (!view().isReadOnly()) view().insertText(text, start, length);
 }
 
 std::pair<int, int> BXKTextViewAccessible::lineAt(int at) const {
@@ -126,7 +91,8 @@ std::pair<int, int> BXKTextViewAccessible::lineAt(int at) const {
 }
 
 QString BXKTextViewAccessible::lineBeside(Side side, int units, int* start, int* end) const {
-  const int size = static_cast<int>(whole().size());
+  const QString whole = readable();
+  const int size = static_cast<int>(whole.size());
   std::pair<int, int> line = lineAt(std::clamp(units, 0, size));
   if (side == Side::before) {
     if (line.first <= 0) return QString();
@@ -137,60 +103,19 @@ QString BXKTextViewAccessible::lineBeside(Side side, int units, int* start, int*
   }
   *start = line.first;
   *end = line.second;
-  return whole().mid(line.first, line.second - line.first);
+  return whole.mid(line.first, line.second - line.first);
 }
 
-// Lines as drawn; the other boundaries are Qt's own, found in the UTF-16
-// text. Either is told in characters.
-QString BXKTextViewAccessible::textBeside(Side side, int offset,
-                                          QAccessible::TextBoundaryType boundaryType,
-                                          int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = -1;
-  // -2 is the caret, -1 the end.
-  const int units = offset == -2 ? view().textCursor().position()
-                    : offset < 0 ? static_cast<int>(whole().size())
-                                 : unitsOf(offset);
-  int start = -1;
-  int end = -1;
-  QString found;
-  if (boundaryType == QAccessible::LineBoundary) {
-    found = lineBeside(side, units, &start, &end);
-  } else if (side == Side::before) {
-    found = QAccessibleTextInterface::textBeforeOffset(units, boundaryType, &start, &end);
-  } else if (side == Side::at) {
-    found = QAccessibleTextInterface::textAtOffset(units, boundaryType, &start, &end);
-  } else {
-    found = QAccessibleTextInterface::textAfterOffset(units, boundaryType, &start, &end);
-  }
-  if (start >= 0) *startOffset = charactersOf(start);
-  if (end >= 0) *endOffset = charactersOf(end);
-  return found;
-}
-
-QString BXKTextViewAccessible::textBeforeOffset(int offset,
-                                                QAccessible::TextBoundaryType boundaryType,
-                                                int* startOffset, int* endOffset) const {
-  return textBeside(Side::before, offset, boundaryType, startOffset, endOffset);
-}
-
-QString BXKTextViewAccessible::textAfterOffset(int offset,
+// Lines as drawn; the other boundaries are Qt's own.
+QString BXKTextViewAccessible::textBesideUnits(Side side, int units,
                                                QAccessible::TextBoundaryType boundaryType,
-                                               int* startOffset, int* endOffset) const {
-  return textBeside(Side::after, offset, boundaryType, startOffset, endOffset);
-}
-
-QString BXKTextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int* startOffset, int* endOffset) const {
-  return textBeside(Side::at, offset, boundaryType, startOffset, endOffset);
-}
-
-int BXKTextViewAccessible::characterCount() const {
-  const QString all = whole();
-  return bxk::charactersBeforeUnit(all, static_cast<int>(all.size()));
+                                               int* start, int* end) const {
+  if (boundaryType == QAccessible::LineBoundary) return lineBeside(side, units, start, end);
+  return BXKCharacterTextAccessible::textBesideUnits(side, units, boundaryType, start, end);
 }
 
 QRect BXKTextViewAccessible::characterRect(int offset) const {
-  const QString all = whole();
+  const QString all = readable();
   const int at = bxk::unitsAtCharacter(all, offset);
   if (offset < 0 || at >= all.size()) return QRect();
   QTextCursor cursor(view().document());
@@ -221,7 +146,7 @@ void BXKTextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
   view().ensureCursorVisible();
 }
 
-std::pair<int, int> BXKTextViewAccessible::styleRunAt(int at) const {
+std::pair<int, int> BXKTextViewAccessible::styleRunAt(int units) const {
   // Where each style starts; a line break, and an empty line, go with the
   // text before them.
   std::vector<std::pair<int, QTextCharFormat>> starts;
@@ -234,41 +159,13 @@ std::pair<int, int> BXKTextViewAccessible::styleRunAt(int at) const {
     }
   }
   int start = 0;
-  int end = static_cast<int>(whole().size());
+  int end = static_cast<int>(readable().size());
   for (const auto& [from, format] : starts) {
-    if (from <= at) start = from;
-    if (from > at) {
+    if (from <= units) start = from;
+    if (from > units) {
       end = from;
       break;
     }
   }
   return {start, end};
-}
-
-// Runs without attributes of their own, one per style.
-QString BXKTextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  const int count = characterCount();
-  if (offset < 0 || offset > count) {
-    *startOffset = *endOffset = -1;
-    return QString();
-  }
-  const auto [start, end] = styleRunAt(unitsOf(offset));
-  *startOffset = charactersOf(start);
-  *endOffset = charactersOf(end);
-  return QString();
-}
-
-void BXKTextViewAccessible::deleteText(int startOffset, int endOffset) {
-  replaceText(startOffset, endOffset, QString());
-}
-
-void BXKTextViewAccessible::insertText(int offset, const QString& text) {
-  replaceText(offset, offset, text);
-}
-
-// As typing would, and heard as the user's edit.
-void BXKTextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-  if (view().isReadOnly()) return;
-  const int start = unitsOf(startOffset);
-  view().insertText(text, start, std::max(0, unitsOf(endOffset) - start));
 }

@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/channels/ChannelAddMemberViewController.h"
+#include "app/channels/ChannelMembersCell.h"
 #include "app/channels/ChannelMembersViewController.h"
 #include "app/channels/ChannelSettingViewController.h"
 #include "app/channels/JoinListViewController.h"
@@ -112,6 +114,24 @@ QWidget* AddMemberRow(ChatViewController& chat) {
       QStringLiteral("_membersTableView"));
   if (!Focused(table)) return nullptr;
   return WaitFor([table] { return table->currentRow() == 0; }) ? table : nullptr;
+}
+
+// The member list's keyboard on the first member one can message (whose
+// message button shows its icon: the own row's is blank).
+bool OnAMemberToMessage(ChatViewController& chat,
+                        const std::function<bool(const QString& key)>& press) {
+  auto* const table = chat.childNavigationController()->view()->findChild<BXKTableView*>(
+      QStringLiteral("_membersTableView"));
+  if (!Focused(table)) return false;
+  for (int row = 1; row < table->numberOfRows(); ++row) {
+    if (!press(QStringLiteral("Down")) ||
+        !WaitFor([table, row] { return table->currentRow() == row; })) {
+      return false;
+    }
+    auto* const cell = dynamic_cast<ChannelMembersCell*>(table->rowViewAtRow(row, false));
+    if (cell && !cell->messageButton()->icon().isNull()) return true;
+  }
+  return false;
 }
 
 // The last object a screen reader was told has the keyboard.
@@ -330,6 +350,31 @@ void ExpectTheLinkQuestionGivesTheKeyboardBack(
   QAccessible::installUpdateHandler(previous);
   AlertPresenter::setChooser(chooser);
   if (!told) std::cout << "no accessibility bus: what a screen reader is told went unchecked\n";
+}
+
+void ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(
+    ChatViewController& chat, const std::function<bool(const QString& key)>& press) {
+  ASSERT_EQ(chat.channelType(), BXCChannelTypeChannel);
+  ASSERT_NE(Button(chat, "_membersButton"), nullptr);
+  ASSERT_TRUE(press(QStringLiteral("Return")));
+  ASSERT_TRUE(WaitFor([&chat] { return PanelHasKeyboard<ChannelMembersViewController>(chat); }));
+  ASSERT_TRUE(OnAMemberToMessage(chat, press));
+  QWidget* const input = chat.view()->findChild<QWidget*>(QStringLiteral("_chatInputView"));
+  std::string touched;
+  const QMetaObject::Connection watch =
+      QObject::connect(qApp, &QApplication::focusChanged, qApp, [&touched](QWidget*, QWidget* now) {
+        touched += (touched.empty() ? "" : " > ") + Describe(now);
+      });
+  ASSERT_TRUE(press(QStringLiteral("Return")));
+  const bool opened = WaitFor([&chat, input] {
+    return chat.channelType() == BXCChannelTypeIM && !chat.childNavigationController() &&
+           input->hasFocus();
+  });
+  QObject::disconnect(watch);
+  ASSERT_TRUE(opened) << "the keyboard is on " << Describe(QApplication::focusWidget()) << " in "
+                      << chat.channelID().toStdString() << ", panel "
+                      << (chat.childNavigationController() ? "open" : "closed") << ": " << touched;
+  EXPECT_EQ(touched, Describe(input));
 }
 
 std::vector<FocusReturnCase> ConversationSheetsAndPanels(ChatViewController& chat) {

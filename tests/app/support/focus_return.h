@@ -51,6 +51,14 @@ void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
 void ExpectTheAddMenuWalksByKeyboard(SessionViewController& list,
                                      const std::function<bool(const QString& key)>& press);
 
+// Return on a member of the member list of `chat`'s open channel opens a
+// direct message with them; the keyboard goes straight from the list to the
+// message input, touching nothing on its way (the member list's opener,
+// which a direct message does not show, least of all). `press` presses a
+// key by its xdotool name.
+void ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(
+    ChatViewController& chat, const std::function<bool(const QString& key)>& press);
+
 // The body of a message whose two links each name, in their text, a host
 // other than the one they open: opening either asks first.
 extern const char kTwoAskingLinks[];

@@ -388,6 +388,17 @@ TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
   EXPECT_TRUE(SignOut());
 }
 
+// A direct message opened from the member list takes the keyboard
+// straight to its input.
+TEST_F(WaylandKeyboardTest, ADirectMessageFromTheMemberListTakesTheKeyboardToItsInput) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(Chat(), PressThroughTheSeat);
+  EXPECT_TRUE(SignOut());
+}
+
 // The link question, a window of its own here, answered from the keyboard
 // gives the keyboard back to the link that asked, and Tab goes on from there.
 TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
@@ -25,6 +27,8 @@
 #include "app/channels/ChannelMembersCell.h"
 #include "app/channels/ChannelMembersForAddCell.h"
 #include "app/channels/ChannelMembersViewController.h"
+#include "app/channels/ChannelSettingViewController.h"
+#include "app/chat/BXKAttributedLabel.h"
 #include "app/chat/BXKChatData.h"
 #include "app/chat/ChatViewController.h"
 #include "app/files/BoxViewController.h"
@@ -33,6 +37,7 @@
 #include "app/kit/Accessibility.h"
 #include "app/kit/Additions/StringAddition.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKTableRowView.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTableViewDataSource.h"
@@ -43,6 +48,7 @@
 #include "core/utils/json.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/focus_return.h"
 
 // What a screen reader gets: the app's accessibility tree read over AT-SPI
 // with pyatspi, as a separate program, while the app runs on a virtual X
@@ -189,16 +195,19 @@ TEST(ListFocusTest, TabIntoAListTellsOfItsRowLast) {
   table->setDataSource(nullptr);
 }
 
-// What a screen reader reads of this process's fields and dialogs, as
-// atspi_reading.py prints it.
-QJsonObject ScreenReaderReading() {
+// What the script `name` of this folder prints of this process, as JSON.
+QJsonObject ReadOverAtspi(const char* name) {
   QByteArray output;
-  const QString path = QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/atspi_reading.py");
+  const QString path =
+      QStringLiteral(BRIXO_SOURCE_DIR "/tests/app/a11y/x11/") + QString::fromLatin1(name);
   EXPECT_TRUE(
       RunToEnd(Python(), {path, QString::number(QCoreApplication::applicationPid())}, &output))
       << output.constData();
   return QJsonDocument::fromJson(output).object();
 }
+
+// What a screen reader reads of this process's fields and dialogs.
+QJsonObject ScreenReaderReading() { return ReadOverAtspi("atspi_reading.py"); }
 
 // The text fields of this process as a screen reader reads them, by the
 // whole text each gives.
@@ -417,6 +426,16 @@ class AtSpiTest : public DemoWalkTest {
     if (!RunToEnd(Python(), {"-c", "import pyatspi"})) GTEST_SKIP() << "no pyatspi";
     if (!StartAccessibilityBus()) GTEST_SKIP() << "no AT-SPI bus or the app's bridge stays off";
   }
+
+  // The files box of the open conversation, open with its files listed.
+  BoxViewController* OpenTheFilesBox() {
+    QTest::mouseClick(Chat().view()->findChild<QPushButton*>(QStringLiteral("_boxButton")),
+                      Qt::LeftButton);
+    if (!WaitFor([&] { return PanelSettled(); })) return nullptr;
+    auto* const box =
+        qobject_cast<BoxViewController*>(Chat().childNavigationController()->topViewController());
+    return box && WaitFor([box] { return !box->entities().empty(); }) ? box : nullptr;
+  }
 };
 
 TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
@@ -461,13 +480,8 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   // A file's detail over the files box, and the emoji picker: every control
   // of each window has a name, the comment field too. (One test: the app's
   // bridge stays with the first accessibility bus of the process.)
-  QTest::mouseClick(Chat().view()->findChild<QPushButton*>(QStringLiteral("_boxButton")),
-                    Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return PanelSettled(); }));
-  auto* const box =
-      qobject_cast<BoxViewController*>(Chat().childNavigationController()->topViewController());
+  BoxViewController* const box = OpenTheFilesBox();
   ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return !box->entities().empty(); }));
   windows = ShowingWindows();
   Report("files box", windows);
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
@@ -505,6 +519,8 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
             << " focusable elements covered by the panel\n";
   EXPECT_EQ(Covered(windows).join('\n').toStdString(), "");
 
+  Chat().childNavigationController()->removeViewControllerAnimated(false);
+  ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
   Chat().emojiButtonClick();
   ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
   windows = ShowingWindows();
@@ -518,6 +534,141 @@ TEST_F(AtSpiTest, EveryControlHasANameAndTheNewestMessageReads) {
   }
   EXPECT_EQ(Unnamed(windows).join('\n').toStdString(), "");
   if (QWidget* const picker = QApplication::activePopupWidget()) picker->close();
+  EXPECT_TRUE(SignOut());
+}
+
+// Where the showing objects of this process are and what they say.
+QJsonObject ReadPlaces() { return ReadOverAtspi("atspi_places.py"); }
+
+std::string Joined(const QJsonObject& places, const char* key) {
+  QStringList lines;
+  for (const QJsonValue& line : places[QLatin1String(key)].toArray()) lines.append(line.toString());
+  return lines.join('\n').toStdString();
+}
+
+// Nothing shows outside the scrolled boxes it is in, and a hit test in the
+// middle of what shows of a link finds it.
+void ExpectOnlyWhatIsDrawnShows(const char* scene, const QJsonObject& places) {
+  SCOPED_TRACE(scene);
+  EXPECT_FALSE(places["nodes"].toArray().isEmpty()) << "nothing read";
+  EXPECT_EQ(Joined(places, "hidden"), "");
+  EXPECT_EQ(Joined(places, "missed"), "");
+}
+
+QRect Extents(const QJsonObject& node) {
+  const QJsonArray box = node["extents"].toArray();
+  return box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt())
+                         : QRect();
+}
+
+// The showing objects of `role`, by name.
+std::map<QString, QJsonObject> Showing(const QJsonObject& places, const QString& role) {
+  std::map<QString, QJsonObject> found;
+  for (const QJsonValue& node : places["nodes"].toArray()) {
+    if (node["role"].toString() == role) found[node["name"].toString()] = node.toObject();
+  }
+  return found;
+}
+
+// The names of the files box's filters that read as selected.
+QStringList SelectedFilters(const QJsonObject& places, const BoxViewController& box) {
+  const std::map<QString, QJsonObject> tabs = Showing(places, QStringLiteral("page tab"));
+  QStringList selected;
+  for (const BXCEntityType kind :
+       {BXCEntityTypeAll, BXCEntityTypePicture, BXCEntityTypeSnippet, BXCEntityTypeDocument}) {
+    const QString name = box.filterButton(kind)->text();
+    const auto tab = tabs.find(name);
+    if (tab == tabs.end()) {
+      selected.append(QStringLiteral("(no tab ") + name + QStringLiteral(")"));
+    } else if (tab->second["selected"].toBool()) {
+      selected.append(name);
+    }
+  }
+  return selected;
+}
+
+// What a screen reader finds over AT-SPI is what is drawn, where it is
+// drawn: no message above the list's visible part or link under the header
+// reads as showing, and a hit test there finds the header; the message list
+// reads as its visible part, not as a box reaching out of the window; no
+// emoji below the picker's visible part shows; and the files box's filters
+// tell which one is chosen.
+TEST_F(AtSpiTest, OnlyWhatIsDrawnReadsAsShowingWhereItIsDrawn) {
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
+  QScrollArea& pane = *Chat().view()->findChild<QScrollArea*>(QStringLiteral("_chatScrollView"));
+  QScrollBar& scroll = *pane.verticalScrollBar();
+  BXKTableView& messages = *Chat().chatTableView();
+  // A message with links half under the header.
+  QPointer<BXKAttributedLabel> links;
+  ASSERT_TRUE(WaitFor([&] {
+    for (BXKAttributedLabel* const label : messages.findChildren<BXKAttributedLabel*>()) {
+      const int middle = label->mapTo(&messages, QPoint(0, label->height() / 2)).y();
+      if (label->hyperlinkCount() > 0 && middle <= scroll.maximum() && middle >= label->height()) {
+        links = label;
+        scroll.setValue(middle);
+        break;
+      }
+    }
+    return links && links->mapTo(pane.viewport(), QPoint(0, 0)).y() < 0;
+  })) << "no message with links can scroll under the header";
+  QJsonObject places;
+  WaitFor(
+      [&] {
+        places = ReadPlaces();
+        return Showing(places, QStringLiteral("list")).contains(qtTrId("S_ACCESSIBLE_MESSAGES"));
+      },
+      kTreeWait);
+  ExpectOnlyWhatIsDrawnShows("messages", places);
+  const QRect shownPane(pane.viewport()->mapToGlobal(QPoint(0, 0)), pane.viewport()->size());
+  const QRect list =
+      Extents(Showing(places, QStringLiteral("list"))[qtTrId("S_ACCESSIBLE_MESSAGES")]);
+  EXPECT_TRUE(shownPane.contains(list))
+      << "the list reads at " << list.y() << ", its pane at " << shownPane.y();
+
+  BoxViewController* const box = OpenTheFilesBox();
+  ASSERT_NE(box, nullptr);
+  const QString all = box->filterButton(BXCEntityTypeAll)->text();
+  const QString pictures = box->filterButton(BXCEntityTypePicture)->text();
+  EXPECT_TRUE(
+      WaitFor([&] { return SelectedFilters(ReadPlaces(), *box) == QStringList{all}; }, kTreeWait))
+      << SelectedFilters(ReadPlaces(), *box).join(", ").toStdString();
+  box->filterButton(BXCEntityTypePicture)->click();
+  EXPECT_TRUE(WaitFor([&] { return SelectedFilters(ReadPlaces(), *box) == QStringList{pictures}; },
+                      kTreeWait))
+      << SelectedFilters(ReadPlaces(), *box).join(", ").toStdString();
+
+  Chat().childNavigationController()->removeViewControllerAnimated(false);
+  ASSERT_TRUE(WaitFor([&] { return Chat().childNavigationController() == nullptr; }));
+  Chat().emojiButtonClick();
+  ASSERT_TRUE(WaitFor([&] { return SegueCount(QStringLiteral("chat2emoji")) == 1; }));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return !Showing(places = ReadPlaces(), QStringLiteral("page tab")).empty() &&
+               QApplication::activePopupWidget();
+      },
+      kTreeWait));
+  ExpectOnlyWhatIsDrawnShows("emoji picker", places);
+  if (QWidget* const picker = QApplication::activePopupWidget()) picker->close();
+
+  // A sheet in a window of its own reads as a dialog named by its title.
+  Chat().view()->findChild<QPushButton*>(QStringLiteral("_settingButton"))->click();
+  QString sheet;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& controller : WindowController::openControllers()) {
+      if (qobject_cast<ChannelSettingViewController*>(controller->contentViewController()) &&
+          controller->window()->isVisible()) {
+        sheet = controller->window()->windowTitle();
+      }
+    }
+    return !sheet.isEmpty();
+  }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Showing(ReadPlaces(), QStringLiteral("dialog")).contains(sheet); }, kTreeWait))
+      << sheet.toStdString();
+  for (const auto& controller : WindowController::openControllers()) controller->window()->close();
   EXPECT_TRUE(SignOut());
 }
 

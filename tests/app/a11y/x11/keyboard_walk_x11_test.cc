@@ -415,6 +415,19 @@ TEST_F(KeyboardWalkTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
   EXPECT_TRUE(SignOut());
 }
 
+// A direct message opened from the member list takes the keyboard
+// straight to its input.
+TEST_F(KeyboardWalkTest, ADirectMessageFromTheMemberListTakesTheKeyboardToItsInput) {
+  ASSERT_TRUE(SignInWithTheWindowActive());
+  ClickConversation(QStringLiteral("c1"));
+  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(Chat(), [](const QString& key) {
+    Keys({key});
+    return true;
+  });
+  EXPECT_TRUE(SignOut());
+}
+
 // Tab walks the add-member sheet as it shows, through every button.
 TEST_F(KeyboardWalkTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
   ASSERT_TRUE(SignInWithTheWindowActive());
