@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "cocoa/BXCFileOffer.h"
@@ -70,16 +71,38 @@ struct UploadOutcome {
 };
 
 // Tells the front how many body bytes went out, from the request's worker.
+// The newest count the worker saw, and whether a task to carry it to the
+// main queue waits there already.
+struct LatestProgress {
+  std::mutex mutex;
+  BXCProgress newest;
+  bool posted = false;
+};
+
 std::function<void(int64_t, int64_t)> ProgressReporter(std::weak_ptr<BXCUploadSession> session) {
   // libcurl reports the same count again while nothing moves: only a step
-  // on is news. The worker alone calls this.
-  return [session = std::move(session), last = int64_t{-1}](int64_t sent, int64_t total) mutable {
+  // on is news. The worker alone calls this. One task at a time waits on
+  // the main queue and takes the newest count when it runs: a gigabyte's
+  // steps cost a busy GUI thread one task, not one each.
+  return [session = std::move(session), latest = std::make_shared<LatestProgress>(),
+          last = int64_t{-1}](int64_t sent, int64_t total) mutable {
     if (sent == last) return;
     last = sent;
-    brixo::MainQueue::Post([session, total, sent] {
+    {
+      const std::lock_guard lock(latest->mutex);
+      latest->newest = BXCProgress{total, sent};
+      if (std::exchange(latest->posted, true)) return;
+    }
+    brixo::MainQueue::Post([session, latest] {
+      BXCProgress newest;
+      {
+        const std::lock_guard lock(latest->mutex);
+        newest = latest->newest;
+        latest->posted = false;
+      }
       const auto alive = session.lock();
       if (!alive) return;
-      *alive->progress = BXCProgress{total, sent};
+      *alive->progress = newest;
       alive->progressCalls->Changed();
     });
   };

@@ -280,7 +280,7 @@ void ChatRows::showArrivedRows() {
   size_t made = 0;
   int added = 0;
   for (; made < arrivedMessages_.size(); ++made) {
-    if (made > 0 && std::chrono::steady_clock::now() >= until) break;
+    if (made > 0 && (made == kArrivalsPerTurn || std::chrono::steady_clock::now() >= until)) break;
     const std::shared_ptr<BXCMessage>& message = arrivedMessages_[made];
     auto row = rowFor(message);
     // Left out as a rebuild leaves it out, with no day header of its own.

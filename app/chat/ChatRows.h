@@ -31,6 +31,9 @@ class ChatRows {
 
   // How long one loop turn makes arrived rows or frees retired ones.
   static constexpr std::chrono::milliseconds kRowsSlice{8};
+  // The most arrivals one loop turn shows: the table makes a widget for each
+  // that comes into view after the slice, outside its time.
+  static constexpr size_t kArrivalsPerTurn = 10;
 
   // Tells `delegate` of every change; the rows relay to `rowDelegate`.
   ChatRows(ChatRowsDelegate& delegate, std::shared_ptr<BXKChatDataDelegate> rowDelegate,

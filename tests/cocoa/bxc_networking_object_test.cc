@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocoa/BXCFileOffer.h"
@@ -21,6 +24,7 @@
 #include "cocoa/Utils/BXCUtils.h"
 #include "core/api/web_api_fixture.h"
 #include "core/network/file_body_reader.h"
+#include "core/network/http_client.h"
 #include "core/utils/main_queue.h"
 #include "support/seeded_draw.h"
 #include "support/test_environment.h"
@@ -326,6 +330,68 @@ TEST_F(BXCNetworkingObjectTest, ProgressOfALargeUploadReachesTheObserverRisingAn
       EXPECT_GE(calls[i].at - calls[i - 1].at, 50ms);
     }
   }
+}
+
+// A main queue that runs nothing until the test pumps it: a GUI thread
+// busy through a whole upload.
+class HeldMainQueue : public MainQueue::Executor {
+ public:
+  void Post(MainQueue::Task task) override {
+    const std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  void PostAfter(std::chrono::milliseconds, MainQueue::Task task) override {
+    Post(std::move(task));
+  }
+  bool IsMainThread() const override { return std::this_thread::get_id() == main_; }
+
+  size_t waiting() {
+    const std::lock_guard lock(mutex_);
+    return tasks_.size();
+  }
+  void runAll() {
+    while (waiting() > 0) {
+      MainQueue::Task task;
+      {
+        const std::lock_guard lock(mutex_);
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+ private:
+  const std::thread::id main_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::deque<MainQueue::Task> tasks_;
+};
+
+// The worker's progress reaches the main queue as one task waiting at a
+// time, carrying the newest count: an upload of many steps leaves a busy
+// GUI thread a task or two to run, not one for each step.
+TEST_F(BXCNetworkingObjectTest, ProgressOfAnUploadWaitsOnTheMainQueueAsOneTask) {
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"read", "slow"}}), "ok"));
+  const auto held = std::make_shared<HeldMainQueue>();
+  MainQueue::Install(held);
+  BXCNetworkingObject object;
+  std::shared_ptr<BXCProgress> progress;
+  int64_t status = 0;
+  object.uploadTaskForImageData(
+      std::vector<uint8_t>(1 << 20, 'x'), "big", "t", "png", {}, &progress,
+      [&status](const BXCURLResponse& response, const std::optional<BXCError>&) {
+        status = response.statusCode;
+      });
+  RequestEvent("POST", "/upload");
+  // Once the transfers are done, the reply waits behind what the upload posted.
+  HttpClient::WaitForRunningRequests(Scaled(20s));
+  EXPECT_LE(held->waiting(), 3u);
+  held->runAll();
+  MainQueue::Install(nullptr);
+  EXPECT_EQ(status, 200);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->completedUnitCount, progress->totalUnitCount);
+  EXPECT_GT(progress->totalUnitCount, 1 << 20);
 }
 
 TEST_F(BXCNetworkingObjectTest, QuotesAndLineBreaksOfTheFileNameAndExtensionAreEscaped) {

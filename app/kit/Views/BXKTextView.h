@@ -22,9 +22,10 @@ class BXKTextView : public QTextEdit {
 
   // The most text it holds, in UTF-16 units: any message of it, escaped as
   // the service sends it back (at most 6 bytes a unit), fits the largest
-  // stanza the client reads (1 MiB), and it lays out without a stall. A
-  // paste that would pass it is refused with an alert that says so.
-  static constexpr qsizetype kLongestText = 100000;
+  // stanza the client reads (1 MiB), and a paste of it lays out within a
+  // frame or two (100,000 units stalled the window a tenth of a second and
+  // more). A paste that would pass it is refused with an alert that says so.
+  static constexpr qsizetype kLongestText = 20000;
 
   explicit BXKTextView(QWidget* parent = nullptr);
 

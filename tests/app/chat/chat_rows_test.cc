@@ -189,6 +189,23 @@ TEST_F(ChatRowsTest, ArrivalsShowInOrderASliceAtATime) {
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"append 1", "append 1", "append 1"}));
 }
 
+// However much time a slice has, a turn shows a bounded number of arrivals:
+// the table makes their widgets after the slice, outside its time.
+TEST_F(ChatRowsTest, ABurstReachesTheTableABoundedNumberOfRowsPerTurn) {
+  RowsRecorder recorder;
+  ChatRows rows(recorder, std::make_shared<BXKChatDataDelegate>(), std::chrono::hours(1));
+  rows.setWidth(kRowsWidth);
+  rows.show({RowMessage("m0", DayHour(1, 9))});
+  recorder.events.clear();
+  constexpr int kBurst = 45;
+  for (int i = 1; i <= kBurst; ++i)
+    rows.append(RowMessage("m" + std::to_string(i), DayHour(1, 10)));
+  ASSERT_TRUE(WaitFor([&rows] { return rows.rows().size() == kBurst + 2; }));
+  const std::string most = "append " + std::to_string(ChatRows::kArrivalsPerTurn);
+  const std::string rest = "append " + std::to_string(kBurst % ChatRows::kArrivalsPerTurn);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{most, most, most, most, rest}));
+}
+
 // Live rows on a later day show its header as a pane read again would: an
 // arrival, the user's own send, and the first row of an empty pane.
 TEST_F(ChatRowsTest, LiveRowsOnANewDayComeAfterTheirDayHeaderAsAfterAReload) {

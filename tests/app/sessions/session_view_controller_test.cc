@@ -372,6 +372,36 @@ TEST_F(SessionViewControllerTest, DrawingWhatAReadBroughtReadsNoCache) {
   EXPECT_TRUE(holder.StillHeld()) << "the GUI thread waited for the cache";
 }
 
+// However many conversations a team has, the list makes widgets only for
+// the rows near what shows, at the top and scrolled to the end: the GUI
+// thread's share of a sign-in does not grow with them.
+TEST_F(SessionViewControllerTest, WidgetsAreMadeOnlyForTheRowsNearTheView) {
+  constexpr int kMany = 400;
+  Json channels = TeamData()["channels"];
+  Json added = Json::array();
+  for (int i = 0; i < kMany; ++i) {
+    added.push_back(ChannelJson("cm" + std::to_string(i), "many-" + std::to_string(i), true, true,
+                                false, false));
+    channels.push_back(added.back());
+  }
+  FillCaches({{"channels", added}});
+  Reply("GET", "/api/channels?filter=all", {{"code", 200}, {"data", channels}});
+  MakeList();
+  BXKTableView& table = list_->sessionOutlineView();
+  ASSERT_GT(table.numberOfRows(), kMany);
+  // The rows of a screen, with one screen above and one below them, each
+  // with a widget kept for reuse at most.
+  const int bound = 2 * 3 * (table.viewport()->height() / 28 + 2);
+  const auto made = [&table] {
+    DrainEvents();
+    return static_cast<int>(table.viewport()->findChildren<BXKTableRowView*>().size());
+  };
+  EXPECT_LE(made(), bound);
+  table.scrollToEnd();
+  EXPECT_NE(table.rowViewAtRow(table.numberOfRows() - 1, false), nullptr);
+  EXPECT_LE(made(), bound);
+}
+
 // The pane announces a conversation when it changes: a reload whose read
 // lands with the same conversation still shown, from the server's listing or
 // any other, tells the pane nothing, however late it lands.
