@@ -317,7 +317,9 @@ TEST_F(BXCNetworkingObjectTest, ProgressOfALargeUploadReachesTheObserverRisingAn
   EXPECT_EQ(json::Int64(parts.at(0), "size"), 1 << 20);
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(callsAtCompletion, calls.size()) << "the last call comes before the completion";
-  EXPECT_GT(steps.size(), calls.size()) << "some steps were left out";
+  // The main queue carries only the newest step, so a busy GUI thread may see
+  // no more steps than the observer was told of; never fewer.
+  EXPECT_GE(steps.size(), calls.size()) << "the observer heard of a step never reached";
   EXPECT_EQ(calls.front().progress.completedUnitCount, 0);
   EXPECT_DOUBLE_EQ(calls.back().progress.fractionCompleted(), 1.0);
   EXPECT_GT(calls.back().progress.totalUnitCount, 1 << 20);
