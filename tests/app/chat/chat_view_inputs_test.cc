@@ -231,11 +231,15 @@ TEST_F(ChatViewInputsTest, TheComposerKeepsItsControlsInPlaceWhileAnUploadRuns) 
   EXPECT_FALSE(bar->isVisible());
   EXPECT_FALSE(percentage->isVisible());
 
+  // The service holds its answer: a small file's upload would otherwise end,
+  // and its bar go, while the layout settles on a busy machine.
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"answer", "hold"}}), "ok"));
   chat_->didDragInFile(*input_, QUrl::fromLocalFile(Write("notes.txt", "some notes")));
   ASSERT_EQ(Sheets().size(), 1u);
   QTest::mouseClick(Sheets().front()->uploadButton(), Qt::LeftButton);
   ASSERT_TRUE(chat_->uploader().isUploading());
   DrainEvents();
+  EXPECT_TRUE(chat_->uploader().isUploading());
   EXPECT_TRUE(bar->isVisible());
   EXPECT_TRUE(percentage->isVisible());
   EXPECT_FALSE(place("_uploadProgressBar").intersects(place("_uploadProgressLabel")));
@@ -243,6 +247,7 @@ TEST_F(ChatViewInputsTest, TheComposerKeepsItsControlsInPlaceWhileAnUploadRuns) 
     EXPECT_EQ(place(controls[i]), before[i]) << controls[i] << " moved as the upload started";
   }
 
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "set"}, {"answer", "normal"}}), "ok"));
   ASSERT_TRUE(WaitFor([&] { return !chat_->uploader().isUploading(); }));
   DrainEvents();
   EXPECT_FALSE(bar->isVisible());
