@@ -1592,12 +1592,17 @@ TEST_P(XmppClientRepeatTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce
   if (c.signed_in) ExpectSignedIn(*client);
   int calls[2] = {0, 0};
   bool results[2] = {false, false};
+  // A message's echo waits until the second caller was answered: on a busy
+  // machine the first send could otherwise be done before the second asks.
+  Set({{"echo", "hold"}});
   for (int i = 0; i < 2; ++i) {
     c.start(*client, [&calls, &results, i](bool ok) {
       ++calls[i];
       results[i] = ok;
     });
   }
+  EXPECT_TRUE(Pump([&] { return calls[1] > 0; }));
+  ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
   EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
   // Past every time-out, then retired: neither may complete again.
   Pump([] { return false; }, Scaled(milliseconds(3500)));
