@@ -1602,6 +1602,9 @@ TEST_P(XmppClientRepeatTest, RequestsRepeatedWhilePendingCompleteEveryCallerOnce
     });
   }
   EXPECT_TRUE(Pump([&] { return calls[1] > 0; }));
+  // Echoes go at once again before the held ones are let go: a message that
+  // reaches the service between the two is echoed either way.
+  Set({{"echo", "immediate"}});
   ASSERT_TRUE(json::Bool(service().Command({{"op", "release_held"}}), "ok"));
   EXPECT_TRUE(Pump([&] { return calls[0] > 0 && calls[1] > 0; }));
   // Past every time-out, then retired: neither may complete again.
