@@ -7,21 +7,24 @@
 BXCArrivalOrder::BXCArrivalOrder(Route route, Fetch fetch)
     : queues_(std::make_shared<Queues>(Queues{std::move(route), std::move(fetch), {}})) {}
 
-BXCArrivalOrder::~BXCArrivalOrder() = default;
+BXCArrivalOrder::~BXCArrivalOrder() { queues_->ended = true; }
 
 void BXCArrivalOrder::arrived(std::shared_ptr<BXCMessage> message) {
-  const std::string& id = message->messageID();
+  // Held here: hearing the message may end this order.
+  const std::shared_ptr<Queues> queues = queues_;
+  const std::string id = message->messageID();
   // A message with no id is no copy of another.
   if (!id.empty()) {
-    auto& copies = queues_->byID[id];
+    auto& copies = queues->byID[id];
     copies.push_back(message);
     if (copies.size() > 1) return;
   }
-  start(queues_, message);
+  start(queues, message);
 }
 
 void BXCArrivalOrder::start(const std::shared_ptr<Queues>& queues,
                             const std::shared_ptr<BXCMessage>& message) {
+  if (queues->ended) return;
   if (message->rowKind() != BXCMessageRowKindVoice) return finish(queues, message, true);
   queues->fetch(message, [weak = std::weak_ptr(queues), message](bool deliver) {
     if (const auto alive = weak.lock()) finish(alive, message, deliver);
@@ -41,6 +44,6 @@ void BXCArrivalOrder::finish(const std::shared_ptr<Queues>& queues,
     }
   }
   // The map is as it should be first: a delegate may hear of another copy.
-  if (deliver) queues->route(message);
+  if (deliver && !queues->ended) queues->route(message);
   if (next) start(queues, next);
 }

@@ -33,12 +33,14 @@ class BXCArrivalOrder {
 
  private:
   // Outlives nothing that calls it: a fetch that ends after the front went
-  // finds it gone.
+  // finds it gone, and a delegate that lets the front go while it hears a
+  // message ends the copies behind it (`ended`).
   struct Queues {
     Route route;
     Fetch fetch;
     // The copies of an id still to be heard, the one under way first.
     std::map<std::string, std::deque<std::shared_ptr<BXCMessage>>> byID;
+    bool ended = false;
   };
 
   static void start(const std::shared_ptr<Queues>& queues,
