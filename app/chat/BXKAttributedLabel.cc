@@ -431,7 +431,13 @@ void BXKAttributedLabel::mouseReleaseEvent(QMouseEvent* event) {
   }
   layOut();
   const QString href = document_->documentLayout()->anchorAt(event->position());
-  if (!href.isEmpty()) openLink(href, event->position());
+  if (href.isEmpty()) return;
+  // A question about the link opens beside all of it, not over its rest.
+  if (const LinkInfo* const link = linkAt(href, event->position())) {
+    openHyperlink(*link);
+  } else {
+    openLink(href, event->position());
+  }
 }
 
 bool BXKAttributedLabel::event(QEvent* event) {
@@ -449,17 +455,21 @@ bool BXKAttributedLabel::event(QEvent* event) {
   return true;
 }
 
-QString BXKAttributedLabel::linkTextAt(const QString& href, const QPointF& point) const {
+const BXKAttributedLabel::LinkInfo* BXKAttributedLabel::linkAt(const QString& href,
+                                                               const QPointF& point) const {
   const int position = document_->documentLayout()->hitTest(point, Qt::FuzzyHit);
-  const auto links = hyperlinkInfos();
-  if (!links) return QString();
-  for (const LinkInfo& link : *links) {
+  for (const LinkInfo& link : links()) {
     if (link.url == href && position >= link.range.location &&
         position <= link.range.location + link.range.length) {
-      return stringValue().mid(link.range.location, link.range.length);
+      return &link;
     }
   }
-  return QString();
+  return nullptr;
+}
+
+QString BXKAttributedLabel::linkTextAt(const QString& href, const QPointF& point) const {
+  const LinkInfo* const link = linkAt(href, point);
+  return link ? stringValue().mid(link->range.location, link->range.length) : QString();
 }
 
 void BXKAttributedLabel::openHyperlink(const LinkInfo& link) const {

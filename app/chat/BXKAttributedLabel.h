@@ -146,6 +146,9 @@ class BXKAttributedLabel : public QWidget {
   // Puts the selected text on the X11 primary selection, for a middle click
   // to paste elsewhere; nothing where there is no such selection.
   void offerSelection() const;
+  // The link `href` drawn over `point`, one of links(); none where it has
+  // no such link there.
+  const LinkInfo* linkAt(const QString& href, const QPointF& point) const;
   // The text the link over `point` shows.
   QString linkTextAt(const QString& href, const QPointF& point) const;
   // The document wraps at the label's width, whenever that was set.

@@ -33,14 +33,23 @@ QString windowTitle(const QString& title) {
   return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
+// The size of `box` with the frame a window manager puts round it. That
+// frame is known only once the box shows: until then, the one its window
+// wears, which the same manager drew (none without a manager).
+QSize framedSize(const QMessageBox& box) {
+  const QWidget* const window = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+  const QSize frame = window ? window->frameGeometry().size() - window->size() : QSize(0, 0);
+  return box.size() + frame.expandedTo(QSize(0, 0));
+}
+
 // Where the program places its windows (X11, with a window manager or
-// none).
+// none): the whole frame beside `near`, a title bar over it would hide it.
 void placeNear(QMessageBox& box, const QRect& near) {
   if (near.isNull()) return;
   box.adjustSize();
   const QScreen* const screen = QGuiApplication::screenAt(near.center());
   const QRect room = (screen ? screen : box.screen())->availableGeometry();
-  box.move(bxk::frameBeside(near, box.frameGeometry().size(), room).topLeft());
+  box.move(bxk::frameBeside(near, framedSize(box), room).topLeft());
 }
 
 // Without a window manager nothing gives a new window the keyboard, nor the

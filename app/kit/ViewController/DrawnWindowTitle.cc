@@ -18,14 +18,20 @@ void DrawnWindowTitle::addTo(QWidget& window) {
   new DrawnWindowTitle(window);  // the window's child
 }
 
-DrawnWindowTitle::DrawnWindowTitle(QWidget& window) : QObject(&window), window_(window) {
-  auto label = std::make_unique<QLabel>(window.windowTitle(), &window);
+std::unique_ptr<QLabel> DrawnWindowTitle::makeLabel(const QString& title) {
+  auto label = std::make_unique<QLabel>(title);
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setBold(true);
   label->setFont(font);
   // The window is read by this title already.
   label->setAccessibleName(QString());
+  return label;
+}
+
+DrawnWindowTitle::DrawnWindowTitle(QWidget& window) : QObject(&window), window_(window) {
+  std::unique_ptr<QLabel> label = makeLabel(window.windowTitle());
+  label->setParent(&window);
   title_ = label.release();
   bxk::keepRoomForSheetFrame(window);
   QMargins room = window.contentsMargins();

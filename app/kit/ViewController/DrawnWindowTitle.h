@@ -3,6 +3,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <memory>
 
 class QLabel;
 class QWidget;
@@ -16,6 +18,9 @@ class DrawnWindowTitle : public QObject {
  public:
   // Before `window` first shows; it keeps the title with itself.
   static void addTo(QWidget& window);
+  // A title drawn as this draws it: `title` in bold, as plain text, silent
+  // to assistive technology, which reads the window's own name.
+  static std::unique_ptr<QLabel> makeLabel(const QString& title);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

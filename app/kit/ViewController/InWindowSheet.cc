@@ -14,6 +14,7 @@
 #include "app/kit/Accessibility.h"
 #include "app/kit/CoveredControls.h"
 #include "app/kit/FrameBeside.h"
+#include "app/kit/ViewController/DrawnWindowTitle.h"
 #include "app/kit/ViewController/SheetFrame.h"
 
 namespace {
@@ -79,16 +80,10 @@ void InWindowSheet::present(QWidget* focus, Qt::FocusReason reason) {
 void InWindowSheet::addTitle() {
   auto* const layout = qobject_cast<QBoxLayout*>(panel_->layout());
   if (title_ || !layout || panel_->windowTitle().isEmpty()) return;
-  auto label = std::make_unique<QLabel>(panel_->windowTitle());
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
+  std::unique_ptr<QLabel> label = DrawnWindowTitle::makeLabel(panel_->windowTitle());
   label->setContentsMargins(kTitleMargin, kTitleMargin, kTitleMargin, 0);
   // The content keeps the height it was made for.
   label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  // The dialog is read by this title already.
-  label->setAccessibleName(QString());
   title_ = label.get();
   layout->insertWidget(0, label.release());
   const QMargins frame = panel_->contentsMargins();
@@ -104,8 +99,7 @@ void InWindowSheet::place() {
   const QSize size = natural_.boundedTo(host_->size());
   QRect frame(QPoint(0, 0), size);
   frame.moveCenter(cover_->rect().center());
-  if (!anchor_.isNull()) frame = bxk::frameBeside(anchor_, size, cover_->rect());
-  panel_->setGeometry(frame);
+  panel_->setGeometry(anchor_.isNull() ? frame : bxk::frameBeside(anchor_, size, cover_->rect()));
   if (covered_) covered_->update();
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/kit/Accessibility.h"
 #include "app/kit/BXKUtils.h"
+#include "app/kit/FrameBeside.h"
 #include "app/kit/ViewController/DrawnWindowTitle.h"
 #include "app/kit/ViewController/InWindowSheet.h"
 #include "app/kit/ViewController/SheetFrame.h"
@@ -189,11 +190,7 @@ void WindowController::centreOverAnchor() {
   const QRect available = screen->availableGeometry();
   QRect frame(QPoint(0, 0), window_->size());
   frame.moveCenter(anchor_ ? anchor_->frameGeometry().center() : available.center());
-  frame.moveLeft(
-      std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
-  frame.moveTop(
-      std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
-  window_->move(frame.topLeft());
+  window_->move(bxk::keptInside(frame, available).topLeft());
 }
 
 void WindowController::close() {

@@ -6,12 +6,15 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -438,6 +441,41 @@ TEST_F(AttributedLabelClickTest, ALinkWhoseTextNamesAnotherHostAsksFirst) {
     }
     EXPECT_EQ(sink.opened.size(), c.opens ? 1U : 0U);
   }
+}
+
+// A click anywhere on a link asks beside all of it: the question leaves
+// each line of the link in sight, the one clicked and those after it.
+TEST_F(AttributedLabelClickTest, AClickedLinksQuestionOpensBesideTheWholeLink) {
+  label_.resize(160, 120);
+  label_.setStringValue(QStringLiteral("see https://brixo.test/safe/and/a/long/way/on now"));
+  label_.addLinkString(QStringLiteral("https://evil.example/steal"), BXKRange{4, 42});
+  ASSERT_TRUE(WaitFor([&] { return label_.width() == 160; }));
+  const BXKAttributedLabel::LinkInfo link = label_.links().front();
+  ASSERT_GE(link.rects.size(), 2U) << "the link takes one line only";
+  QRectF drawn;
+  for (const QRectF& line : link.rects) drawn = drawn.united(line);
+  const QRect onScreen(label_.mapToGlobal(drawn.toAlignedRect().topLeft()),
+                       drawn.toAlignedRect().size());
+  const AlertPresenter::Chooser chooser = AlertPresenter::setChooser({});
+  QRect question;
+  int lineHeight = 0;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(WaitFor([] {
+      const QWidget* const box = QApplication::activeModalWidget();
+      return qobject_cast<const QMessageBox*>(box) && box->isVisible();
+    }));
+    auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    question = box->frameGeometry();
+    lineHeight = box->fontMetrics().height();
+    box->reject();
+  });
+  DragMouse(label_, CentreOf(link), CentreOf(link));
+  AlertPresenter::setChooser(chooser);
+  ASSERT_FALSE(question.isNull()) << "nothing asked";
+  EXPECT_FALSE(question.intersects(onScreen)) << "the question hides the link";
+  const int gap = std::min(std::abs(question.top() - onScreen.bottom()),
+                           std::abs(onScreen.top() - question.bottom()));
+  EXPECT_LE(gap, lineHeight * 2) << "the question is far from the link";
 }
 
 // A screen reader lists a message's links, each named by its text, with its

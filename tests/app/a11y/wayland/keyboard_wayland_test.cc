@@ -197,6 +197,13 @@ class WaylandKeyboardTest : public DemoWalkTest {
     return WaitFor([this] { return Input().hasFocus(); });
   }
 
+  // Signs in as SignInWithTheInputFocused does and opens the channel "c1".
+  bool SignInToTheFirstChannel() {
+    if (!SignInWithTheInputFocused()) return false;
+    ClickConversation(QStringLiteral("c1"));
+    return WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); });
+  }
+
   void TearDown() override {
     UploadFileChooser::setChooser({});
     DemoWalkTest::TearDown();
@@ -283,9 +290,7 @@ TEST_F(WaylandKeyboardTest, CtrlPeriodOpensTheEmojiPicker) {
 TEST_F(WaylandKeyboardTest, NothingUnderASidePanelTakesTheKeyboard) {
   if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
   ASSERT_TRUE(BXKUtils::isWaylandSession());
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   QWidget& window = *Chat().view()->window();
   const auto tab = [] {
     QWidget* const focus = QApplication::focusWidget();
@@ -326,9 +331,7 @@ TEST_F(WaylandKeyboardTest, NothingUnderASidePanelTakesTheKeyboard) {
 // shows, over a Tab round during which older rows went in above it.
 TEST_F(WaylandKeyboardTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
   if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   ASSERT_TRUE(SignInListingLanded());
   Input().setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(WaitFor([this] { return Input().hasFocus(); }));
@@ -347,9 +350,7 @@ TEST_F(WaylandKeyboardTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
 // drawn inside the window here.
 TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
   if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   ExpectFocusReturns(ConversationSheetsAndPanels(Chat()), [](const QString& key) {
     QWidget* const focus = QApplication::focusWidget();
     if (!focus) return false;
@@ -381,9 +382,7 @@ TEST_F(WaylandKeyboardTest, TheWindowTheAddMenuOpensGivesTheKeyboardBack) {
 // through every button: the side panel under it takes none of them.
 TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
   if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   ExpectTheAddMemberSheetTabsAsItShows(Chat(), PressThroughTheSeat);
   EXPECT_TRUE(SignOut());
 }
@@ -392,9 +391,7 @@ TEST_F(WaylandKeyboardTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
 // straight to its input.
 TEST_F(WaylandKeyboardTest, ADirectMessageFromTheMemberListTakesTheKeyboardToItsInput) {
   if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(Chat(), PressThroughTheSeat);
   EXPECT_TRUE(SignOut());
 }
@@ -403,9 +400,7 @@ TEST_F(WaylandKeyboardTest, ADirectMessageFromTheMemberListTakesTheKeyboardToIts
 // gives the keyboard back to the link that asked, and Tab goes on from there.
 TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
   if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to give the keyboard";
-  ASSERT_TRUE(SignInWithTheInputFocused());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
   QWidget& window = *Chat().view()->window();
   const QImage before = SettledPictureOf(window);

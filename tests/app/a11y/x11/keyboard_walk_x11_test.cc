@@ -79,6 +79,12 @@ bool ShowsFocus(const QWidget& widget, const QString& name) {
   return shown;
 }
 
+// Presses a key on the X server, as xdotool names it.
+bool PressOnTheXServer(const QString& key) {
+  Keys({key});
+  return true;
+}
+
 class KeyboardWalkTest : public KeyboardSignInTest {
  protected:
   // Return on the focused header button opens the side panel `Screen`, which
@@ -106,6 +112,13 @@ class KeyboardWalkTest : public KeyboardSignInTest {
     QWidget* const window = Chat().view()->window();
     window->activateWindow();
     return QTest::qWaitForWindowActive(window);
+  }
+
+  // Signs in as SignInWithTheWindowActive does and opens the channel "c1".
+  bool SignInToTheFirstChannel() {
+    if (!SignInWithTheWindowActive()) return false;
+    ClickConversation(QStringLiteral("c1"));
+    return WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); });
   }
 
   // Presses Tab until the keyboard is back where it started, asserting that
@@ -221,9 +234,7 @@ TEST_F(KeyboardWalkTest, FromSignInToAMessageAnEmojiAndThePanels) {
 // window and stops only on what is drawn, never on the box behind the
 // detail, and comes into the messages where they show, not at the top.
 TEST_F(KeyboardWalkTest, TabStopsOnlyOnWhatIsDrawn) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   QScrollArea& pane = *Chat().view()->findChild<QScrollArea*>(QStringLiteral("_chatScrollView"));
   QScrollBar& messages = *pane.verticalScrollBar();
   ASSERT_TRUE(WaitFor([&] { return messages.maximum() > 0 && messages.value() > 0; }))
@@ -287,9 +298,7 @@ TEST_F(KeyboardWalkTest, TabStopsOnlyOnWhatIsDrawn) {
 // keyboard back to the button that opened it, and what the panel hid takes
 // Tab again.
 TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   QWidget& window = *Chat().view()->window();
   const QStringList hidden = {QStringLiteral("_settingButton"), QStringLiteral("_leaveButton"),
                               QStringLiteral("_emojiButton")};
@@ -343,9 +352,7 @@ TEST_F(KeyboardWalkTest, NothingUnderASidePanelTakesTheKeyboard) {
 // The message list keeps the message the keyboard is on, and where it
 // shows, over a Tab round during which older rows went in above it.
 TEST_F(KeyboardWalkTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   ASSERT_TRUE(SignInListingLanded());
   Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"))->setFocus();
   ASSERT_TRUE(FocusReaches(QStringLiteral("_chatInputView")));
@@ -359,9 +366,7 @@ TEST_F(KeyboardWalkTest, TheMessageListKeepsItsReadingPlaceOverATabRound) {
 // Escape closes the side panel from wherever the keyboard is in its window
 // and leaves the keyboard there; a picker open over it takes Escape first.
 TEST_F(KeyboardWalkTest, EscapeClosesTheSidePanelFromAnywhereInItsWindow) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   auto* const members = Chat().view()->findChild<QPushButton*>(QStringLiteral("_membersButton"));
   QWidget* const input = Chat().view()->findChild<BXKTextView*>(QStringLiteral("_chatInputView"));
   const auto pickerOpen = [] {
@@ -403,14 +408,9 @@ TEST_F(KeyboardWalkTest, EscapeClosesTheSidePanelFromAnywhereInItsWindow) {
 // Every sheet and side panel of the conversation screen, closed by Escape,
 // gives the keyboard back to the control that opened it.
 TEST_F(KeyboardWalkTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   // The key's release goes to the sheet's window, or to none as it closes.
-  ExpectFocusReturns(ConversationSheetsAndPanels(Chat()), [](const QString& key) {
-    Keys({key});
-    return true;
-  });
+  ExpectFocusReturns(ConversationSheetsAndPanels(Chat()), PressOnTheXServer);
   UploadFileChooser::setChooser({});
   EXPECT_TRUE(SignOut());
 }
@@ -418,25 +418,15 @@ TEST_F(KeyboardWalkTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
 // A direct message opened from the member list takes the keyboard
 // straight to its input.
 TEST_F(KeyboardWalkTest, ADirectMessageFromTheMemberListTakesTheKeyboardToItsInput) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
-  ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(Chat(), [](const QString& key) {
-    Keys({key});
-    return true;
-  });
+  ASSERT_TRUE(SignInToTheFirstChannel());
+  ExpectADirectMessageFromTheMemberListTakesTheKeyboardToItsInput(Chat(), PressOnTheXServer);
   EXPECT_TRUE(SignOut());
 }
 
 // Tab walks the add-member sheet as it shows, through every button.
 TEST_F(KeyboardWalkTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
-  ExpectTheAddMemberSheetTabsAsItShows(Chat(), [](const QString& key) {
-    Keys({key});
-    return true;
-  });
+  ASSERT_TRUE(SignInToTheFirstChannel());
+  ExpectTheAddMemberSheetTabsAsItShows(Chat(), PressOnTheXServer);
   EXPECT_TRUE(SignOut());
 }
 
@@ -444,19 +434,14 @@ TEST_F(KeyboardWalkTest, TheAddMemberSheetTabsThroughEveryButtonAsItShows) {
 // gives the keyboard back to its button.
 TEST_F(KeyboardWalkTest, TheAddMenuOpensAndIsWalkedByKeyboard) {
   ASSERT_TRUE(SignInWithTheWindowActive());
-  ExpectTheAddMenuWalksByKeyboard(List(), [](const QString& key) {
-    Keys({key});
-    return true;
-  });
+  ExpectTheAddMenuWalksByKeyboard(List(), PressOnTheXServer);
   EXPECT_TRUE(SignOut());
 }
 
 // The link question, answered from the keyboard, gives the keyboard back to
 // the link that asked, and Tab goes on from there.
 TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
-  ASSERT_TRUE(SignInWithTheWindowActive());
-  ClickConversation(QStringLiteral("c1"));
-  ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("c1"); }));
+  ASSERT_TRUE(SignInToTheFirstChannel());
   Deliver(ChannelStanza("two-links", "c1", "u2", kTwoAskingLinks));
   // Here the program places its windows: the question opens just below the
   // link, or above it, inside the screen, titled by the window manager or,
@@ -474,19 +459,14 @@ TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
     const int gap =
         std::min(std::abs(frame.top() - link.bottom()), std::abs(link.top() - frame.bottom()));
     EXPECT_LE(gap, question.fontMetrics().height() * 2) << "the question is far from the link";
+    EXPECT_FALSE(frame.intersects(link)) << "the question hides the link";
     const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
     if (!shots.isEmpty()) {
       question.screen()->grabWindow(0).save(
           shots + (bxk::noWindowManager() ? "/link-question-no-wm.png" : "/link-question.png"));
     }
   };
-  ExpectTheLinkQuestionGivesTheKeyboardBack(
-      Chat(),
-      [](const QString& key) {
-        Keys({key});
-        return true;
-      },
-      nearTheLink);
+  ExpectTheLinkQuestionGivesTheKeyboardBack(Chat(), PressOnTheXServer, nearTheLink);
   EXPECT_TRUE(SignOut());
 }
 

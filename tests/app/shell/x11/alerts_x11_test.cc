@@ -5,13 +5,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/kit/AlertPresenter.h"
+#include "app/kit/WindowManagerCheck.h"
 #include "app/shell/SignInScreen.h"
 #include "cocoa/Authorization/BXCAuth.h"
 #include "cocoa/Utils/BXCUtils.h"
@@ -107,6 +111,52 @@ TEST_F(AlertsX11Test, EveryAlertPaintsItsText) {
       EXPECT_TRUE(watch.textShown()) << alert.name << (overAWindow ? " over a window" : "");
       EXPECT_EQ(watch.titleProblem(), "") << alert.name;
     }
+  }
+}
+
+// A question about something on the screen opens just below it, or above
+// it near the screen's foot: its whole frame, a window manager's title bar
+// too, leaves what it asks about in sight.
+TEST_F(AlertsX11Test, AQuestionsFrameLeavesWhatItAsksAboutInSight) {
+  QWidget window;
+  window.resize(480, 400);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
+  const QRect screen = window.screen()->availableGeometry();
+  const QSize link(160, 18);
+  for (const QRect& near : {QRect(screen.topLeft() + QPoint(100, 100), link),
+                            QRect(screen.bottomLeft() + QPoint(100, -60), link)}) {
+    SCOPED_TRACE(near.y());
+    QRect frame;
+    bool clear = false;
+    int lineHeight = 0;
+    QTimer::singleShot(0, [&] {
+      QPointer<QMessageBox> box;
+      ASSERT_TRUE(WaitFor([&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isVisible();
+      }));
+      // A window manager frames the box once it is mapped.
+      if (!bxk::noWindowManager()) {
+        EXPECT_TRUE(WaitFor([&] { return box && box->frameGeometry() != box->geometry(); }));
+      }
+      clear = WaitFor([&] { return box && !box->frameGeometry().intersects(near); });
+      if (!box) return;
+      frame = box->frameGeometry();
+      lineHeight = box->fontMetrics().height();
+      box->reject();
+    });
+    AlertPresenter::confirm(qtTrId("S_LEAVE_CHANNEL_ALERT"), qtTrId("S_BUTTON_TITLE_COMFIRM"),
+                            qtTrId("S_BUTTON_TITLE_CANCEL"), AlertPresenter::DefaultButton::Cancel,
+                            QString(), near);
+    ASSERT_FALSE(frame.isNull()) << "nothing asked";
+    EXPECT_TRUE(clear) << "a frame at " << frame.y() << "+" << frame.height() << " hides "
+                       << near.y() << "+" << near.height();
+    EXPECT_TRUE(screen.contains(frame)) << "the question is not inside the screen";
+    const int gap =
+        std::min(std::abs(frame.top() - near.bottom()), std::abs(near.top() - frame.bottom()));
+    EXPECT_LE(gap, lineHeight * 2) << "the question is far from what it asks about";
   }
 }
 
