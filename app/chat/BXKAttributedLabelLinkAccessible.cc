@@ -6,6 +6,18 @@
 
 #include "app/kit/ShownPart.h"
 
+namespace {
+
+// All of the link's lines, on the screen, whether drawn or scrolled away.
+QRect linkOnScreen(const QWidget& label, const BXKAttributedLabel::LinkInfo& link) {
+  QRectF united;
+  for (const QRectF& line : link.rects) united = united.united(line);
+  const QRect local = united.toAlignedRect();
+  return QRect(label.mapToGlobal(local.topLeft()), local.size());
+}
+
+}  // namespace
+
 BXKAttributedLabelLinkAccessible::BXKAttributedLabelLinkAccessible(
     BXKAttributedLabel& label, BXKAttributedLabel::LinkInfo link)
     : label_(&label), link_(std::move(link)) {}
@@ -73,10 +85,7 @@ void BXKAttributedLabelLinkAccessible::setText(QAccessible::Text /*type*/,
 
 QRect BXKAttributedLabelLinkAccessible::rect() const {
   if (!label_) return {};
-  QRectF united;
-  for (const QRectF& line : link_.rects) united = united.united(line);
-  const QRect local = united.toAlignedRect();
-  const QRect whole(label_->mapToGlobal(local.topLeft()), local.size());
+  const QRect whole = linkOnScreen(*label_, link_);
   // Where it is drawn: a link half scrolled under the header is its part
   // below it, so that a hit test at its middle finds it, not the header.
   const QRect shown = whole & bxk::shownPart(*label_);
@@ -90,7 +99,7 @@ QAccessible::State BXKAttributedLabelLinkAccessible::state() const {
   state.linked = true;
   state.invisible = !label_ || !label_->isVisible();
   // A link scrolled out of sight (under the header, say) is not showing.
-  state.offscreen = !state.invisible && !bxk::showsInside(*label_, rect());
+  state.offscreen = !state.invisible && !bxk::showsInside(*label_, linkOnScreen(*label_, link_));
   // Tab reaches a message's links from the message list.
   state.focusable = true;
   state.focused = label_ && keyboardOnThis();

@@ -5,13 +5,18 @@
 
 namespace bxk {
 
+// Each view's place on the screen is the one inside it less that one's place
+// in it: mapping every view to the screen anew would walk to the window from
+// each, and a screen reader asks this of every row it reads.
 QRect shownPart(const QWidget& widget) {
   QRect shown(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-  if (widget.isWindow()) return shown;
-  for (const QWidget* outer = widget.parentWidget(); outer && !shown.isEmpty();
-       outer = outer->parentWidget()) {
-    shown &= QRect(outer->mapToGlobal(QPoint(0, 0)), outer->size());
-    if (outer->isWindow()) break;
+  QPoint at = shown.topLeft();
+  for (const QWidget* inner = &widget; !inner->isWindow() && !shown.isEmpty();) {
+    const QWidget* const outer = inner->parentWidget();
+    if (!outer) break;
+    at -= inner->pos();
+    shown &= QRect(at, outer->size());
+    inner = outer;
   }
   return shown;
 }

@@ -28,8 +28,9 @@ void BXKCharacterTextAccessible::selection(int selectionIndex, int* startOffset,
   *startOffset = *endOffset = 0;
   const auto [start, end] = selectedUnits();
   if (selectionIndex != 0 || start == end) return;
-  *startOffset = charactersOf(start);
-  *endOffset = charactersOf(end);
+  const QString whole = readable();
+  *startOffset = bxk::charactersBeforeUnit(whole, start);
+  *endOffset = bxk::charactersBeforeUnit(whole, end);
 }
 
 int BXKCharacterTextAccessible::selectionCount() const {
@@ -46,7 +47,9 @@ void BXKCharacterTextAccessible::removeSelection(int selectionIndex) {
 }
 
 void BXKCharacterTextAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-  if (selectionIndex == 0) selectUnits(unitsOf(startOffset), unitsOf(endOffset));
+  if (selectionIndex != 0) return;
+  const QString whole = readable();
+  selectUnits(bxk::unitsAtCharacter(whole, startOffset), bxk::unitsAtCharacter(whole, endOffset));
 }
 
 int BXKCharacterTextAccessible::cursorPosition() const { return charactersOf(caretUnits()); }
@@ -81,15 +84,16 @@ QString BXKCharacterTextAccessible::textBeside(Side side, int offset,
                                                QAccessible::TextBoundaryType boundaryType,
                                                int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = -1;
+  const QString whole = readable();
   // -2 is the caret, -1 the end.
   const int units = offset == -2 ? caretUnits()
-                    : offset < 0 ? static_cast<int>(readable().size())
-                                 : unitsOf(offset);
+                    : offset < 0 ? static_cast<int>(whole.size())
+                                 : bxk::unitsAtCharacter(whole, offset);
   int start = -1;
   int end = -1;
   const QString found = textBesideUnits(side, units, boundaryType, &start, &end);
-  if (start >= 0) *startOffset = charactersOf(start);
-  if (end >= 0) *endOffset = charactersOf(end);
+  if (start >= 0) *startOffset = bxk::charactersBeforeUnit(whole, start);
+  if (end >= 0) *endOffset = bxk::charactersBeforeUnit(whole, end);
   return found;
 }
 
@@ -112,18 +116,21 @@ QString BXKCharacterTextAccessible::textAtOffset(int offset,
 }
 
 int BXKCharacterTextAccessible::characterCount() const {
-  return charactersOf(static_cast<int>(readable().size()));
+  const QString whole = readable();
+  return bxk::charactersBeforeUnit(whole, static_cast<int>(whole.size()));
 }
 
 // Runs without attributes of their own, one per style.
 QString BXKCharacterTextAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  if (offset < 0 || offset > characterCount()) {
+  const QString whole = readable();
+  const int size = static_cast<int>(whole.size());
+  if (offset < 0 || offset > bxk::charactersBeforeUnit(whole, size)) {
     *startOffset = *endOffset = -1;
     return QString();
   }
-  const auto [start, end] = styleRunAt(unitsOf(offset));
-  *startOffset = charactersOf(start);
-  *endOffset = charactersOf(end);
+  const auto [start, end] = styleRunAt(bxk::unitsAtCharacter(whole, offset));
+  *startOffset = bxk::charactersBeforeUnit(whole, start);
+  *endOffset = bxk::charactersBeforeUnit(whole, end);
   return QString();
 }
 
@@ -136,6 +143,7 @@ void BXKCharacterTextAccessible::insertText(int offset, const QString& text) {
 }
 
 void BXKCharacterTextAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-  const int start = unitsOf(startOffset);
-  replaceUnits(start, std::max(0, unitsOf(endOffset) - start), text);
+  const QString whole = readable();
+  const int start = bxk::unitsAtCharacter(whole, startOffset);
+  replaceUnits(start, std::max(0, bxk::unitsAtCharacter(whole, endOffset) - start), text);
 }

@@ -62,7 +62,9 @@ class BXKCharacterTextAccessible : public QAccessibleWidget,
   virtual QString textBesideUnits(Side side, int units, QAccessible::TextBoundaryType boundaryType,
                                   int* start, int* end) const;
 
-  // Between a character offset and a UTF-16 index of the readable text.
+  // Between a character offset and a UTF-16 index of the readable text,
+  // read anew each time: a query that goes between them more than once reads
+  // the text once, as the message input's is its whole document.
   int unitsOf(int characters) const;
   int charactersOf(int units) const;
 

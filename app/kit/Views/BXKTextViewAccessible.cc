@@ -137,11 +137,12 @@ int BXKTextViewAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void BXKTextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
+  const QString whole = readable();
   QTextCursor cursor(view().document());
-  cursor.setPosition(unitsOf(endIndex));
+  cursor.setPosition(bxk::unitsAtCharacter(whole, endIndex));
   view().setTextCursor(cursor);
   view().ensureCursorVisible();
-  cursor.setPosition(unitsOf(startIndex));
+  cursor.setPosition(bxk::unitsAtCharacter(whole, startIndex));
   view().setTextCursor(cursor);
   view().ensureCursorVisible();
 }
