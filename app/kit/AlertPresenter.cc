@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "app/kit/Additions/StringAddition.h"
@@ -35,9 +36,20 @@ QString windowTitle(const QString& title) {
 
 // The size of `box` with the frame a window manager puts round it. That
 // frame is known only once the box shows: until then, the one its window
-// wears, which the same manager drew (none without a manager).
+// wears, which the same manager drew, or, while that one is not framed yet or
+// no window of the program is active, any shown window it framed (none
+// without a manager).
+bool wearsAFrame(const QWidget* window) {
+  return window && window->isVisible() && window->frameGeometry() != window->geometry();
+}
+
 QSize framedSize(const QMessageBox& box) {
-  const QWidget* const window = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+  const QWidget* window = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+  if (!wearsAFrame(window)) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.begin(), windows.end(), wearsAFrame);
+    window = found != windows.end() ? *found : nullptr;
+  }
   const QSize frame = window ? window->frameGeometry().size() - window->size() : QSize(0, 0);
   return box.size() + frame.expandedTo(QSize(0, 0));
 }

@@ -123,6 +123,12 @@ TEST_F(AlertsX11Test, AQuestionsFrameLeavesWhatItAsksAboutInSight) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }));
+  // The question takes its frame from its window's, as a main window long
+  // framed gives it; a busy machine can activate a window before its frame
+  // is known.
+  if (!bxk::noWindowManager()) {
+    ASSERT_TRUE(WaitFor([&] { return window.frameGeometry() != window.geometry(); }));
+  }
   const QRect screen = window.screen()->availableGeometry();
   const QSize link(160, 18);
   for (const QRect& near : {QRect(screen.topLeft() + QPoint(100, 100), link),
