@@ -213,26 +213,51 @@ void ChannelManager::StoreChannels(const char* operation, const Channels& channe
 }
 
 // In slices of the lock: another thread's write waits for one slice, not
-// for a team's member tables.
+// for a team's members. The missing tables are all made in the first slice:
+// another connection to the file (a replaced session still storing) reads
+// the whole schema again after each commit that changed it.
 void ChannelManager::SaveMembersOfChannels(const char* operation, const Channels& channels) const {
   std::optional<std::set<std::string>> tables;
   size_t next = 0;
   while (next < channels.size()) {
     const size_t first = next;
-    Guarded(operation, false, [&] {
+    const bool saved = Guarded(operation, false, [&] {
       const auto lock = ScopedLock();
       ScopedTransaction transaction = Transaction();
-      // One look at the schema for the whole batch, not one per channel.
-      if (!tables) tables = ExistingTables();
+      if (!tables) tables = MakeMissingMemberTables(channels);
       const auto until = std::chrono::steady_clock::now() + kMembersSlice;
       do {
         SaveMembersToCache(*channels[next++], &*tables);
       } while (next < channels.size() && std::chrono::steady_clock::now() < until);
       return transaction.Commit();
     });
+    // Tables made in a slice rolled back are gone again.
+    if (!saved) tables.reset();
     // A transaction that cannot begin would not begin on the next turn either.
     if (next == first) return;
   }
+}
+
+std::set<std::string> ChannelManager::MakeMissingMemberTables(const Channels& channels) const {
+  // One look at the schema for the whole batch, not one per channel.
+  std::set<std::string> tables = ExistingTables();
+  for (const auto& channel : channels) {
+    sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(*channel),
+                       definition_channel_members);
+    MakeMemberTable(members, &tables);
+  }
+  return tables;
+}
+
+bool ChannelManager::MakeMemberTable(sql::Table& members, std::set<std::string>* existing) {
+  if (existing->count(members.name()) != 0) return true;
+  // Missing when the caller read the schema; another connection or thread
+  // may have made it since.
+  std::string definition = members.getDefinition();
+  definition.insert(std::string("CREATE TABLE ").size(), "IF NOT EXISTS ");
+  if (!members.query(definition)) return false;
+  existing->insert(members.name());
+  return true;
 }
 
 bool ChannelManager::UnsafeSaveChannelToCache(const Channel& channel) const {
@@ -290,18 +315,8 @@ bool ChannelManager::SaveMembersToCache(const Channel& channel,
   sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
                      definition_channel_members);
   std::set<std::string> stored;
-  if (existing == nullptr) {
-    if (!members.create() || !ReadStoredUids(members, &stored)) return false;
-  } else if (existing->count(members.name()) == 0) {
-    // Missing when the caller read the schema; another thread may have made
-    // it since, between two holds of the lock.
-    std::string definition = members.getDefinition();
-    definition.insert(std::string("CREATE TABLE ").size(), "IF NOT EXISTS ");
-    if (!members.query(definition) || !ReadStoredUids(members, &stored)) return false;
-    existing->insert(members.name());
-  } else if (!ReadStoredUids(members, &stored)) {
-    return false;
-  }
+  const bool made = existing == nullptr ? members.create() : MakeMemberTable(members, existing);
+  if (!made || !ReadStoredUids(members, &stored)) return false;
   // The stored uids read once: a look-up per member, not a scan of the table.
   for (const Member& member : channel.members()) {
     if (!stored.insert(member.uid).second) continue;

@@ -56,8 +56,9 @@ class ChannelManager : public ObjectManager {
   bool DeleteChannelInCache(const std::string& channel_id, long timestamp) const;
   bool DeleteChannelInCache(const Channel& channel, long timestamp) const;
   bool DeleteAllChannelsFromCache(long timestamp) const;
-  // Rows are replaced, stored members kept, new uids added; the member
-  // tables in slices of the lock, then the rows in one transaction.
+  // Rows are replaced, stored members kept, new uids added; the missing
+  // member tables made in one hold of the lock, the members in slices of it,
+  // then the rows in one transaction.
   void SaveChannelsToCache(const Channels& channels, long timestamp) const;
   // The same, with every other row deleted in that transaction; a row that a
   // single-row write touched after `mark` (a live event while the listing
@@ -121,6 +122,11 @@ class ChannelManager : public ObjectManager {
   void SaveMembersOfChannels(const char* operation, const Channels& channels) const;
   // Names of every table of the database. Caller holds the lock.
   std::set<std::string> ExistingTables() const;
+  // Makes the member tables of `channels` that are missing; gives the names
+  // of every table there is then. Caller holds the lock.
+  std::set<std::string> MakeMissingMemberTables(const Channels& channels) const;
+  // Makes the table unless `existing` names it, and adds its name.
+  static bool MakeMemberTable(sql::Table& members, std::set<std::string>* existing);
   // Adds the uids a member table holds. Caller holds the lock.
   static bool ReadStoredUids(sql::Table& members, std::set<std::string>* uids);
   // Deletes under the lock, then writes the time stamp outside it.

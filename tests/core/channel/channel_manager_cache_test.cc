@@ -260,6 +260,65 @@ TEST_F(ChannelManagerCacheTest, HostileIdsStayData) {
   EXPECT_EQ(Query("SELECT count(*) FROM contacts"), "1") << "the robot row is still there";
 }
 
+// Another connection to the file (a replaced session still storing) finds
+// its statements stale after each commit that changed the schema, and reads
+// the whole schema again before it goes on: a batch makes its member tables
+// in one such commit, whatever its size.
+class SchemaChangeCounter {
+ public:
+  explicit SchemaChangeCounter(sqlite3* writer) : writer_(writer) {
+    EXPECT_EQ(sqlite3_open(sqlite3_db_filename(writer, "main"), &reader_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(reader_, "SELECT count(*) FROM Channels", -1, &probe_, nullptr),
+              SQLITE_OK);
+    Probe();
+    sqlite3_wal_hook(writer_, &SchemaChangeCounter::OnCommit, this);
+  }
+  ~SchemaChangeCounter() {
+    // Puts back the writer's own hook, its checkpoints.
+    sqlite3_wal_autocheckpoint(writer_, 1000);
+    sqlite3_finalize(probe_);
+    sqlite3_close(reader_);
+  }
+  SchemaChangeCounter(const SchemaChangeCounter&) = delete;
+  SchemaChangeCounter& operator=(const SchemaChangeCounter&) = delete;
+
+  // The commits after which the reader had to read the schema again.
+  int Take() { return sqlite3_stmt_status(probe_, SQLITE_STMTSTATUS_REPREPARE, 1); }
+
+ private:
+  static int OnCommit(void* context, sqlite3*, const char*, int) {
+    static_cast<SchemaChangeCounter*>(context)->Probe();
+    return SQLITE_OK;
+  }
+  void Probe() {
+    EXPECT_EQ(sqlite3_step(probe_), SQLITE_ROW);
+    sqlite3_reset(probe_);
+  }
+
+  sqlite3* writer_;
+  sqlite3* reader_ = nullptr;
+  sqlite3_stmt* probe_ = nullptr;
+};
+
+TEST_F(ChannelManagerCacheTest, ABatchMakesItsMemberTablesInOneSchemaChange) {
+  for (const int count : {3, 600}) {
+    SCOPED_TRACE(count);
+    std::vector<Channel> list;
+    for (int i = 0; i < count; ++i) {
+      const std::string uid = "u" + std::to_string(i);
+      list.push_back(
+          MakeChannel("b" + std::to_string(count) + "c" + std::to_string(i), {"u1", uid}));
+    }
+    SchemaChangeCounter counter(handle());
+    channels()->SaveChannelsToCache(Batch(list), 1);
+    EXPECT_EQ(counter.Take(), 1);
+    channels()->SaveChannelsToCache(Batch(list), 2);
+    EXPECT_EQ(counter.Take(), 0) << "the tables are there";
+    EXPECT_EQ(MemberUids(channels()->FetchMembersOfChannelFromCache(list.back())),
+              (std::vector<std::string>{"u1", "u" + std::to_string(count - 1)}));
+  }
+}
+
 TEST_F(ChannelManagerCacheTest, AnSQLiteFailureEndsTheOperationAndReleasesLockAndTransaction) {
   ASSERT_TRUE(channels()->InsertChannelIntoCache(MakeChannel("c1"), 7));
   ASSERT_EQ(sqlite3_exec(handle(), "DROP TABLE Channels", nullptr, nullptr, nullptr), SQLITE_OK);
