@@ -223,7 +223,8 @@ void ChannelManager::SaveMembersOfChannels(const char* operation, const Channels
     const size_t first = next;
     const bool saved = Guarded(operation, false, [&] {
       const auto lock = ScopedLock();
-      ScopedTransaction transaction = Transaction();
+      // It reads the schema and the stored uids before it writes.
+      ScopedTransaction transaction = Transaction(ScopedTransaction::Begin::kImmediate);
       if (!tables) tables = MakeMissingMemberTables(channels);
       const auto until = std::chrono::steady_clock::now() + kMembersSlice;
       do {

@@ -23,8 +23,8 @@ std::unique_lock<FairMutex> ObjectManager::ScopedLock() const {
   return std::unique_lock<FairMutex>(director_->main_db_mutex());
 }
 
-ScopedTransaction ObjectManager::Transaction() const {
-  return ScopedTransaction(director_->main_db());
+ScopedTransaction ObjectManager::Transaction(ScopedTransaction::Begin begin) const {
+  return ScopedTransaction(director_->main_db(), begin);
 }
 
 bool ObjectManager::CommitStamped(ScopedTransaction& transaction, long timestamp) const {

@@ -40,7 +40,8 @@ class ObjectManager {
   // Preferred over the bare lock calls: released on every way out.
   [[nodiscard]] std::unique_lock<FairMutex> ScopedLock() const;
   // Take ScopedLock() first.
-  [[nodiscard]] ScopedTransaction Transaction() const;
+  [[nodiscard]] ScopedTransaction Transaction(
+      ScopedTransaction::Begin begin = ScopedTransaction::Begin::kDeferred) const;
   // Stamps `timestamp` inside `transaction`, then commits: one commit, and
   // the rows land together with their time stamp. False when the stamp failed.
   bool CommitStamped(ScopedTransaction& transaction, long timestamp) const;

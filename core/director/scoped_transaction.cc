@@ -6,8 +6,12 @@
 
 namespace brixo {
 
-ScopedTransaction::ScopedTransaction(sql::Database* database) : database_(database) {
-  database_->transactionBegin();
+ScopedTransaction::ScopedTransaction(sql::Database* database, Begin begin) : database_(database) {
+  if (begin == Begin::kImmediate) {
+    database_->transactionBeginImmediate();
+  } else {
+    database_->transactionBegin();
+  }
 }
 
 ScopedTransaction::~ScopedTransaction() {

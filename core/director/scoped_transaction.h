@@ -12,8 +12,10 @@ namespace brixo {
 // database mutex before making one.
 class ScopedTransaction {
  public:
+  enum class Begin { kDeferred, kImmediate };
+
   // Throws sql::Exception when BEGIN fails.
-  explicit ScopedTransaction(sql::Database* database);
+  explicit ScopedTransaction(sql::Database* database, Begin begin = Begin::kDeferred);
   ~ScopedTransaction();
   ScopedTransaction(const ScopedTransaction&) = delete;
   ScopedTransaction& operator=(const ScopedTransaction&) = delete;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -316,6 +318,33 @@ TEST_F(ChannelManagerCacheTest, ABatchMakesItsMemberTablesInOneSchemaChange) {
     EXPECT_EQ(counter.Take(), 0) << "the tables are there";
     EXPECT_EQ(MemberUids(channels()->FetchMembersOfChannelFromCache(list.back())),
               (std::vector<std::string>{"u1", "u" + std::to_string(count - 1)}));
+  }
+}
+
+// A replaced session still storing the same channels on its own connection:
+// each store waits for the other's writes instead of losing its members.
+TEST_F(ChannelManagerCacheTest, TwoSessionsOnOneFileBothKeepEveryMember) {
+  const std::shared_ptr<Director> replaced = director_;
+  director_ = test::InstallTestDirector(data_root_, "me");
+  constexpr int kCount = 400;
+  std::vector<Channel> mine;
+  std::vector<Channel> theirs;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string id = "t" + std::to_string(i);
+    mine.push_back(MakeChannel(id, {"u1", "u" + std::to_string(i + 2)}));
+    theirs.push_back(MakeChannel(id, {"x" + std::to_string(i)}));
+  }
+  std::thread old_session(
+      [&] { replaced->channel_manager()->SaveChannelsToCache(Batch(theirs), 1); });
+  channels()->SaveChannelsToCache(Batch(mine), 2);
+  old_session.join();
+
+  for (int i = 0; i < kCount; ++i) {
+    std::vector<std::string> uids = MemberUids(channels()->FetchMembersOfChannelFromCache(mine[i]));
+    std::sort(uids.begin(), uids.end());
+    std::vector<std::string> expected{"u1", "u" + std::to_string(i + 2), "x" + std::to_string(i)};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(uids, expected) << mine[i].id();
   }
 }
 
