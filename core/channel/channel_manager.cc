@@ -166,15 +166,15 @@ bool ChannelManager::DeleteAllChannelsFromCache(long timestamp) const {
   return DeleteThenStamp("DeleteAllChannelsFromCache", "", timestamp);
 }
 
-void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
-  StoreChannels("SaveChannelsToCache", channels, timestamp, std::nullopt);
+bool ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
+  return StoreChannels("SaveChannelsToCache", channels, timestamp, std::nullopt);
 }
 
 uint64_t ChannelManager::WriteMark() const { return writes_.load(); }
 
-void ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp,
+bool ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp,
                                             uint64_t mark) const {
-  StoreChannels("ReplaceChannelsInCache", channels, timestamp, mark);
+  return StoreChannels("ReplaceChannelsInCache", channels, timestamp, mark);
 }
 
 void ChannelManager::NoteWrite(const std::string& channel_id) const {
@@ -196,10 +196,10 @@ bool ChannelManager::WrittenAfter(const std::string& channel_id, uint64_t mark) 
   return found != last_write_.end() && found->second > mark;
 }
 
-void ChannelManager::StoreChannels(const char* operation, const Channels& channels, long timestamp,
+bool ChannelManager::StoreChannels(const char* operation, const Channels& channels, long timestamp,
                                    std::optional<uint64_t> replace_after) const {
-  SaveMembersOfChannels(operation, channels);
-  Guarded(operation, false, [&] {
+  const bool members = SaveMembersOfChannels(operation, channels);
+  const bool rows = Guarded(operation, false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     if (replace_after) channels_table_->deleteRecords(NotWrittenAfter(*replace_after));
@@ -210,14 +210,16 @@ void ChannelManager::StoreChannels(const char* operation, const Channels& channe
     }
     return CommitStamped(transaction, timestamp);
   });
+  return members && rows;
 }
 
 // In slices of the lock: another thread's write waits for one slice, not
 // for a team's members. The missing tables are all made in the first slice:
 // another connection to the file (a replaced session still storing) reads
 // the whole schema again after each commit that changed it.
-void ChannelManager::SaveMembersOfChannels(const char* operation, const Channels& channels) const {
+bool ChannelManager::SaveMembersOfChannels(const char* operation, const Channels& channels) const {
   std::optional<std::set<std::string>> tables;
+  bool all_saved = true;
   size_t next = 0;
   while (next < channels.size()) {
     const size_t first = next;
@@ -234,9 +236,11 @@ void ChannelManager::SaveMembersOfChannels(const char* operation, const Channels
     });
     // Tables made in a slice rolled back are gone again.
     if (!saved) tables.reset();
+    all_saved = all_saved && saved;
     // A transaction that cannot begin would not begin on the next turn either.
-    if (next == first) return;
+    if (next == first) return false;
   }
+  return all_saved;
 }
 
 std::set<std::string> ChannelManager::MakeMissingMemberTables(const Channels& channels) const {
