@@ -225,8 +225,7 @@ bool ChannelManager::SaveMembersOfChannels(const char* operation, const Channels
     const size_t first = next;
     const bool saved = Guarded(operation, false, [&] {
       const auto lock = ScopedLock();
-      // It reads the schema and the stored uids before it writes.
-      ScopedTransaction transaction = Transaction(ScopedTransaction::Begin::kImmediate);
+      ScopedTransaction transaction = Transaction();
       if (!tables) tables = MakeMissingMemberTables(channels);
       const auto until = std::chrono::steady_clock::now() + kMembersSlice;
       do {

@@ -23,8 +23,8 @@ std::unique_lock<FairMutex> ObjectManager::ScopedLock() const {
   return std::unique_lock<FairMutex>(director_->main_db_mutex());
 }
 
-ScopedTransaction ObjectManager::Transaction(ScopedTransaction::Begin begin) const {
-  return ScopedTransaction(director_->main_db(), begin);
+ScopedTransaction ObjectManager::Transaction() const {
+  return ScopedTransaction(director_->main_db());
 }
 
 bool ObjectManager::CommitStamped(ScopedTransaction& transaction, long timestamp) const {
@@ -37,7 +37,9 @@ void ObjectManager::LockMainDatabase() const { director_->main_db_mutex().lock()
 
 void ObjectManager::UnlockMainDatabase() const { director_->main_db_mutex().unlock(); }
 
-bool ObjectManager::BeginTransaction() const { return director_->main_db()->transactionBegin(); }
+bool ObjectManager::BeginTransaction() const {
+  return director_->main_db()->transactionBeginImmediate();
+}
 
 bool ObjectManager::CommitTransaction() const { return director_->main_db()->transactionCommit(); }
 

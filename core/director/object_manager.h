@@ -40,15 +40,15 @@ class ObjectManager {
   // Preferred over the bare lock calls: released on every way out.
   [[nodiscard]] std::unique_lock<FairMutex> ScopedLock() const;
   // Take ScopedLock() first.
-  [[nodiscard]] ScopedTransaction Transaction(
-      ScopedTransaction::Begin begin = ScopedTransaction::Begin::kDeferred) const;
+  [[nodiscard]] ScopedTransaction Transaction() const;
   // Stamps `timestamp` inside `transaction`, then commits: one commit, and
   // the rows land together with their time stamp. False when the stamp failed.
   bool CommitStamped(ScopedTransaction& transaction, long timestamp) const;
 
   void LockMainDatabase() const;
   void UnlockMainDatabase() const;
-  // Neither takes the lock.
+  // Neither takes the lock. The transaction holds the write lock from its
+  // start, as a ScopedTransaction does.
   bool BeginTransaction() const;
   bool CommitTransaction() const;
 

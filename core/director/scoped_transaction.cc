@@ -6,12 +6,8 @@
 
 namespace brixo {
 
-ScopedTransaction::ScopedTransaction(sql::Database* database, Begin begin) : database_(database) {
-  if (begin == Begin::kImmediate) {
-    database_->transactionBeginImmediate();
-  } else {
-    database_->transactionBegin();
-  }
+ScopedTransaction::ScopedTransaction(sql::Database* database) : database_(database) {
+  database_->transactionBeginImmediate();
 }
 
 ScopedTransaction::~ScopedTransaction() {
