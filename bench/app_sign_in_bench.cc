@@ -410,6 +410,9 @@ int RunBenchmarks(int argc, char** argv) {
   // Fonts and styles load with the first main window, before any measure.
   const bool warm = session.signedIn() && ShowMainWindow() != nullptr;
   WindowController::closeAll();
+  // Left on, the warm-up session would store what the first measured
+  // sign-in is served, on the same file, while it is measured.
+  SignOut();
   if (!warm || databasePath.empty()) {
     fprintf(stderr, "the demo session failed\n");
   } else {

@@ -166,15 +166,15 @@ bool ChannelManager::DeleteAllChannelsFromCache(long timestamp) const {
   return DeleteThenStamp("DeleteAllChannelsFromCache", "", timestamp);
 }
 
-void ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
-  StoreChannels("SaveChannelsToCache", channels, timestamp, std::nullopt);
+bool ChannelManager::SaveChannelsToCache(const Channels& channels, long timestamp) const {
+  return StoreChannels("SaveChannelsToCache", channels, timestamp, std::nullopt);
 }
 
 uint64_t ChannelManager::WriteMark() const { return writes_.load(); }
 
-void ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp,
+bool ChannelManager::ReplaceChannelsInCache(const Channels& channels, long timestamp,
                                             uint64_t mark) const {
-  StoreChannels("ReplaceChannelsInCache", channels, timestamp, mark);
+  return StoreChannels("ReplaceChannelsInCache", channels, timestamp, mark);
 }
 
 void ChannelManager::NoteWrite(const std::string& channel_id) const {
@@ -196,10 +196,10 @@ bool ChannelManager::WrittenAfter(const std::string& channel_id, uint64_t mark) 
   return found != last_write_.end() && found->second > mark;
 }
 
-void ChannelManager::StoreChannels(const char* operation, const Channels& channels, long timestamp,
+bool ChannelManager::StoreChannels(const char* operation, const Channels& channels, long timestamp,
                                    std::optional<uint64_t> replace_after) const {
-  SaveMembersOfChannels(operation, channels);
-  Guarded(operation, false, [&] {
+  const bool members = SaveMembersOfChannels(operation, channels);
+  const bool rows = Guarded(operation, false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     if (replace_after) channels_table_->deleteRecords(NotWrittenAfter(*replace_after));
@@ -210,29 +210,58 @@ void ChannelManager::StoreChannels(const char* operation, const Channels& channe
     }
     return CommitStamped(transaction, timestamp);
   });
+  return members && rows;
 }
 
 // In slices of the lock: another thread's write waits for one slice, not
-// for a team's member tables.
-void ChannelManager::SaveMembersOfChannels(const char* operation, const Channels& channels) const {
+// for a team's members. The missing tables are all made in the first slice:
+// another connection to the file (a replaced session still storing) reads
+// the whole schema again after each commit that changed it.
+bool ChannelManager::SaveMembersOfChannels(const char* operation, const Channels& channels) const {
   std::optional<std::set<std::string>> tables;
+  bool all_saved = true;
   size_t next = 0;
   while (next < channels.size()) {
     const size_t first = next;
-    Guarded(operation, false, [&] {
+    const bool saved = Guarded(operation, false, [&] {
       const auto lock = ScopedLock();
       ScopedTransaction transaction = Transaction();
-      // One look at the schema for the whole batch, not one per channel.
-      if (!tables) tables = ExistingTables();
+      if (!tables) tables = MakeMissingMemberTables(channels);
       const auto until = std::chrono::steady_clock::now() + kMembersSlice;
       do {
         SaveMembersToCache(*channels[next++], &*tables);
       } while (next < channels.size() && std::chrono::steady_clock::now() < until);
       return transaction.Commit();
     });
+    // Tables made in a slice rolled back are gone again.
+    if (!saved) tables.reset();
+    all_saved = all_saved && saved;
     // A transaction that cannot begin would not begin on the next turn either.
-    if (next == first) return;
+    if (next == first) return false;
   }
+  return all_saved;
+}
+
+std::set<std::string> ChannelManager::MakeMissingMemberTables(const Channels& channels) const {
+  // One look at the schema for the whole batch, not one per channel.
+  std::set<std::string> tables = ExistingTables();
+  for (const auto& channel : channels) {
+    sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(*channel),
+                       definition_channel_members);
+    MakeMemberTable(members, &tables);
+  }
+  return tables;
+}
+
+bool ChannelManager::MakeMemberTable(sql::Table& members, std::set<std::string>* existing) {
+  if (existing->count(members.name()) != 0) return true;
+  // Missing when the caller read the schema; another connection or thread
+  // may have made it since.
+  std::string definition = members.getDefinition();
+  definition.insert(std::string("CREATE TABLE ").size(), "IF NOT EXISTS ");
+  if (!members.query(definition)) return false;
+  existing->insert(members.name());
+  return true;
 }
 
 bool ChannelManager::UnsafeSaveChannelToCache(const Channel& channel) const {
@@ -290,18 +319,8 @@ bool ChannelManager::SaveMembersToCache(const Channel& channel,
   sql::Table members(MainDatabaseHandler(), MemberTableNameOfChannel(channel),
                      definition_channel_members);
   std::set<std::string> stored;
-  if (existing == nullptr) {
-    if (!members.create() || !ReadStoredUids(members, &stored)) return false;
-  } else if (existing->count(members.name()) == 0) {
-    // Missing when the caller read the schema; another thread may have made
-    // it since, between two holds of the lock.
-    std::string definition = members.getDefinition();
-    definition.insert(std::string("CREATE TABLE ").size(), "IF NOT EXISTS ");
-    if (!members.query(definition) || !ReadStoredUids(members, &stored)) return false;
-    existing->insert(members.name());
-  } else if (!ReadStoredUids(members, &stored)) {
-    return false;
-  }
+  const bool made = existing == nullptr ? members.create() : MakeMemberTable(members, existing);
+  if (!made || !ReadStoredUids(members, &stored)) return false;
   // The stored uids read once: a look-up per member, not a scan of the table.
   for (const Member& member : channel.members()) {
     if (!stored.insert(member.uid).second) continue;

@@ -56,13 +56,14 @@ class ChannelManager : public ObjectManager {
   bool DeleteChannelInCache(const std::string& channel_id, long timestamp) const;
   bool DeleteChannelInCache(const Channel& channel, long timestamp) const;
   bool DeleteAllChannelsFromCache(long timestamp) const;
-  // Rows are replaced, stored members kept, new uids added; the member
-  // tables in slices of the lock, then the rows in one transaction.
-  void SaveChannelsToCache(const Channels& channels, long timestamp) const;
+  // Rows are replaced, stored members kept, new uids added; the missing
+  // member tables made in one hold of the lock, the members in slices of it,
+  // then the rows in one transaction. False when any of it was rolled back.
+  bool SaveChannelsToCache(const Channels& channels, long timestamp) const;
   // The same, with every other row deleted in that transaction; a row that a
   // single-row write touched after `mark` (a live event while the listing
   // was asked and stored) keeps what that write left, or stays deleted.
-  void ReplaceChannelsInCache(const Channels& channels, long timestamp, uint64_t mark) const;
+  bool ReplaceChannelsInCache(const Channels& channels, long timestamp, uint64_t mark) const;
   // How many single-row writes (insert, update, delete) ran so far.
   uint64_t WriteMark() const;
   bool UnsafeSaveChannelToCache(const Channel& channel) const;
@@ -111,16 +112,22 @@ class ChannelManager : public ObjectManager {
  private:
   Channels ReadChannels(const std::string& condition) const;
   std::vector<Member> ReadMembers(const std::string& table_name) const;
-  void StoreChannels(const char* operation, const Channels& channels, long timestamp,
+  bool StoreChannels(const char* operation, const Channels& channels, long timestamp,
                      std::optional<uint64_t> replace_after) const;
   // Caller holds the lock.
   void NoteWrite(const std::string& channel_id) const;
   bool WrittenAfter(const std::string& channel_id, uint64_t mark) const;
   // The rows no single-row write touched after `mark` ("" for every row).
   std::string NotWrittenAfter(uint64_t mark) const;
-  void SaveMembersOfChannels(const char* operation, const Channels& channels) const;
+  // False when a slice was rolled back.
+  bool SaveMembersOfChannels(const char* operation, const Channels& channels) const;
   // Names of every table of the database. Caller holds the lock.
   std::set<std::string> ExistingTables() const;
+  // Makes the member tables of `channels` that are missing; gives the names
+  // of every table there is then. Caller holds the lock.
+  std::set<std::string> MakeMissingMemberTables(const Channels& channels) const;
+  // Makes the table unless `existing` names it, and adds its name.
+  static bool MakeMemberTable(sql::Table& members, std::set<std::string>* existing);
   // Adds the uids a member table holds. Caller holds the lock.
   static bool ReadStoredUids(sql::Table& members, std::set<std::string>* uids);
   // Deletes under the lock, then writes the time stamp outside it.

@@ -147,8 +147,8 @@ bool ChatManager::InsertMessageIntoCache(const Message& message, long) const {
   });
 }
 
-void ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) const {
-  Guarded("SaveMessagesToCache", false, [&] {
+bool ChatManager::SaveMessagesToCache(const Messages& messages, long timestamp) const {
+  return Guarded("SaveMessagesToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     ConversationTables tables(MainDatabaseHandler());

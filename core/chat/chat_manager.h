@@ -58,8 +58,8 @@ class ChatManager : public ObjectManager {
   bool SaveMessageToCache(const Message& message, long unused_time = 0) const;
   // Leaves an existing row with the message's id as it is.
   bool InsertMessageIntoCache(const Message& message, long unused_time = 0) const;
-  // All rows or none, then the sync time stamp.
-  void SaveMessagesToCache(const Messages& messages, long timestamp) const;
+  // All rows or none, then the sync time stamp; false for none.
+  bool SaveMessagesToCache(const Messages& messages, long timestamp) const;
   // For callers that already hold the mutex.
   bool UnsafeSaveMessageToCache(const Message& message) const;
 

@@ -37,7 +37,9 @@ void ObjectManager::LockMainDatabase() const { director_->main_db_mutex().lock()
 
 void ObjectManager::UnlockMainDatabase() const { director_->main_db_mutex().unlock(); }
 
-bool ObjectManager::BeginTransaction() const { return director_->main_db()->transactionBegin(); }
+bool ObjectManager::BeginTransaction() const {
+  return director_->main_db()->transactionBeginImmediate();
+}
 
 bool ObjectManager::CommitTransaction() const { return director_->main_db()->transactionCommit(); }
 

@@ -47,7 +47,8 @@ class ObjectManager {
 
   void LockMainDatabase() const;
   void UnlockMainDatabase() const;
-  // Neither takes the lock.
+  // Neither takes the lock. The transaction holds the write lock from its
+  // start, as a ScopedTransaction does.
   bool BeginTransaction() const;
   bool CommitTransaction() const;
 

@@ -7,7 +7,7 @@
 namespace brixo {
 
 ScopedTransaction::ScopedTransaction(sql::Database* database) : database_(database) {
-  database_->transactionBegin();
+  database_->transactionBeginImmediate();
 }
 
 ScopedTransaction::~ScopedTransaction() {

@@ -7,9 +7,12 @@ class Database;
 
 namespace brixo {
 
-// BEGIN on construction, COMMIT on Commit(), ROLLBACK when left uncommitted,
-// so a statement that throws never leaves a transaction open. Take the
-// database mutex before making one.
+// BEGIN IMMEDIATE on construction, COMMIT on Commit(), ROLLBACK when left
+// uncommitted, so a statement that throws never leaves a transaction open.
+// Every transaction of the caches writes, most after reading: holding the
+// write lock from the start, it waits for another connection to the file
+// (a replaced session still storing) instead of failing its first write.
+// Take the database mutex before making one.
 class ScopedTransaction {
  public:
   // Throws sql::Exception when BEGIN fails.

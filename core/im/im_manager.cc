@@ -98,8 +98,8 @@ bool IMManager::DeleteAllImsFromCache(long timestamp) const {
                         [&] { return sessions_table_->deleteRecords(""); });
 }
 
-void IMManager::SaveImsToCache(const IMs& ims, long timestamp) const {
-  Guarded("SaveImsToCache", false, [&] {
+bool IMManager::SaveImsToCache(const IMs& ims, long timestamp) const {
+  return Guarded("SaveImsToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& im : ims) UnsafeSaveImToCache(*im);

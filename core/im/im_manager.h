@@ -44,8 +44,8 @@ class IMManager : public ObjectManager {
   bool DeleteImInCache(const std::string& im_id, long timestamp) const;
   bool DeleteImInCache(const IM& im, long timestamp) const;
   bool DeleteAllImsFromCache(long timestamp) const;
-  // One transaction; rows missing from `ims` stay.
-  void SaveImsToCache(const IMs& ims, long timestamp) const;
+  // One transaction; rows missing from `ims` stay. False when rolled back.
+  bool SaveImsToCache(const IMs& ims, long timestamp) const;
   bool UnsafeSaveImToCache(const IM& im) const;
 
   IMs FetchImsFromCache() const;

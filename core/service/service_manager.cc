@@ -69,8 +69,8 @@ bool ServiceManager::SaveServiceToCache(const Service& service, long timestamp) 
                         [&] { return UnsafeSaveServiceToCache(service); });
 }
 
-void ServiceManager::SaveServicesToCache(const Services& services, long timestamp) const {
-  Guarded("SaveServicesToCache", false, [&] {
+bool ServiceManager::SaveServicesToCache(const Services& services, long timestamp) const {
+  return Guarded("SaveServicesToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& service : services) UnsafeSaveServiceToCache(*service);
@@ -108,8 +108,8 @@ bool ServiceManager::DeleteAllServicesFromCache(long timestamp) const {
                         [&] { return services_table_->deleteRecords(""); });
 }
 
-void ServiceManager::ReplaceServicesInCache(const Services& services, long timestamp) const {
-  Guarded("ReplaceServicesInCache", false, [&] {
+bool ServiceManager::ReplaceServicesInCache(const Services& services, long timestamp) const {
+  return Guarded("ReplaceServicesInCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     services_table_->deleteRecords("");

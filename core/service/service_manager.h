@@ -38,8 +38,8 @@ class ServiceManager : public ObjectManager {
 
   // ---- Cache. Single-row writes store `timestamp` when they succeed.
   bool SaveServiceToCache(const Service& service, long timestamp) const;
-  // One transaction; rows missing from `services` stay.
-  void SaveServicesToCache(const Services& services, long timestamp) const;
+  // One transaction; rows missing from `services` stay. False when rolled back.
+  bool SaveServicesToCache(const Services& services, long timestamp) const;
   bool UnsafeSaveServiceToCache(const Service& service) const;
   // Leaves an existing row of that id as it is.
   bool InsertServiceIntoCache(const Service& service, long timestamp) const;
@@ -59,8 +59,9 @@ class ServiceManager : public ObjectManager {
   static std::unique_ptr<Service> ServiceFromRecord(const sql::Record& record);
   sql::Record RecordByService(const Service& service) const;
   Services ReadServices(const std::string& condition) const;
-  // Empties the table and saves `services` in one transaction.
-  void ReplaceServicesInCache(const Services& services, long timestamp) const;
+  // Empties the table and saves `services` in one transaction; false when
+  // rolled back.
+  bool ReplaceServicesInCache(const Services& services, long timestamp) const;
 
   std::unique_ptr<sql::Table> services_table_;
 };

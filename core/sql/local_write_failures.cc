@@ -35,13 +35,13 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.find_
 }  // namespace
 
 void LocalWriteFailures::Report(const sql::Exception& failure, sqlite3* handle) {
-  if (handle == nullptr || !IsFolderFailure(failure.code())) return;
-  const char* file = sqlite3_db_filename(handle, "main");
+  const char* file = handle != nullptr ? sqlite3_db_filename(handle, "main") : nullptr;
   if (file == nullptr || *file == '\0') return;
   if (t_hold != nullptr) {
     if (!t_hold->failure_) t_hold->failure_ = LocalDatabase::Describe(failure, file);
     return;
   }
+  if (!IsFolderFailure(failure.code())) return;
   Told& told = State();
   Listener listener;
   {

@@ -32,6 +32,8 @@ class LocalWriteFailures {
 
   // While one lives on a thread, that thread's failures are kept for it
   // alone, told before or not: its holder tells them with its own outcome.
+  // It keeps a failure of any kind, a busy lock or a constraint too: a batch
+  // write whose statement failed was rolled back, whatever the cause.
   class Hold {
    public:
     Hold();

@@ -83,6 +83,8 @@ bool Database::useWriteAheadJournal() {
 
 bool Database::transactionBegin() { return run("BEGIN TRANSACTION"); }
 
+bool Database::transactionBeginImmediate() { return run("BEGIN IMMEDIATE TRANSACTION"); }
+
 bool Database::transactionCommit() { return run("COMMIT TRANSACTION"); }
 
 bool Database::transactionRollback() { return run("ROLLBACK TRANSACTION"); }

@@ -31,6 +31,9 @@ class Database {
   bool useWriteAheadJournal();
 
   bool transactionBegin();
+  // Takes the write lock at once, waiting for another connection's: a
+  // transaction that reads before it writes cannot then fail on its first write.
+  bool transactionBeginImmediate();
   bool transactionCommit();
   bool transactionRollback();
 

@@ -206,13 +206,12 @@ bool CallManager::UpdateTimestamp(long /*timestamp*/) const { return true; }
 
 long CallManager::LastTimestamp() const { return 0; }
 
-void CallManager::SaveCallsToCache(const std::vector<std::unique_ptr<Call>>& calls) const {
-  Guarded("CallManager::SaveCallsToCache", false, [&] {
+bool CallManager::SaveCallsToCache(const std::vector<std::unique_ptr<Call>>& calls) const {
+  return Guarded("CallManager::SaveCallsToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& call : calls) UnsafeSaveCallToCache(*call);
-    transaction.Commit();
-    return true;
+    return transaction.Commit();
   });
 }
 
@@ -268,13 +267,12 @@ void CallManager::DeleteCallFromCacheByCallId(const std::string& call_id) const 
   });
 }
 
-void CallManager::InsertSessionsToCache(const std::vector<Session>& sessions) const {
-  Guarded("CallManager::InsertSessionsToCache", false, [&] {
+bool CallManager::InsertSessionsToCache(const std::vector<Session>& sessions) const {
+  return Guarded("CallManager::InsertSessionsToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const Session& session : sessions) UnsafeInsertSessionToCache(session);
-    transaction.Commit();
-    return true;
+    return transaction.Commit();
   });
 }
 

@@ -44,8 +44,9 @@ class CallManager : public ObjectManager {
   long LastTimestamp() const override;
 
   // Cache. Each operation takes the database lock but the Unsafe ones, which
-  // expect it held; SQLite failures throw sql::Exception.
-  void SaveCallsToCache(const std::vector<std::unique_ptr<Call>>& calls) const;
+  // expect it held; SQLite failures throw sql::Exception. The batch writes
+  // give false when rolled back.
+  bool SaveCallsToCache(const std::vector<std::unique_ptr<Call>>& calls) const;
   void SaveCallToCache(const Call& call) const;
   void UnsafeSaveCallToCache(const Call& call) const;
   // In the database's order.
@@ -54,7 +55,7 @@ class CallManager : public ObjectManager {
   void DeleteAllCallsFromCache() const;
   void DeleteCallFromCacheByCallId(const std::string& call_id) const;
 
-  void InsertSessionsToCache(const std::vector<Session>& sessions) const;
+  bool InsertSessionsToCache(const std::vector<Session>& sessions) const;
   void InsertSessionToCache(const Session& session) const;
   void UnsafeInsertSessionToCache(const Session& session) const;
   // Latest start first.

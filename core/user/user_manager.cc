@@ -243,13 +243,13 @@ bool UserManager::DeleteAllUserFromCache(long timestamp) const {
   });
 }
 
-void UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
-  SaveUserListsToCache({&users}, timestamp);
+bool UserManager::SaveUsersToCache(const Users& users, long timestamp) const {
+  return SaveUserListsToCache({&users}, timestamp);
 }
 
-void UserManager::SaveUserListsToCache(const std::vector<const Users*>& lists,
+bool UserManager::SaveUserListsToCache(const std::vector<const Users*>& lists,
                                        long timestamp) const {
-  Guarded("SaveUsersToCache", false, [&] {
+  return Guarded("SaveUsersToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const Users* users : lists) {
@@ -375,9 +375,9 @@ UserManager::Users UserManager::FetchInviteesFromCacheByChannel(
   return invitees;
 }
 
-void UserManager::UpdateUsersStatusInCache(
+bool UserManager::UpdateUsersStatusInCache(
     const std::map<std::string, User::Status>& statuses) const {
-  Guarded("UpdateUsersStatusInCache", false, [&] {
+  return Guarded("UpdateUsersStatusInCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const auto& [uid, status] : statuses) UnsafeUpdateUserStatusInCache(uid, status);
@@ -420,8 +420,8 @@ void UserManager::DeleteAllPreferencesFromCache() const {
   });
 }
 
-void UserManager::SaveMenusToCache(const std::vector<Menu>& menus) const {
-  Guarded("SaveMenusToCache", false, [&] {
+bool UserManager::SaveMenusToCache(const std::vector<Menu>& menus) const {
+  return Guarded("SaveMenusToCache", false, [&] {
     const auto lock = ScopedLock();
     ScopedTransaction transaction = Transaction();
     for (const Menu& menu : menus) UnsafeSaveMenuToCache(menu);

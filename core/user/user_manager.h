@@ -52,10 +52,11 @@ class UserManager : public ObjectManager {
   bool DeleteUserFromCacheByUid(const std::string& uid, long timestamp) const;
   bool DeleteUserInCache(const User& user, long timestamp) const;
   bool DeleteAllUserFromCache(long timestamp) const;
-  // One transaction; also rewrites the support robot's row.
-  void SaveUsersToCache(const Users& users, long timestamp) const;
+  // One transaction; also rewrites the support robot's row. The batch writes
+  // give false when rolled back.
+  bool SaveUsersToCache(const Users& users, long timestamp) const;
   // Several lists in one transaction, the robot once.
-  void SaveUserListsToCache(const std::vector<const Users*>& lists, long timestamp) const;
+  bool SaveUserListsToCache(const std::vector<const Users*>& lists, long timestamp) const;
   bool UnsafeSaveUserToCache(const User& user) const;
 
   Users FetchUsersFromCache() const;
@@ -91,7 +92,7 @@ class UserManager : public ObjectManager {
   Users FetchInviteesFromCacheByChannel(const std::string& channel_id) const;
 
   // Presence of cached users only; a uid without a row adds nothing.
-  void UpdateUsersStatusInCache(const std::map<std::string, User::Status>& statuses) const;
+  bool UpdateUsersStatusInCache(const std::map<std::string, User::Status>& statuses) const;
   bool UnsafeUpdateUserStatusInCache(const std::string& uid, User::Status status) const;
 
   // ---- Preferences.
@@ -102,7 +103,7 @@ class UserManager : public ObjectManager {
   void DeleteAllPreferencesFromCache() const;
 
   // ---- Robot menus.
-  void SaveMenusToCache(const std::vector<Menu>& menus) const;
+  bool SaveMenusToCache(const std::vector<Menu>& menus) const;
   bool UnsafeSaveMenuToCache(const Menu& menu) const;
   // In the table's natural order, not by position.
   std::vector<Menu> FetchMenusFromCacheByUid(const std::string& robot_uid) const;

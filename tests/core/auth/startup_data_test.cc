@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,10 @@
 #include "core/sql/sql_database.h"
 #include "core/sql/sql_test_support.h"
 #include "core/user/user_manager.h"
+#include "core/utils/main_queue.h"
 #include "support/test_director.h"
 #include "support/test_environment.h"
+#include "support/time_scale.h"
 
 namespace brixo {
 namespace {
@@ -84,6 +89,28 @@ TEST_F(StartupDataTest, EachTableFamilyCommitsApartAndTheChannelsReadTheSchemaOn
        std::vector<const ObjectManager*>{director_->user_manager(), director_->channel_manager(),
                                          director_->im_manager(), director_->chat_manager()}) {
     EXPECT_EQ(manager->LastTimestamp(), 42);
+  }
+}
+
+// A batch rolled back for a cause that is not the folder's (here its table
+// is gone) still fails the store, which tells why.
+TEST_F(StartupDataTest, ARolledBackBatchFailsTheStore) {
+  for (const char* table : {"contacts", "services", "Channels", "sessions"}) {
+    SCOPED_TRACE(table);
+    director_ = test::InstallTestDirector(test::MakeTempDir("startup"));
+    const std::string drop = std::string("DROP TABLE ") + table;
+    ASSERT_EQ(
+        sqlite3_exec(director_->main_db()->getHandle(), drop.c_str(), nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::optional<std::optional<LocalFileFailure>> outcome;
+    StartupData::StoreInBackground(
+        director_, WebApi::ReadMiscInitData(Json::parse(kStartupData)),
+        [&outcome](std::shared_ptr<WebApi::Models<Message>>,
+                   std::optional<LocalFileFailure> failure) { outcome = std::move(failure); });
+    ASSERT_TRUE(MainQueue::RunUntil([&] { return outcome.has_value(); }, test::kExpectedWait));
+    ASSERT_TRUE(outcome->has_value()) << "the store said it was done";
+    EXPECT_EQ((*outcome)->reason, LocalFileFailure::Reason::kOther);
+    EXPECT_NE((*outcome)->detail.find(table), std::string::npos) << (*outcome)->detail;
   }
 }
 

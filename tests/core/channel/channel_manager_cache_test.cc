@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -258,6 +260,92 @@ TEST_F(ChannelManagerCacheTest, HostileIdsStayData) {
   ASSERT_TRUE(channels()->DeleteChannelInCache(kHostileId, 3));
   EXPECT_EQ(Ids(channels()->FetchChannelsFromCache()), std::vector<std::string>{"bystander"});
   EXPECT_EQ(Query("SELECT count(*) FROM contacts"), "1") << "the robot row is still there";
+}
+
+// Another connection to the file (a replaced session still storing) finds
+// its statements stale after each commit that changed the schema, and reads
+// the whole schema again before it goes on: a batch makes its member tables
+// in one such commit, whatever its size.
+class SchemaChangeCounter {
+ public:
+  explicit SchemaChangeCounter(sqlite3* writer) : writer_(writer) {
+    EXPECT_EQ(sqlite3_open(sqlite3_db_filename(writer, "main"), &reader_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(reader_, "SELECT count(*) FROM Channels", -1, &probe_, nullptr),
+              SQLITE_OK);
+    Probe();
+    sqlite3_wal_hook(writer_, &SchemaChangeCounter::OnCommit, this);
+  }
+  ~SchemaChangeCounter() {
+    // Puts back the writer's own hook, its checkpoints.
+    sqlite3_wal_autocheckpoint(writer_, 1000);
+    sqlite3_finalize(probe_);
+    sqlite3_close(reader_);
+  }
+  SchemaChangeCounter(const SchemaChangeCounter&) = delete;
+  SchemaChangeCounter& operator=(const SchemaChangeCounter&) = delete;
+
+  // The commits after which the reader had to read the schema again.
+  int Take() { return sqlite3_stmt_status(probe_, SQLITE_STMTSTATUS_REPREPARE, 1); }
+
+ private:
+  static int OnCommit(void* context, sqlite3*, const char*, int) {
+    static_cast<SchemaChangeCounter*>(context)->Probe();
+    return SQLITE_OK;
+  }
+  void Probe() {
+    EXPECT_EQ(sqlite3_step(probe_), SQLITE_ROW);
+    sqlite3_reset(probe_);
+  }
+
+  sqlite3* writer_;
+  sqlite3* reader_ = nullptr;
+  sqlite3_stmt* probe_ = nullptr;
+};
+
+TEST_F(ChannelManagerCacheTest, ABatchMakesItsMemberTablesInOneSchemaChange) {
+  for (const int count : {3, 600}) {
+    SCOPED_TRACE(count);
+    std::vector<Channel> list;
+    for (int i = 0; i < count; ++i) {
+      const std::string uid = "u" + std::to_string(i);
+      list.push_back(
+          MakeChannel("b" + std::to_string(count) + "c" + std::to_string(i), {"u1", uid}));
+    }
+    SchemaChangeCounter counter(handle());
+    channels()->SaveChannelsToCache(Batch(list), 1);
+    EXPECT_EQ(counter.Take(), 1);
+    channels()->SaveChannelsToCache(Batch(list), 2);
+    EXPECT_EQ(counter.Take(), 0) << "the tables are there";
+    EXPECT_EQ(MemberUids(channels()->FetchMembersOfChannelFromCache(list.back())),
+              (std::vector<std::string>{"u1", "u" + std::to_string(count - 1)}));
+  }
+}
+
+// A replaced session still storing the same channels on its own connection:
+// each store waits for the other's writes instead of losing its members.
+TEST_F(ChannelManagerCacheTest, TwoSessionsOnOneFileBothKeepEveryMember) {
+  const std::shared_ptr<Director> replaced = director_;
+  director_ = test::InstallTestDirector(data_root_, "me");
+  constexpr int kCount = 400;
+  std::vector<Channel> mine;
+  std::vector<Channel> theirs;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string id = "t" + std::to_string(i);
+    mine.push_back(MakeChannel(id, {"u1", "u" + std::to_string(i + 2)}));
+    theirs.push_back(MakeChannel(id, {"x" + std::to_string(i)}));
+  }
+  std::thread old_session(
+      [&] { replaced->channel_manager()->SaveChannelsToCache(Batch(theirs), 1); });
+  channels()->SaveChannelsToCache(Batch(mine), 2);
+  old_session.join();
+
+  for (int i = 0; i < kCount; ++i) {
+    std::vector<std::string> uids = MemberUids(channels()->FetchMembersOfChannelFromCache(mine[i]));
+    std::sort(uids.begin(), uids.end());
+    std::vector<std::string> expected{"u1", "u" + std::to_string(i + 2), "x" + std::to_string(i)};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(uids, expected) << mine[i].id();
+  }
 }
 
 TEST_F(ChannelManagerCacheTest, AnSQLiteFailureEndsTheOperationAndReleasesLockAndTransaction) {
