@@ -67,6 +67,9 @@ constexpr char kMiscPath[] = "/api/mobile/team/misc";
 constexpr int kConversations = 2000;
 constexpr int kConversationMembers = 50;
 constexpr char kListedCounter[] = "listed_ms";
+// The session's end as a quit runs it: its window closed, the session
+// released with its database, the threads it left waited for.
+constexpr char kEndCounter[] = "end_ms";
 constexpr char kChannelsPath[] = "/api/channels";
 // What a settled session is left to do: the list's reads, the heap's trim.
 constexpr std::chrono::milliseconds kSettle{1500};
@@ -216,13 +219,16 @@ int ListRows(const WindowController& window) {
 // into `longest`. False when a step failed.
 bool ShowAndSettle(const std::shared_ptr<BXCDirector>& director,
                    const std::function<bool(const WindowController&)>& settle,
-                   const StallMeter& meter, double* longest) {
+                   const StallMeter& meter, double* longest, double* longestEnd = nullptr) {
   std::shared_ptr<WindowController> window = director ? ShowMainWindow() : nullptr;
   const bool settled = window && settle(*window);
   *longest = std::max(*longest, meter.LongestMs());
+  const auto ending = std::chrono::steady_clock::now();
   window.reset();
   WindowController::closeAll();
   SignOut();
+  const std::chrono::duration<double, std::milli> end = std::chrono::steady_clock::now() - ending;
+  if (longestEnd != nullptr) *longestEnd = std::max(*longestEnd, end.count());
   return settled;
 }
 
@@ -240,15 +246,18 @@ void BM_SignInTeam(benchmark::State& state) {
     return true;
   };
   double longest = 0;
+  double longestEnd = 0;
   for (auto _ : state) {
     const StallMeter meter;
-    if (!ShowAndSettle(SignInAsDemoUser(*service, kSignInWait), listed, meter, &longest)) {
+    if (!ShowAndSettle(SignInAsDemoUser(*service, kSignInWait), listed, meter, &longest,
+                       &longestEnd)) {
       state.SkipWithError("the team was not listed");
       break;
     }
   }
   ServeTeam(0);
   state.counters[kStallCounter] = longest;
+  state.counters[kEndCounter] = longestEnd;
 }
 BENCHMARK(BM_SignInTeam)
     ->Arg(0)
@@ -426,6 +435,9 @@ int RunBenchmarks(int argc, char** argv) {
           brixo::bench::Ratio::kValueBesideBaseline},
          {"sign-in into 2,000 members and 300 channels: longest GUI stall to the list, ms",
           "BM_SignInTeam/2000/iterations:2", "BM_SignInTeam/0/iterations:2", 100.0, kStallCounter,
+          brixo::bench::Ratio::kValueBesideBaseline},
+         {"end of a settled session of 2,000 members and 300 channels, as a quit runs it, ms",
+          "BM_SignInTeam/2000/iterations:2", "BM_SignInTeam/0/iterations:2", 100.0, kEndCounter,
           brixo::bench::Ratio::kValueBesideBaseline},
          {"sign-in into 20,000 members and 300 channels: longest GUI stall to the list, ms",
           "BM_SignInTeam/20000/iterations:2", "BM_SignInTeam/0/iterations:2", 100.0, kStallCounter,

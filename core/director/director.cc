@@ -121,7 +121,7 @@ Director::Director() = default;
 Director::~Director() {
   ReleaseManagers();
   meta_table_.reset();
-  main_db_.reset();
+  CloseDatabase();
   kv_table_.reset();
 }
 
@@ -218,7 +218,7 @@ bool Director::InitAllObjectManagers() {
   local_file_failure_.reset();
   ReleaseManagers();
   meta_table_.reset();
-  main_db_.reset();
+  CloseDatabase();
   kv_table_.reset();
   const std::shared_ptr<const Identity> identity = this->identity();
   const std::string& team_id = identity->team->id();
@@ -254,6 +254,14 @@ bool Director::OpenDatabase(const std::string& path) {
   meta_table_->InitOrDie(kDatabaseVersion, kDatabaseVersion);
   kv_table_ = std::make_unique<KvTable>(handle);
   return StartUpStep(__LINE__, "success", [&] { return kv_table_->InitOrDie(); });
+}
+
+void Director::CloseDatabase() {
+  // The session's commits are in the log already: copying it into the file
+  // and flushing both held the quit for as long as the disk took (seconds on
+  // a busy one). The next open reads the log as it is.
+  if (main_db_) LocalDatabase::CloseLeavingLog(*main_db_);
+  main_db_.reset();
 }
 
 void Director::CreateManagers() {

@@ -145,6 +145,7 @@ class Director : public std::enable_shared_from_this<Director> {
   bool InitAllObjectManagers();
   void Start(const std::string& voice_root);
   bool OpenDatabase(const std::string& path);
+  void CloseDatabase();
   // Runs one start-up step; a false result or an SQLite failure is a failed
   // check of the start-up.
   bool StartUpStep(int line, const char* expression, const std::function<bool()>& step);

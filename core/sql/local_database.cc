@@ -115,17 +115,20 @@ LocalDatabase::Opened LocalDatabase::Open(sql::Database& database, const std::st
 }
 
 void LocalDatabase::Replace(sql::Database& database, const std::string& path) {
-  // Closing would copy the log's pages into the file and delete the log: the
-  // file is set aside as it was, its log beside it.
-  if (sqlite3* handle = database.getHandle()) {
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  }
-  database.close();
+  // The file is set aside as it was, its log beside it.
+  CloseLeavingLog(database);
   if (SetAside(path).empty()) {
     const int error = errno;
     throw sql::Exception("LocalDatabase: cannot set aside " + path, SQLITE_CANTOPEN, error);
   }
   database.open(path);
+}
+
+void LocalDatabase::CloseLeavingLog(sql::Database& database) {
+  if (sqlite3* handle = database.getHandle()) {
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
+  database.close();
 }
 
 std::string LocalDatabase::SetAside(const std::string& path) {

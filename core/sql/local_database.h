@@ -33,6 +33,9 @@ class LocalDatabase {
   // read-only folder, a full disk), and when a damaged file cannot be moved.
   static Opened Open(sql::Database& database, const std::string& path);
   // Closes `database`, sets the file aside and opens a fresh one; throws as Open.
+  // Closes `database` leaving its write-ahead log for the next open to read:
+  // the close neither copies the log into the file nor waits for the disk.
+  static void CloseLeavingLog(sql::Database& database);
   static void Replace(sql::Database& database, const std::string& path);
   // Renames `path` and its journal files to `path` + ".damaged-<UTC time>";
   // returns the new path of `path`, or empty when it could not be renamed.

@@ -1,7 +1,10 @@
 #include "core/utils/json.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/utils/saturated.h"
@@ -30,17 +33,80 @@ const Json& MemberOrNull(const Json& object, std::string_view key) {
   return member != nullptr ? *member : Null();
 }
 
+// "\\uXXXX" at `at`: its code unit.
+std::optional<unsigned> EscapedUnit(std::string_view text, size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+  unsigned unit = 0;
+  for (size_t i = at + 2; i < at + 6; ++i) {
+    const char c = text[i];
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                  : -1;
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<unsigned>(digit);
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Some writers escape half a surrogate pair alone: each such escape reads as
+// U+FFFD, as a damaged byte does, and the rest of the text stays.
+std::string WithLoneSurrogatesReplaced(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i++];
+      continue;
+    }
+    const std::optional<unsigned> unit = EscapedUnit(text, i);
+    size_t length = 2;
+    if (unit && IsHighSurrogate(*unit)) {
+      const std::optional<unsigned> next = EscapedUnit(text, i + 6);
+      length = next && IsLowSurrogate(*next) ? 12 : 0;
+    } else if (unit && IsLowSurrogate(*unit)) {
+      length = 0;
+    }
+    if (length == 0) {
+      out += "\\ufffd";
+      i += 6;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+bool HasSurrogateEscape(std::string_view text) {
+  for (size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2)) {
+    const std::optional<unsigned> unit = EscapedUnit(text, at);
+    if (unit && (IsHighSurrogate(*unit) || IsLowSurrogate(*unit))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Parse(std::string_view text, Json* out, std::string* error) {
   try {
-    // One damaged byte must not cost the whole text: it reads as U+FFFD.
-    if (IsValidUtf8(text)) {
-      *out = Json::parse(text.begin(), text.end());
-    } else {
-      const std::string valid = ValidUtf8(text);
-      *out = Json::parse(valid.begin(), valid.end());
+    // One damaged byte or lone surrogate must not cost the whole text: it
+    // reads as U+FFFD.
+    std::string repaired;
+    std::string_view source = text;
+    if (!IsValidUtf8(source)) {
+      repaired = ValidUtf8(source);
+      source = repaired;
     }
+    if (HasSurrogateEscape(source)) {
+      repaired = WithLoneSurrogatesReplaced(source);
+      source = repaired;
+    }
+    *out = Json::parse(source.begin(), source.end());
     return true;
   } catch (const Json::exception& e) {
     if (error != nullptr) *error = e.what();

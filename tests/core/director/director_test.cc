@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/chat/chat_manager.h"
+#include "core/chat/held_sends.h"
+#include "core/sql/kv_table.h"
 #include "core/sql/meta_table.h"
 #include "core/sql/record_set.h"
 #include "core/sql/sql_database.h"
@@ -159,6 +161,34 @@ TEST_F(DirectorTest, InitCreatesTheUserDatabaseWithEveryTable) {
   EXPECT_EQ(director->meta_table()->GetCompatibleVersion(), 9);
   EXPECT_FALSE(director->IsLocalCacheDepreacted());
   EXPECT_EQ(director->data_root(), test::TempRoot() + "/XDG_DATA_HOME/Brixo");
+}
+
+// The end of a session copies nothing into the file and waits for no disk:
+// its log stays beside the file, and the next session reads all of it.
+TEST_F(DirectorTest, TheSessionsEndLeavesItsLogAndTheNextSessionReadsIt) {
+  const std::string root = test::MakeTempDir("log_left");
+  const std::string path = root + "/t1/u1/Brixo.db";
+  {
+    Director director;
+    ASSERT_TRUE(InitOn(director, root, "t1", "u1"));
+    HeldSends held(director.main_db()->getHandle());
+    ASSERT_TRUE(held.CreateIfMissing());
+    ASSERT_TRUE(held.Add("typed-1", "c1"));
+    ASSERT_TRUE(held.Add("typed-2", "c1"));
+    ASSERT_TRUE(director.kv_table()->Set("draft", "typed before the quit"));
+  }
+  ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+  EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+
+  Director next;
+  ASSERT_TRUE(InitOn(next, root, "t1", "u1"));
+  HeldSends held(next.main_db()->getHandle());
+  const std::vector<std::pair<std::string, std::string>> expected{{"typed-1", "c1"},
+                                                                  {"typed-2", "c1"}};
+  EXPECT_EQ(held.InOrder(), expected);
+  std::string draft;
+  ASSERT_TRUE(next.kv_table()->Get("draft", &draft));
+  EXPECT_EQ(draft, "typed before the quit");
 }
 
 TEST_F(DirectorTest, SecondInitReplacesTheSessionAndKeepsAStoredVersion) {

@@ -121,6 +121,17 @@ struct Breakage {
   std::function<void(const std::string& path)> do_break;
 };
 
+// A session ends leaving its write-ahead log beside the file, with the
+// newest pages; a plain connection's close copies them into the file, which
+// is then damaged.
+void DamageAfterTheLogIsCopied(const std::string& path, const std::function<void()>& damage_file) {
+  {
+    sql::Database database;
+    database.open(path);
+  }
+  damage_file();
+}
+
 void StoreVersion(const std::string& path, int version, int compatible_version) {
   fs::remove(path);
   sql::Database database;
@@ -135,9 +146,13 @@ const Breakage kBreakages[] = {
     {"Meta.db from a layout this one cannot read", "Meta.db",
      [](const std::string& p) { StoreVersion(p, 12, 11); }},
     {"Brixo.db random", "t1/u1/Brixo.db",
-     [](const std::string& p) { WriteBytes(p, RandomBytes(4096)); }},
+     [](const std::string& p) {
+       DamageAfterTheLogIsCopied(p, [&] { WriteBytes(p, RandomBytes(4096)); });
+     }},
     {"Brixo.db cut", "t1/u1/Brixo.db",
-     [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+     [](const std::string& p) {
+       DamageAfterTheLogIsCopied(p, [&] { fs::resize_file(p, fs::file_size(p) / 2); });
+     }},
     {"Accounts.db random", "Accounts.db",
      [](const std::string& p) { WriteBytes(p, RandomBytes(4096)); }},
 };
@@ -289,7 +304,11 @@ TEST_F(LocalFilesTest, SigningInOpensTheUserDatabaseOffTheMainQueue) {
   } cases[] = {
       {"a new file", "t3", nullptr, 0},
       {"a file in use", "t1", nullptr, 0},
-      {"a damaged file", "t2", [](const std::string& p) { WriteBytes(p, RandomBytes(4096)); }, 1},
+      {"a damaged file", "t2",
+       [](const std::string& p) {
+         DamageAfterTheLogIsCopied(p, [&] { WriteBytes(p, RandomBytes(4096)); });
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "core/utils/utf8.h"
 
 namespace brixo::json {
 namespace {
@@ -95,6 +102,16 @@ TEST(JsonReaderTest, BrokenTextIsAnErrorWithoutException) {
   }
 }
 
+// `in` inside a string member reads as `out`, and the members after it whole.
+void ExpectStringReadAs(const std::string& in, const std::string& out) {
+  SCOPED_TRACE(in);
+  Json value;
+  std::string error;
+  ASSERT_TRUE(Parse("{\"a\": \"" + in + "\", \"b\": [1, \"x\"]}", &value, &error)) << error;
+  EXPECT_EQ(Text(value, "a"), out);
+  EXPECT_EQ(value["b"], Json::array({1, "x"}));
+}
+
 TEST(JsonReaderTest, IllFormedUtf8InsideAStringReadsAsReplacementCharacters) {
   const struct {
     std::string in;
@@ -109,13 +126,62 @@ TEST(JsonReaderTest, IllFormedUtf8InsideAStringReadsAsReplacementCharacters) {
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xC3\xA4 \xEF\xBF\xBD \xF0\x9F\x98\x80", "\xC3\xA4 \xEF\xBF\xBD \xF0\x9F\x98\x80"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
+  for (const auto& c : cases) ExpectStringReadAs(c.in, c.out);
+}
+
+// A name escaped by a writer that cut a surrogate pair: the half reads as
+// U+FFFD, the rest of the text (a whole team's answer) is kept.
+TEST(JsonReaderTest, ALoneSurrogateEscapeReadsAsAReplacementCharacter) {
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {R"(B\ud800 x)", "B" + kReplacement + " x"},
+      {R"(\udfff)", kReplacement},
+      {R"(\uDBFF\uDBFF\uDFFF)", kReplacement + "\xF4\x8F\xBF\xBF"},
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+      {R"(\ud800\u0041)", kReplacement + "A"},
+      {R"(\\ud800)", "\\ud800"},
+      {R"(\ud800\n)", kReplacement + "\n"},
+      {R"(end\ud800)", "end" + kReplacement},
+  };
+  for (const auto& c : cases) ExpectStringReadAs(c.in, c.out);
+}
+
+// Any string of escaped UTF-16 code units, paired or not, reads whole: each
+// pair as its character, each lone half as U+FFFD, everything else as itself.
+TEST(JsonReaderTest, AnyEscapedCodeUnitsReadWithTheirPairsKept) {
+  std::mt19937 random(114);
+  const unsigned kUnits[] = {0x41, 0x5C, 0x22, 0xE9, 0x301, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFD};
+  for (int round = 0; round < 500; ++round) {
+    std::vector<unsigned> units(random() % 12);
+    for (unsigned& unit : units) unit = kUnits[random() % std::size(kUnits)];
+    std::string escaped;
+    std::string expected;
+    char hex[8];
+    for (size_t i = 0; i < units.size(); ++i) {
+      snprintf(hex, sizeof hex, "\\u%04x", units[i]);
+      escaped += hex;
+      const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+      const bool low_next =
+          i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+      if (high && low_next) {
+        snprintf(hex, sizeof hex, "\\u%04x", units[i + 1]);
+        escaped += hex;
+        AppendUtf8(&expected, static_cast<char32_t>(0x10000 + ((units[i] - 0xD800) << 10) +
+                                                    (units[i + 1] - 0xDC00)));
+        ++i;
+      } else {
+        AppendUtf8(&expected, (units[i] >= 0xD800 && units[i] <= 0xDFFF)
+                                  ? U'\uFFFD'
+                                  : static_cast<char32_t>(units[i]));
+      }
+    }
+    SCOPED_TRACE(escaped);
     Json value;
-    std::string error;
-    ASSERT_TRUE(Parse("{\"a\": \"" + c.in + "\", \"b\": [1, \"x\"]}", &value, &error)) << error;
-    EXPECT_EQ(Text(value, "a"), c.out);
-    EXPECT_EQ(value["b"], Json::array({1, "x"}));
+    ASSERT_TRUE(Parse("[\"" + escaped + "\"]", &value));
+    EXPECT_EQ(value, Json::array({expected}));
   }
 }
 
