@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -42,6 +43,7 @@
 #include "tests/app/support/drawn_title.h"
 #include "tests/app/support/focus_return.h"
 #include "tests/app/support/reading_place.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/app/support/widget_pixels.h"
 #include "tests/app/support/x_input.h"
@@ -65,15 +67,16 @@ std::optional<bool> Dimmed(QRgb before, QRgb after) {
   return is <= was * 0.85 && is >= was * 0.3;
 }
 
-// The rows and columns of `area` holding at least `least` pixels whose
-// dimming between the two pictures is `dimmed`, as one rectangle.
-QRect Extent(const QImage& before, const QImage& after, const QRect& area, int least, bool dimmed) {
+// The rows and columns of `area` holding at least `least` pixels for which
+// `counts(before, after)` holds, as one rectangle.
+QRect ExtentWhere(const QImage& before, const QImage& after, const QRect& area, int least,
+                  const std::function<bool(QRgb, QRgb)>& counts) {
   std::vector<int> rows(area.height()), columns(area.width());
   for (int y = 0; y < area.height(); ++y) {
     const auto* const was = reinterpret_cast<const QRgb*>(before.constScanLine(area.top() + y));
     const auto* const is = reinterpret_cast<const QRgb*>(after.constScanLine(area.top() + y));
     for (int x = 0; x < area.width(); ++x) {
-      if (Dimmed(was[area.left() + x], is[area.left() + x]) == dimmed) {
+      if (counts(was[area.left() + x], is[area.left() + x])) {
         ++rows[y];
         ++columns[x];
       }
@@ -91,6 +94,19 @@ QRect Extent(const QImage& before, const QImage& after, const QRect& area, int l
   if (bottom < top || right < left) return {};
   return QRect(QPoint(area.left() + left, area.top() + top),
                QPoint(area.left() + right, area.top() + bottom));
+}
+
+// The rows and columns of `area` holding at least `least` pixels whose
+// dimming between the two pictures is `dimmed`, as one rectangle.
+QRect Extent(const QImage& before, const QImage& after, const QRect& area, int least, bool dimmed) {
+  return ExtentWhere(before, after, area, least,
+                     [dimmed](QRgb was, QRgb is) { return Dimmed(was, is) == dimmed; });
+}
+
+bool Changed(QRgb was, QRgb is) {
+  return std::abs(qRed(was) - qRed(is)) + std::abs(qGreen(was) - qGreen(is)) +
+             std::abs(qBlue(was) - qBlue(is)) >
+         48;
 }
 
 // The mean colour of `area` of `image`.
@@ -157,8 +173,11 @@ DimmedAround FindDrawnPanel(const QImage& before, const QWidget& window, const Q
 
 // Whether the compositor's picture `shot` shows `panel` as it draws itself
 // at `at` (in the picture's pixels): nearly all of its pixels alike there.
-bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
-  const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at);
+
+// Whether `shot` shows `image` at `at`: nearly all of its pixels alike there.
+bool ShowsImageAt(const QImage& shot, const QImage& image, const QPoint& at) {
+  const QImage drawn = image.convertToFormat(QImage::Format_RGB32);
   const QRect place(at, drawn.size());
   if (drawn.isNull() || !shot.rect().contains(place)) return false;
   const QImage shown = shot.copy(place).convertToFormat(QImage::Format_RGB32);
@@ -174,6 +193,10 @@ bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
     }
   }
   return alike >= drawn.width() * drawn.height() * 9 / 10;
+}
+
+bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
+  return ShowsImageAt(shot, panel.grab().toImage(), at);
 }
 
 // Presses a key through the compositor's seat, as xdotool names it.
@@ -357,6 +380,111 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
     QTest::keyClick(focus, key == QStringLiteral("Return") ? Qt::Key_Return : Qt::Key_Escape);
     return true;
   });
+  EXPECT_TRUE(SignOut());
+}
+
+// The sidebar's menus open drawn inside the window, with no window of their
+// own for the compositor to place or to refuse a grab: each shows beside
+// its button, inside the window, read as a menu named as its button. Seen
+// in the compositor's pictures before and with it, the menu is all that
+// changed, drawn as it draws itself, and nothing around it is dimmed.
+TEST_F(WaylandKeyboardTest, TheSidebarMenusArePaintedInsideTheWindowBesideTheirButtons) {
+  ASSERT_TRUE(BXKUtils::isWaylandSession());
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  QWidget& window = *Chat().view()->window();
+  ASSERT_FALSE(SettledPictureOf(window).isNull()) << "no picture of the signed-in window";
+  const double scale = window.devicePixelRatio();
+  const auto inWindow = [&window](const QWidget& widget) {
+    return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  };
+  const struct {
+    const char* button;
+    bool under;
+  } menus[] = {{"_menuAddButton", true}, {"_userStatusButton", false}};
+  for (const auto& each : menus) {
+    SCOPED_TRACE(each.button);
+    auto* const button = window.findChild<QAbstractButton*>(QString::fromLatin1(each.button));
+    ASSERT_NE(button, nullptr);
+    const QImage before = SettledShot();
+    button->click();
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(WaitFor([&] { return (menu = ShownMenu()) != nullptr; })) << "no menu";
+    EXPECT_FALSE(menu->isWindow()) << "a window the compositor places";
+    EXPECT_EQ(menu->window(), &window);
+    QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(menu.data());
+    EXPECT_EQ(face->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(face->text(QAccessible::Name), button->accessibleName());
+    ASSERT_GE(face->childCount(), 2);
+    EXPECT_EQ(face->child(0)->role(), QAccessible::MenuItem);
+    const QRect placed = inWindow(*menu);
+    const QRect opener = inWindow(*button);
+    EXPECT_TRUE(window.rect().contains(placed));
+    if (each.under) {
+      EXPECT_EQ(placed.topLeft(), opener.bottomLeft() + QPoint(0, 1));
+    } else {
+      EXPECT_EQ(placed.topLeft(), opener.topRight() + QPoint(1, 0));
+    }
+    const auto near = [scale](const QSize& shown, const QSize& points) {
+      return std::abs(shown.width() - points.width() * scale) <= 2 * scale &&
+             std::abs(shown.height() - points.height() * scale) <= 2 * scale;
+    };
+    const QSize size = menu->size();
+    const QImage drawn = menu->grab().toImage();
+    const int least = qRound(std::min(size.width(), size.height()) * scale / 2);
+    // What changed from `from` to `to` starts with the menu, drawn in
+    // `shown` at its width (a list under it may repaint its scroll bar).
+    QRect changed;
+    const auto menuAlone = [&](const QImage& from, const QImage& to, const QImage& shown) {
+      if (from.size() != to.size()) return false;
+      changed = ExtentWhere(from, to, to.rect(), least, Changed);
+      return near(QSize(changed.width(), qRound(size.height() * scale)), size) &&
+             ShowsImageAt(shown, drawn, changed.topLeft());
+    };
+    QImage with;
+    EXPECT_TRUE(WaitFor([&] {
+      with = CompositorShot();
+      return menuAlone(before, with, with);
+    })) << "the compositor shows a change of "
+        << changed.width() << " x " << changed.height() << ", not a menu of " << size.width()
+        << " x " << size.height();
+    menu->hide();
+    EXPECT_TRUE(WaitFor([&] { return menu.isNull(); })) << "the menu goes as it closes";
+    QImage without;
+    EXPECT_TRUE(WaitFor([&] {
+      without = CompositorShot();
+      return menuAlone(without, with, with);
+    })) << "closed, the menu stays painted";
+    const QRect dimmed = Extent(without, with, with.rect(), qRound(24 * scale), true);
+    EXPECT_TRUE(dimmed.isEmpty() || changed.contains(dimmed))
+        << "dimmed: " << dimmed.width() << " x " << dimmed.height();
+    const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+    if (!shots.isEmpty()) {
+      with.save(shots + "/menu-wayland-" + QString::fromLatin1(each.button) + ".png");
+    }
+  }
+  EXPECT_TRUE(SignOut());
+}
+
+// The Add and Status menus from the keyboard alone: Return and Space open
+// each on its first entry, Down walks it, Escape gives the keyboard back to
+// its button, and Return on its second entry does what it says (the
+// channels to join; away, sent once, the keyboard left on Status).
+TEST_F(WaylandKeyboardTest, TheSidebarMenusOpenAndAreWalkedByKeyboard) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ExpectTheAddMenuWalksByKeyboard(List(), PressThroughTheSeat);
+  auto& status =
+      *Chat().view()->window()->findChild<QPushButton*>(QStringLiteral("_userStatusButton"));
+  const auto presences = [this] {
+    size_t count = 0;
+    for (const Json& event : service().Events()) {
+      count += json::Text(event, "event") == "stanza" && json::Text(event, "name") == "presence";
+    }
+    return count;
+  };
+  const size_t before = presences();
+  ExpectTheMenuWalksByKeyboard(status, PressThroughTheSeat,
+                               [&] { return presences() == before + 1 && status.hasFocus(); });
   EXPECT_TRUE(SignOut());
 }
 

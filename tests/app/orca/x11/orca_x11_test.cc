@@ -41,6 +41,7 @@
 #include "support/time_scale.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/url_sink.h"
 #include "tests/app/support/x_input.h"
 
@@ -425,7 +426,7 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   Keys({QStringLiteral("Return")});
   expectSaid(qtTrId("S_STATUS_ONLINE"), mark);
   Keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  ASSERT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
 
   // The conversation list entered by Tab reads its row; a conversation
   // opened from it says its name.
@@ -491,7 +492,7 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   press("_menuAddButton", "Return");
   said(qtTrId("S_SESSION_ADD_CHAT_MENU_TITLE"), mark);
   Keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  ASSERT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
 
   mark = orca_->spoken().size();
   press("_userStatusButton", "Return");

@@ -26,6 +26,7 @@
 #include "app/shell/TabBarController.h"
 #include "cocoa/BXCUser.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/url_sink.h"
 #include "tests/app/support/x_input.h"
 
@@ -52,8 +53,9 @@ bool ClickEntry(const QMenu& menu, const QString& title) {
   return false;
 }
 
-// The shown popup menu or popover; null when none shows.
+// The shown menu or popover; null when none shows.
 QWidget* ShownPopup() {
+  if (QMenu* const menu = ShownMenu()) return menu;
   QWidget* const popup = QApplication::activePopupWidget();
   return popup && popup->isVisible() ? popup : nullptr;
 }
