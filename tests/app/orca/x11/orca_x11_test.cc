@@ -497,8 +497,12 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   mark = orca_->spoken().size();
   press("_userStatusButton", "Return");
   said(qtTrId("S_STATUS_ONLINE"), mark);
+  // Each entry walked to is read as it is reached.
   mark = orca_->spoken().size();
-  Keys({QStringLiteral("Down"), QStringLiteral("Return")});
+  Keys({QStringLiteral("Down")});
+  said(qtTrId("S_STATUS_AWAY"), mark);
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
   said(QStringLiteral("notification ") + qtTrId("S_STATUS_AWAY"), mark);
 
   ClickConversation(QStringLiteral("h1"));
