@@ -333,7 +333,7 @@ void BoxViewController::showEntityMenu(int row, const std::shared_ptr<BXCEntity>
             [this, item] { _openEntityInBrowserForMenuItem(item); });
   }
   if (button && !menu->isEmpty()) {
-    entityMenu_ = InWindowMenu::open(std::move(menu), *button, QPoint(0, button->height()));
+    entityMenu_ = InWindowMenu::open(std::move(menu), *button, button->rect());
   }
 }
 

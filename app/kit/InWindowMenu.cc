@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRect>
@@ -11,14 +13,15 @@
 #include <algorithm>
 #include <utility>
 
-QMenu* InWindowMenu::open(std::unique_ptr<QMenu> menu, QWidget& button, const QPoint& at) {
-  QWidget& window = *button.window();
+QMenu* InWindowMenu::open(std::unique_ptr<QMenu> menu, QWidget& opener, const QRect& beside,
+                          Run run) {
+  QWidget& window = *opener.window();
   menu->setParent(&window, Qt::Widget);
-  menu->setWindowTitle(button.accessibleName());
+  menu->setWindowTitle(opener.accessibleName());
   QMenu& shown = *menu.release();
   // Lives as the menu's child, and goes with it.
-  auto* const watch = new InWindowMenu(shown, button);
-  watch->place(at);
+  auto* const watch = new InWindowMenu(shown, opener, std::move(run));
+  watch->place(beside);
   shown.raise();
   shown.show();
   shown.setFocus(Qt::PopupFocusReason);
@@ -30,11 +33,25 @@ QMenu* InWindowMenu::open(std::unique_ptr<QMenu> menu, QWidget& button, const QP
   return &shown;
 }
 
-InWindowMenu::InWindowMenu(QMenu& menu, QWidget& button)
-    : QObject(&menu), menu_(menu), button_(&button), window_(button.window()) {
+QMenu* InWindowMenu::openForContext(std::unique_ptr<QMenu> menu, QWidget& field,
+                                    const QContextMenuEvent& event, Run run) {
+  const QRect beside = event.reason() == QContextMenuEvent::Keyboard
+                           ? field.inputMethodQuery(Qt::ImCursorRectangle).toRect()
+                           : QRect(field.mapFromGlobal(event.globalPos()), QSize(0, 0));
+  return open(std::move(menu), field, beside, std::move(run));
+}
+
+InWindowMenu::InWindowMenu(QMenu& menu, QWidget& opener, Run run)
+    : QObject(&menu),
+      menu_(menu),
+      opener_(&opener),
+      window_(opener.window()),
+      run_(std::move(run)) {
   menu_.installEventFilter(this);
   window_->installEventFilter(this);
   qApp->installEventFilter(this);
+  // Its entries act on the opener.
+  connect(&opener, &QObject::destroyed, &menu_, &QWidget::hide);
 }
 
 InWindowMenu::~InWindowMenu() {
@@ -42,13 +59,12 @@ InWindowMenu::~InWindowMenu() {
   if (window_) window_->removeEventFilter(this);
 }
 
-void InWindowMenu::place(const QPoint& at) {
+void InWindowMenu::place(const QRect& beside) {
   const QRect room = window_->rect();
+  const QRect from(opener_->mapTo(window_, beside.topLeft()), beside.size());
   const QSize size = menu_.sizeHint().boundedTo(room.size());
-  QRect placed(button_->mapTo(window_, at), size);
-  if (placed.bottom() > room.bottom()) {
-    placed.moveBottom(button_->mapTo(window_, QPoint(0, 0)).y() - 1);
-  }
+  QRect placed(QPoint(from.left(), from.top() + from.height()), size);
+  if (placed.bottom() > room.bottom()) placed.moveBottom(from.top() - 1);
   placed.moveBottom(std::min(placed.bottom(), room.bottom()));
   placed.moveTop(std::max(placed.top(), room.top()));
   placed.moveRight(std::min(placed.right(), room.right()));
@@ -84,8 +100,10 @@ bool InWindowMenu::eventFilter(QObject* watched, QEvent* event) {
 // so that what an entry opens takes the keyboard from the button.
 bool InWindowMenu::menuEvent(const QEvent& event) {
   switch (event.type()) {
-    case QEvent::KeyPress:
-      return chooses(static_cast<const QKeyEvent&>(event)) && choose(menu_.activeAction());
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(event);
+      return choose(chooses(key) ? menu_.activeAction() : mnemonicEntry(key));
+    }
     case QEvent::MouseButtonPress:
       pressedInside_ = true;
       return false;
@@ -112,11 +130,34 @@ bool InWindowMenu::chooses(const QKeyEvent& key) {
   }
 }
 
+// As the menu's own keys find an entry by the letter underlined in it.
+QAction* InWindowMenu::mnemonicEntry(const QKeyEvent& key) const {
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (key.text().size() != 1 || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier &&
+                                 modifiers != Qt::ShiftModifier)) {
+    return nullptr;
+  }
+  const QKeySequence typed(
+      QKeyCombination(Qt::AltModifier, Qt::Key(key.text().at(0).toUpper().unicode())));
+  QAction* found = nullptr;
+  for (QAction* const action : menu_.actions()) {
+    if (!action->isVisible() || QKeySequence::mnemonic(action->text()) != typed) continue;
+    if (found) return nullptr;
+    found = action;
+  }
+  return found;
+}
+
 bool InWindowMenu::choose(QAction* action) {
   if (!action || action->isSeparator() || !action->isEnabled() || action->menu()) return false;
   const QPointer<QAction> chosen(action);
   menu_.hide();
-  if (chosen) chosen->trigger();
+  if (!chosen) return true;
+  if (run_) {
+    run_(*chosen);
+  } else {
+    chosen->trigger();
+  }
   return true;
 }
 
@@ -124,8 +165,8 @@ void InWindowMenu::closed() {
   if (QCoreApplication* const app = QCoreApplication::instance()) app->removeEventFilter(this);
   menu_.removeEventFilter(this);
   const QWidget* const focus = QApplication::focusWidget();
-  if (button_ && (!focus || focus == &menu_ || menu_.isAncestorOf(focus))) {
-    button_->setFocus(Qt::PopupFocusReason);
+  if (opener_ && (!focus || focus == &menu_ || menu_.isAncestorOf(focus))) {
+    opener_->setFocus(Qt::PopupFocusReason);
   }
   menu_.deleteLater();
 }

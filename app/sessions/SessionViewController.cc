@@ -764,7 +764,7 @@ void SessionViewController::didActivateNotification(const QString& channelID) {
 
 void SessionViewController::_menuAddButtonDidClick() {
   BXKButton& button = *ui_->_menuAddButton;
-  InWindowMenu::open(addMenu(), button, QPoint(0, button.height()));
+  InWindowMenu::open(addMenu(), button, button.rect());
 }
 
 std::unique_ptr<QMenu> SessionViewController::addMenu() {

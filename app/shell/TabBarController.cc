@@ -257,7 +257,7 @@ std::unique_ptr<QMenu> TabBarController::teamMenu() {
 }
 
 void TabBarController::popUp(std::unique_ptr<QMenu> menu, QWidget& over) {
-  InWindowMenu::open(std::move(menu), over, QPoint(over.width(), 0));
+  InWindowMenu::open(std::move(menu), over, QRect(QPoint(over.width(), 0), QSize(0, 0)));
 }
 
 void TabBarController::_statusButtonDidClick() { popUp(statusMenu(), *ui_->_userStatusButton); }

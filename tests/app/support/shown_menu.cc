@@ -1,5 +1,6 @@
 #include "tests/app/support/shown_menu.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 
@@ -11,6 +12,10 @@ QMenu* ShownMenu() {
     if (menu && menu->isVisible()) return menu;
   }
   return nullptr;
+}
+
+QString EntryTitle(const QAction& entry) {
+  return entry.text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
 }
 
 }  // namespace brixo::test

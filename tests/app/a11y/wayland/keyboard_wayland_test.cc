@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -34,6 +36,7 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKButton.h"
+#include "app/kit/Views/BXKSearchField.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
@@ -570,15 +573,13 @@ TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
 }
 
 // The composer's menu opened at the foot of the window, where the screen
-// (as the program sees it) has room below but the window has none: the
-// compositor places the window, and it may sit on the screen's bottom edge.
+// (as the program sees it) has room below but the window has none: drawn
+// inside the window, it opens above the pointer there.
 TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
   ASSERT_TRUE(BXKUtils::isWaylandSession());
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
   QWidget& window = *Chat().view()->window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  const QRect screen = window.screen()->availableGeometry();
-  const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
   BXKTextView& input = Input();
   QWidget& field = *input.viewport();
 
@@ -586,14 +587,11 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
   const auto openAt = [&](const QPoint& at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, field.mapToGlobal(at));
     QApplication::sendEvent(&field, &event);
-    EXPECT_TRUE(WaitFor([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return menu && menu->isVisible();
-    }));
+    EXPECT_TRUE(WaitFor([&] { return (menu = ShownMenu()) != nullptr; }));
   };
   const auto close = [&] {
-    if (menu) menu->close();
-    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    if (menu) menu->hide();
+    EXPECT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
   };
 
   openAt(QPoint(10, 10));
@@ -609,11 +607,83 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
         std::min(fieldBottom, window.height() - fromBottom) - field.mapTo(&window, QPoint()).y();
     openAt(QPoint(10, std::max(0, y)));
     ASSERT_TRUE(menu);
-    EXPECT_TRUE(frame.contains(menu->geometry()))
-        << "menu at " << menu->geometry().y() << "+" << menu->height() << " in a window at "
-        << frame.y() << "+" << frame.height() << " on a screen of " << screen.height();
+    EXPECT_EQ(menu->parentWidget(), &window);
+    EXPECT_TRUE(window.rect().contains(menu->geometry()))
+        << "menu at " << menu->y() << "+" << menu->height() << " in a window of "
+        << window.height();
     close();
   }
+  EXPECT_TRUE(SignOut());
+}
+
+// The menus of the message input and of a one-line field, opened from the
+// keyboard alone (the Menu key, Shift+F10) through the compositor's seat:
+// each stays open on its first entry, Down walks it, Escape gives the
+// keyboard back to its field. Paste and Select All, chosen by Down and
+// Return, act on the input.
+TEST_F(WaylandKeyboardTest, TheTextFieldsMenusOpenAndAreWalkedByKeyboard) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInToTheFirstChannel());
+  QWidget* search = nullptr;
+  for (BXKSearchField* const each : List().view()->findChildren<BXKSearchField*>()) {
+    if (each->isVisible()) search = &each->searchTextField();
+  }
+  ASSERT_NE(search, nullptr) << "no conversation search field shows";
+  QPointer<QMenu> menu;
+  const auto opens = [&](QWidget& field, const QString& key) {
+    field.setFocus(Qt::OtherFocusReason);
+    if (!WaitFor([&] { return field.hasFocus(); })) return false;
+    Keys({key});
+    return WaitFor([&] { return (menu = ShownMenu()) != nullptr && menu->hasFocus(); });
+  };
+  // Down until the entry titled `title` is the active one.
+  const auto walkTo = [&](const QString& title) {
+    for (qsizetype step = 0; menu && step <= menu->actions().size(); ++step) {
+      const QPointer<QAction> was = menu->activeAction();
+      if (was && EntryTitle(*was) == title) return true;
+      Keys({QStringLiteral("Down")});
+      if (!WaitFor([&] { return !menu || menu->activeAction() != was; })) return false;
+    }
+    return false;
+  };
+  const struct {
+    QWidget* field;
+    const char* key;
+  } askings[] = {
+      {&Input(), "Menu"}, {&Input(), "shift+F10"}, {search, "Menu"}, {search, "shift+F10"}};
+  // Text in each field and on the clipboard, for entries to walk.
+  QApplication::clipboard()->setText(QStringLiteral("pasted by the menu"));
+  Input().setPlainText(QStringLiteral("a draft"));
+  qobject_cast<QLineEdit*>(search)->setText(QStringLiteral("gen"));
+  for (const auto& asking : askings) {
+    SCOPED_TRACE(std::string(asking.field->metaObject()->className()) + " by " + asking.key);
+    ASSERT_TRUE(opens(*asking.field, QString::fromLatin1(asking.key))) << "no menu";
+    EXPECT_FALSE(menu->isWindow());
+    QAction* const first = menu->activeAction();
+    ASSERT_NE(first, nullptr);
+    Keys({QStringLiteral("Down")});
+    EXPECT_TRUE(WaitFor([&] { return !menu || menu->activeAction() != first; }));
+    ASSERT_TRUE(menu) << "the menu closed as it opened";
+    Keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitFor([&] { return menu.isNull() && asking.field->hasFocus(); }))
+        << "the keyboard is on " << Describe(QApplication::focusWidget());
+  }
+
+  qobject_cast<QLineEdit*>(search)->clear();
+  BXKTextView& input = Input();
+  input.clear();
+  ASSERT_TRUE(opens(input, QStringLiteral("Menu")));
+  ASSERT_TRUE(walkTo(QStringLiteral("Paste")));
+  Keys({QStringLiteral("Return")});
+  EXPECT_TRUE(WaitFor([&] { return input.toPlainText() == QStringLiteral("pasted by the menu"); }))
+      << input.toPlainText().toStdString();
+  ASSERT_TRUE(opens(input, QStringLiteral("Menu")));
+  ASSERT_TRUE(walkTo(QStringLiteral("Select All")));
+  Keys({QStringLiteral("Return")});
+  EXPECT_TRUE(WaitFor([&] {
+    return input.hasFocus() && input.textCursor().selectedText() == input.toPlainText();
+  }));
+  input.clear();
   EXPECT_TRUE(SignOut());
 }
 
