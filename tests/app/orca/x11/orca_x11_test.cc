@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -447,9 +448,9 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
 }
 
-// The upload sheet, the Add and Status menus, a chosen presence and the
-// member panel of the channel with a member named in markup, as orca says
-// them; every line it said is printed.
+// The upload sheet, the Add and Status menus, a chosen presence, the
+// message input's menu and the member panel of the channel with a member
+// named in markup, as orca says them; every line it said is printed.
 TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   ASSERT_NE(SignInFromTheKeyboard(), nullptr);
   ClickConversation(QStringLiteral("c1"));
@@ -504,6 +505,21 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   mark = orca_->spoken().size();
   Keys({QStringLiteral("Return")});
   said(QStringLiteral("notification ") + qtTrId("S_STATUS_AWAY"), mark);
+
+  // The message input's menu, asked for by the Menu key, the same.
+  QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+  Input().setPlainText(QStringLiteral("a draft"));
+  Input().setFocus();
+  ASSERT_TRUE(WaitFor([this] { return Input().hasFocus(); }));
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Menu")});
+  said(QStringLiteral("Paste"), mark);
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Down")});
+  said(QStringLiteral("Select All"), mark);
+  Keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(WaitFor([this] { return ShownMenu() == nullptr && Input().hasFocus(); }));
+  Input().clear();
 
   ClickConversation(QStringLiteral("h1"));
   ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("h1"); }));
