@@ -594,9 +594,20 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
     EXPECT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
   };
 
+  // A picture of the menu asked for holds the whole window.
+  const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+  QImage before;
+  if (!shots.isEmpty()) {
+    ASSERT_TRUE(ReadyForShots(window));
+    before = SettledShot();
+  }
   openAt(QPoint(10, 10));
   ASSERT_TRUE(menu);
   const int height = menu->height();
+  if (!shots.isEmpty()) {
+    EXPECT_TRUE(WaitFor([&] { return CompositorShot() != before; })) << "the menu is not drawn";
+    SettledShot().save(shots + "/composer-menu-wayland.png");
+  }
   close();
   // The lowest point from which the menu would open downwards on a screen
   // whose bottom were the window's, and one where the screen has room.
