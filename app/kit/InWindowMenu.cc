@@ -97,7 +97,7 @@ bool InWindowMenu::eventFilter(QObject* watched, QEvent* event) {
 
 // A menu that is no window of its own leaves its entries' actions to run
 // with itself still open and holding the keyboard; it is closed first here,
-// so that what an entry opens takes the keyboard from the button.
+// so that what an entry opens takes the keyboard from its opener.
 bool InWindowMenu::menuEvent(const QEvent& event) {
   switch (event.type()) {
     case QEvent::KeyPress: {

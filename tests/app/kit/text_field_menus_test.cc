@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "app/kit/ViewController/InWindowSheet.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "tests/app/support/app_test.h"
 #include "tests/app/support/shown_menu.h"
@@ -147,6 +148,20 @@ TEST_F(TextFieldMenusTest, EachFieldsMenuOpensInsideItsWindowAndGivesTheKeyboard
                                           : "nothing");
     }
   }
+}
+
+// A field on a sheet drawn over the window keeps its menu: drawn above the
+// sheet's cover, it takes the keyboard and gives it back to the field.
+TEST_F(TextFieldMenusTest, AFieldOnASheetOpensItsMenuOverTheSheet) {
+  InWindowSheet sheet(window);
+  auto* const field = new QLineEdit(QStringLiteral("on the sheet"), sheet.panel());
+  sheet.panel()->resize(200, 60);
+  sheet.present(field);
+  const QPointer<QMenu> menu = OpenedMenu(*field, [field] { PressShiftF10(*field); });
+  ASSERT_FALSE(menu.isNull());
+  EXPECT_TRUE(menu->hasFocus());
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(WaitFor([&] { return menu.isNull() && field->hasFocus(); }));
 }
 
 // The entries act on their field: Select All, Cut and Paste on a one-line
