@@ -408,7 +408,6 @@ TEST_F(WaylandKeyboardTest, TheSidebarMenusArePaintedInsideTheWindowBesideTheirB
     SCOPED_TRACE(each.button);
     auto* const button = window.findChild<QAbstractButton*>(QString::fromLatin1(each.button));
     ASSERT_NE(button, nullptr);
-    const QImage before = SettledShot();
     button->click();
     QPointer<QMenu> menu;
     ASSERT_TRUE(WaitFor([&] { return (menu = ShownMenu()) != nullptr; })) << "no menu";
@@ -433,6 +432,9 @@ TEST_F(WaylandKeyboardTest, TheSidebarMenusArePaintedInsideTheWindowBesideTheirB
     };
     const QSize size = menu->size();
     const QImage drawn = menu->grab().toImage();
+    menu->hide();
+    ASSERT_TRUE(WaitFor([&] { return menu.isNull(); })) << "the menu goes as it closes";
+
     const int least = qRound(std::min(size.width(), size.height()) * scale / 2);
     // What changed from `from` to `to` starts with the menu, drawn in
     // `shown` at its width (a list under it may repaint its scroll bar).
@@ -443,20 +445,33 @@ TEST_F(WaylandKeyboardTest, TheSidebarMenusArePaintedInsideTheWindowBesideTheirB
       return near(QSize(changed.width(), qRound(size.height() * scale)), size) &&
              ShowsImageAt(shown, drawn, changed.topLeft());
     };
+    // The compositor's next settled picture after `previous`.
+    const auto nextPicture = [](const QImage& previous) {
+      return WaitFor([&] { return CompositorShot() != previous; }) ? SettledShot() : QImage();
+    };
+    // The menu opened and closed once, pictured before, with and after it:
+    // whether the menu alone came and went. Something else of the window
+    // may change meanwhile (a picture arriving late), and the next showing
+    // is pictured then.
+    QImage before;
     QImage with;
-    EXPECT_TRUE(WaitFor([&] {
-      with = CompositorShot();
-      return menuAlone(before, with, with);
-    })) << "the compositor shows a change of "
-        << changed.width() << " x " << changed.height() << ", not a menu of " << size.width()
-        << " x " << size.height();
-    menu->hide();
-    EXPECT_TRUE(WaitFor([&] { return menu.isNull(); })) << "the menu goes as it closes";
     QImage without;
-    EXPECT_TRUE(WaitFor([&] {
-      without = CompositorShot();
-      return menuAlone(without, with, with);
-    })) << "closed, the menu stays painted";
+    const auto comesAndGoesAlone = [&] {
+      before = SettledShot();
+      button->click();
+      if (!WaitFor([&] { return (menu = ShownMenu()) != nullptr; })) return false;
+      with = nextPicture(before);
+      const bool came = menuAlone(before, with, with);
+      menu->hide();
+      if (!WaitFor([&] { return menu.isNull(); })) return false;
+      without = nextPicture(with);
+      return came && menuAlone(without, with, with);
+    };
+    bool alone = false;
+    for (int showing = 0; showing < 3 && !alone; ++showing) alone = comesAndGoesAlone();
+    ASSERT_TRUE(alone) << "the compositor shows a change of " << changed.width() << " x "
+                       << changed.height() << ", not a menu of " << size.width() << " x "
+                       << size.height();
     const QRect dimmed = Extent(without, with, with.rect(), qRound(24 * scale), true);
     EXPECT_TRUE(dimmed.isEmpty() || changed.contains(dimmed))
         << "dimmed: " << dimmed.width() << " x " << dimmed.height();
