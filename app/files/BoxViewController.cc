@@ -23,6 +23,7 @@
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ExternalUrl.h"
+#include "app/kit/InWindowMenu.h"
 #include "app/kit/RefreshScrollView/BXKRefreshFooter.h"
 #include "app/kit/RefreshScrollView/BXKRefreshScrollView.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
@@ -324,16 +325,16 @@ void BoxViewController::openEntityDetail(const std::shared_ptr<BXCEntity>& entit
 // Only public channels have file pages on the team's web site.
 void BoxViewController::showEntityMenu(int row, const std::shared_ptr<BXCEntity>& /*entity*/,
                                        QAbstractButton* button) {
-  entityMenu_ = std::make_unique<QMenu>();
+  auto menu = std::make_unique<QMenu>();
   if (channelType == BXCChannelTypeChannel && _channel && _channel->isPublicChannel()) {
-    QAction* const item =
-        entityMenu_->addAction(bxk::literalTitle(qtTrId("S_BOX_OPEN_IN_BROWSER")));
+    QAction* const item = menu->addAction(bxk::literalTitle(qtTrId("S_BOX_OPEN_IN_BROWSER")));
     item->setData(row);
     connect(item, &QAction::triggered, this,
             [this, item] { _openEntityInBrowserForMenuItem(item); });
   }
-  if (button && !entityMenu_->isEmpty())
-    entityMenu_->popup(button->mapToGlobal(QPoint(0, button->height())));
+  if (button && !menu->isEmpty()) {
+    entityMenu_ = InWindowMenu::open(std::move(menu), *button, button->rect());
+  }
 }
 
 void BoxViewController::_openEntityInBrowserForMenuItem(QAction* item) {

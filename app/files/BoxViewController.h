@@ -1,6 +1,7 @@
 #ifndef BRIXO_APP_FILES_BOX_VIEW_CONTROLLER_H_
 #define BRIXO_APP_FILES_BOX_VIEW_CONTROLLER_H_
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -27,7 +28,7 @@ class BXKView;
 class QAbstractButton;
 class QAction;
 class QLabel;
-class QMenu;
+
 class QPushButton;
 
 // The files of one conversation, by kind and page, in the side panel. Each
@@ -73,8 +74,8 @@ class BoxViewController : public ViewController,
   BXKView* selectedIndicator() const;
   QPushButton* filterButton(BXCEntityType kind) const;
   QPushButton* closeButton() const;
-  // The row menu last shown; none before the first.
-  QMenu* entityMenu() const { return entityMenu_.get(); }
+  // The row menu while it shows; none when a row has no entry to show.
+  QMenu* entityMenu() const { return entityMenu_.data(); }
 
  protected:
   void setupUi(QWidget* root) override;
@@ -104,7 +105,7 @@ class BoxViewController : public ViewController,
   std::vector<std::pair<BXCEntityType, DataSource>> _entitiesDataSource;
   BXCEntityType _currentEntityType = BXCEntityTypeAll;
   QPointer<BXKTableView> _tableView;
-  std::unique_ptr<QMenu> entityMenu_;
+  QPointer<QMenu> entityMenu_;
 };
 
 #endif  // BRIXO_APP_FILES_BOX_VIEW_CONTROLLER_H_

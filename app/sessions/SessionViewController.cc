@@ -25,7 +25,7 @@
 #include "app/kit/BXKUtils.h"
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
-#include "app/kit/MenuPopUp.h"
+#include "app/kit/InWindowMenu.h"
 #include "app/kit/TeamNames.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKTableView.h"
@@ -763,8 +763,8 @@ void SessionViewController::didActivateNotification(const QString& channelID) {
 // --- Add menu
 
 void SessionViewController::_menuAddButtonDidClick() {
-  const BXKButton& button = *ui_->_menuAddButton;
-  bxk::popUpMenu(addMenu(), button, button.mapToGlobal(QPoint(0, button.height())));
+  BXKButton& button = *ui_->_menuAddButton;
+  InWindowMenu::open(addMenu(), button, button.rect());
 }
 
 std::unique_ptr<QMenu> SessionViewController::addMenu() {

@@ -12,6 +12,7 @@
 #include "app/kit/QtMainQueue.h"
 #include "app/kit/ReturnPressesButtons.h"
 #include "app/kit/SecretTextEvents.h"
+#include "app/kit/TextFieldMenus.h"
 #include "app/kit/UnseenNews.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/WindowManager.h"
@@ -25,7 +26,8 @@ AppEnvironment::AppEnvironment()
       cursorBlink_(std::make_unique<CursorBlinkTimeout>()),
       returnPresses_(std::make_unique<ReturnPressesButtons>()),
       focusSpokenFirst_(std::make_unique<FocusSpokenFirst>()),
-      popupPlacement_(std::make_unique<PopupPlacement>()) {
+      popupPlacement_(std::make_unique<PopupPlacement>()),
+      textFieldMenus_(std::make_unique<TextFieldMenus>()) {
   QtMainQueue::install();
   bxk::installAccessibleFactory();
   bxk::maskSecretTextEvents();

@@ -17,7 +17,7 @@
 #include "app/kit/BXKWebImageManager.h"
 #include "app/kit/Constants.h"
 #include "app/kit/ExternalUrl.h"
-#include "app/kit/MenuPopUp.h"
+#include "app/kit/InWindowMenu.h"
 #include "app/kit/Views/BXKAnnouncementView.h"
 #include "app/kit/Views/BXKButton.h"
 #include "app/kit/Views/BXKUserStatusView.h"
@@ -257,7 +257,7 @@ std::unique_ptr<QMenu> TabBarController::teamMenu() {
 }
 
 void TabBarController::popUp(std::unique_ptr<QMenu> menu, QWidget& over) {
-  bxk::popUpMenu(std::move(menu), over, over.mapToGlobal(QPoint(over.width(), 0)));
+  InWindowMenu::open(std::move(menu), over, QRect(QPoint(over.width(), 0), QSize(0, 0)));
 }
 
 void TabBarController::_statusButtonDidClick() { popUp(statusMenu(), *ui_->_userStatusButton); }

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QUrl>
@@ -18,6 +19,7 @@
 
 #include "app/kit/AlertPresenter.h"
 #include "app/kit/ClipboardOwner.h"
+#include "app/kit/InWindowMenu.h"
 #include "app/kit/Views/ClipboardOffer.h"
 
 namespace {
@@ -213,9 +215,15 @@ void BXKTextView::inputMethodEvent(QInputMethodEvent* event) {
   runAsUserEdit([&] { QTextEdit::inputMethodEvent(event); });
 }
 
+// The standard menu, drawn inside the window; what its entries do is the
+// user's edit.
 void BXKTextView::contextMenuEvent(QContextMenuEvent* event) {
-  // The menu runs its own loop; what its entries do is the user's edit.
-  runAsUserEdit([&] { QTextEdit::contextMenuEvent(event); });
+  const QPointer<BXKTextView> view(this);
+  InWindowMenu::openForContext(std::unique_ptr<QMenu>(createStandardContextMenu()), *this, *event,
+                               [view](QAction& entry) {
+                                 if (view) view->runAsUserEdit([&entry] { entry.trigger(); });
+                               });
+  event->accept();
 }
 
 // Qt asks before a middle click pastes: text of any charset is text.

@@ -237,14 +237,16 @@ TEST_F(BoxViewControllerTest, TitleAndRowMenuFollowTheConversation) {
     EXPECT_EQ(box.view()->windowTitle(), c.title);
     ASSERT_TRUE(WaitFor([&] { return box.tableView()->numberOfRows() == 1; }));
     QTest::mouseClick(Row(0).moreButton(), Qt::LeftButton);
-    ASSERT_NE(box.entityMenu(), nullptr);
-    const QList<QAction*> items = box.entityMenu()->actions();
-    ASSERT_EQ(items.size(), c.openInBrowser ? 1 : 0) << c.conversation;
+    // A row with no entry opens no menu.
+    ASSERT_EQ(box.entityMenu() != nullptr, c.openInBrowser) << c.conversation;
     if (c.openInBrowser) {
+      const QList<QAction*> items = box.entityMenu()->actions();
+      ASSERT_EQ(items.size(), 1);
       EXPECT_EQ(items.front()->text(), "Open in brower");
       items.front()->trigger();
       ASSERT_EQ(sink.opened.size(), 1u);
       EXPECT_EQ(sink.opened.back().toString().toStdString(), BXCEntityURLWithEntityID("f1"));
+      box.entityMenu()->hide();
     }
   }
   EXPECT_EQ(sink.opened.size(), 1u);

@@ -26,6 +26,7 @@
 #include "support/time_scale.h"
 #include "tests/app/support/app_session_fixture.h"
 #include "tests/app/support/message_capture.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/url_sink.h"
 
 namespace brixo::test {
@@ -128,7 +129,7 @@ TEST_F(TabBarControllerTest, EachMenuIsNamedByItsButton) {
     (bar.*open)();
     QPointer<QMenu> menu;
     ASSERT_TRUE(WaitFor([&menu] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      menu = ShownMenu();
       return menu != nullptr;
     }));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(menu.data())->text(QAccessible::Name),

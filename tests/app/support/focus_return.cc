@@ -36,6 +36,7 @@
 #include "app/sessions/SessionViewController.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/app_test.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/support/test_environment.h"
 
@@ -242,16 +243,17 @@ void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
   EXPECT_TRUE(WaitFor([] { return !SheetHasKeyboard<ChannelAddMemberViewController>(); }));
 }
 
-void ExpectTheAddMenuWalksByKeyboard(SessionViewController& list,
-                                     const std::function<bool(const QString& key)>& press) {
-  const QPointer<QWidget> button = Focused(&list.menuAddButton());
-  ASSERT_FALSE(button.isNull());
+void ExpectTheMenuWalksByKeyboard(QWidget& button,
+                                  const std::function<bool(const QString& key)>& press,
+                                  const std::function<bool()>& chosen) {
+  const QPointer<QWidget> opener = Focused(&button);
+  ASSERT_FALSE(opener.isNull());
   QPointer<QMenu> menu;
   const auto opens = [&](const QString& key) {
     if (!press(key)) return false;
     return WaitFor([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return menu && menu->isVisible() && menu->actions().size() >= 2;
+      menu = ShownMenu();
+      return menu && menu->actions().size() >= 2;
     });
   };
   // Down reaches the second entry only in a menu still open.
@@ -266,14 +268,22 @@ void ExpectTheAddMenuWalksByKeyboard(SessionViewController& list,
     EXPECT_EQ(menu->activeAction(), menu->actions().at(0));
     EXPECT_TRUE(walks()) << "the menu closed as it opened";
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(WaitFor([&] { return !QApplication::activePopupWidget() && button->hasFocus(); }))
+    EXPECT_TRUE(WaitFor([&] { return !ShownMenu() && opener && opener->hasFocus(); }))
         << "the keyboard is on " << Describe(QApplication::focusWidget());
   }
   ASSERT_TRUE(opens(QStringLiteral("Return")));
   ASSERT_TRUE(walks());
   ASSERT_TRUE(press(QStringLiteral("Return")));
-  ASSERT_TRUE(WaitFor([] { return SheetHasKeyboard<JoinListViewController>(); }))
+  EXPECT_TRUE(WaitFor([&] { return !ShownMenu() && chosen(); }))
       << "the keyboard is on " << Describe(QApplication::focusWidget());
+}
+
+void ExpectTheAddMenuWalksByKeyboard(SessionViewController& list,
+                                     const std::function<bool(const QString& key)>& press) {
+  const QPointer<QWidget> button = &list.menuAddButton();
+  ExpectTheMenuWalksByKeyboard(list.menuAddButton(), press,
+                               [] { return SheetHasKeyboard<JoinListViewController>(); });
+  ASSERT_TRUE(SheetHasKeyboard<JoinListViewController>());
   ASSERT_TRUE(press(QStringLiteral("Escape")));
   EXPECT_TRUE(WaitFor([&] { return button && button->hasFocus(); }))
       << "the keyboard is on " << Describe(QApplication::focusWidget());

@@ -43,6 +43,14 @@ void ExpectFocusReturns(const std::vector<FocusReturnCase>& cases,
 void ExpectTheAddMemberSheetTabsAsItShows(ChatViewController& chat,
                                           const std::function<bool(const QString& key)>& press);
 
+// The menu `button` opens, opened by Return and by Space on it focused: it
+// stays open on its first entry, Down walks it, and Escape closes it with
+// the keyboard back on the button. Its second entry, chosen by Down and
+// Return, closes it and does what `chosen` sees.
+void ExpectTheMenuWalksByKeyboard(QWidget& button,
+                                  const std::function<bool(const QString& key)>& press,
+                                  const std::function<bool()>& chosen);
+
 // The conversation list's Add menu, opened by Return and by Space on its
 // focused button: it stays open on its first entry, Down walks it, and
 // Escape closes it with the keyboard back on the button. Its second entry,

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,6 +36,7 @@
 #include "app/kit/ViewController/BXKNavigationController.h"
 #include "app/kit/ViewController/WindowController.h"
 #include "app/kit/Views/BXKButton.h"
+#include "app/kit/Views/BXKSearchField.h"
 #include "app/kit/Views/BXKTableView.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
@@ -42,6 +46,7 @@
 #include "tests/app/support/drawn_title.h"
 #include "tests/app/support/focus_return.h"
 #include "tests/app/support/reading_place.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/app/support/widget_pixels.h"
 #include "tests/app/support/x_input.h"
@@ -65,15 +70,16 @@ std::optional<bool> Dimmed(QRgb before, QRgb after) {
   return is <= was * 0.85 && is >= was * 0.3;
 }
 
-// The rows and columns of `area` holding at least `least` pixels whose
-// dimming between the two pictures is `dimmed`, as one rectangle.
-QRect Extent(const QImage& before, const QImage& after, const QRect& area, int least, bool dimmed) {
+// The rows and columns of `area` holding at least `least` pixels for which
+// `counts(before, after)` holds, as one rectangle.
+QRect ExtentWhere(const QImage& before, const QImage& after, const QRect& area, int least,
+                  const std::function<bool(QRgb, QRgb)>& counts) {
   std::vector<int> rows(area.height()), columns(area.width());
   for (int y = 0; y < area.height(); ++y) {
     const auto* const was = reinterpret_cast<const QRgb*>(before.constScanLine(area.top() + y));
     const auto* const is = reinterpret_cast<const QRgb*>(after.constScanLine(area.top() + y));
     for (int x = 0; x < area.width(); ++x) {
-      if (Dimmed(was[area.left() + x], is[area.left() + x]) == dimmed) {
+      if (counts(was[area.left() + x], is[area.left() + x])) {
         ++rows[y];
         ++columns[x];
       }
@@ -91,6 +97,19 @@ QRect Extent(const QImage& before, const QImage& after, const QRect& area, int l
   if (bottom < top || right < left) return {};
   return QRect(QPoint(area.left() + left, area.top() + top),
                QPoint(area.left() + right, area.top() + bottom));
+}
+
+// The rows and columns of `area` holding at least `least` pixels whose
+// dimming between the two pictures is `dimmed`, as one rectangle.
+QRect Extent(const QImage& before, const QImage& after, const QRect& area, int least, bool dimmed) {
+  return ExtentWhere(before, after, area, least,
+                     [dimmed](QRgb was, QRgb is) { return Dimmed(was, is) == dimmed; });
+}
+
+bool Changed(QRgb was, QRgb is) {
+  return std::abs(qRed(was) - qRed(is)) + std::abs(qGreen(was) - qGreen(is)) +
+             std::abs(qBlue(was) - qBlue(is)) >
+         48;
 }
 
 // The mean colour of `area` of `image`.
@@ -157,8 +176,11 @@ DimmedAround FindDrawnPanel(const QImage& before, const QWidget& window, const Q
 
 // Whether the compositor's picture `shot` shows `panel` as it draws itself
 // at `at` (in the picture's pixels): nearly all of its pixels alike there.
-bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
-  const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at);
+
+// Whether `shot` shows `image` at `at`: nearly all of its pixels alike there.
+bool ShowsImageAt(const QImage& shot, const QImage& image, const QPoint& at) {
+  const QImage drawn = image.convertToFormat(QImage::Format_RGB32);
   const QRect place(at, drawn.size());
   if (drawn.isNull() || !shot.rect().contains(place)) return false;
   const QImage shown = shot.copy(place).convertToFormat(QImage::Format_RGB32);
@@ -174,6 +196,10 @@ bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
     }
   }
   return alike >= drawn.width() * drawn.height() * 9 / 10;
+}
+
+bool ShowsPanelAt(const QImage& shot, QWidget& panel, const QPoint& at) {
+  return ShowsImageAt(shot, panel.grab().toImage(), at);
 }
 
 // Presses a key through the compositor's seat, as xdotool names it.
@@ -360,6 +386,126 @@ TEST_F(WaylandKeyboardTest, SheetsAndPanelsGiveTheKeyboardBackToTheirOpener) {
   EXPECT_TRUE(SignOut());
 }
 
+// The sidebar's menus open drawn inside the window, with no window of their
+// own for the compositor to place or to refuse a grab: each shows beside
+// its button, inside the window, read as a menu named as its button. Seen
+// in the compositor's pictures before and with it, the menu is all that
+// changed, drawn as it draws itself, and nothing around it is dimmed.
+TEST_F(WaylandKeyboardTest, TheSidebarMenusArePaintedInsideTheWindowBesideTheirButtons) {
+  ASSERT_TRUE(BXKUtils::isWaylandSession());
+  ASSERT_NE(SignInThroughTheScreens(), nullptr);
+  QWidget& window = *Chat().view()->window();
+  ASSERT_FALSE(SettledPictureOf(window).isNull()) << "no picture of the signed-in window";
+  const double scale = window.devicePixelRatio();
+  const auto inWindow = [&window](const QWidget& widget) {
+    return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  };
+  const struct {
+    const char* button;
+    bool under;
+  } menus[] = {{"_menuAddButton", true}, {"_userStatusButton", false}};
+  for (const auto& each : menus) {
+    SCOPED_TRACE(each.button);
+    auto* const button = window.findChild<QAbstractButton*>(QString::fromLatin1(each.button));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(WaitFor([&] { return (menu = ShownMenu()) != nullptr; })) << "no menu";
+    EXPECT_FALSE(menu->isWindow()) << "a window the compositor places";
+    EXPECT_EQ(menu->window(), &window);
+    QAccessibleInterface* const face = QAccessible::queryAccessibleInterface(menu.data());
+    EXPECT_EQ(face->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(face->text(QAccessible::Name), button->accessibleName());
+    ASSERT_GE(face->childCount(), 2);
+    EXPECT_EQ(face->child(0)->role(), QAccessible::MenuItem);
+    const QRect placed = inWindow(*menu);
+    const QRect opener = inWindow(*button);
+    EXPECT_TRUE(window.rect().contains(placed));
+    if (each.under) {
+      EXPECT_EQ(placed.topLeft(), opener.bottomLeft() + QPoint(0, 1));
+    } else {
+      EXPECT_EQ(placed.topLeft(), opener.topRight() + QPoint(1, 0));
+    }
+    const auto near = [scale](const QSize& shown, const QSize& points) {
+      return std::abs(shown.width() - points.width() * scale) <= 2 * scale &&
+             std::abs(shown.height() - points.height() * scale) <= 2 * scale;
+    };
+    const QSize size = menu->size();
+    const QImage drawn = menu->grab().toImage();
+    menu->hide();
+    ASSERT_TRUE(WaitFor([&] { return menu.isNull(); })) << "the menu goes as it closes";
+
+    const int least = qRound(std::min(size.width(), size.height()) * scale / 2);
+    // What changed from `from` to `to` starts with the menu, drawn in
+    // `shown` at its width (a list under it may repaint its scroll bar).
+    QRect changed;
+    const auto menuAlone = [&](const QImage& from, const QImage& to, const QImage& shown) {
+      if (from.size() != to.size()) return false;
+      changed = ExtentWhere(from, to, to.rect(), least, Changed);
+      return near(QSize(changed.width(), qRound(size.height() * scale)), size) &&
+             ShowsImageAt(shown, drawn, changed.topLeft());
+    };
+    // The compositor's next settled picture after `previous`.
+    const auto nextPicture = [](const QImage& previous) {
+      return WaitFor([&] { return CompositorShot() != previous; }) ? SettledShot() : QImage();
+    };
+    // The menu opened and closed once, pictured before, with and after it:
+    // whether the menu alone came and went. Something else of the window
+    // may change meanwhile (a picture arriving late), and the next showing
+    // is pictured then.
+    QImage before;
+    QImage with;
+    QImage without;
+    const auto comesAndGoesAlone = [&] {
+      before = SettledShot();
+      button->click();
+      if (!WaitFor([&] { return (menu = ShownMenu()) != nullptr; })) return false;
+      with = nextPicture(before);
+      const bool came = menuAlone(before, with, with);
+      menu->hide();
+      if (!WaitFor([&] { return menu.isNull(); })) return false;
+      without = nextPicture(with);
+      return came && menuAlone(without, with, with);
+    };
+    bool alone = false;
+    for (int showing = 0; showing < 3 && !alone; ++showing) alone = comesAndGoesAlone();
+    ASSERT_TRUE(alone) << "the compositor shows a change of " << changed.width() << " x "
+                       << changed.height() << ", not a menu of " << size.width() << " x "
+                       << size.height();
+    const QRect dimmed = Extent(without, with, with.rect(), qRound(24 * scale), true);
+    EXPECT_TRUE(dimmed.isEmpty() || changed.contains(dimmed))
+        << "dimmed: " << dimmed.width() << " x " << dimmed.height();
+    const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+    if (!shots.isEmpty()) {
+      with.save(shots + "/menu-wayland-" + QString::fromLatin1(each.button) + ".png");
+    }
+  }
+  EXPECT_TRUE(SignOut());
+}
+
+// The Add and Status menus from the keyboard alone: Return and Space open
+// each on its first entry, Down walks it, Escape gives the keyboard back to
+// its button, and Return on its second entry does what it says (the
+// channels to join; away, sent once, the keyboard left on Status).
+TEST_F(WaylandKeyboardTest, TheSidebarMenusOpenAndAreWalkedByKeyboard) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInWithTheInputFocused());
+  ExpectTheAddMenuWalksByKeyboard(List(), PressThroughTheSeat);
+  auto& status =
+      *Chat().view()->window()->findChild<QPushButton*>(QStringLiteral("_userStatusButton"));
+  const auto presences = [this] {
+    size_t count = 0;
+    for (const Json& event : service().Events()) {
+      count += json::Text(event, "event") == "stanza" && json::Text(event, "name") == "presence";
+    }
+    return count;
+  };
+  const size_t before = presences();
+  ExpectTheMenuWalksByKeyboard(status, PressThroughTheSeat,
+                               [&] { return presences() == before + 1 && status.hasFocus(); });
+  EXPECT_TRUE(SignOut());
+}
+
 // The channels to join, a window of its own opened from the Add button,
 // closed by Escape gives the keyboard back to that button.
 TEST_F(WaylandKeyboardTest, TheWindowTheAddMenuOpensGivesTheKeyboardBack) {
@@ -442,15 +588,13 @@ TEST_F(WaylandKeyboardTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
 }
 
 // The composer's menu opened at the foot of the window, where the screen
-// (as the program sees it) has room below but the window has none: the
-// compositor places the window, and it may sit on the screen's bottom edge.
+// (as the program sees it) has room below but the window has none: drawn
+// inside the window, it opens above the pointer there.
 TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
   ASSERT_TRUE(BXKUtils::isWaylandSession());
   ASSERT_NE(SignInThroughTheScreens(), nullptr);
   QWidget& window = *Chat().view()->window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  const QRect screen = window.screen()->availableGeometry();
-  const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
   BXKTextView& input = Input();
   QWidget& field = *input.viewport();
 
@@ -458,19 +602,27 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
   const auto openAt = [&](const QPoint& at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, field.mapToGlobal(at));
     QApplication::sendEvent(&field, &event);
-    EXPECT_TRUE(WaitFor([&] {
-      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      return menu && menu->isVisible();
-    }));
+    EXPECT_TRUE(WaitFor([&] { return (menu = ShownMenu()) != nullptr; }));
   };
   const auto close = [&] {
-    if (menu) menu->close();
-    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    if (menu) menu->hide();
+    EXPECT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
   };
 
+  // A picture of the menu asked for holds the whole window.
+  const QString shots = qEnvironmentVariable("BRIXO_TEST_SHOTS");
+  QImage before;
+  if (!shots.isEmpty()) {
+    ASSERT_TRUE(ReadyForShots(window));
+    before = SettledShot();
+  }
   openAt(QPoint(10, 10));
   ASSERT_TRUE(menu);
   const int height = menu->height();
+  if (!shots.isEmpty()) {
+    EXPECT_TRUE(WaitFor([&] { return CompositorShot() != before; })) << "the menu is not drawn";
+    SettledShot().save(shots + "/composer-menu-wayland.png");
+  }
   close();
   // The lowest point from which the menu would open downwards on a screen
   // whose bottom were the window's, and one where the screen has room.
@@ -481,11 +633,83 @@ TEST_F(WaylandKeyboardTest, TheComposersMenuStaysInsideItsWindow) {
         std::min(fieldBottom, window.height() - fromBottom) - field.mapTo(&window, QPoint()).y();
     openAt(QPoint(10, std::max(0, y)));
     ASSERT_TRUE(menu);
-    EXPECT_TRUE(frame.contains(menu->geometry()))
-        << "menu at " << menu->geometry().y() << "+" << menu->height() << " in a window at "
-        << frame.y() << "+" << frame.height() << " on a screen of " << screen.height();
+    EXPECT_EQ(menu->parentWidget(), &window);
+    EXPECT_TRUE(window.rect().contains(menu->geometry()))
+        << "menu at " << menu->y() << "+" << menu->height() << " in a window of "
+        << window.height();
     close();
   }
+  EXPECT_TRUE(SignOut());
+}
+
+// The menus of the message input and of a one-line field, opened from the
+// keyboard alone (the Menu key, Shift+F10) through the compositor's seat:
+// each stays open on its first entry, Down walks it, Escape gives the
+// keyboard back to its field. Paste and Select All, chosen by Down and
+// Return, act on the input.
+TEST_F(WaylandKeyboardTest, TheTextFieldsMenusOpenAndAreWalkedByKeyboard) {
+  if (!HasRealKeyboard()) GTEST_SKIP() << "the compositor has no seat to type on";
+  ASSERT_TRUE(SignInToTheFirstChannel());
+  QWidget* search = nullptr;
+  for (BXKSearchField* const each : List().view()->findChildren<BXKSearchField*>()) {
+    if (each->isVisible()) search = &each->searchTextField();
+  }
+  ASSERT_NE(search, nullptr) << "no conversation search field shows";
+  QPointer<QMenu> menu;
+  const auto opens = [&](QWidget& field, const QString& key) {
+    field.setFocus(Qt::OtherFocusReason);
+    if (!WaitFor([&] { return field.hasFocus(); })) return false;
+    Keys({key});
+    return WaitFor([&] { return (menu = ShownMenu()) != nullptr && menu->hasFocus(); });
+  };
+  // Down until the entry titled `title` is the active one.
+  const auto walkTo = [&](const QString& title) {
+    for (qsizetype step = 0; menu && step <= menu->actions().size(); ++step) {
+      const QPointer<QAction> was = menu->activeAction();
+      if (was && EntryTitle(*was) == title) return true;
+      Keys({QStringLiteral("Down")});
+      if (!WaitFor([&] { return !menu || menu->activeAction() != was; })) return false;
+    }
+    return false;
+  };
+  const struct {
+    QWidget* field;
+    const char* key;
+  } askings[] = {
+      {&Input(), "Menu"}, {&Input(), "shift+F10"}, {search, "Menu"}, {search, "shift+F10"}};
+  // Text in each field and on the clipboard, for entries to walk.
+  QApplication::clipboard()->setText(QStringLiteral("pasted by the menu"));
+  Input().setPlainText(QStringLiteral("a draft"));
+  qobject_cast<QLineEdit*>(search)->setText(QStringLiteral("gen"));
+  for (const auto& asking : askings) {
+    SCOPED_TRACE(std::string(asking.field->metaObject()->className()) + " by " + asking.key);
+    ASSERT_TRUE(opens(*asking.field, QString::fromLatin1(asking.key))) << "no menu";
+    EXPECT_FALSE(menu->isWindow());
+    QAction* const first = menu->activeAction();
+    ASSERT_NE(first, nullptr);
+    Keys({QStringLiteral("Down")});
+    EXPECT_TRUE(WaitFor([&] { return !menu || menu->activeAction() != first; }));
+    ASSERT_TRUE(menu) << "the menu closed as it opened";
+    Keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitFor([&] { return menu.isNull() && asking.field->hasFocus(); }))
+        << "the keyboard is on " << Describe(QApplication::focusWidget());
+  }
+
+  qobject_cast<QLineEdit*>(search)->clear();
+  BXKTextView& input = Input();
+  input.clear();
+  ASSERT_TRUE(opens(input, QStringLiteral("Menu")));
+  ASSERT_TRUE(walkTo(QStringLiteral("Paste")));
+  Keys({QStringLiteral("Return")});
+  EXPECT_TRUE(WaitFor([&] { return input.toPlainText() == QStringLiteral("pasted by the menu"); }))
+      << input.toPlainText().toStdString();
+  ASSERT_TRUE(opens(input, QStringLiteral("Menu")));
+  ASSERT_TRUE(walkTo(QStringLiteral("Select All")));
+  Keys({QStringLiteral("Return")});
+  EXPECT_TRUE(WaitFor([&] {
+    return input.hasFocus() && input.textCursor().selectedText() == input.toPlainText();
+  }));
+  input.clear();
   EXPECT_TRUE(SignOut());
 }
 

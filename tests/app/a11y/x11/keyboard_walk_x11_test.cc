@@ -41,6 +41,7 @@
 #include "tests/app/support/focus_return.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
 #include "tests/app/support/reading_place.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/tab_walk.h"
 #include "tests/app/support/x_input.h"
 
@@ -474,7 +475,7 @@ TEST_F(KeyboardWalkTest, TheLinkQuestionGivesTheKeyboardBackToItsLink) {
 // opens.
 TEST_F(KeyboardWalkTest, ReturnPressesAButtonAsSpaceDoes) {
   ASSERT_TRUE(SignInWithTheWindowActive());
-  const auto menuShown = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  const auto menuShown = [] { return ShownMenu(); };
   const auto closeMenu = [&menuShown] {
     Keys({"Escape"});
     EXPECT_TRUE(WaitFor([&] { return !menuShown(); }));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -41,6 +42,7 @@
 #include "support/time_scale.h"
 #include "tests/app/support/accessibility_bus.h"
 #include "tests/app/support/keyboard_sign_in_fixture.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/url_sink.h"
 #include "tests/app/support/x_input.h"
 
@@ -425,7 +427,7 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   Keys({QStringLiteral("Return")});
   expectSaid(qtTrId("S_STATUS_ONLINE"), mark);
   Keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  ASSERT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
 
   // The conversation list entered by Tab reads its row; a conversation
   // opened from it says its name.
@@ -446,9 +448,9 @@ TEST_F(OrcaTest, SpeaksPanelsMenusListsAndConversationsAsTheyOpenAndFollowsALink
   std::cout << "orca said:\n" << orca_->spoken().join('\n').toStdString() << std::endl;
 }
 
-// The upload sheet, the Add and Status menus, a chosen presence and the
-// member panel of the channel with a member named in markup, as orca says
-// them; every line it said is printed.
+// The upload sheet, the Add and Status menus, a chosen presence, the
+// message input's menu and the member panel of the channel with a member
+// named in markup, as orca says them; every line it said is printed.
 TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   ASSERT_NE(SignInFromTheKeyboard(), nullptr);
   ClickConversation(QStringLiteral("c1"));
@@ -491,14 +493,33 @@ TEST_F(OrcaTest, SpeaksTheUploadSheetTheMenusAPresenceAndTheMemberPanel) {
   press("_menuAddButton", "Return");
   said(qtTrId("S_SESSION_ADD_CHAT_MENU_TITLE"), mark);
   Keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  ASSERT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
 
   mark = orca_->spoken().size();
   press("_userStatusButton", "Return");
   said(qtTrId("S_STATUS_ONLINE"), mark);
+  // Each entry walked to is read as it is reached.
   mark = orca_->spoken().size();
-  Keys({QStringLiteral("Down"), QStringLiteral("Return")});
+  Keys({QStringLiteral("Down")});
+  said(qtTrId("S_STATUS_AWAY"), mark);
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Return")});
   said(QStringLiteral("notification ") + qtTrId("S_STATUS_AWAY"), mark);
+
+  // The message input's menu, asked for by the Menu key, the same.
+  QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+  Input().setPlainText(QStringLiteral("a draft"));
+  Input().setFocus();
+  ASSERT_TRUE(WaitFor([this] { return Input().hasFocus(); }));
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Menu")});
+  said(QStringLiteral("Paste"), mark);
+  mark = orca_->spoken().size();
+  Keys({QStringLiteral("Down")});
+  said(QStringLiteral("Select All"), mark);
+  Keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(WaitFor([this] { return ShownMenu() == nullptr && Input().hasFocus(); }));
+  Input().clear();
 
   ClickConversation(QStringLiteral("h1"));
   ASSERT_TRUE(WaitFor([&] { return Chat().channelID() == QStringLiteral("h1"); }));

@@ -20,12 +20,14 @@
 #include "app/chat/SelectContactsViewController.h"
 #include "app/files/BoxDefaultCellView.h"
 #include "app/kit/ViewController/BXKNavigationController.h"
+#include "app/kit/Views/BXKSearchField.h"
 #include "app/kit/Views/BXKTextView.h"
 #include "app/sessions/SessionViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/TabBarController.h"
 #include "cocoa/BXCUser.h"
 #include "tests/app/support/demo_walk_fixture.h"
+#include "tests/app/support/shown_menu.h"
 #include "tests/app/support/url_sink.h"
 #include "tests/app/support/x_input.h"
 
@@ -52,8 +54,9 @@ bool ClickEntry(const QMenu& menu, const QString& title) {
   return false;
 }
 
-// The shown popup menu or popover; null when none shows.
+// The shown menu or popover; null when none shows.
 QWidget* ShownPopup() {
+  if (QMenu* const menu = ShownMenu()) return menu;
   QWidget* const popup = QApplication::activePopupWidget();
   return popup && popup->isVisible() ? popup : nullptr;
 }
@@ -289,6 +292,48 @@ TEST_F(PopupsOnXTest, EachChosenPresenceIsSentOnceAndMarkedWhenTheMenuOpensAgain
   EXPECT_EQ(marked(*last), QStringList{"online"});
   Keys({"Escape"});
   EXPECT_TRUE(WaitFor([this] { return FocusIsBackInTheWindow(); }));
+}
+
+// A right click on the message input and on a one-line field opens its
+// menu drawn inside the window beside the pointer; a click on Select All there
+// selects the field's text and leaves the keyboard in it.
+TEST_F(PopupsOnXTest, ARightClickOpensATextFieldsMenuAtThePointer) {
+  OpenGeneral();
+  Input().setPlainText(QStringLiteral("a draft"));
+  QLineEdit* search = nullptr;
+  for (BXKSearchField* const each : List().view()->findChildren<BXKSearchField*>()) {
+    if (each->isVisible()) search = &each->searchTextField();
+  }
+  ASSERT_NE(search, nullptr) << "no conversation search field shows";
+  search->setText(QStringLiteral("gen"));
+  const auto selectedAll = [&](QWidget* field) {
+    return field == &Input() ? Input().textCursor().selectedText() == Input().toPlainText()
+                             : search->selectedText() == search->text();
+  };
+  for (QWidget* const field : {static_cast<QWidget*>(&Input()), static_cast<QWidget*>(search)}) {
+    SCOPED_TRACE(Describe(field));
+    const QPoint at(8, 6);
+    const QPoint global = field->mapToGlobal(at);
+    Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "3"});
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (menu = ShownMenu()) != nullptr; })) << "no menu";
+    EXPECT_FALSE(menu->isWindow());
+    // Below the pointer, or above it where the window has no room below.
+    const QPoint pointer = field->mapTo(window_, at);
+    EXPECT_EQ(menu->x(), pointer.x());
+    EXPECT_TRUE(menu->y() == pointer.y() || menu->geometry().bottom() == pointer.y() - 1)
+        << menu->y() << "+" << menu->height() << " for a pointer at " << pointer.y();
+    QAction* selectAll = nullptr;
+    for (QAction* const entry : menu->actions()) {
+      if (EntryTitle(*entry) == QLatin1String("Select All")) selectAll = entry;
+    }
+    ASSERT_NE(selectAll, nullptr);
+    ClickAt(*menu, menu->actionGeometry(selectAll).center());
+    EXPECT_TRUE(WaitFor([&] { return !ShownMenu() && selectedAll(field) && field->hasFocus(); }))
+        << "the keyboard is on " << Describe(QApplication::focusWidget());
+  }
+  search->clear();
+  Input().clear();
 }
 
 // Neither at the screen's corner, as without a window manager, nor where a
