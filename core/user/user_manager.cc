@@ -504,9 +504,13 @@ void UserManager::GetTeamMembers(UsersCompletion completion) const {
              Users deleted_members) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (ok) {
-          SaveUsersToCache(new_members, 0);
-          SaveUsersToCache(updated_members, 0);
+          const bool saved_new = SaveUsersToCache(new_members, 0);
+          const bool saved_updated = SaveUsersToCache(updated_members, 0);
           for (const auto& user : deleted_members) DeleteUserInCache(*user, 0);
+          // The cache read back after a rolled-back batch is not the server's list.
+          if (!saved_new || !saved_updated) {
+            return completion(false, kNotStoredError, FetchUsersFromCache());
+          }
         }
         completion(ok, error, FetchUsersFromCache());
       });
