@@ -545,7 +545,8 @@ void UserManager::GetUsersStatus(Completion completion) const {
       [this, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& error, WebApi::PresenceMap presence) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
-        if (ok) UpdateUsersStatusInCache(presence);
+        // The presence is read from the cache: not stored, it was not updated.
+        if (ok && !UpdateUsersStatusInCache(presence)) return completion(false, kNotStoredError);
         completion(ok, error);
       });
 }

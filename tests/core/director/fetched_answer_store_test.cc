@@ -52,6 +52,15 @@ const FetchingOperation kOperations[] = {
      },
      "SELECT userID FROM contacts WHERE userID='u3'",
      [](const Director&) { return 0L; }},
+    // After the members' run, u3 is cached.
+    {"GetUsersStatus",
+     "/api/team/members/state",
+     {{"code", 200}, {"data", {{{"uid", "u3"}, {"state", 2}}}}},
+     [](const Director& director, Done done) {
+       director.user_manager()->GetUsersStatus(std::move(done));
+     },
+     "SELECT userID FROM contacts WHERE userID='u3' AND status=2",
+     [](const Director&) { return 0L; }},
     {"SyncRecentMessagesWithServer",
      "/api/messages/personal",
      {{"code", 200},
