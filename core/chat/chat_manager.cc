@@ -585,8 +585,11 @@ void ChatManager::SyncRecentMessagesWithServer(int size, PostCompletion completi
       size, 0, now,
       [this, now, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& error, Messages messages) {
-        if (ok && !messages.empty() && Director::Generation() == generation) {
-          SaveMessagesToCache(messages, now);
+        // Messages not stored are not synced: the stamp stays and they come again.
+        const bool store = ok && !messages.empty() && Director::Generation() == generation;
+        if (store && !SaveMessagesToCache(messages, now)) {
+          if (completion) completion(false, kNotStoredError);
+          return;
         }
         if (completion) completion(ok, error);
       });

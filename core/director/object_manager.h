@@ -78,6 +78,9 @@ class ObjectManager {
   // What a web completion reports when another session became current
   // before it ran: its manager and cache are not to be touched then.
   static constexpr char kSessionReplacedError[] = "session replaced";
+  // What a web completion reports when the server's answer could not be
+  // stored and the caller would read the cache back, or take it as kept.
+  static constexpr char kNotStoredError[] = "the answer could not be saved on this computer";
   static bool SessionWasReplaced(uint64_t generation);
   // Calls `completion` after `change` when the server accepted and the
   // session is still current.

@@ -147,7 +147,8 @@ void IMManager::GetIMs(IMsCompletion completion) const {
                                        bool ok, const std::string& error, IMs sessions, IMs, IMs) {
     if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
     if (!ok) return completion(false, error, {});
-    SaveImsToCache(sessions, called_at);
+    // Read back after a rolled-back store, the cache would pass for the server's list.
+    if (!SaveImsToCache(sessions, called_at)) return completion(false, kNotStoredError, {});
     completion(true, "", FetchImsFromCache());
   });
 }

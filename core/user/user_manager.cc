@@ -504,9 +504,13 @@ void UserManager::GetTeamMembers(UsersCompletion completion) const {
              Users deleted_members) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError, {});
         if (ok) {
-          SaveUsersToCache(new_members, 0);
-          SaveUsersToCache(updated_members, 0);
+          const bool saved_new = SaveUsersToCache(new_members, 0);
+          const bool saved_updated = SaveUsersToCache(updated_members, 0);
           for (const auto& user : deleted_members) DeleteUserInCache(*user, 0);
+          // The cache read back after a rolled-back batch is not the server's list.
+          if (!saved_new || !saved_updated) {
+            return completion(false, kNotStoredError, FetchUsersFromCache());
+          }
         }
         completion(ok, error, FetchUsersFromCache());
       });
@@ -541,7 +545,8 @@ void UserManager::GetUsersStatus(Completion completion) const {
       [this, generation = Director::Generation(), completion = std::move(completion)](
           bool ok, const std::string& error, WebApi::PresenceMap presence) {
         if (SessionWasReplaced(generation)) return completion(false, kSessionReplacedError);
-        if (ok) UpdateUsersStatusInCache(presence);
+        // The presence is read from the cache: not stored, it was not updated.
+        if (ok && !UpdateUsersStatusInCache(presence)) return completion(false, kNotStoredError);
         completion(ok, error);
       });
 }
