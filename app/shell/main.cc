@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "app/kit/BXKUtils.h"
 #include "app/kit/HeapLimits.h"
 #include "app/kit/ViewController/Storyboard.h"
 #include "app/kit/ViewController/WindowController.h"
@@ -13,8 +16,43 @@
 #include "app/shell/SingleInstance.h"
 #include "cocoa/Utils/BXCRuntime.h"
 
-// Brixo [--smoke]: --smoke quits once the first window has been shown. A
-// second launch only asks the running program to reopen its window.
+namespace {
+
+// Qt's Wayland client can wait for good, as it tears its display down, on an
+// event thread stuck behind a read the main thread left prepared. By then all
+// of the program's own has ended and is written, and the compositor frees
+// what a client leaves: the process ends without that teardown.
+int ended(int status) {
+  if (!BXKUtils::isWaylandSession()) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+// A second launch only asks the running program to reopen its window.
+int runUntilQuit() {
+  SingleInstance instance(SingleInstance::userServerName());
+  if (instance.handOver()) return 0;
+  instance.listen();
+  const AppEnvironment environment;
+  if (!claimDataFolders()) return 1;
+  MainStoryboard::addScenes(Storyboard::main());
+  AppDelegate delegate;
+  delegate.handleReopenRequests(instance);
+  const std::shared_ptr<WindowController> first = WindowController::create(
+      Storyboard::main().instantiate(QStringLiteral("SubdomainViewController")));
+  first->showWindow();
+  delegate.applicationDidFinishLaunching(QString());
+  if (QApplication::arguments().contains(QStringLiteral("--smoke"))) {
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+  }
+  QApplication::exec();
+  BXCWaitForBackgroundThreads();
+  return 0;
+}
+
+}  // namespace
+
+// Brixo [--smoke]: --smoke quits once the first window has been shown.
 int main(int argc, char** argv) {
   HeapLimits::apply();
   // The XMPP library writes to sockets without MSG_NOSIGNAL.
@@ -25,24 +63,5 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("brixo"));
   // Closing the main window leaves the app running; AppDelegate decides.
   QApplication::setQuitOnLastWindowClosed(false);
-  SingleInstance instance(SingleInstance::userServerName());
-  if (instance.handOver()) return 0;
-  instance.listen();
-  {
-    const AppEnvironment environment;
-    if (!claimDataFolders()) return 1;
-    MainStoryboard::addScenes(Storyboard::main());
-    AppDelegate delegate;
-    delegate.handleReopenRequests(instance);
-    const std::shared_ptr<WindowController> first = WindowController::create(
-        Storyboard::main().instantiate(QStringLiteral("SubdomainViewController")));
-    first->showWindow();
-    delegate.applicationDidFinishLaunching(QString());
-    if (QApplication::arguments().contains(QStringLiteral("--smoke"))) {
-      QTimer::singleShot(0, &app, &QApplication::quit);
-    }
-    QApplication::exec();
-    BXCWaitForBackgroundThreads();
-  }
-  return 0;
+  return ended(runUntilQuit());
 }
